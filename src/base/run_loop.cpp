@@ -1,0 +1,146 @@
+#include "base/run_loop.h"
+
+#include <utility>
+
+namespace base {
+
+struct Timer::State {
+  ThreadId thread = 0;
+  Seconds interval{0};
+  bool repeats = false;
+  bool valid = true;
+  EventId pending = 0;
+  std::function<void()> block;
+};
+
+namespace {
+
+void arm(const std::shared_ptr<Timer::State>& state, Seconds in) {
+  std::weak_ptr<Timer::State> weak = state;
+  state->pending = Scheduler::current().post(
+      state->thread,
+      [weak] {
+        auto s = weak.lock();
+        if (!s || !s->valid) return;
+        s->pending = 0;
+        if (s->repeats) {
+          arm(s, s->interval);
+        } else {
+          s->valid = false;
+        }
+        auto block = s->block;  // the block may invalidate the timer
+        block();
+      },
+      in);
+}
+
+}  // namespace
+
+Timer::~Timer() {
+  invalidate();
+}
+Timer::Timer(Timer&& o) noexcept : state_(std::move(o.state_)) {}
+Timer& Timer::operator=(Timer&& o) noexcept {
+  if (this != &o) {
+    invalidate();
+    state_ = std::move(o.state_);
+  }
+  return *this;
+}
+
+void Timer::invalidate() {
+  if (!state_) return;
+  state_->valid = false;
+  if (state_->pending && Scheduler::isInstalled()) Scheduler::current().cancel(state_->pending);
+  state_->pending = 0;
+}
+
+bool Timer::isValid() const {
+  return state_ && state_->valid;
+}
+
+Seconds Timer::interval() const {
+  return state_ ? state_->interval : Seconds(0);
+}
+
+void Timer::setFireIn(Seconds seconds) {
+  if (!isValid()) return;
+  if (state_->pending) Scheduler::current().cancel(state_->pending);
+  arm(state_, seconds);
+}
+
+RunLoop RunLoop::main() {
+  return RunLoop(Scheduler::current().mainThread());
+}
+
+RunLoop RunLoop::current() {
+  return RunLoop(Scheduler::current().currentThread());
+}
+
+void RunLoop::perform(std::function<void()> block) const {
+  Scheduler::current().post(thread_, std::move(block));
+}
+
+Timer RunLoop::scheduledTimer(Seconds interval, bool repeats, std::function<void()> block) const {
+  auto state = std::make_shared<Timer::State>();
+  state->thread = thread_;
+  state->interval = interval;
+  state->repeats = repeats;
+  state->block = std::move(block);
+  arm(state, interval);
+  return Timer(std::move(state));
+}
+
+RunLoop::ObserverToken::~ObserverToken() {
+  if (id_ && Scheduler::isInstalled()) Scheduler::current().removeWakeObserver(id_);
+}
+
+RunLoop::ObserverToken& RunLoop::ObserverToken::operator=(ObserverToken&& o) noexcept {
+  if (this != &o) {
+    if (id_ && Scheduler::isInstalled()) Scheduler::current().removeWakeObserver(id_);
+    id_ = std::exchange(o.id_, 0);
+  }
+  return *this;
+}
+
+RunLoop::ObserverToken RunLoop::addObserver(std::function<void(bool awake)> observer) const {
+  const ThreadId mine = thread_;
+  return ObserverToken(Scheduler::current().addWakeObserver(
+      [mine, observer = std::move(observer)](ThreadId t, bool awake) {
+        if (t == mine) observer(awake);
+      }));
+}
+
+Thread::Thread(std::string name, QoS qos)
+    : name_(name),
+      id_(Scheduler::current().createThread(std::move(name), ThreadKind::thread, qos)) {}
+
+Thread::~Thread() {
+  cancel();
+}
+
+Thread::Thread(Thread&& o) noexcept : name_(std::move(o.name_)), id_(std::exchange(o.id_, 0)) {}
+
+Thread& Thread::operator=(Thread&& o) noexcept {
+  if (this != &o) {
+    cancel();
+    name_ = std::move(o.name_);
+    id_ = std::exchange(o.id_, 0);
+  }
+  return *this;
+}
+
+void Thread::start(std::function<void()> body) {
+  if (id_) Scheduler::current().post(id_, std::move(body));
+}
+
+void Thread::cancel() {
+  if (id_ && Scheduler::isInstalled()) Scheduler::current().endThread(id_);
+  id_ = 0;
+}
+
+bool Thread::isRunning() const {
+  return id_ && Scheduler::current().isAlive(id_);
+}
+
+}  // namespace base

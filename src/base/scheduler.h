@@ -1,0 +1,160 @@
+#pragma once
+// The scheduler owns every logical thread of the program: the main thread,
+// named threads with their own run loop, serial dispatch queues, the workers
+// of the concurrent queues and detached tasks. All of them run on one OS
+// thread, in time order (equal times in submission order), so that the
+// program behaves the same on every run. Time is either virtual (it moves only
+// when a test or the runner calls advanceBy/advanceTo) or real (it follows the
+// machine's steady clock, for the live window).
+//
+// A logical thread may block (a semaphore wait, a synchronous call to an app
+// that answers slowly): the scheduler then runs the other threads' work until
+// the wait ends, and holds back the blocked thread's own work meanwhile.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/time.h"
+
+namespace base {
+
+class LogSink;
+struct TaskContext;
+
+// Quality of service, as dispatch queues and detached tasks carry it.
+enum class QoS { background, utility, defaultQoS, userInitiated, userInteractive };
+
+using ThreadId = std::uint64_t;
+using EventId = std::uint64_t;
+
+enum class ThreadKind { main, thread, serialQueue, worker, task };
+
+struct ThreadInfo {
+  ThreadId id = 0;
+  std::string name;
+  ThreadKind kind = ThreadKind::worker;
+  QoS qos = QoS::defaultQoS;
+};
+
+class Scheduler {
+ public:
+  enum class Mode { virtualTime, realTime };
+
+  // Virtual time starts with the machine up for `startUptime` and the wall
+  // clock at `startDate`.
+  explicit Scheduler(Mode mode = Mode::virtualTime,
+                     Date startDate = Date::fromUnix(1797238800.0 /* 2026-12-14 09:00 UTC */),
+                     Seconds startUptime = Seconds(1000));
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // The installed scheduler. Exactly one is installed while the program runs.
+  static Scheduler& current();
+  static bool isInstalled();
+
+  Mode mode() const { return mode_; }
+
+  // --- Clocks ---
+  Instant now() const;
+  Date date() const;
+
+  // --- Logical threads ---
+  ThreadId mainThread() const { return mainThread_; }
+  ThreadId currentThread() const { return current_; }
+  bool isMainThread() const { return current_ == mainThread_; }
+  const ThreadInfo* info(ThreadId id) const;
+  std::string currentThreadName() const;
+  ThreadId createThread(std::string name, ThreadKind kind, QoS qos = QoS::defaultQoS);
+  // Ends a logical thread: its pending work is dropped.
+  void endThread(ThreadId id);
+  bool isAlive(ThreadId id) const;
+
+  // --- Work ---
+  // Runs `work` on `thread` once `delay` has passed (zero: as soon as possible,
+  // after the work already due). Returns an id that `cancel` accepts.
+  EventId post(ThreadId thread, std::function<void()> work, Seconds delay = Seconds(0));
+  EventId postAt(ThreadId thread, std::function<void()> work, Instant when);
+  // True if the work was still pending.
+  bool cancel(EventId event);
+  bool isPending(EventId event) const;
+  // The time of the next pending work, if any.
+  std::optional<Instant> nextDue() const;
+
+  // --- Driving time (virtual mode) ---
+  // Runs all work due up to now + dt, in time order, and leaves the clock there.
+  void advanceBy(Seconds dt);
+  void advanceTo(Instant t);
+  // Runs the work that is due now, without moving the clock.
+  void runDue();
+
+  // --- Real mode ---
+  // Moves the clock to the machine's time and runs the work due by then.
+  void pumpRealTime();
+
+  // Blocks the current logical thread until `done()` holds or `deadline`
+  // passes, running the other threads' work meanwhile. Returns done().
+  bool blockCurrentUntil(const std::function<bool()>& done, std::optional<Instant> deadline);
+
+  // Runs `work` as if it ran on `thread` (used for synchronous dispatch).
+  void runAs(ThreadId thread, const std::function<void()>& work);
+
+  // --- Run-loop sleep and wake observation (main thread busy time) ---
+  // Called when a thread's run loop wakes to do work (`awake` true) and when it
+  // goes back to sleep because nothing more is due now (`awake` false).
+  using WakeObserver = std::function<void(ThreadId, bool awake)>;
+  std::uint64_t addWakeObserver(WakeObserver observer);
+  void removeWakeObserver(std::uint64_t token);
+
+  // --- Logging sink (the log store of the Mac the program runs on) ---
+  void setLogSink(std::shared_ptr<LogSink> sink) { logSink_ = std::move(sink); }
+  LogSink* logSink() const { return logSink_.get(); }
+
+  // The task whose coroutine runs now (set around every resume of a task).
+  std::shared_ptr<TaskContext>& currentTaskSlot() { return currentTask_; }
+
+  // Count of work items run so far (for benchmarks and diagnostics).
+  std::uint64_t workRun() const { return workRun_; }
+
+ private:
+  struct Event {
+    ThreadId thread;
+    std::function<void()> work;
+  };
+  using Key = std::pair<double, std::uint64_t>;  // (time, sequence)
+
+  void runEvent(std::map<Key, Event>::iterator it);
+  std::map<Key, Event>::iterator nextRunnable(double limit);
+  void settleAwake(ThreadId thread);
+  double realSeconds() const;
+
+  Mode mode_;
+  Date startDate_;
+  Seconds startUptime_;
+  double now_ = 0;  // continuous seconds since boot
+  double realOrigin_ = 0;
+  std::uint64_t sequence_ = 0;
+  std::uint64_t workRun_ = 0;
+  ThreadId nextThread_ = 1;
+  ThreadId mainThread_ = 0;
+  ThreadId current_ = 0;
+  std::unordered_map<ThreadId, ThreadInfo> threads_;
+  std::unordered_set<ThreadId> blocked_;
+  std::unordered_set<ThreadId> awake_;
+  std::map<Key, Event> events_;
+  std::unordered_map<EventId, Key> eventKeys_;
+  std::map<std::uint64_t, WakeObserver> wakeObservers_;
+  std::uint64_t nextObserver_ = 1;
+  std::shared_ptr<LogSink> logSink_;
+  std::shared_ptr<TaskContext> currentTask_;
+  Scheduler* previous_ = nullptr;
+};
+
+}  // namespace base

@@ -1,0 +1,63 @@
+#pragma once
+// The program's own windows (its panels) as the window server knows them:
+// each has a window number, a frame, a level, an order among the other
+// windows, a Space membership and a few flags. The ui layer's windows report
+// themselves here; the window server lists them with everyone else's windows,
+// draws them and routes the pointer to them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/geometry.h"
+
+namespace platform {
+
+// Window levels, as the window server numbers them.
+namespace WindowLevel {
+inline constexpr int normal = 0;
+inline constexpr int floating = 3;
+inline constexpr int dock = 20;
+inline constexpr int mainMenu = 24;
+inline constexpr int statusBar = 25;
+inline constexpr int popUpMenu = 101;
+inline constexpr int screenSaver = 1000;
+}  // namespace WindowLevel
+
+struct OwnWindowState {
+  std::string kind;  // what the program calls it: "bar", "settings", ...
+  std::string title;
+  base::Rect frame;  // screen coordinates (bottom-left origin, y up)
+  int level = WindowLevel::normal;
+  bool visible = false;  // ordered in
+  double alpha = 1.0;
+  bool ignoresMouseEvents = false;
+  bool hasShadow = false;
+  bool canBecomeKey = false;
+  std::uint64_t collectionBehavior = 0;
+};
+
+class OwnWindow {
+ public:
+  virtual ~OwnWindow() = default;
+  virtual OwnWindowState ownWindowState() const = 0;
+};
+
+enum class WindowOrdering { above, below, out };
+
+// Implemented by the window server.
+class OwnWindowRegistry {
+ public:
+  virtual ~OwnWindowRegistry() = default;
+  // Registers a window; returns its window number.
+  virtual int addOwnWindow(OwnWindow* window) = 0;
+  virtual void removeOwnWindow(int number) = 0;
+  // Orders the window above or below `relativeTo` (the whole level when
+  // absent), or out.
+  virtual void orderOwnWindow(int number, WindowOrdering ordering,
+                              std::optional<int> relativeTo = std::nullopt) = 0;
+  // Its state (frame, level, flags) changed.
+  virtual void ownWindowChanged(int number) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+// The Mac as the program reaches it: one installed Platform gives each
+// service (window server, Spaces, Accessibility, the Dock, preferences,
+// workspace, screens, events, menus, pasteboards, files, processes, ...).
+// On a real Mac each service would wrap the system's frameworks; here the
+// simulated Mac (src/sim) implements them. The program includes this layer,
+// never the simulator.
+
+#include <stdexcept>
+
+namespace platform {
+
+class WindowServer;
+class Spaces;
+class Accessibility;
+class SymbolTable;
+class DockService;
+class Preferences;
+class Workspace;
+class Screens;
+class Events;
+class StatusBar;
+class Menus;
+class Alerts;
+class Pasteboards;
+class Processes;
+class FileSystem;
+class Permissions;
+class SystemInfo;
+class OwnWindowRegistry;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual WindowServer& windowServer() = 0;
+  virtual Spaces& spaces() = 0;
+  virtual Accessibility& accessibility() = 0;
+  // Private functions looked up by name.
+  virtual SymbolTable& symbols() = 0;
+  virtual DockService& dock() = 0;
+  virtual Preferences& preferences() = 0;
+  virtual Workspace& workspace() = 0;
+  virtual Screens& screens() = 0;
+  virtual Events& events() = 0;
+  virtual StatusBar& statusBar() = 0;
+  virtual Menus& menus() = 0;
+  virtual Alerts& alerts() = 0;
+  virtual Pasteboards& pasteboards() = 0;
+  virtual Processes& processes() = 0;
+  virtual FileSystem& fileSystem() = 0;
+  virtual Permissions& permissions() = 0;
+  virtual SystemInfo& systemInfo() = 0;
+  virtual OwnWindowRegistry& ownWindows() = 0;
+
+  // The installed platform (one while the program runs).
+  static Platform& current();
+  static bool isInstalled();
+  static void install(Platform* platform);
+};
+
+// Installs a platform for the lifetime of the object.
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform& p)
+      : previous_(Platform::isInstalled() ? &Platform::current() : nullptr) {
+    Platform::install(&p);
+  }
+  ~ScopedPlatform() { Platform::install(previous_); }
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform* previous_;
+};
+
+}  // namespace platform
