@@ -2,18 +2,27 @@
 
 #include <cassert>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
 namespace base {
 
 namespace {
+std::int64_t toNanos(Seconds s) {
+  return static_cast<std::int64_t>(std::llround(s.count() * 1e9));
+}
+double toSeconds(std::int64_t ns) {
+  return static_cast<double>(ns) / 1e9;
+}
+
 // The installed scheduler. The one piece of global state besides the platform.
 Scheduler* gInstalled = nullptr;
 }  // namespace
 
 Scheduler::Scheduler(Mode mode, Date startDate, Seconds startUptime)
-    : mode_(mode), startDate_(startDate), startUptime_(startUptime), now_(startUptime.count()) {
+    : mode_(mode), startDate_(startDate), startUptime_(startUptime), now_(toNanos(startUptime)) {
   realOrigin_ =
       std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   mainThread_ = createThread("main", ThreadKind::main, QoS::userInteractive);
@@ -45,11 +54,11 @@ bool Scheduler::isInstalled() {
 }
 
 Instant Scheduler::now() const {
-  return Instant{Seconds(now_)};
+  return Instant{Seconds(toSeconds(now_))};
 }
 
 Date Scheduler::date() const {
-  return startDate_.adding(Seconds(now_) - startUptime_);
+  return startDate_.adding(Seconds(toSeconds(now_ - toNanos(startUptime_))));
 }
 
 const ThreadInfo* Scheduler::info(ThreadId id) const {
@@ -93,12 +102,16 @@ bool Scheduler::isAlive(ThreadId id) const {
 }
 
 EventId Scheduler::post(ThreadId thread, std::function<void()> work, Seconds delay) {
-  return postAt(thread, std::move(work), Instant{Seconds(now_) + std::max(delay, Seconds(0))});
+  const std::uint64_t seq = ++sequence_;
+  const Key key{now_ + std::max<std::int64_t>(0, toNanos(delay)), seq};
+  events_.emplace(key, Event{thread, std::move(work)});
+  eventKeys_.emplace(seq, key);
+  return seq;
 }
 
 EventId Scheduler::postAt(ThreadId thread, std::function<void()> work, Instant when) {
   const std::uint64_t seq = ++sequence_;
-  const Key key{std::max(when.sinceBoot.count(), now_), seq};
+  const Key key{std::max(toNanos(when.sinceBoot), now_), seq};
   events_.emplace(key, Event{thread, std::move(work)});
   eventKeys_.emplace(seq, key);
   return seq;
@@ -123,12 +136,12 @@ bool Scheduler::isPending(EventId event) const {
 
 std::optional<Instant> Scheduler::nextDue() const {
   for (const auto& [key, event] : events_) {
-    if (!blocked_.count(event.thread)) return Instant{Seconds(key.first)};
+    if (!blocked_.count(event.thread)) return Instant{Seconds(toSeconds(key.first))};
   }
   return std::nullopt;
 }
 
-std::map<Scheduler::Key, Scheduler::Event>::iterator Scheduler::nextRunnable(double limit) {
+std::map<Scheduler::Key, Scheduler::Event>::iterator Scheduler::nextRunnable(std::int64_t limit) {
   for (auto it = events_.begin(); it != events_.end(); ++it) {
     if (it->first.first > limit) break;
     if (!blocked_.count(it->second.thread)) return it;
@@ -172,27 +185,29 @@ void Scheduler::settleAwake(ThreadId thread) {
 }
 
 void Scheduler::advanceBy(Seconds dt) {
-  advanceTo(Instant{Seconds(now_) + dt});
+  const std::int64_t limit = now_ + std::max<std::int64_t>(0, toNanos(dt));
+  for (auto it = nextRunnable(limit); it != events_.end(); it = nextRunnable(limit)) runEvent(it);
+  now_ = std::max(now_, limit);
 }
 
 void Scheduler::advanceTo(Instant t) {
-  const double limit = t.sinceBoot.count();
+  const std::int64_t limit = toNanos(t.sinceBoot);
   for (auto it = nextRunnable(limit); it != events_.end(); it = nextRunnable(limit)) runEvent(it);
   now_ = std::max(now_, limit);
 }
 
 void Scheduler::runDue() {
-  advanceTo(now());
+  advanceBy(Seconds(0));
 }
 
-double Scheduler::realSeconds() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-             .count() -
-         realOrigin_ + startUptime_.count();
+std::int64_t Scheduler::realNanos() const {
+  const double real =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return toNanos(Seconds(real - realOrigin_) + startUptime_);
 }
 
 void Scheduler::pumpRealTime() {
-  advanceTo(Instant{Seconds(realSeconds())});
+  advanceBy(Seconds(toSeconds(realNanos() - now_)));
 }
 
 bool Scheduler::blockCurrentUntil(const std::function<bool()>& done,
@@ -200,12 +215,12 @@ bool Scheduler::blockCurrentUntil(const std::function<bool()>& done,
   const ThreadId me = current_;
   const bool wasBlocked = blocked_.count(me) != 0;
   blocked_.insert(me);
-  const double limit =
-      deadline ? deadline->sinceBoot.count() : std::numeric_limits<double>::infinity();
+  const std::int64_t limit =
+      deadline ? toNanos(deadline->sinceBoot) : std::numeric_limits<std::int64_t>::max();
   bool ok = done();
   while (!ok) {
     if (mode_ == Mode::realTime) {
-      const double real = realSeconds();
+      const std::int64_t real = realNanos();
       auto it = nextRunnable(std::min(real, limit));
       if (it != events_.end()) {
         runEvent(it);
@@ -214,7 +229,7 @@ bool Scheduler::blockCurrentUntil(const std::function<bool()>& done,
         break;
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        now_ = std::max(now_, std::min(realSeconds(), limit));
+        now_ = std::max(now_, std::min(realNanos(), limit));
       }
     } else {
       auto it = nextRunnable(limit);

@@ -128,17 +128,18 @@ class Scheduler {
     ThreadId thread;
     std::function<void()> work;
   };
-  using Key = std::pair<double, std::uint64_t>;  // (time, sequence)
+  // (time in nanoseconds, sequence): integral, so that repeated intervals add up exactly.
+  using Key = std::pair<std::int64_t, std::uint64_t>;
 
   void runEvent(std::map<Key, Event>::iterator it);
-  std::map<Key, Event>::iterator nextRunnable(double limit);
+  std::map<Key, Event>::iterator nextRunnable(std::int64_t limit);
   void settleAwake(ThreadId thread);
-  double realSeconds() const;
+  std::int64_t realNanos() const;
 
   Mode mode_;
   Date startDate_;
   Seconds startUptime_;
-  double now_ = 0;  // continuous seconds since boot
+  std::int64_t now_ = 0;  // continuous nanoseconds since boot
   double realOrigin_ = 0;
   std::uint64_t sequence_ = 0;
   std::uint64_t workRun_ = 0;

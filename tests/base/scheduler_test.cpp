@@ -1,0 +1,159 @@
+// The scheduler runs work in time order on a virtual clock that moves only
+// when told to.
+
+#include "base/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/dispatch.h"
+#include "base/run_loop.h"
+
+namespace base {
+namespace {
+
+class SchedulerTest : public ::testing::Test {
+ protected:
+  Scheduler scheduler;
+  double elapsed(Instant start) const { return (scheduler.now() - start).count(); }
+};
+
+TEST_F(SchedulerTest, RunsWorkInTimeOrderAndEqualTimesInSubmissionOrder) {
+  std::vector<std::string> order;
+  const ThreadId main = scheduler.mainThread();
+  scheduler.post(
+      main, [&] { order.push_back("c"); }, 0.3s);
+  scheduler.post(
+      main, [&] { order.push_back("a"); }, 0.1s);
+  scheduler.post(
+      main, [&] { order.push_back("b1"); }, 0.2s);
+  scheduler.post(
+      main, [&] { order.push_back("b2"); }, 0.2s);
+  scheduler.advanceBy(0.25s);
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b1", "b2"}));
+  scheduler.advanceBy(1s);
+  EXPECT_EQ(order.back(), "c");
+}
+
+TEST_F(SchedulerTest, ClockStaysWhereAdvancedTo) {
+  const Instant start = scheduler.now();
+  scheduler.advanceBy(0.7s);
+  EXPECT_NEAR(elapsed(start), 0.7, 1e-9);
+  EXPECT_NEAR(Date::now().timeIntervalSince(scheduler.date().adding(-0.7s)).count(), 0.7, 1e-6);
+}
+
+TEST_F(SchedulerTest, DispatchTimerFiresWithinItsLeeway) {
+  DispatchQueue queue("com.example.timer");
+  DispatchSourceTimer timer(queue);
+  const Instant start = scheduler.now();
+  std::vector<double> fires;
+  timer.schedule(0.05s, 0.05s, 0.01s);
+  timer.setEventHandler([&] {
+    EXPECT_EQ(scheduler.currentThread(), queue.thread());
+    fires.push_back(elapsed(start));
+  });
+  timer.resume();
+  scheduler.advanceBy(0.16s);
+  ASSERT_EQ(fires.size(), 3u);
+  for (std::size_t i = 0; i < fires.size(); ++i) {
+    const double due = 0.05 * static_cast<double>(i + 1);
+    EXPECT_GE(fires[i], due - 1e-9);
+    EXPECT_LE(fires[i], due + timer.leeway().count());
+  }
+}
+
+TEST_F(SchedulerTest, RepeatingTimerRescheduledFrom50To8Milliseconds) {
+  DispatchQueue queue("com.example.poll");
+  DispatchSourceTimer timer(queue);
+  int fires = 0;
+  timer.schedule(0.05s, 0.05s, 0.005s);
+  timer.setEventHandler([&] { ++fires; });
+  timer.resume();
+  scheduler.advanceBy(0.1s);
+  EXPECT_EQ(fires, 2);
+  timer.schedule(0.008s, 0.008s, 0.001s);
+  scheduler.advanceBy(0.08s);
+  EXPECT_EQ(fires, 12);
+  EXPECT_EQ(*timer.interval(), Seconds(0.008));
+  timer.cancel();
+  scheduler.advanceBy(1s);
+  EXPECT_EQ(fires, 12);
+}
+
+TEST_F(SchedulerTest, CancelledWorkItemDoesNotRun) {
+  bool ran = false;
+  DispatchWorkItem item([&] { ran = true; });
+  DispatchQueue::main().asyncAfter(0.5s, item);
+  scheduler.advanceBy(0.2s);
+  item.cancel();
+  scheduler.advanceBy(1s);
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(SchedulerTest, RunLoopTimerRepeatsUntilInvalidated) {
+  int fires = 0;
+  Timer timer = RunLoop::main().scheduledTimer(0.5s, true, [&] { ++fires; });
+  scheduler.advanceBy(1.6s);
+  EXPECT_EQ(fires, 3);
+  timer.invalidate();
+  scheduler.advanceBy(2s);
+  EXPECT_EQ(fires, 3);
+}
+
+TEST_F(SchedulerTest, NamedThreadRunsItsPerformedBlocksAndTimers) {
+  Thread thread("FullScreenWatcher");
+  std::vector<std::string> seen;
+  Timer keepAlive;
+  thread.start([&] {
+    seen.push_back(scheduler.currentThreadName());
+    keepAlive = RunLoop::current().scheduledTimer(
+        Seconds(1.0 / 60), false, [&] { seen.push_back("tick on " + scheduler.currentThreadName()); });
+  });
+  scheduler.advanceBy(0.001s);
+  thread.runLoop().perform([&] { seen.push_back("performed"); });
+  scheduler.advanceBy(0.1s);
+  EXPECT_EQ(seen, (std::vector<std::string>{"FullScreenWatcher", "performed",
+                                            "tick on FullScreenWatcher"}));
+  EXPECT_TRUE(scheduler.isMainThread());
+}
+
+TEST_F(SchedulerTest, SemaphoreWaitLetsOtherThreadsRunAndTimesOut) {
+  DispatchSemaphore started;
+  Thread thread("worker");
+  thread.start([&] { started.signal(); });
+  EXPECT_TRUE(started.wait(1s));
+
+  DispatchSemaphore never;
+  const Instant before = scheduler.now();
+  EXPECT_FALSE(never.wait(0.5s));
+  EXPECT_DOUBLE_EQ(elapsed(before), 0.5);
+}
+
+TEST_F(SchedulerTest, BlockedThreadsOwnWorkWaitsUntilTheBlockEnds) {
+  DispatchQueue queue("com.example.serial");
+  std::vector<std::string> order;
+  queue.async([&] {
+    order.push_back("start");
+    queue.async([&] { order.push_back("queued behind"); });
+    DispatchQueue::main().async([&] { order.push_back("main meanwhile"); });
+    scheduler.blockCurrentUntil([] { return false; }, scheduler.now() + 0.2s);
+    order.push_back("end");
+  });
+  scheduler.advanceBy(1s);
+  EXPECT_EQ(order, (std::vector<std::string>{"start", "main meanwhile", "end", "queued behind"}));
+}
+
+TEST_F(SchedulerTest, WakeObserversSeeTheMainLoopSleepAndWake) {
+  std::vector<bool> states;
+  auto token = RunLoop::main().addObserver([&](bool awake) { states.push_back(awake); });
+  DispatchQueue::main().asyncAfter(0.1s, [] {});
+  DispatchQueue::main().asyncAfter(0.1s, [] {});
+  DispatchQueue::main().asyncAfter(0.3s, [] {});
+  scheduler.advanceBy(1s);
+  EXPECT_EQ(states, (std::vector<bool>{true, false, true, false}));
+}
+
+}  // namespace
+}  // namespace base
