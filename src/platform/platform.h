@@ -28,6 +28,10 @@ class FileSystem;
 class Permissions;
 class SystemInfo;
 class OwnWindowRegistry;
+class Application;
+class LogStore;
+class LoginItems;
+class UserNotifications;
 
 class Platform {
  public:
@@ -52,6 +56,11 @@ class Platform {
   virtual Permissions& permissions() = 0;
   virtual SystemInfo& systemInfo() = 0;
   virtual OwnWindowRegistry& ownWindows() = 0;
+  // The program's own application object.
+  virtual Application& application() = 0;
+  virtual LogStore& logStore() = 0;
+  virtual LoginItems& loginItems() = 0;
+  virtual UserNotifications& userNotifications() = 0;
 
   // The installed platform (one while the program runs).
   static Platform& current();

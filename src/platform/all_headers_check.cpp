@@ -1,0 +1,2 @@
+// Compiles every platform header on its own terms.
+#include "platform/all.h"

@@ -1,0 +1,40 @@
+#pragma once
+// The program's own application object (NSApplication.shared): its delegate
+// hears that launching finished, that the user opened the running program
+// again, and that it is about to terminate; the program asks it to
+// terminate, to activate itself, or to change its activation policy.
+
+#include <functional>
+
+#include "platform/workspace.h"
+
+namespace platform {
+
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  virtual void applicationDidFinishLaunching() {}
+  // Returns whether the system should go on with its own reopen handling.
+  virtual bool applicationShouldHandleReopen(bool hasVisibleWindows) {
+    (void)hasVisibleWindows;
+    return true;
+  }
+  virtual void applicationWillTerminate() {}
+};
+
+class Application {
+ public:
+  virtual ~Application() = default;
+  // Not owned; the delegate outlives the application's run.
+  virtual void setDelegate(ApplicationDelegate* delegate) = 0;
+  virtual ApplicationDelegate* delegate() = 0;
+  // NSApp.terminate(nil): the delegate's applicationWillTerminate runs, then the run ends.
+  virtual void terminate() = 0;
+  virtual bool isTerminating() = 0;
+  virtual void activate(bool ignoringOtherApps) = 0;
+  virtual bool isActive() = 0;
+  virtual void setActivationPolicy(ActivationPolicy policy) = 0;
+  virtual ActivationPolicy activationPolicy() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#pragma once
+// Pointer and keyboard events (NSEvent and Core Graphics events): where the
+// pointer is (screen coordinates, origin at the bottom left of the main
+// screen), which buttons are down, monitors that see events by mask (global
+// ones see other apps' events, local ones the program's own and may swallow
+// them), and keyboard events the program posts to the system or to one
+// process.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/geometry.h"
+
+namespace platform {
+
+enum class EventType : int {
+  leftMouseDown = 1,
+  leftMouseUp = 2,
+  rightMouseDown = 3,
+  rightMouseUp = 4,
+  mouseMoved = 5,
+  leftMouseDragged = 6,
+  rightMouseDragged = 7,
+  mouseEntered = 8,
+  mouseExited = 9,
+  keyDown = 10,
+  keyUp = 11,
+  flagsChanged = 12,
+  scrollWheel = 22,
+  otherMouseDown = 25,
+  otherMouseUp = 26,
+  otherMouseDragged = 27,
+  gesture = 29,
+  swipe = 31,
+};
+
+// NSEvent.EventTypeMask: one bit per type.
+using EventMask = std::uint64_t;
+constexpr EventMask eventMask(EventType type) {
+  return EventMask{1} << static_cast<int>(type);
+}
+
+// Modifier flags as NSEvent and CGEvent carry them.
+namespace modifier {
+inline constexpr std::uint64_t kShift = 1ull << 17;
+inline constexpr std::uint64_t kControl = 1ull << 18;
+inline constexpr std::uint64_t kOption = 1ull << 19;
+inline constexpr std::uint64_t kCommand = 1ull << 20;
+inline constexpr std::uint64_t kFunction = 1ull << 23;
+}  // namespace modifier
+
+struct Event {
+  EventType type = EventType::mouseMoved;
+  base::Point locationInScreen;  // screen coordinates
+  std::uint64_t modifierFlags = 0;
+  std::uint16_t keyCode = 0;
+  std::string characters;
+  int clickCount = 0;
+  double deltaX = 0;
+  double deltaY = 0;
+  std::optional<int> windowNumber;  // the program's window it went to (local events)
+  double timestamp = 0;             // seconds since boot
+};
+
+// Removes its monitor when destroyed (NSEvent.removeMonitor).
+class EventMonitor {
+ public:
+  virtual ~EventMonitor() = default;
+};
+
+// Posted keyboard events.
+enum class EventTapLocation { hid = 0, session = 1, annotatedSession = 2 };
+enum class EventSourceState { privateState = -1, combinedSession = 0, hidSystem = 1 };
+
+struct KeyboardEvent {
+  std::uint16_t virtualKey = 0;
+  bool keyDown = true;
+  std::uint64_t flags = 0;
+  EventSourceState source = EventSourceState::hidSystem;
+};
+
+class Events {
+ public:
+  virtual ~Events() = default;
+
+  // NSEvent.mouseLocation, screen coordinates.
+  virtual base::Point mouseLocation() = 0;
+  // NSEvent.pressedMouseButtons: bit 0 left, bit 1 right, bit 2 other.
+  virtual std::uint32_t pressedMouseButtons() = 0;
+  // NSEvent.modifierFlags now.
+  virtual std::uint64_t modifierFlags() = 0;
+  // NSApp.currentEvent: the event being handled on the main thread, if any.
+  virtual std::optional<Event> currentEvent() = 0;
+
+  // Handlers run on the main thread. A global monitor sees events sent to
+  // other apps and needs no return; a local one sees the program's own and
+  // returns the event to pass on, or nothing to swallow it.
+  virtual std::unique_ptr<EventMonitor> addGlobalMonitor(
+      EventMask mask, std::function<void(const Event&)> handler) = 0;
+  virtual std::unique_ptr<EventMonitor> addLocalMonitor(
+      EventMask mask, std::function<std::optional<Event>(const Event&)> handler) = 0;
+
+  // CGEventPost at a tap, and CGEventPostToPid. False when the event could not be made.
+  virtual bool post(const KeyboardEvent& event, EventTapLocation tap) = 0;
+  virtual bool postToPid(const KeyboardEvent& event, std::int32_t pid) = 0;
+};
+
+}  // namespace platform

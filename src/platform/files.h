@@ -1,0 +1,39 @@
+#pragma once
+// The user's files as the program finds them: the home folder and its
+// standard folders (Downloads, Desktop, Documents, Application Support,
+// Preferences, the Trash, Applications) and the names the file manager shows
+// for them. The files themselves are real files in that home folder; read
+// and write them with std::filesystem.
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+enum class StandardFolder {
+  home,
+  desktop,
+  documents,
+  downloads,
+  applicationSupport,
+  preferences,
+  trash,
+  applications,        // ~/Applications
+  systemApplications,  // /Applications, inside the simulated root
+  library,
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual std::string homeDirectory() = 0;
+  virtual std::string folder(StandardFolder folder) = 0;
+  // The name the file manager shows for a path (an app bundle without ".app").
+  virtual std::string displayName(const std::string& path) = 0;
+  // The absolute "file://" URL string of a path (folders end in "/").
+  virtual std::string fileURLString(const std::string& path) = 0;
+  // The app bundle's information property list values, if it is one.
+  virtual std::optional<std::string> bundleIdentifier(const std::string& bundlePath) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+// The user-defaults database: one property-list file per domain under
+// ~/Library/Preferences ("<domain>.plist"). The program's own domain is its
+// bundle identifier (UserDefaults.standard); other domains ("com.apple.dock",
+// "com.apple.dt.Xcode") are reached with the CFPreferences app functions.
+// Values are property-list values; a typed read of a value of another type
+// reads as absent. Synchronizing writes what is pending and takes in what
+// other processes wrote.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/plist.h"
+
+namespace platform {
+
+class Preferences {
+ public:
+  virtual ~Preferences() = default;
+
+  // The program's own domain (its bundle identifier).
+  virtual std::string applicationDomain() = 0;
+
+  // CFPreferencesCopyAppValue / SetAppValue (absent value: remove) / AppSynchronize.
+  virtual std::optional<PlistValue> copyAppValue(const std::string& key,
+                                                 const std::string& domain) = 0;
+  virtual void setAppValue(const std::string& key, const std::optional<PlistValue>& value,
+                           const std::string& domain) = 0;
+  virtual bool appSynchronize(const std::string& domain) = 0;
+  // Every key of a domain.
+  virtual PlistDict copyDomain(const std::string& domain) = 0;
+};
+
+// UserDefaults: typed access to one domain (by default the program's own).
+// A thin value over the installed Preferences.
+class UserDefaults {
+ public:
+  explicit UserDefaults(Preferences& preferences);
+  UserDefaults(Preferences& preferences, std::string domain);
+  // UserDefaults.standard over the installed platform.
+  static UserDefaults standard();
+
+  const std::string& domain() const { return domain_; }
+
+  std::optional<PlistValue> object(const std::string& key) const;
+  std::optional<std::string> string(const std::string& key) const;
+  // Integers and reals both read as numbers.
+  std::optional<std::int64_t> integer(const std::string& key) const;
+  std::optional<double> number(const std::string& key) const;
+  std::optional<bool> boolean(const std::string& key) const;
+  std::optional<PlistData> data(const std::string& key) const;
+  std::optional<PlistArray> array(const std::string& key) const;
+  std::optional<PlistDict> dictionary(const std::string& key) const;
+
+  void set(const std::string& key, PlistValue value) const;
+  void remove(const std::string& key) const;
+  bool synchronize() const;
+
+ private:
+  Preferences* preferences_;
+  std::string domain_;
+};
+
+}  // namespace platform

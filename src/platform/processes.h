@@ -1,0 +1,47 @@
+#pragma once
+// Processes as the kernel and the C library show them: every process id
+// (proc_listallpids), a process's executable path (proc_pidpath), sending a
+// signal (kill), and child processes started by an argument list (never a
+// shell), whose exit status comes back on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr int kSigTerm = 15;
+inline constexpr int kSigKill = 9;
+
+struct ChildResult {
+  int exitStatus = 0;
+  std::string standardOutput;
+  std::string standardError;
+  // The program could not be started (missing executable, ...).
+  std::optional<std::string> launchError;
+};
+
+class Processes {
+ public:
+  virtual ~Processes() = default;
+  // proc_listallpids: every process id, in the kernel's order.
+  virtual std::vector<std::int32_t> listAllPids() = 0;
+  // proc_pidpath: absent when the process does not exist or may not be read.
+  // The bytes are returned as the kernel gives them (not necessarily UTF-8).
+  virtual std::optional<std::string> pidPath(std::int32_t pid) = 0;
+  // kill(2): 0 on success, -1 when no such process.
+  virtual int kill(std::int32_t pid, int signal) = 0;
+  // The program's own process id.
+  virtual std::int32_t currentPid() = 0;
+
+  // Starts `arguments[0]` with the rest as its arguments (no shell). The
+  // completion runs on the main thread when the child exits.
+  virtual void run(const std::vector<std::string>& arguments,
+                   std::function<void(const ChildResult&)> completion) = 0;
+  // Runs and waits (the calling logical thread blocks, others go on).
+  virtual ChildResult runAndWait(const std::vector<std::string>& arguments) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#pragma once
+// The workspace (NSWorkspace) and the running applications
+// (NSRunningApplication): every app the user runs, with its bundle
+// identifier, name, bundle and executable locations, process id, icon,
+// activation policy, launch date and state; the frontmost app; finding an
+// installed app by bundle identifier and launching it; and the
+// notifications the workspace posts on the main thread when an app launches,
+// terminates, hides, unhides or is activated, or the active Space changes.
+// A running application object stays valid after its app terminated; it then
+// reports itself terminated.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/observable.h"
+#include "base/time.h"
+
+namespace platform {
+
+enum class ActivationPolicy { regular, accessory, prohibited };
+
+// An icon, as far as the program looks at it: a colour standing in for the
+// artwork (0xAARRGGBB) and where it came from.
+struct Icon {
+  std::uint32_t argb = 0xFF808080;
+  std::string source;  // a bundle path, a file path or a content type
+  friend bool operator==(const Icon&, const Icon&) = default;
+};
+
+class RunningApplication {
+ public:
+  virtual ~RunningApplication() = default;
+  virtual std::optional<std::string> bundleIdentifier() const = 0;
+  virtual std::optional<std::string> localizedName() const = 0;
+  // file paths (the URLs' paths); absent when unknown.
+  virtual std::optional<std::string> bundleURL() const = 0;
+  virtual std::optional<std::string> executableURL() const = 0;
+  // May be 0 or below for an app that does run (see the process lookup).
+  virtual std::int32_t processIdentifier() const = 0;
+  virtual std::optional<Icon> icon() const = 0;
+  virtual ActivationPolicy activationPolicy() const = 0;
+  virtual std::optional<base::Date> launchDate() const = 0;
+  virtual bool isFinishedLaunching() const = 0;
+  virtual bool isTerminated() const = 0;
+  virtual bool isHidden() const = 0;
+  virtual bool isActive() const = 0;
+
+  // Each returns whether the request was sent.
+  virtual bool hide() = 0;
+  virtual bool unhide() = 0;
+  virtual bool activate(bool allWindows = false) = 0;
+  virtual bool terminate() = 0;
+  virtual bool forceTerminate() = 0;
+};
+
+using RunningApplicationRef = std::shared_ptr<RunningApplication>;
+
+// Workspace notification names.
+namespace wsnote {
+inline constexpr const char* kDidLaunchApplication = "NSWorkspaceDidLaunchApplicationNotification";
+inline constexpr const char* kDidTerminateApplication =
+    "NSWorkspaceDidTerminateApplicationNotification";
+inline constexpr const char* kDidHideApplication = "NSWorkspaceDidHideApplicationNotification";
+inline constexpr const char* kDidUnhideApplication = "NSWorkspaceDidUnhideApplicationNotification";
+inline constexpr const char* kDidActivateApplication =
+    "NSWorkspaceDidActivateApplicationNotification";
+inline constexpr const char* kDidDeactivateApplication =
+    "NSWorkspaceDidDeactivateApplicationNotification";
+inline constexpr const char* kActiveSpaceDidChange = "NSWorkspaceActiveSpaceDidChangeNotification";
+}  // namespace wsnote
+
+struct WorkspaceNotification {
+  std::string name;
+  RunningApplicationRef application;  // NSWorkspaceApplicationKey; null when none
+};
+
+struct OpenConfiguration {
+  bool activates = true;
+  bool hides = false;
+  std::vector<std::string> arguments;
+};
+
+// The completion of a launch: the app, or an error text.
+using OpenCompletion =
+    std::function<void(RunningApplicationRef application, std::optional<std::string> error)>;
+
+class Workspace {
+ public:
+  virtual ~Workspace() = default;
+
+  virtual std::vector<RunningApplicationRef> runningApplications() = 0;
+  virtual RunningApplicationRef frontmostApplication() = 0;
+  virtual RunningApplicationRef runningApplication(std::int32_t pid) = 0;
+  // Told (on the main thread) whenever the running-applications list changed.
+  virtual base::Signal<>& runningApplicationsChanged() = 0;
+  // The workspace's notification centre, on the main thread.
+  virtual base::Signal<const WorkspaceNotification&>& notifications() = 0;
+
+  // The path of the installed app with this bundle identifier.
+  virtual std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) = 0;
+  // The app that opens a URL or file path, and all apps that can.
+  virtual std::optional<std::string> urlForApplicationToOpen(const std::string& url) = 0;
+  virtual std::vector<std::string> urlsForApplicationsToOpen(const std::string& url) = 0;
+  // Launches (or activates) the app at `appPath`; the completion runs on the
+  // main thread once it finished launching, or with an error.
+  virtual void openApplication(const std::string& appPath, const OpenConfiguration& configuration,
+                               OpenCompletion completion) = 0;
+  virtual void openURLs(const std::vector<std::string>& urls, const std::string& appPath,
+                        const OpenConfiguration& configuration, OpenCompletion completion) = 0;
+  virtual bool openURL(const std::string& url) = 0;
+  virtual void activateFileViewerSelecting(const std::vector<std::string>& paths) = 0;
+  virtual Icon iconForFile(const std::string& path) = 0;
+};
+
+}  // namespace platform
