@@ -1,0 +1,228 @@
+#include "app/app_controller.h"
+
+#include <algorithm>
+
+#include "app/bar_settings.h"
+#include "app/dock_fitting.h"
+#include "app/dock_preferences.h"
+#include "app/dock_profile.h"
+#include "app/main_thread.h"
+#include "app/permissions_window.h"
+#include "app/updater.h"
+#include "bar/bar_controller.h"
+#include "barview/bar_pointer.h"
+#include "barview/menu_action.h"
+#include "barview/tip_controller.h"
+#include "buildfolders/xcode_panel.h"
+#include "clipboard/clipboard_controller.h"
+#include "files/stack_controller.h"
+#include "model/dock_store.h"
+#include "platform/accessibility.h"
+#include "platform/application.h"
+#include "platform/platform.h"
+#include "platform/status_bar.h"
+#include "previews/preview_controller.h"
+#include "previews/window_animator.h"
+#include "settings/settings_controller.h"
+#include "system/full_screen_watcher.h"
+#include "system/pointer_watcher.h"
+#include "system/thumbnail_service.h"
+#include "tools/keep_awake_panel.h"
+#include "tools/widget_controller.h"
+
+namespace strandle {
+
+namespace {
+
+// The strip the Dock keeps under the bars: the bar height capped at 36 pt,
+// which is 36 pt for every height the settings offer.
+double dockStripTarget() {
+  return std::min(BarSettings::barHeight().value_or(BarSettings::kDefaultBarHeight), 36.0);
+}
+
+// Runs the fitting and stores its result unless it was cancelled. Holds
+// nothing of the controller.
+base::Task<void> fitAndStore(double target) {
+  const float size = co_await fitDockTiles(target);
+  if (!base::isCancelled()) BarSettings::setSyncedTileSize(size);
+}
+
+}  // namespace
+
+AppController::AppController() {
+  expectMainThread("AppController.init");
+  tips_ = std::make_unique<TipController>();
+  widgets_ = std::make_unique<WidgetController>();
+  clipboard_ = std::make_unique<ClipboardController>();
+  keepAwakePanel_ = std::make_unique<KeepAwakePanel>();
+  xcodePanel_ = std::make_unique<XcodePanel>();
+  permissions_ = std::make_unique<PermissionsWindow>();
+  updater_ = std::make_unique<Updater>();
+  look_ = std::make_unique<BarLook>();
+  pointer_ = std::make_unique<PointerWatcher>();
+  barPointer_ = std::make_unique<BarPointer>();
+  fullScreenWatcher_ = std::make_unique<FullScreenWatcher>();
+  mode_ = BarSettings::isSystemDockMode() ? BarMode::systemDock : BarMode::morvane;
+  thumbnails_ = std::make_unique<ThumbnailService>();
+  animator_ = std::make_unique<WindowAnimator>(*thumbnails_);
+  store_ = std::make_unique<DockStore>(*animator_);
+  previews_ = std::make_unique<PreviewController>(*store_, *thumbnails_, *tips_);
+  stacks_ = std::make_unique<StackController>(*store_);
+}
+
+AppController::~AppController() = default;
+
+SettingsController& AppController::settings() {
+  if (!settings_) settings_ = std::make_unique<SettingsController>(*this);
+  return *settings_;
+}
+
+BarController& AppController::bars() {
+  if (!bars_) bars_ = std::make_unique<BarController>(*store_, *this);
+  return *bars_;
+}
+
+void AppController::start() {
+  expectMainThread("AppController.start");
+  const base::WeakPtr<AppController> weak = weakFactory_.weak();
+
+  barPointer_->barFrames = [weak]() -> std::vector<base::Rect> {
+    if (AppController* app = weak.get()) return app->store().barFrames;
+    return {};
+  };
+  barPointer_->onMoveNear = base::weakCallback(weak, [](AppController& app, base::Point location) {
+    app.previews().prepareNearPointer(location);
+  });
+  pointer_->onDisplayChange = base::weakCallback(weak, [](AppController& app) {
+    BarController& bars = app.bars();
+    if (!bars.isShown) return;
+    bars.updateVisibility();
+    bars.updateEdgeMonitor();
+  });
+  store_->onFullScreenChange =
+      base::weakCallback(weak, [](AppController& app, const FullScreenState& state) {
+        app.bars().fullScreenChanged(state);
+      });
+  fullScreenWatcher_->barHeight = [weak]() -> std::optional<double> {
+    const AppController* app = weak.get();
+    if (!app || app->mode() == BarMode::systemDock) return std::nullopt;
+    return BarSettings::barHeight().value_or(BarSettings::kDefaultBarHeight);
+  };
+  fullScreenWatcher_->onResize =
+      base::weakCallback(weak, [](AppController& app, const base::Rect& frame, bool fills) {
+        if (fills)
+          app.bars().frontWindowFills(frame);
+        else
+          app.bars().frontWindowShrinks(frame);
+      });
+
+  if (mode_ == BarMode::systemDock)
+    useSystemDock();
+  else
+    useMorvane();
+
+  auto& mac = platform::Platform::current();
+  if (!mac.accessibility().isProcessTrusted() || !thumbnails_->canCapture()) permissions_->show();
+  updater_->start();
+}
+
+void AppController::useMorvane() {
+  expectMainThread("AppController.useMorvane");
+  mode_ = BarMode::morvane;
+  BarSettings::setMode(BarMode::morvane);
+
+  // The Dock is changed only once the user's settings are safely kept: a
+  // profile that could not be stored leaves the Dock as it is, so that
+  // nothing of the user's is lost when it is given back.
+  bool dockHeld = false;
+  if (const auto current = DockProfile::current()) {
+    if (!BarSettings::savedDockProfile()) BarSettings::setSavedDockProfile(*current);
+    dockHeld = BarSettings::savedDockProfile().has_value();
+    if (dockHeld) {
+      const double m = dockStripTarget();
+      DockProfile small = *current;
+      small.autoHide = false;
+      small.orientation = DockProfile::kBottom;
+      small.magnification = false;
+      small.tileSize = dockTileScale(m - 20);
+      DockProfile::apply(small);
+    }
+  }
+
+  if (statusItem_) platform::Platform::current().statusBar().removeStatusItem(statusItem_);
+  statusItem_.reset();
+
+  BarController& bars = this->bars();
+  bars.height = BarSettings::barHeight().value_or(BarSettings::kDefaultBarHeight);
+  bars.isShown = true;
+  bars.rebuild();
+
+  if (dockHeld && DockProfile::hasTileSizeFunctions()) fitDock();
+}
+
+void AppController::useSystemDock() {
+  expectMainThread("AppController.useSystemDock");
+  mode_ = BarMode::systemDock;
+  BarSettings::setMode(BarMode::systemDock);
+  bars().hideAll();
+  if (fitting_) fitting_->cancel();
+  if (const auto saved = BarSettings::savedDockProfile()) {
+    DockProfile::apply(*saved);
+    BarSettings::removeSavedDockProfile();
+  }
+  installStatusItem();
+}
+
+void AppController::fitDock() {
+  expectMainThread("AppController.fitDock");
+  if (fitting_) fitting_->cancel();
+  fitting_ =
+      base::startTask(fitAndStore(dockStripTarget()), base::Scheduler::current().mainThread());
+}
+
+void AppController::installStatusItem() {
+  if (statusItem_) return;
+  auto& mac = platform::Platform::current();
+  statusItem_ = mac.statusBar().statusItem(platform::kSquareStatusItemLength);
+  if (!statusItem_) return;
+  statusItem_->setSymbol("dock.rectangle", "Strandle");
+  auto menu = std::make_shared<platform::Menu>();
+  const base::WeakPtr<AppController> weak = weakFactory_.weak();
+  menu->items.push_back(MenuAction::item("Use Strandle", [weak] {
+    if (AppController* app = weak.get()) app->useMorvane();
+  }));
+  menu->items.push_back(platform::MenuItem::separator());
+  menu->items.push_back(MenuAction::item(
+      "Quit Strandle", [] { platform::Platform::current().application().terminate(); }));
+  statusItem_->setMenu(std::move(menu));
+}
+
+void AppController::setStyle(BarStyle style) {
+  look_->style.set(style);
+  bars().applyLook();
+}
+
+void AppController::setGlass(GlassKind kind) {
+  look_->glass.set(kind);
+  bars().applyLook();
+}
+
+void AppController::terminate() {
+  expectMainThread("AppController.terminate");
+  if (store_->pinnedWrite) {
+    store_->pinnedWrite->cancel();
+    store_->pinnedWrite.reset();
+    DockPreferences::setPinnedApps(store_->pinnedIDs);
+  }
+  keepAwakePanel_->keepAwake().stopIdle();
+  keepAwakePanel_->keepAwake().stopLid();
+  if (mode_ == BarMode::morvane) {
+    if (fitting_) fitting_->cancel();
+    if (const auto saved = BarSettings::savedDockProfile()) {
+      DockProfile::apply(*saved);
+      BarSettings::removeSavedDockProfile();
+    }
+  }
+}
+
+}  // namespace strandle

@@ -1,0 +1,39 @@
+#include "app/app_delegate.h"
+
+#include "app/app_controller.h"
+#include "app/main_thread.h"
+#include "platform/accessibility.h"
+#include "platform/platform.h"
+#include "system/diagnostics.h"
+
+namespace strandle {
+
+AppDelegate::AppDelegate() {
+  expectMainThread("AppDelegate.init");
+  controller_ = std::make_unique<AppController>();
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+  expectMainThread("applicationDidFinishLaunching");
+  // The default time-out of every message to another app: a hung app holds
+  // up one read or action for at most half a second.
+  auto& accessibility = platform::Platform::current().accessibility();
+  accessibility.setMessagingTimeout(accessibility.createSystemWide(), 0.5f);
+  Diagnostics::start();
+  controller_->start();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
+  expectMainThread("applicationShouldHandleReopen");
+  if (controller_->mode() == BarMode::systemDock) controller_->useMorvane();
+  return false;
+}
+
+void AppDelegate::applicationWillTerminate() {
+  expectMainThread("applicationWillTerminate");
+  controller_->terminate();
+}
+
+}  // namespace strandle

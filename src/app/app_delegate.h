@@ -1,0 +1,36 @@
+#pragma once
+// The application delegate: owns the one application controller for the
+// life of the process and hands it the three moments the program reacts to:
+// launching has finished, the user opens the running program again, and the
+// program is about to terminate.
+
+#include <memory>
+
+#include "platform/application.h"
+
+namespace strandle {
+
+class AppController;
+
+class AppDelegate : public platform::ApplicationDelegate {
+ public:
+  // Builds the whole object graph at once.
+  AppDelegate();
+  ~AppDelegate() override;
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+
+  // Sets the 0.5 s Accessibility time-out, starts the diagnostics and the controller.
+  void applicationDidFinishLaunching() override;
+  // In the system-Dock mode, brings the bars back. Always false: the
+  // platform does nothing of its own on reopen.
+  bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
+  void applicationWillTerminate() override;
+
+  AppController& controller() { return *controller_; }
+
+ private:
+  std::unique_ptr<AppController> controller_;
+};
+
+}  // namespace strandle

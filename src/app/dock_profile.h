@@ -1,0 +1,47 @@
+#pragma once
+// The system Dock's own settings that the bar mode changes: tile size,
+// auto-hide, the edge and the position along it, and magnification. They are
+// read and set through the Dock's private functions, looked up by name; when
+// a getter is missing the profile cannot be read and nothing is applied.
+// The user's profile is kept as JSON under "savedDockProfile" while the bar
+// mode holds the Dock, and applied again when the Dock is given back.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace strandle {
+
+struct DockProfile {
+  // The bottom edge of the screen, the orientation the bar mode sets.
+  static constexpr std::int32_t kBottom = 2;
+
+  float tileSize = 0;  // the Dock's 0-to-1 scale
+  bool autoHide = false;
+  std::int32_t orientation = kBottom;
+  std::int32_t pinning = 0;
+  bool magnification = false;
+
+  friend bool operator==(const DockProfile&, const DockProfile&) = default;
+
+  // The Dock's settings now; none when a getter cannot be found.
+  static std::optional<DockProfile> current();
+  // Makes the Dock's settings equal to `profile`, setting only what differs.
+  // Does nothing at all when a getter cannot be found.
+  static void apply(const DockProfile& profile);
+
+  // Whether both CoreDockGetTileSize and CoreDockSetTileSize can be found:
+  // the condition for offering or starting a fitting.
+  static bool hasTileSizeFunctions();
+  // Calls CoreDockSetTileSize twice with (1, size), as the Dock takes a
+  // new size reliably only then; nothing when it is missing.
+  static void setTileSize(float size);
+
+  // {"tileSize":…,"autoHide":…,"orientation":…,"pinning":…,"magnification":…};
+  // none when the tile size is not a finite number, which JSON cannot hold.
+  std::optional<std::string> toJSON() const;
+  // All five keys with values of their types, else none.
+  static std::optional<DockProfile> fromJSON(const std::string& json);
+};
+
+}  // namespace strandle

@@ -1,0 +1,27 @@
+#pragma once
+// The application type that the entry point runs. The program has no window
+// of its own: its only scene is an empty settings scene that it never opens.
+// Making it creates the one `AppDelegate` (and with it the whole object
+// graph) and makes it the delegate of the shared application, which then
+// delivers "did finish launching", reopen and "will terminate" to it.
+
+#include <memory>
+
+#include "app/app_delegate.h"
+
+namespace strandle {
+
+class MorvaneApp {
+ public:
+  MorvaneApp();
+  ~MorvaneApp();
+  MorvaneApp(const MorvaneApp&) = delete;
+  MorvaneApp& operator=(const MorvaneApp&) = delete;
+
+  AppDelegate& delegate() { return *delegate_; }
+
+ private:
+  std::unique_ptr<AppDelegate> delegate_;
+};
+
+}  // namespace strandle

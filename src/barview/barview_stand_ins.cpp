@@ -1,0 +1,29 @@
+#include "barview/bar_pointer.h"
+#include "barview/menu_action.h"
+#include "barview/tip_controller.h"
+#include "base/dispatch.h"
+#include "platform/preferences.h"
+
+namespace strandle {
+
+TipController::TipController() {
+  const auto defaults = platform::UserDefaults::standard();
+  showsTips = defaults.boolean("showsTips").value_or(true);
+  if (const auto shown = defaults.array("tipsShown"))
+    for (const auto& value : *shown)
+      if (const auto word = value.string()) tipsShown.push_back(*word);
+}
+
+BarPointer::BarPointer() = default;
+
+platform::MenuItem MenuAction::item(std::string title, std::function<void()> handler) {
+  return platform::MenuItem::make(std::move(title), [handler = std::move(handler)] {
+    if (base::Scheduler::current().isMainThread()) {
+      handler();
+    } else {
+      base::DispatchQueue::main().async(handler);
+    }
+  });
+}
+
+}  // namespace strandle
