@@ -1,0 +1,167 @@
+// The system Dock: its process, its settings in "com.apple.dock", and the
+// strip it reserves at the bottom of the main screen.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/scheduler.h"
+#include "sim/mac.h"
+#include "sim/services.h"
+
+namespace sim {
+
+namespace {
+
+double clampTile(double px) {
+  return std::clamp(px, 16.0, 128.0);
+}
+
+}  // namespace
+
+void SimulatedMac::startDock(bool restart) {
+  AppState& a = apps_[platform::dock::kBundleIdentifier];
+  a.running = true;
+  a.pid = newPid();
+  a.finishedLaunching = true;
+  a.launchDate = base::Scheduler::current().date();
+  a.object = std::make_shared<SimRunningApplication>(*this, a.bundle, a.pid);
+  dock_.pid = a.pid;
+  if (restart) ++dock_.restarts;
+
+  // A starting Dock reads its settings and its tiles from its domain.
+  const std::string domain = platform::dock::kDomain;
+  preferences_->appSynchronize(domain);
+  dock_.persistentApps.clear();
+  if (auto tiles = preferences_->copyAppValue(platform::dock::kPersistentApps, domain)) {
+    if (const auto* list = tiles->array()) {
+      for (const auto& tile : *list) {
+        const auto* data = tile.find(platform::dock::kTileData);
+        const auto* id = data ? data->find(platform::dock::kBundleIdentifierKey) : nullptr;
+        if (id && id->isString()) dock_.persistentApps.push_back(*id->string());
+      }
+    }
+  }
+  auto read = [&](const char* key) { return preferences_->copyAppValue(key, domain); };
+  if (auto v = read(platform::dock::kTileSize); v && v->isNumber())
+    dock_.tileSize = clampTile(*v->real());
+  if (auto v = read(platform::dock::kAutoHide); v && v->isBool()) dock_.autoHide = *v->boolean();
+  if (auto v = read(platform::dock::kMagnification); v && v->isBool())
+    dock_.magnification = *v->boolean();
+  if (auto v = read(platform::dock::kOrientation); v && v->isString()) {
+    const std::string o = *v->string();
+    dock_.orientation = o == "left"    ? platform::dock::kOrientationLeft
+                        : o == "right" ? platform::dock::kOrientationRight
+                                       : platform::dock::kOrientationBottom;
+  }
+  if (restart) {
+    runningListChanged();
+    postWorkspace(platform::wsnote::kDidLaunchApplication, a.object);
+  }
+}
+
+void SimulatedMac::applyDockSetting(const std::function<void()>& change) {
+  // The Dock acts on its settings only while it runs.
+  if (!dock_.pid) return;
+  change();
+  const std::string domain = platform::dock::kDomain;
+  preferences_->setAppValue(platform::dock::kTileSize, dock_.tileSize, domain);
+  preferences_->setAppValue(platform::dock::kAutoHide, dock_.autoHide, domain);
+  preferences_->setAppValue(
+      platform::dock::kOrientation,
+      std::string(dock_.orientation == platform::dock::kOrientationLeft    ? "left"
+                  : dock_.orientation == platform::dock::kOrientationRight ? "right"
+                                                                           : "bottom"),
+      domain);
+  preferences_->setAppValue(platform::dock::kMagnification, dock_.magnification, domain);
+  scheduleStripUpdate();
+}
+
+void SimulatedMac::scheduleStripUpdate() {
+  auto& s = base::Scheduler::current();
+  if (stripEvent_) s.cancel(*stripEvent_);
+  stripEvent_ = s.post(
+      s.mainThread(),
+      [this] {
+        stripEvent_.reset();
+        updateStrips();
+      },
+      base::Seconds(stripDelay_));
+}
+
+void SimulatedMac::updateStrips() {
+  std::map<std::uint32_t, double> strips;
+  if (!displays_.empty()) {
+    // The Dock sits on the main screen; its strip is a little taller than a tile.
+    double reserved = 0;
+    if (!dock_.autoHide) reserved = std::round(dock_.tileSize) + 20;
+    strips[displays_.front().id] = reserved;
+  }
+  const bool changed = strips != dock_.strips;
+  dock_.strips = strips;
+  if (changed) postScreensChanged();
+}
+
+void SimulatedMac::setDock(const nlohmann::json& fields, const std::string& place) {
+  ScenarioDock spec;
+  applyDockFields(fields, place, spec);
+  if (fields.contains("stripDelay")) stripDelay_ = spec.stripDelay;
+  for (const auto& name : spec.missing) symbols_.remove(name);
+  for (const auto& [bundle, text] : spec.badges) {
+    if (text.empty())
+      dock_.badges.erase(bundle);
+    else
+      dock_.badges[bundle] = text;
+  }
+  if (spec.pinning) dock_.pinning = *spec.pinning;
+  if (spec.tileSize || spec.autoHide || spec.orientation || spec.magnification) {
+    applyDockSetting([&] {
+      if (spec.tileSize) dock_.tileSize = clampTile(*spec.tileSize * 112.0 + 15.75);
+      if (spec.autoHide) dock_.autoHide = *spec.autoHide;
+      if (spec.orientation) dock_.orientation = *spec.orientation;
+      if (spec.magnification) dock_.magnification = *spec.magnification;
+    });
+  }
+  if (spec.persistentAppsSet) {
+    // Another process rewrote the Dock's tiles; the Dock shows them after its next start.
+    platform::PlistArray tiles;
+    for (const auto& t : spec.persistentApps) {
+      if (t.bundle.empty()) {
+        tiles.push_back(
+            platform::PlistDict{{platform::dock::kTileType, platform::dock::kSpacerTile},
+                                {platform::dock::kTileData, platform::PlistDict{}}});
+        continue;
+      }
+      const AppState* a = app(t.bundle);
+      const std::string path = a ? a->path : "/Applications/" + t.bundle + ".app";
+      tiles.push_back(platform::PlistDict{
+          {platform::dock::kTileType, platform::dock::kFileTile},
+          {platform::dock::kTileData,
+           platform::PlistDict{
+               {platform::dock::kBundleIdentifierKey, t.bundle},
+               {platform::dock::kFileLabel, a ? a->name : t.bundle},
+               {platform::dock::kFileType, 41},
+               {platform::dock::kFileData,
+                platform::PlistDict{{platform::dock::kCFURLString, "file://" + path + "/"},
+                                    {platform::dock::kCFURLStringType, 15}}}}}});
+    }
+    preferences_->setAppValue(platform::dock::kPersistentApps, platform::PlistValue(tiles),
+                              platform::dock::kDomain);
+  }
+}
+
+std::optional<std::int32_t> SimDock::pid() {
+  if (!mac_.dock_.pid) return std::nullopt;
+  return mac_.dock_.pid;
+}
+
+std::vector<platform::DockStrip> SimDock::strips() {
+  std::vector<platform::DockStrip> out;
+  for (const auto& [display, height] : mac_.dock_.strips)
+    if (height > 0 && mac_.dock_.orientation == platform::dock::kOrientationBottom)
+      out.push_back({display, height});
+  return out;
+}
+
+}  // namespace sim

@@ -1,0 +1,257 @@
+#pragma once
+// The simulated Mac: a small, whole Mac behind the platform layer, built from
+// a scenario. It answers as a real one would, failures included: apps that
+// answer Accessibility slowly or never, private functions that are missing,
+// a Dock that takes a moment to move its strip and restarts on signal 15.
+// A base::Scheduler must be installed before it is made; everything it does
+// later happens on that scheduler's main thread and clock.
+//
+// The runner makes one from a Scenario, installs it (platform::ScopedPlatform),
+// schedules the timeline with `scheduleTimeline`, runs the program and at the
+// end reads `dump()`. Actions the Mac cannot carry out itself (quit, clicks on
+// the program's views, the status menu) go to the runner's hook.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/log.h"
+#include "base/observable.h"
+#include "platform/all.h"
+#include "sim/scenario.h"
+#include "sim/state.h"
+
+namespace sim {
+
+class SimWindowServer;
+class SimSpaces;
+class SimAccessibility;
+class SimDock;
+class SimPreferences;
+class SimWorkspace;
+class SimScreens;
+class SimEvents;
+class SimStatusBar;
+class SimMenus;
+class SimAlerts;
+class SimPasteboards;
+class SimProcesses;
+class SimFileSystem;
+class SimPermissions;
+class SimSystemInfo;
+class SimApplication;
+class SimLogStore;
+class SimLoginItems;
+class SimUserNotifications;
+
+struct Options {
+  // The home folder to run on; empty: a new temporary folder, removed at the end.
+  std::string home;
+};
+
+class SimulatedMac : public platform::Platform {
+ public:
+  explicit SimulatedMac(const Scenario& scenario, Options options = {});
+  ~SimulatedMac() override;
+  SimulatedMac(const SimulatedMac&) = delete;
+  SimulatedMac& operator=(const SimulatedMac&) = delete;
+
+  // --- platform::Platform ---
+  platform::WindowServer& windowServer() override;
+  platform::Spaces& spaces() override;
+  platform::Accessibility& accessibility() override;
+  platform::SymbolTable& symbols() override { return symbols_; }
+  platform::DockService& dock() override;
+  platform::Preferences& preferences() override;
+  platform::Workspace& workspace() override;
+  platform::Screens& screens() override;
+  platform::Events& events() override;
+  platform::StatusBar& statusBar() override;
+  platform::Menus& menus() override;
+  platform::Alerts& alerts() override;
+  platform::Pasteboards& pasteboards() override;
+  platform::Processes& processes() override;
+  platform::FileSystem& fileSystem() override;
+  platform::Permissions& permissions() override;
+  platform::SystemInfo& systemInfo() override;
+  platform::OwnWindowRegistry& ownWindows() override;
+  platform::Application& application() override;
+  platform::LogStore& logStore() override;
+  platform::LoginItems& loginItems() override;
+  platform::UserNotifications& userNotifications() override;
+
+  // --- The runner ---
+  // Posts every timeline action at its time on the installed scheduler.
+  void scheduleTimeline();
+  // Actions the Mac cannot perform itself ("quit", "click", "statusMenu", ...).
+  // Without a hook they are logged as skipped.
+  using ActionHook = std::function<void(const TimelineAction&)>;
+  void setActionHook(ActionHook hook) { hook_ = std::move(hook); }
+  // Carries out one action now (what the timeline does at its time). Throws
+  // ScenarioError when the action names something that does not exist.
+  void perform(const TimelineAction& action);
+  // The state dump's keys that the Mac knows.
+  nlohmann::json dump() const;
+  std::string home() const { return home_; }
+  const std::vector<base::LogEntry>& logEntries() const;
+
+  // --- Driving the Mac (the timeline, tests) ---
+  std::int32_t launch(const std::string& bundle);
+  void terminate(const std::string& bundle, bool force = false);
+  void setHidden(const std::string& bundle, bool hidden);
+  void activate(const std::string& bundle);
+  std::uint32_t openWindow(const std::string& bundle, const ScenarioWindow& window);
+  void closeWindow(std::uint32_t number);
+  void setMinimized(std::uint32_t number, bool minimized);
+  void moveWindow(std::uint32_t number, std::optional<base::Rect> frame,
+                  std::optional<std::uint64_t> space);
+  void setFullScreen(std::uint32_t number, bool on);
+  // Makes `space` current on its display (after the slide, when `slide`).
+  void switchToSpace(std::uint64_t space, bool slide = false);
+  void movePointer(base::Point screenPoint);
+  void connectDisplay(const ScenarioDisplay& display);
+  void disconnectDisplay(std::uint32_t id);
+  void setPermission(std::optional<bool> accessibility, std::optional<bool> screenRecording,
+                     std::optional<platform::AutomationConsent> automation);
+  void setDock(const nlohmann::json& fields, const std::string& place);
+  void removePrivateFunction(const std::string& name) { symbols_.remove(name); }
+  void queueMenuAnswer(std::string title);
+  void queueAlertAnswer(std::string button);
+  void queueOpenPanelAnswer(std::vector<std::string> paths);
+  void setChildExitStatus(const std::string& executable, int status);
+
+  // --- Reading the state ---
+  const std::vector<DisplayState>& displays() const { return displays_; }
+  const std::map<std::uint32_t, WindowState>& windows() const { return windows_; }
+  const std::map<std::string, AppState>& apps() const { return apps_; }
+  const DockState& dockState() const { return dock_; }
+  const SystemState& system() const { return system_; }
+  const std::vector<std::string>& timelineErrors() const { return timelineErrors_; }
+  const std::vector<std::vector<std::string>>& menusShown() const { return menusShown_; }
+  const std::vector<nlohmann::json>& alertsShown() const { return alertsShown_; }
+  const std::vector<ChildRecord>& processesRun() const { return processesRun_; }
+  const std::vector<std::pair<std::int32_t, platform::KeyboardEvent>>& postedKeys() const {
+    return postedKeys_;
+  }
+  std::optional<std::string> frontmostBundle() const;
+  std::optional<std::uint32_t> findWindow(const std::string& bundle,
+                                          const std::string& title) const;
+  AppState* app(const std::string& bundle);
+  AppState* appByPid(std::int32_t pid);
+  const DisplayState* displayOfSpace(std::uint64_t space) const;
+  // Whether the window server counts the window as on screen now.
+  bool isOnScreen(const WindowState& window) const;
+  double mainHeight() const;
+  base::Point pointer() const { return pointer_; }  // screen coordinates
+
+ private:
+  friend class SimWindowServer;
+  friend class SimSpaces;
+  friend class SimAccessibility;
+  friend class SimDock;
+  friend class SimPreferences;
+  friend class SimWorkspace;
+  friend class SimScreens;
+  friend class SimEvents;
+  friend class SimStatusBar;
+  friend class SimMenus;
+  friend class SimAlerts;
+  friend class SimPasteboards;
+  friend class SimProcesses;
+  friend class SimFileSystem;
+  friend class SimPermissions;
+  friend class SimSystemInfo;
+  friend class SimApplication;
+  friend class SimRunningApplication;
+  friend class SimAXObserver;
+
+  void buildHome(const Scenario& scenario);
+  void buildDisplays(const Scenario& scenario);
+  void buildApps(const Scenario& scenario);
+  void registerPrivateFunctions();
+  void startDock(bool restart);
+  void applyDockSetting(const std::function<void()>& change);
+  void scheduleStripUpdate();
+  void updateStrips();
+  std::uint64_t newSpaceId();
+  std::uint32_t newWindowNumber() { return nextWindow_++; }
+  std::int32_t newPid() { return nextPid_++; }
+  void bringToFront(std::int32_t pid);
+  void setFrontmost(std::int32_t pid);
+  void postWorkspace(const char* name, const std::shared_ptr<SimRunningApplication>& app);
+  void postScreensChanged();
+  void runningListChanged();
+  void onMain(std::function<void()> work, base::Seconds delay = base::Seconds(0));
+  void notifyAX(std::int32_t pid, const platform::AXElement& element, const std::string& name);
+  std::uint64_t currentSpaceOfDisplay(std::uint32_t display) const;
+  std::uint32_t displayForPoint(base::Point global) const;
+  void recordAlert(const platform::Alert& alert, int response);
+
+  // State.
+  std::string home_;
+  bool ownsHome_ = false;
+  SystemState system_;
+  std::vector<DisplayState> displays_;
+  std::map<std::string, AppState> apps_;
+  std::map<std::uint32_t, WindowState> windows_;
+  std::vector<std::uint32_t> zOrder_;  // app windows, front first
+  std::map<int, OwnWindowEntry> ownWindows_;
+  std::vector<int> ownOrder_;  // the program's windows, front first
+  std::set<std::uint64_t> shownCustomSpaces_;
+  std::set<std::uint64_t> customSpaces_;
+  DockState dock_;
+  double stripDelay_ = 0.3;
+  std::optional<std::uint64_t> stripEvent_;
+  std::int32_t frontPid_ = 0;
+  base::Point pointer_;
+  std::uint32_t pressedButtons_ = 0;
+  std::uint64_t nextSpace_ = 1;
+  std::uint32_t nextWindow_ = 40;
+  std::int32_t nextPid_ = 400;
+  std::uint32_t nextDisplay_ = 1;
+  int nextOwnWindow_ = 100000;
+  std::int32_t ownPid_ = 0;
+  std::vector<TimelineAction> timelineActions_;
+  std::vector<std::string> timelineErrors_;
+  std::vector<std::string> menuAnswers_;
+  std::vector<std::string> alertAnswers_;
+  std::vector<std::vector<std::string>> openPanelAnswers_;
+  std::vector<std::vector<std::string>> menusShown_;
+  std::vector<nlohmann::json> alertsShown_;
+  std::vector<ChildRecord> processesRun_;
+  std::map<std::string, int> childStatus_;
+  std::vector<std::pair<std::int32_t, platform::KeyboardEvent>> postedKeys_;
+  double slideLatency_ = 0.35;
+  ActionHook hook_;
+  std::shared_ptr<base::MemoryLogSink> log_;
+  std::shared_ptr<base::LogSink> previousSink_;
+
+  platform::SymbolTable symbols_;
+  std::unique_ptr<SimWindowServer> windowServer_;
+  std::unique_ptr<SimSpaces> spaces_;
+  std::unique_ptr<SimAccessibility> accessibility_;
+  std::unique_ptr<SimDock> dockService_;
+  std::unique_ptr<SimPreferences> preferences_;
+  std::unique_ptr<SimWorkspace> workspace_;
+  std::unique_ptr<SimScreens> screens_;
+  std::unique_ptr<SimEvents> events_;
+  std::unique_ptr<SimStatusBar> statusBar_;
+  std::unique_ptr<SimMenus> menus_;
+  std::unique_ptr<SimAlerts> alerts_;
+  std::unique_ptr<SimPasteboards> pasteboards_;
+  std::unique_ptr<SimProcesses> processes_;
+  std::unique_ptr<SimFileSystem> fileSystem_;
+  std::unique_ptr<SimPermissions> permissions_;
+  std::unique_ptr<SimSystemInfo> systemInfo_;
+  std::unique_ptr<SimApplication> application_;
+  std::unique_ptr<SimLogStore> logStore_;
+  std::unique_ptr<SimLoginItems> loginItems_;
+  std::unique_ptr<SimUserNotifications> userNotifications_;
+};
+
+}  // namespace sim

@@ -1,0 +1,467 @@
+#include "sim/scenario.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace sim {
+
+using nlohmann::json;
+
+namespace {
+
+std::string at(const std::string& place) {
+  return place.empty() ? std::string("scenario") : place;
+}
+
+[[noreturn]] void fail(const std::string& place, const std::string& what) {
+  throw ScenarioError(fmt::format("{}: {}", at(place), what));
+}
+
+std::string join(const std::string& place, const std::string& key) {
+  return place.empty() ? key : place + "." + key;
+}
+
+std::string index(const std::string& place, std::size_t i) {
+  return fmt::format("{}[{}]", place, i);
+}
+
+void checkObject(const json& value, const std::string& place) {
+  if (!value.is_object()) fail(place, "expected an object");
+}
+
+void checkKeys(const json& value, const std::string& place, const std::set<std::string>& allowed) {
+  checkObject(value, place);
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (!allowed.count(it.key())) fail(place, fmt::format("unknown key \"{}\"", it.key()));
+  }
+}
+
+double number(const json& value, const std::string& place) {
+  if (!value.is_number()) fail(place, "expected a number");
+  const double d = value.get<double>();
+  if (!std::isfinite(d)) fail(place, "expected a finite number");
+  return d;
+}
+
+std::int64_t integer(const json& value, const std::string& place) {
+  if (!value.is_number_integer()) fail(place, "expected an integer");
+  return value.get<std::int64_t>();
+}
+
+bool boolean(const json& value, const std::string& place) {
+  if (!value.is_boolean()) fail(place, "expected true or false");
+  return value.get<bool>();
+}
+
+std::string text(const json& value, const std::string& place) {
+  if (!value.is_string()) fail(place, "expected a string");
+  return value.get<std::string>();
+}
+
+const json* member(const json& object, const char* key) {
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+platform::ActivationPolicy policyFrom(const json& value, const std::string& place) {
+  const std::string p = text(value, place);
+  if (p == "regular") return platform::ActivationPolicy::regular;
+  if (p == "accessory") return platform::ActivationPolicy::accessory;
+  if (p == "prohibited") return platform::ActivationPolicy::prohibited;
+  fail(place, fmt::format("unknown activation policy \"{}\"", p));
+}
+
+platform::OperatingSystemVersion versionFrom(const std::string& v, const std::string& place) {
+  platform::OperatingSystemVersion out{0, 0, 0};
+  int parts[3] = {0, 0, 0};
+  std::istringstream in(v);
+  std::string piece;
+  int n = 0;
+  while (std::getline(in, piece, '.') && n < 3) {
+    if (piece.empty() || piece.find_first_not_of("0123456789") != std::string::npos)
+      fail(place, fmt::format("bad system version \"{}\"", v));
+    parts[n++] = std::stoi(piece);
+  }
+  if (n == 0) fail(place, fmt::format("bad system version \"{}\"", v));
+  out.majorVersion = parts[0];
+  out.minorVersion = parts[1];
+  out.patchVersion = parts[2];
+  return out;
+}
+
+// The fields each timeline action may carry besides "at" and "do".
+const std::map<std::string, std::set<std::string>>& actionFields() {
+  static const std::map<std::string, std::set<std::string>> fields = {
+      {"launch", {"bundle"}},
+      {"terminate", {"bundle", "force"}},
+      {"hide", {"bundle"}},
+      {"unhide", {"bundle"}},
+      {"activate", {"bundle"}},
+      {"openWindow", {"bundle", "title", "frame", "space", "minimized"}},
+      {"closeWindow", {"bundle", "title"}},
+      {"minimize", {"bundle", "title"}},
+      {"unminimize", {"bundle", "title"}},
+      {"moveWindow", {"bundle", "title", "frame", "space"}},
+      {"fullScreen", {"bundle", "title", "on"}},
+      {"switchSpace", {"display", "space"}},
+      {"swipe", {"display", "direction", "progress", "velocity"}},
+      {"movePointer", {"to"}},
+      {"click", {"target", "button", "at"}},
+      {"key", {"code", "flags", "bundle"}},
+      {"copy", {"text", "image", "files", "types", "app"}},
+      {"statusMenu", {"choose"}},
+      {"answer", {"menu", "alert", "openPanel"}},
+      {"setPermission", {"accessibility", "screenRecording", "automation"}},
+      {"dockBadge", {"bundle", "text"}},
+      {"dockBounce", {"bundle", "on"}},
+      {"connectDisplay", {"id", "frame", "scale", "refresh", "wallpaper", "spaces", "current"}},
+      {"disconnectDisplay", {"id"}},
+      {"setDock",
+       {"persistent-apps", "tileSize", "autoHide", "orientation", "pinning", "magnification",
+        "missing", "badges", "stripDelay"}},
+      {"quit", {}},
+  };
+  return fields;
+}
+
+ScenarioWindow parseWindow(const json& value, const std::string& place) {
+  checkKeys(value, place, {"title", "frame", "space", "minimized"});
+  ScenarioWindow w;
+  if (auto v = member(value, "title")) w.title = text(*v, join(place, "title"));
+  if (auto v = member(value, "frame")) w.frame = rectFromJSON(*v, join(place, "frame"));
+  if (auto v = member(value, "space"))
+    w.space = static_cast<std::uint64_t>(integer(*v, join(place, "space")));
+  if (auto v = member(value, "minimized")) w.minimized = boolean(*v, join(place, "minimized"));
+  return w;
+}
+
+ScenarioApp parseApp(const json& value, const std::string& place) {
+  checkKeys(value, place,
+            {"bundle", "name", "path", "icon", "running", "policy", "hidden", "responds",
+             "reportsPid", "windows"});
+  ScenarioApp a;
+  const json* bundle = member(value, "bundle");
+  if (!bundle) fail(place, "missing key \"bundle\"");
+  a.bundle = text(*bundle, join(place, "bundle"));
+  if (a.bundle.empty()) fail(join(place, "bundle"), "empty bundle identifier");
+  if (auto v = member(value, "name")) a.name = text(*v, join(place, "name"));
+  if (a.name.empty()) {
+    const auto dot = a.bundle.rfind('.');
+    a.name = dot == std::string::npos ? a.bundle : a.bundle.substr(dot + 1);
+  }
+  if (auto v = member(value, "path")) a.path = text(*v, join(place, "path"));
+  if (a.path.empty()) a.path = "/Applications/" + a.name + ".app";
+  if (auto v = member(value, "icon"))
+    a.icon = colourFromText(text(*v, join(place, "icon")), join(place, "icon"));
+  if (auto v = member(value, "running")) a.running = boolean(*v, join(place, "running"));
+  if (auto v = member(value, "policy")) a.policy = policyFrom(*v, join(place, "policy"));
+  if (auto v = member(value, "hidden")) a.hidden = boolean(*v, join(place, "hidden"));
+  if (auto v = member(value, "reportsPid")) a.reportsPid = boolean(*v, join(place, "reportsPid"));
+  if (auto v = member(value, "responds")) {
+    if (v->is_boolean()) {
+      a.answerDelay = v->get<bool>() ? 0 : kNeverAnswers;
+    } else {
+      a.answerDelay = number(*v, join(place, "responds"));
+      if (a.answerDelay < 0) fail(join(place, "responds"), "expected a delay of 0 or more");
+    }
+  }
+  if (auto v = member(value, "windows")) {
+    if (!v->is_array()) fail(join(place, "windows"), "expected an array");
+    for (std::size_t i = 0; i < v->size(); ++i)
+      a.windows.push_back(parseWindow((*v)[i], index(join(place, "windows"), i)));
+  }
+  return a;
+}
+
+}  // namespace
+
+base::Rect rectFromJSON(const json& value, const std::string& place) {
+  if (!value.is_array() || value.size() != 4) fail(place, "expected [x, y, width, height]");
+  double v[4];
+  for (int i = 0; i < 4; ++i) v[i] = number(value[i], index(place, i));
+  if (v[2] < 0 || v[3] < 0) fail(place, "width and height must not be negative");
+  return {v[0], v[1], v[2], v[3]};
+}
+
+platform::PlistValue plistFromJSON(const json& value) {
+  using platform::PlistValue;
+  if (value.is_boolean()) return PlistValue(value.get<bool>());
+  if (value.is_number_integer()) return PlistValue(value.get<std::int64_t>());
+  if (value.is_number()) return PlistValue(value.get<double>());
+  if (value.is_string()) return PlistValue(value.get<std::string>());
+  if (value.is_array()) {
+    platform::PlistArray out;
+    for (const auto& item : value) out.push_back(plistFromJSON(item));
+    return PlistValue(std::move(out));
+  }
+  if (value.is_object()) {
+    platform::PlistDict out;
+    for (auto it = value.begin(); it != value.end(); ++it)
+      out.emplace(it.key(), plistFromJSON(it.value()));
+    return PlistValue(std::move(out));
+  }
+  return PlistValue(std::string());
+}
+
+std::uint32_t colourFromText(const std::string& t, const std::string& place) {
+  if ((t.size() != 7 && t.size() != 9) || t[0] != '#' ||
+      t.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+    fail(place, fmt::format("expected a colour \"#RRGGBB\", got \"{}\"", t));
+  const std::uint32_t v = static_cast<std::uint32_t>(std::stoul(t.substr(1), nullptr, 16));
+  return t.size() == 7 ? (0xFF000000u | v) : ((v & 0xFF) << 24) | (v >> 8);
+}
+
+ScenarioDisplay parseDisplay(const json& value, const std::string& place) {
+  checkKeys(value, place, {"id", "frame", "scale", "refresh", "wallpaper", "spaces", "current"});
+  ScenarioDisplay d;
+  if (auto v = member(value, "id")) {
+    const auto id = integer(*v, join(place, "id"));
+    if (id <= 0 || id > 0xFFFFFFFFll) fail(join(place, "id"), "expected a display number above 0");
+    d.id = static_cast<std::uint32_t>(id);
+  }
+  if (auto v = member(value, "frame")) d.frame = rectFromJSON(*v, join(place, "frame"));
+  if (auto v = member(value, "scale")) d.scale = number(*v, join(place, "scale"));
+  if (auto v = member(value, "refresh"))
+    d.refresh = static_cast<int>(integer(*v, join(place, "refresh")));
+  if (auto v = member(value, "wallpaper")) d.wallpaper = text(*v, join(place, "wallpaper"));
+  if (auto v = member(value, "spaces")) {
+    if (!v->is_array()) fail(join(place, "spaces"), "expected an array");
+    for (std::size_t i = 0; i < v->size(); ++i) {
+      const std::string sp = index(join(place, "spaces"), i);
+      checkKeys((*v)[i], sp, {"id", "fullScreen"});
+      ScenarioSpace s;
+      if (auto id = member((*v)[i], "id")) {
+        const auto n = integer(*id, join(sp, "id"));
+        if (n <= 0) fail(join(sp, "id"), "expected a Space id above 0");
+        s.id = static_cast<std::uint64_t>(n);
+      }
+      if (auto fs = member((*v)[i], "fullScreen")) s.fullScreen = text(*fs, join(sp, "fullScreen"));
+      d.spaces.push_back(s);
+    }
+  }
+  if (auto v = member(value, "current"))
+    d.current = static_cast<std::uint64_t>(integer(*v, join(place, "current")));
+  return d;
+}
+
+namespace {
+
+void parseDock(const json& value, const std::string& place, ScenarioDock& d) {
+  checkKeys(value, place,
+            {"persistent-apps", "tileSize", "autoHide", "orientation", "pinning", "magnification",
+             "missing", "badges", "stripDelay"});
+  if (auto v = member(value, "persistent-apps")) {
+    const std::string p = join(place, "persistent-apps");
+    if (!v->is_array()) fail(p, "expected an array");
+    d.persistentApps.clear();
+    d.persistentAppsSet = true;
+    for (std::size_t i = 0; i < v->size(); ++i) {
+      const json& t = (*v)[i];
+      if (t.is_string()) {
+        d.persistentApps.push_back({t.get<std::string>()});
+      } else {
+        checkKeys(t, index(p, i), {"spacer"});
+        d.persistentApps.push_back({""});
+      }
+    }
+  }
+  if (auto v = member(value, "tileSize")) {
+    d.tileSize = number(*v, join(place, "tileSize"));
+    if (*d.tileSize < 0 || *d.tileSize > 1) fail(join(place, "tileSize"), "expected 0 to 1");
+  }
+  if (auto v = member(value, "autoHide")) d.autoHide = boolean(*v, join(place, "autoHide"));
+  if (auto v = member(value, "orientation"))
+    d.orientation = static_cast<std::int32_t>(integer(*v, join(place, "orientation")));
+  if (auto v = member(value, "pinning"))
+    d.pinning = static_cast<std::int32_t>(integer(*v, join(place, "pinning")));
+  if (auto v = member(value, "magnification"))
+    d.magnification = boolean(*v, join(place, "magnification"));
+  if (auto v = member(value, "missing")) {
+    if (!v->is_array()) fail(join(place, "missing"), "expected an array");
+    d.missing.clear();
+    for (std::size_t i = 0; i < v->size(); ++i)
+      d.missing.push_back(text((*v)[i], index(join(place, "missing"), i)));
+  }
+  if (auto v = member(value, "badges")) {
+    checkObject(*v, join(place, "badges"));
+    for (auto it = v->begin(); it != v->end(); ++it)
+      d.badges[it.key()] = text(it.value(), join(join(place, "badges"), it.key()));
+  }
+  if (auto v = member(value, "stripDelay")) d.stripDelay = number(*v, join(place, "stripDelay"));
+}
+
+}  // namespace
+
+void applyDockFields(const json& value, const std::string& place, ScenarioDock& dock) {
+  parseDock(value, place, dock);
+}
+
+Scenario Scenario::standard() {
+  return parseJSON(json::object());
+}
+
+Scenario Scenario::parse(const std::string& textIn) {
+  json j;
+  try {
+    j = json::parse(textIn);
+  } catch (const json::parse_error& e) {
+    throw ScenarioError(fmt::format("not valid JSON: {}", e.what()));
+  }
+  return parseJSON(j);
+}
+
+Scenario Scenario::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScenarioError(fmt::format("{}: cannot be read", path));
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  try {
+    return parse(buffer.str());
+  } catch (const ScenarioError& e) {
+    throw ScenarioError(fmt::format("{}: {}", path, e.what()));
+  }
+}
+
+Scenario Scenario::parseJSON(const json& j) {
+  checkKeys(j, "",
+            {"system", "permissions", "displays", "dock", "apps", "defaults", "files", "pointer",
+             "timeline", "run"});
+  Scenario s;
+  if (auto v = member(j, "system")) {
+    checkKeys(*v, "system", {"version", "model", "separateSpaces"});
+    if (auto x = member(*v, "version"))
+      s.system.version = versionFrom(text(*x, "system.version"), "system.version");
+    if (auto x = member(*v, "model")) s.system.model = text(*x, "system.model");
+    if (auto x = member(*v, "separateSpaces"))
+      s.system.separateSpaces = boolean(*x, "system.separateSpaces");
+  }
+  if (auto v = member(j, "permissions")) {
+    checkKeys(*v, "permissions", {"accessibility", "screenRecording", "automation"});
+    if (auto x = member(*v, "accessibility"))
+      s.system.accessibility = boolean(*x, "permissions.accessibility");
+    if (auto x = member(*v, "screenRecording"))
+      s.system.screenRecording = boolean(*x, "permissions.screenRecording");
+    if (auto x = member(*v, "automation")) {
+      if (x->is_boolean()) {
+        s.system.automation = x->get<bool>() ? platform::AutomationConsent::granted
+                                             : platform::AutomationConsent::denied;
+      } else if (x->is_string() && x->get<std::string>() == "ask") {
+        s.system.automation = platform::AutomationConsent::undecided;
+      } else {
+        fail("permissions.automation", "expected true, false or \"ask\"");
+      }
+    }
+  }
+  if (auto v = member(j, "displays")) {
+    if (!v->is_array()) fail("displays", "expected an array");
+    for (std::size_t i = 0; i < v->size(); ++i)
+      s.displays.push_back(parseDisplay((*v)[i], index("displays", i)));
+  }
+  if (s.displays.empty()) s.displays.push_back(ScenarioDisplay{});
+  std::set<std::uint32_t> displayIds;
+  std::set<std::uint64_t> spaceIds;
+  for (std::size_t i = 0; i < s.displays.size(); ++i) {
+    auto& d = s.displays[i];
+    const std::string place = index("displays", i);
+    if (!displayIds.insert(d.id).second) fail(join(place, "id"), "display number used twice");
+    if (d.spaces.empty()) d.spaces.push_back({0, std::nullopt});
+    for (auto& sp : d.spaces) {
+      if (sp.id != 0 && !spaceIds.insert(sp.id).second)
+        fail(join(place, "spaces"), fmt::format("Space id {} used twice", sp.id));
+    }
+  }
+  if (auto v = member(j, "dock")) parseDock(*v, "dock", s.dock);
+  if (auto v = member(j, "apps")) {
+    if (!v->is_array()) fail("apps", "expected an array");
+    std::set<std::string> bundles;
+    for (std::size_t i = 0; i < v->size(); ++i) {
+      auto app = parseApp((*v)[i], index("apps", i));
+      if (!bundles.insert(app.bundle).second)
+        fail(join(index("apps", i), "bundle"), fmt::format("\"{}\" listed twice", app.bundle));
+      s.apps.push_back(std::move(app));
+    }
+  }
+  if (auto v = member(j, "defaults")) {
+    checkObject(*v, "defaults");
+    for (auto it = v->begin(); it != v->end(); ++it) {
+      checkObject(it.value(), join("defaults", it.key()));
+      auto p = plistFromJSON(it.value());
+      s.defaults[it.key()] = *p.dict();
+    }
+  }
+  if (auto v = member(j, "files")) {
+    checkObject(*v, "files");
+    for (auto it = v->begin(); it != v->end(); ++it) {
+      const std::string place = join("files", it.key());
+      if (it.key().empty() || it.key().front() == '/' || it.key().find("..") != std::string::npos)
+        fail(place, "expected a path inside the home folder");
+      checkKeys(it.value(), place, {"size", "modified", "plist", "text"});
+      ScenarioFile f;
+      f.path = it.key();
+      if (auto x = member(it.value(), "size")) {
+        f.size = integer(*x, join(place, "size"));
+        if (f.size < 0 || f.size > (64ll << 20)) fail(join(place, "size"), "expected 0 to 64 MB");
+      }
+      if (auto x = member(it.value(), "modified")) {
+        base::Date d;
+        if (!base::Date::parseISO8601(text(*x, join(place, "modified")), d))
+          fail(join(place, "modified"), "expected an ISO 8601 date");
+        f.modified = d;
+      }
+      if (auto x = member(it.value(), "plist")) f.plist = plistFromJSON(*x);
+      if (auto x = member(it.value(), "text")) f.text = text(*x, join(place, "text"));
+      s.files.push_back(std::move(f));
+    }
+  }
+  if (auto v = member(j, "pointer")) {
+    if (!v->is_array() || v->size() != 2) fail("pointer", "expected [x, y]");
+    s.pointer = base::Point{number((*v)[0], "pointer[0]"), number((*v)[1], "pointer[1]")};
+  }
+  if (auto v = member(j, "timeline")) {
+    if (!v->is_array()) fail("timeline", "expected an array");
+    for (std::size_t i = 0; i < v->size(); ++i) {
+      const std::string place = index("timeline", i);
+      const json& e = (*v)[i];
+      checkObject(e, place);
+      const json* doField = member(e, "do");
+      if (!doField) fail(place, "missing key \"do\"");
+      const std::string action = text(*doField, join(place, "do"));
+      auto fields = actionFields().find(action);
+      if (fields == actionFields().end())
+        fail(join(place, "do"), fmt::format("unknown action \"{}\"", action));
+      std::set<std::string> allowed = fields->second;
+      allowed.insert("at");
+      allowed.insert("do");
+      checkKeys(e, place, allowed);
+      TimelineAction a;
+      if (auto x = member(e, "at")) a.at = number(*x, join(place, "at"));
+      if (a.at < 0) fail(join(place, "at"), "expected a time of 0 or more");
+      a.action = action;
+      a.fields = e;
+      a.place = place;
+      s.timeline.push_back(std::move(a));
+    }
+  }
+  if (auto v = member(j, "run")) {
+    s.run = number(*v, "run");
+    if (*s.run < 0) fail("run", "expected a time of 0 or more");
+  }
+  // The Finder always runs.
+  bool hasFinder = false;
+  for (const auto& a : s.apps) hasFinder = hasFinder || a.bundle == "com.apple.finder";
+  if (!hasFinder) {
+    ScenarioApp finder;
+    finder.bundle = "com.apple.finder";
+    finder.name = "Finder";
+    finder.path = "/System/Library/CoreServices/Finder.app";
+    finder.icon = 0xFF3D9BE9;
+    s.apps.insert(s.apps.begin(), finder);
+  }
+  return s;
+}
+
+}  // namespace sim

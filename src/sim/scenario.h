@@ -1,0 +1,125 @@
+#pragma once
+// A scenario: the simulated Mac at the start (system, permissions,
+// displays with their Spaces, the Dock, installed apps with their windows,
+// user defaults, files, the pointer) and a timeline of what the user and
+// the other apps do, read from one JSON file. Every field has a default, so
+// "{}": the default desk.is a whole desk. Unknown keys are errors that name the key and its
+// place ("apps[2].windows[0]: unknown key \"titel\""); a scenario that does
+// not load runs nothing.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/geometry.h"
+#include "platform/plist.h"
+#include "sim/state.h"
+
+namespace sim {
+
+class ScenarioError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ScenarioWindow {
+  std::string title;
+  base::Rect frame{120, 80, 900, 640};
+  std::optional<std::uint64_t> space;  // absent: the display's current Space
+  bool minimized = false;
+};
+
+struct ScenarioApp {
+  std::string bundle;
+  std::string name;
+  std::string path;
+  std::uint32_t icon = 0xFF808080;
+  bool running = true;
+  platform::ActivationPolicy policy = platform::ActivationPolicy::regular;
+  bool hidden = false;
+  double answerDelay = 0;  // "responds": true → 0, false → never, number → seconds
+  bool reportsPid = true;
+  std::vector<ScenarioWindow> windows;
+};
+
+struct ScenarioSpace {
+  std::uint64_t id = 0;
+  std::optional<std::string> fullScreen;  // the bundle whose window fills it
+};
+
+struct ScenarioDisplay {
+  std::uint32_t id = 1;
+  base::Rect frame{0, 0, 1512, 982};
+  double scale = 2;
+  int refresh = 120;
+  std::string wallpaper = "#335577";
+  std::vector<ScenarioSpace> spaces;
+  std::optional<std::uint64_t> current;
+};
+
+struct ScenarioDock {
+  // Entries: a bundle identifier, or a spacer.
+  struct Tile {
+    std::string bundle;  // empty for a spacer
+  };
+  std::vector<Tile> persistentApps{{"com.apple.finder"}};
+  bool persistentAppsSet = false;
+  // The Dock's 0-to-1 scale; absent: keep what the home holds (48 px by default).
+  std::optional<double> tileSize;
+  std::optional<bool> autoHide;
+  std::optional<std::int32_t> orientation;
+  std::optional<std::int32_t> pinning;
+  std::optional<bool> magnification;
+  std::vector<std::string> missing;  // private functions taken away
+  std::map<std::string, std::string> badges;
+  double stripDelay = 0.3;  // seconds before the reserved strip follows a change
+};
+
+struct ScenarioFile {
+  std::string path;  // relative to the home folder
+  std::int64_t size = 0;
+  std::optional<base::Date> modified;
+  std::optional<platform::PlistValue> plist;
+  std::optional<std::string> text;
+};
+
+struct TimelineAction {
+  double at = 0;
+  std::string action;     // "do"
+  nlohmann::json fields;  // the whole entry
+  std::string place;      // "timeline[3]", for messages
+};
+
+struct Scenario {
+  SystemState system;
+  std::vector<ScenarioDisplay> displays;
+  ScenarioDock dock;
+  std::vector<ScenarioApp> apps;
+  std::map<std::string, platform::PlistDict> defaults;
+  std::vector<ScenarioFile> files;
+  std::optional<base::Point> pointer;  // screen coordinates
+  std::vector<TimelineAction> timeline;
+  std::optional<double> run;
+
+  // Parses and checks; throws ScenarioError with the place of the fault.
+  static Scenario parse(const std::string& text);
+  static Scenario parseJSON(const nlohmann::json& json);
+  static Scenario load(const std::string& path);
+  // "{}": the default desk.
+  static Scenario standard();
+};
+
+// Helpers shared with the timeline.
+base::Rect rectFromJSON(const nlohmann::json& value, const std::string& place);
+platform::PlistValue plistFromJSON(const nlohmann::json& value);
+std::uint32_t colourFromText(const std::string& text, const std::string& place);
+ScenarioDisplay parseDisplay(const nlohmann::json& value, const std::string& place);
+// Reads the fields of a "dock" object (or a setDock action) into `dock`.
+void applyDockFields(const nlohmann::json& value, const std::string& place, ScenarioDock& dock);
+
+}  // namespace sim

@@ -1,0 +1,447 @@
+// The smaller services: screens, events, the status bar, menus and alerts
+// with scripted answers, pasteboards, processes, files, permissions, the
+// program's own application object and the log store.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "base/scheduler.h"
+#include "sim/mac.h"
+#include "sim/services.h"
+
+namespace sim {
+
+namespace fs = std::filesystem;
+
+// --- Screens ---
+
+std::vector<platform::Screen> SimScreens::screens() {
+  std::vector<platform::Screen> out;
+  const double h = mac_.mainHeight();
+  for (std::size_t i = 0; i < mac_.displays_.size(); ++i) {
+    const auto& d = mac_.displays_[i];
+    platform::Screen s;
+    s.frame = base::flipped(d.frame, h);
+    base::Rect visible = s.frame;
+    visible.size.height -= 24;  // the menu bar
+    if (auto it = mac_.dock_.strips.find(d.id); it != mac_.dock_.strips.end() && it->second > 0) {
+      const double strip = it->second;
+      switch (mac_.dock_.orientation) {
+        case platform::dock::kOrientationLeft:
+          visible.origin.x += strip;
+          visible.size.width -= strip;
+          break;
+        case platform::dock::kOrientationRight:
+          visible.size.width -= strip;
+          break;
+        default:
+          visible.origin.y += strip;
+          visible.size.height -= strip;
+      }
+    }
+    s.visibleFrame = visible;
+    s.backingScaleFactor = d.scale;
+    s.maximumFramesPerSecond = d.refresh;
+    s.localizedName = i == 0 ? "Built-in Display" : fmt::format("Display {}", d.id);
+    s.deviceDescription[platform::kNSScreenNumber] = static_cast<std::int64_t>(d.id);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::optional<platform::Screen> SimScreens::mainScreen() {
+  auto all = screens();
+  if (all.empty()) return std::nullopt;
+  return all.front();
+}
+
+// --- Events ---
+
+namespace {
+
+class MonitorHandle : public platform::EventMonitor {
+ public:
+  template <class Map>
+  MonitorHandle(std::weak_ptr<Map> map, int id)
+      : remove_([map, id] {
+          if (auto m = map.lock()) m->erase(id);
+        }) {}
+  ~MonitorHandle() override { remove_(); }
+
+ private:
+  std::function<void()> remove_;
+};
+
+}  // namespace
+
+base::Point SimEvents::mouseLocation() {
+  return mac_.pointer_;
+}
+
+std::uint32_t SimEvents::pressedMouseButtons() {
+  return mac_.pressedButtons_;
+}
+
+std::unique_ptr<platform::EventMonitor> SimEvents::addGlobalMonitor(
+    platform::EventMask mask, std::function<void(const platform::Event&)> handler) {
+  const int id = nextMonitor_++;
+  (*monitors_)[id] = Monitor{mask, std::move(handler), nullptr};
+  return std::make_unique<MonitorHandle>(std::weak_ptr<std::map<int, Monitor>>(monitors_), id);
+}
+
+std::unique_ptr<platform::EventMonitor> SimEvents::addLocalMonitor(
+    platform::EventMask mask,
+    std::function<std::optional<platform::Event>(const platform::Event&)> handler) {
+  const int id = nextMonitor_++;
+  (*monitors_)[id] = Monitor{mask, nullptr, std::move(handler)};
+  return std::make_unique<MonitorHandle>(std::weak_ptr<std::map<int, Monitor>>(monitors_), id);
+}
+
+void SimEvents::dispatch(const platform::Event& event, bool toProgram) {
+  const auto bit = platform::eventMask(event.type);
+  auto monitors = *monitors_;  // a handler may add or remove monitors
+  std::optional<platform::Event> e = event;
+  current_ = event;
+  for (auto& [id, m] : monitors) {
+    if (!(m.mask & bit) || !monitors_->count(id)) continue;
+    if (!toProgram && m.global) m.global(*e);
+    if (toProgram && m.local) {
+      e = m.local(*e);
+      if (!e) break;
+    }
+  }
+  current_.reset();
+}
+
+bool SimEvents::post(const platform::KeyboardEvent& event, platform::EventTapLocation) {
+  mac_.postedKeys_.push_back({0, event});
+  // Mission Control's shortcuts move the Space of the display under the pointer.
+  if (event.keyDown && (event.virtualKey == 123 || event.virtualKey == 124) &&
+      (event.flags & platform::modifier::kControl)) {
+    const base::Point global = base::flipped(mac_.pointer_, mac_.mainHeight());
+    const std::uint32_t display = mac_.displayForPoint(global);
+    for (const auto& d : mac_.displays_) {
+      if (d.id != display) continue;
+      auto it = std::find_if(d.spaces.begin(), d.spaces.end(),
+                             [&](const SpaceState& s) { return s.id == d.current; });
+      if (it == d.spaces.end()) break;
+      if (event.virtualKey == 123 && it != d.spaces.begin()) mac_.switchToSpace((it - 1)->id, true);
+      if (event.virtualKey == 124 && it + 1 != d.spaces.end())
+        mac_.switchToSpace((it + 1)->id, true);
+    }
+  }
+  return true;
+}
+
+bool SimEvents::postToPid(const platform::KeyboardEvent& event, std::int32_t pid) {
+  mac_.postedKeys_.push_back({pid, event});
+  return mac_.appByPid(pid) != nullptr;
+}
+
+// --- Status bar, menus, alerts ---
+
+std::shared_ptr<platform::StatusItem> SimStatusBar::statusItem(double) {
+  auto item = std::make_shared<SimStatusItem>();
+  items_.push_back(item);
+  return item;
+}
+
+void SimStatusBar::removeStatusItem(const std::shared_ptr<platform::StatusItem>& item) {
+  items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
+}
+
+std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
+                                                const platform::MenuAnchor&) {
+  mac_.menusShown_.push_back(menu.titles());
+  if (mac_.menuAnswers_.empty()) return std::nullopt;  // closed without a choice
+  const std::string answer = mac_.menuAnswers_.front();
+  mac_.menuAnswers_.erase(mac_.menuAnswers_.begin());
+  // "Title" chooses an item; "Title > Item" one of its submenu.
+  std::vector<std::string> path;
+  std::size_t start = 0;
+  for (;;) {
+    const auto sep = answer.find(" > ", start);
+    path.push_back(answer.substr(start, sep == std::string::npos ? sep : sep - start));
+    if (sep == std::string::npos) break;
+    start = sep + 3;
+  }
+  std::vector<int> chosen;
+  const platform::Menu* current = &menu;
+  for (std::size_t level = 0; level < path.size(); ++level) {
+    if (!current) return std::nullopt;
+    const auto& items = current->items;
+    auto it = std::find_if(items.begin(), items.end(), [&](const platform::MenuItem& i) {
+      return !i.isSeparator && i.enabled && i.title == path[level];
+    });
+    if (it == items.end()) return std::nullopt;
+    chosen.push_back(static_cast<int>(it - items.begin()));
+    if (level + 1 == path.size()) {
+      if (it->action) it->action();
+      return chosen;
+    }
+    current = it->submenu.get();
+  }
+  return std::nullopt;
+}
+
+platform::AlertResult SimAlerts::runModal(const platform::Alert& alert) {
+  platform::AlertResult result;
+  result.text = alert.textField;
+  if (!mac_.alertAnswers_.empty()) {
+    const std::string answer = mac_.alertAnswers_.front();
+    mac_.alertAnswers_.erase(mac_.alertAnswers_.begin());
+    auto it = std::find(alert.buttons.begin(), alert.buttons.end(), answer);
+    if (it != alert.buttons.end()) {
+      result.response =
+          platform::kAlertFirstButtonReturn + static_cast<int>(it - alert.buttons.begin());
+    } else if (alert.textField) {
+      // An answer that is no button is what the user typed, then the default button.
+      result.text = answer;
+    }
+  }
+  mac_.recordAlert(alert, result.response);
+  return result;
+}
+
+std::vector<std::string> SimAlerts::runOpenPanel(const platform::OpenPanelRequest& request) {
+  mac_.alertsShown_.push_back({{"openPanel", request.message}});
+  if (mac_.openPanelAnswers_.empty()) return {};
+  auto answer = mac_.openPanelAnswers_.front();
+  mac_.openPanelAnswers_.erase(mac_.openPanelAnswers_.begin());
+  return answer;
+}
+
+// --- Pasteboards ---
+
+std::int64_t SimPasteboard::clearContents() {
+  items_.clear();
+  return ++changeCount_;
+}
+
+bool SimPasteboard::writeItems(const std::vector<platform::PasteboardItem>& items) {
+  items_.insert(items_.end(), items.begin(), items.end());
+  ++changeCount_;
+  return true;
+}
+
+std::vector<std::string> SimPasteboard::types() const {
+  std::vector<std::string> out;
+  if (!items_.empty())
+    for (const auto& [type, data] : items_.front()) out.push_back(type);
+  return out;
+}
+
+std::optional<platform::PlistData> SimPasteboard::data(const std::string& type) const {
+  for (const auto& item : items_)
+    if (auto it = item.find(type); it != item.end()) return it->second;
+  return std::nullopt;
+}
+
+std::optional<std::string> SimPasteboard::string(const std::string& type) const {
+  auto d = data(type);
+  if (!d) return std::nullopt;
+  return std::string(d->begin(), d->end());
+}
+
+bool SimPasteboard::setString(const std::string& value, const std::string& type) {
+  if (items_.empty()) items_.emplace_back();
+  items_.front()[type] = platform::PlistData(value.begin(), value.end());
+  ++changeCount_;
+  return true;
+}
+
+platform::Pasteboard& SimPasteboards::named(const std::string& name) {
+  auto& slot = boards_[name];
+  if (!slot) slot = std::make_unique<SimPasteboard>(name);
+  return *slot;
+}
+
+// --- Processes ---
+
+std::vector<std::int32_t> SimProcesses::listAllPids() {
+  std::vector<std::int32_t> out{1, mac_.ownPid_};
+  for (const auto& [bundle, a] : mac_.apps_)
+    if (a.running) out.push_back(a.pid);
+  std::sort(out.begin() + 1, out.end());
+  return out;
+}
+
+std::optional<std::string> SimProcesses::pidPath(std::int32_t pid) {
+  if (pid == 1) return std::string("/sbin/launchd");
+  if (pid == mac_.ownPid_) return std::string("/Applications/Strandle.app/Contents/MacOS/Strandle");
+  if (const AppState* a = mac_.appByPid(pid)) return a->executable;
+  return std::nullopt;
+}
+
+int SimProcesses::kill(std::int32_t pid, int signal) {
+  AppState* a = mac_.appByPid(pid);
+  if (!a) return -1;
+  if (signal != platform::kSigTerm && signal != platform::kSigKill) return 0;
+  if (a->bundle == platform::dock::kBundleIdentifier) {
+    // The Dock quits; the system starts it again and it reads its tiles anew.
+    auto object = a->object;
+    a->running = false;
+    a->pid = 0;
+    a->object.reset();
+    if (object) object->markTerminated();
+    mac_.dock_.pid = 0;
+    mac_.runningListChanged();
+    mac_.postWorkspace(platform::wsnote::kDidTerminateApplication, object);
+    mac_.onMain([m = &mac_] { m->startDock(true); }, base::Seconds(1.0));
+    return 0;
+  }
+  mac_.terminate(a->bundle, signal == platform::kSigKill);
+  return 0;
+}
+
+std::int32_t SimProcesses::currentPid() {
+  return mac_.ownPid_;
+}
+
+platform::ChildResult SimProcesses::record(const std::vector<std::string>& arguments) {
+  platform::ChildResult result;
+  if (arguments.empty() || arguments.front().empty()) {
+    result.launchError = "no program to run";
+    result.exitStatus = -1;
+    return result;
+  }
+  auto it = mac_.childStatus_.find(arguments.front());
+  result.exitStatus = it == mac_.childStatus_.end() ? 0 : it->second;
+  mac_.processesRun_.push_back({arguments, result.exitStatus});
+  return result;
+}
+
+void SimProcesses::run(const std::vector<std::string>& arguments,
+                       std::function<void(const platform::ChildResult&)> completion) {
+  const auto result = record(arguments);
+  mac_.onMain(
+      [completion, result] {
+        if (completion) completion(result);
+      },
+      base::Seconds(0.05));
+}
+
+platform::ChildResult SimProcesses::runAndWait(const std::vector<std::string>& arguments) {
+  const auto result = record(arguments);
+  auto& s = base::Scheduler::current();
+  s.blockCurrentUntil([] { return false; }, s.now() + base::Seconds(0.05));
+  return result;
+}
+
+// --- Files ---
+
+std::string SimFileSystem::homeDirectory() {
+  return mac_.home_;
+}
+
+std::string SimFileSystem::folder(platform::StandardFolder folder) {
+  const std::string& h = mac_.home_;
+  switch (folder) {
+    case platform::StandardFolder::home:
+      return h;
+    case platform::StandardFolder::desktop:
+      return h + "/Desktop";
+    case platform::StandardFolder::documents:
+      return h + "/Documents";
+    case platform::StandardFolder::downloads:
+      return h + "/Downloads";
+    case platform::StandardFolder::applicationSupport:
+      return h + "/Library/Application Support";
+    case platform::StandardFolder::preferences:
+      return h + "/Library/Preferences";
+    case platform::StandardFolder::trash:
+      return h + "/.Trash";
+    case platform::StandardFolder::applications:
+      return h + "/Applications";
+    case platform::StandardFolder::systemApplications:
+      return "/Applications";
+    case platform::StandardFolder::library:
+      return h + "/Library";
+  }
+  return h;
+}
+
+std::string SimFileSystem::displayName(const std::string& path) {
+  for (const auto& [bundle, a] : mac_.apps_)
+    if (a.path == path) return a.name;
+  fs::path p(path);
+  if (p.filename().empty()) p = p.parent_path();
+  std::string name = p.filename().string();
+  if (p.extension() == ".app") name = p.stem().string();
+  return name;
+}
+
+std::string SimFileSystem::fileURLString(const std::string& path) {
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) ||
+        std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos)
+      out += static_cast<char>(c);
+    else
+      out += fmt::format("%{:02X}", c);
+  }
+  std::error_code ec;
+  const bool isApp = std::any_of(mac_.apps_.begin(), mac_.apps_.end(),
+                                 [&](const auto& e) { return e.second.path == path; });
+  if ((isApp || fs::is_directory(path, ec)) && out.back() != '/') out += '/';
+  return out;
+}
+
+std::optional<std::string> SimFileSystem::bundleIdentifier(const std::string& bundlePath) {
+  for (const auto& [bundle, a] : mac_.apps_)
+    if (a.path == bundlePath) return bundle;
+  return std::nullopt;
+}
+
+// --- Permissions, system, application ---
+
+platform::AutomationConsent SimPermissions::automation(const std::string&, bool ask) {
+  if (mac_.system_.automation == platform::AutomationConsent::undecided && ask) ++prompts;
+  return mac_.system_.automation;
+}
+
+std::optional<platform::PlistDict> SimSystemInfo::mainBundleInfo() {
+  return platform::PlistDict{{"CFBundleIdentifier", mainBundleIdentifier()},
+                             {"CFBundleName", "Strandle"},
+                             {"CFBundleShortVersionString", "1.0"},
+                             {"CFBundleVersion", "1"}};
+}
+
+void SimApplication::terminate() {
+  if (terminating_) return;
+  terminating_ = true;
+  if (delegate_) delegate_->applicationWillTerminate();
+}
+
+void SimApplication::activate(bool) {}
+
+bool SimApplication::isActive() {
+  return false;
+}
+
+std::vector<base::LogEntry> SimLogStore::entries(base::Date since) {
+  std::vector<base::LogEntry> out;
+  for (const auto& e : sink_->entries())
+    if (e.date >= since) out.push_back(e);
+  return out;
+}
+
+void SimUserNotifications::requestAuthorization(std::function<void(bool)> completion) {
+  auto& s = base::Scheduler::current();
+  s.post(s.mainThread(), [completion] {
+    if (completion) completion(true);
+  });
+}
+
+void SimUserNotifications::removeDelivered(const std::vector<std::string>& identifiers) {
+  delivered.erase(std::remove_if(delivered.begin(), delivered.end(),
+                                 [&](const auto& r) {
+                                   return std::find(identifiers.begin(), identifiers.end(),
+                                                    r.identifier) != identifiers.end();
+                                 }),
+                  delivered.end());
+}
+
+}  // namespace sim

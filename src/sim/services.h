@@ -1,0 +1,455 @@
+#pragma once
+// The simulated Mac's services: each implements one platform interface over
+// the state that SimulatedMac holds.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/all.h"
+#include "sim/mac.h"
+
+namespace sim {
+
+class SimRunningApplication : public platform::RunningApplication {
+ public:
+  SimRunningApplication(SimulatedMac& mac, std::string bundle, std::int32_t pid)
+      : mac_(&mac), bundle_(std::move(bundle)), pid_(pid) {}
+  std::optional<std::string> bundleIdentifier() const override { return bundle_; }
+  std::optional<std::string> localizedName() const override;
+  std::optional<std::string> bundleURL() const override;
+  std::optional<std::string> executableURL() const override;
+  std::int32_t processIdentifier() const override;
+  std::optional<platform::Icon> icon() const override;
+  platform::ActivationPolicy activationPolicy() const override;
+  std::optional<base::Date> launchDate() const override;
+  bool isFinishedLaunching() const override;
+  bool isTerminated() const override { return terminated_; }
+  bool isHidden() const override;
+  bool isActive() const override;
+  bool hide() override;
+  bool unhide() override;
+  bool activate(bool allWindows) override;
+  bool terminate() override;
+  bool forceTerminate() override;
+
+  std::int32_t pid() const { return pid_; }
+  void markTerminated() { terminated_ = true; }
+
+ private:
+  const AppState* state() const;
+  SimulatedMac* mac_;
+  std::string bundle_;
+  std::int32_t pid_;
+  bool terminated_ = false;
+};
+
+class SimWindowServer : public platform::WindowServer, public platform::OwnWindowRegistry {
+ public:
+  explicit SimWindowServer(SimulatedMac& mac) : mac_(mac) {}
+  std::optional<platform::PlistArray> copyWindowInfo(std::uint32_t options,
+                                                     platform::CGWindowID relative) override;
+  int windowLevelForKey(int key) override;
+  std::vector<platform::CGDirectDisplayID> activeDisplayList() override;
+  platform::CGDirectDisplayID mainDisplayID() override;
+  base::Rect displayBounds(platform::CGDirectDisplayID display) override;
+  std::optional<std::string> displayUUID(platform::CGDirectDisplayID display) override;
+  std::vector<platform::CGDirectDisplayID> displaysWithPoint(base::Point p) override;
+  bool preflightScreenCaptureAccess() override;
+  bool requestScreenCaptureAccess() override;
+
+  // OwnWindowRegistry.
+  int addOwnWindow(platform::OwnWindow* window) override;
+  void removeOwnWindow(int number) override;
+  void orderOwnWindow(int number, platform::WindowOrdering ordering,
+                      std::optional<int> relativeTo) override;
+  void ownWindowChanged(int number) override;
+
+  // The fast list of window numbers (CGWindowListCreate).
+  std::vector<std::uintptr_t> windowNumbers(std::uint32_t options);
+  // Every Space a window (an app's or the program's) belongs to.
+  std::vector<std::uint64_t> spacesOfWindow(std::uint32_t number, int mask);
+
+ private:
+  SimulatedMac& mac_;
+};
+
+class SimSpaces : public platform::Spaces {
+ public:
+  explicit SimSpaces(SimulatedMac& mac) : mac_(mac) {}
+  platform::PlistValue managedDisplaySpaces() override;
+  platform::SpaceID activeSpace() override;
+  std::vector<platform::SpaceID> spacesForWindow(std::uint32_t window) override;
+  // Window numbers on a Space (SLSCopyWindowsWithOptionsAndTags).
+  std::vector<std::uint64_t> windowsOnSpace(std::uint64_t space);
+
+ private:
+  SimulatedMac& mac_;
+};
+
+class SimAXObserver : public platform::AXObserver {
+ public:
+  SimAXObserver(SimulatedMac& mac, std::int32_t pid, Callback callback)
+      : mac_(mac), pid_(pid), callback_(std::move(callback)) {}
+  std::int32_t pid() const override { return pid_; }
+  platform::AXError addNotification(const platform::AXElement& element,
+                                    const std::string& notification) override;
+  platform::AXError removeNotification(const platform::AXElement& element,
+                                       const std::string& notification) override;
+  void schedule(base::RunLoop runLoop) override { runLoop_ = runLoop.thread(); }
+  void unschedule() override { runLoop_.reset(); }
+  void deliver(const platform::AXElement& element, const std::string& notification);
+
+ private:
+  SimulatedMac& mac_;
+  std::int32_t pid_;
+  Callback callback_;
+  std::optional<base::ThreadId> runLoop_;
+  std::set<std::pair<platform::AXElement, std::string>> registered_;
+};
+
+class SimAccessibility : public platform::Accessibility {
+ public:
+  explicit SimAccessibility(SimulatedMac& mac) : mac_(mac) {}
+  bool isProcessTrusted() override;
+  bool isProcessTrustedWithPrompt(bool prompt) override;
+  platform::AXElement createApplication(std::int32_t pid) override;
+  platform::AXElement createSystemWide() override;
+  platform::AXError setMessagingTimeout(const platform::AXElement& element, float seconds) override;
+  platform::AXResult<std::int32_t> pid(const platform::AXElement& element) override;
+  platform::AXResult<platform::AXValue> copyAttributeValue(const platform::AXElement& element,
+                                                           const std::string& attribute) override;
+  platform::AXResult<std::vector<std::string>> copyAttributeNames(
+      const platform::AXElement& element) override;
+  platform::AXResult<bool> isAttributeSettable(const platform::AXElement& element,
+                                               const std::string& attribute) override;
+  platform::AXError setAttributeValue(const platform::AXElement& element,
+                                      const std::string& attribute,
+                                      const platform::AXValue& value) override;
+  platform::AXError performAction(const platform::AXElement& element,
+                                  const std::string& action) override;
+  platform::AXResult<platform::AXElement> copyElementAtPosition(const platform::AXElement& element,
+                                                                float x, float y) override;
+  platform::AXResult<std::shared_ptr<platform::AXObserver>> createObserver(
+      std::int32_t pid, platform::AXObserver::Callback callback) override;
+
+  // The private functions.
+  platform::AXError windowOf(const platform::AXElement& element, std::uint32_t* number);
+  std::optional<platform::AXElement> createWithRemoteToken(const platform::PlistData& token);
+
+  void notify(std::int32_t pid, const platform::AXElement& element, const std::string& name);
+  // Element tokens: the application, a window (by its element id) and its close button.
+  static constexpr std::uint64_t kApplicationToken = 1;
+  static std::uint64_t windowToken(std::uint64_t elementId) { return elementId << 4 | 2; }
+  static std::uint64_t closeButtonToken(std::uint64_t elementId) { return elementId << 4 | 3; }
+
+ private:
+  // Waits as the app takes to answer; cannotComplete after the time-out.
+  platform::AXError waitForAnswer(const platform::AXElement& element);
+  WindowState* windowOfElement(const platform::AXElement& element);
+  SimulatedMac& mac_;
+  float systemTimeout_ = 6.0f;
+  std::map<platform::AXElement, float> timeouts_;
+  std::vector<std::weak_ptr<SimAXObserver>> observers_;
+};
+
+class SimDock : public platform::DockService {
+ public:
+  explicit SimDock(SimulatedMac& mac) : mac_(mac) {}
+  std::optional<std::int32_t> pid() override;
+  std::vector<platform::DockStrip> strips() override;
+
+ private:
+  SimulatedMac& mac_;
+};
+
+class SimPreferences : public platform::Preferences {
+ public:
+  SimPreferences(SimulatedMac& mac, std::string appDomain)
+      : mac_(mac), appDomain_(std::move(appDomain)) {}
+  std::string applicationDomain() override { return appDomain_; }
+  std::optional<platform::PlistValue> copyAppValue(const std::string& key,
+                                                   const std::string& domain) override;
+  void setAppValue(const std::string& key, const std::optional<platform::PlistValue>& value,
+                   const std::string& domain) override;
+  bool appSynchronize(const std::string& domain) override;
+  platform::PlistDict copyDomain(const std::string& domain) override;
+  std::string pathOf(const std::string& domain) const;
+
+ private:
+  platform::PlistDict& loaded(const std::string& domain);
+  bool write(const std::string& domain);
+  SimulatedMac& mac_;
+  std::string appDomain_;
+  std::map<std::string, platform::PlistDict> cache_;
+};
+
+class SimWorkspace : public platform::Workspace {
+ public:
+  explicit SimWorkspace(SimulatedMac& mac) : mac_(mac) {}
+  std::vector<platform::RunningApplicationRef> runningApplications() override;
+  platform::RunningApplicationRef frontmostApplication() override;
+  platform::RunningApplicationRef runningApplication(std::int32_t pid) override;
+  base::Signal<>& runningApplicationsChanged() override { return runningChanged_; }
+  base::Signal<const platform::WorkspaceNotification&>& notifications() override {
+    return notifications_;
+  }
+  std::optional<std::string> urlForApplication(const std::string& bundle) override;
+  std::optional<std::string> urlForApplicationToOpen(const std::string& url) override;
+  std::vector<std::string> urlsForApplicationsToOpen(const std::string& url) override;
+  void openApplication(const std::string& appPath, const platform::OpenConfiguration& configuration,
+                       platform::OpenCompletion completion) override;
+  void openURLs(const std::vector<std::string>& urls, const std::string& appPath,
+                const platform::OpenConfiguration& configuration,
+                platform::OpenCompletion completion) override;
+  bool openURL(const std::string& url) override;
+  void activateFileViewerSelecting(const std::vector<std::string>& paths) override;
+  platform::Icon iconForFile(const std::string& path) override;
+
+  std::vector<std::string> opened;  // what was opened, for the dump
+
+ private:
+  friend class SimulatedMac;
+  SimulatedMac& mac_;
+  base::Signal<> runningChanged_;
+  base::Signal<const platform::WorkspaceNotification&> notifications_;
+};
+
+class SimScreens : public platform::Screens {
+ public:
+  explicit SimScreens(SimulatedMac& mac) : mac_(mac) {}
+  std::vector<platform::Screen> screens() override;
+  std::optional<platform::Screen> mainScreen() override;
+  base::Signal<>& screenParametersChanged() override { return changed_; }
+
+ private:
+  friend class SimulatedMac;
+  SimulatedMac& mac_;
+  base::Signal<> changed_;
+};
+
+class SimEvents : public platform::Events {
+ public:
+  explicit SimEvents(SimulatedMac& mac) : mac_(mac) {}
+  base::Point mouseLocation() override;
+  std::uint32_t pressedMouseButtons() override;
+  std::uint64_t modifierFlags() override { return 0; }
+  std::optional<platform::Event> currentEvent() override { return current_; }
+  std::unique_ptr<platform::EventMonitor> addGlobalMonitor(
+      platform::EventMask mask, std::function<void(const platform::Event&)> handler) override;
+  std::unique_ptr<platform::EventMonitor> addLocalMonitor(
+      platform::EventMask mask,
+      std::function<std::optional<platform::Event>(const platform::Event&)> handler) override;
+  bool post(const platform::KeyboardEvent& event, platform::EventTapLocation tap) override;
+  bool postToPid(const platform::KeyboardEvent& event, std::int32_t pid) override;
+
+  // An event from the user: to the global monitors when it goes to another
+  // app, to the local ones (which may swallow it) when it goes to the program.
+  void dispatch(const platform::Event& event, bool toProgram);
+
+ private:
+  struct Monitor {
+    platform::EventMask mask;
+    std::function<void(const platform::Event&)> global;
+    std::function<std::optional<platform::Event>(const platform::Event&)> local;
+  };
+  SimulatedMac& mac_;
+  std::shared_ptr<std::map<int, Monitor>> monitors_ = std::make_shared<std::map<int, Monitor>>();
+  int nextMonitor_ = 1;
+  std::optional<platform::Event> current_;
+};
+
+class SimStatusItem : public platform::StatusItem {
+ public:
+  void setSymbol(const std::string& symbolName, const std::string& description) override {
+    symbol_ = symbolName;
+    description_ = description;
+  }
+  void setMenu(std::shared_ptr<platform::Menu> menu) override { menu_ = std::move(menu); }
+  std::shared_ptr<platform::Menu> menu() const override { return menu_; }
+  std::string symbol() const override { return symbol_; }
+
+ private:
+  std::string symbol_;
+  std::string description_;
+  std::shared_ptr<platform::Menu> menu_;
+};
+
+class SimStatusBar : public platform::StatusBar {
+ public:
+  explicit SimStatusBar(SimulatedMac& mac) : mac_(mac) {}
+  std::shared_ptr<platform::StatusItem> statusItem(double length) override;
+  void removeStatusItem(const std::shared_ptr<platform::StatusItem>& item) override;
+  const std::vector<std::shared_ptr<platform::StatusItem>>& items() const { return items_; }
+
+ private:
+  SimulatedMac& mac_;
+  std::vector<std::shared_ptr<platform::StatusItem>> items_;
+};
+
+class SimMenus : public platform::Menus {
+ public:
+  explicit SimMenus(SimulatedMac& mac) : mac_(mac) {}
+  std::optional<std::vector<int>> popUp(const platform::Menu& menu,
+                                        const platform::MenuAnchor& anchor) override;
+  void cancelTracking() override {}
+
+ private:
+  SimulatedMac& mac_;
+};
+
+class SimAlerts : public platform::Alerts {
+ public:
+  explicit SimAlerts(SimulatedMac& mac) : mac_(mac) {}
+  platform::AlertResult runModal(const platform::Alert& alert) override;
+  std::vector<std::string> runOpenPanel(const platform::OpenPanelRequest& request) override;
+
+ private:
+  SimulatedMac& mac_;
+};
+
+class SimPasteboard : public platform::Pasteboard {
+ public:
+  explicit SimPasteboard(std::string name) : name_(std::move(name)) {}
+  std::string name() const override { return name_; }
+  std::int64_t changeCount() const override { return changeCount_; }
+  std::int64_t clearContents() override;
+  bool writeItems(const std::vector<platform::PasteboardItem>& items) override;
+  std::vector<platform::PasteboardItem> items() const override { return items_; }
+  std::vector<std::string> types() const override;
+  std::optional<platform::PlistData> data(const std::string& type) const override;
+  std::optional<std::string> string(const std::string& type) const override;
+  bool setString(const std::string& value, const std::string& type) override;
+
+ private:
+  std::string name_;
+  std::int64_t changeCount_ = 0;
+  std::vector<platform::PasteboardItem> items_;
+};
+
+class SimPasteboards : public platform::Pasteboards {
+ public:
+  platform::Pasteboard& general() override { return named(platform::kGeneralPasteboard); }
+  platform::Pasteboard& named(const std::string& name) override;
+
+ private:
+  std::map<std::string, std::unique_ptr<SimPasteboard>> boards_;
+};
+
+class SimProcesses : public platform::Processes {
+ public:
+  explicit SimProcesses(SimulatedMac& mac) : mac_(mac) {}
+  std::vector<std::int32_t> listAllPids() override;
+  std::optional<std::string> pidPath(std::int32_t pid) override;
+  int kill(std::int32_t pid, int signal) override;
+  std::int32_t currentPid() override;
+  void run(const std::vector<std::string>& arguments,
+           std::function<void(const platform::ChildResult&)> completion) override;
+  platform::ChildResult runAndWait(const std::vector<std::string>& arguments) override;
+
+ private:
+  platform::ChildResult record(const std::vector<std::string>& arguments);
+  SimulatedMac& mac_;
+};
+
+class SimFileSystem : public platform::FileSystem {
+ public:
+  explicit SimFileSystem(SimulatedMac& mac) : mac_(mac) {}
+  std::string homeDirectory() override;
+  std::string folder(platform::StandardFolder folder) override;
+  std::string displayName(const std::string& path) override;
+  std::string fileURLString(const std::string& path) override;
+  std::optional<std::string> bundleIdentifier(const std::string& bundlePath) override;
+
+ private:
+  SimulatedMac& mac_;
+};
+
+class SimPermissions : public platform::Permissions {
+ public:
+  explicit SimPermissions(SimulatedMac& mac) : mac_(mac) {}
+  bool accessibility() override { return mac_.system_.accessibility; }
+  bool screenRecording() override { return mac_.system_.screenRecording; }
+  platform::AutomationConsent automation(const std::string& bundle, bool ask) override;
+  int prompts = 0;
+
+ private:
+  SimulatedMac& mac_;
+};
+
+class SimSystemInfo : public platform::SystemInfo {
+ public:
+  explicit SimSystemInfo(SimulatedMac& mac) : mac_(mac) {}
+  platform::OperatingSystemVersion operatingSystemVersion() override {
+    return mac_.system_.version;
+  }
+  std::string model() override { return mac_.system_.model; }
+  std::string mainBundleIdentifier() override { return "com.tarnell.Morvane"; }
+  std::string mainBundlePath() override { return "/Applications/Strandle.app"; }
+  std::optional<platform::PlistDict> mainBundleInfo() override;
+
+ private:
+  SimulatedMac& mac_;
+};
+
+class SimApplication : public platform::Application {
+ public:
+  explicit SimApplication(SimulatedMac& mac) : mac_(mac) {}
+  void setDelegate(platform::ApplicationDelegate* delegate) override { delegate_ = delegate; }
+  platform::ApplicationDelegate* delegate() override { return delegate_; }
+  void terminate() override;
+  bool isTerminating() override { return terminating_; }
+  void activate(bool) override;
+  bool isActive() override;
+  void setActivationPolicy(platform::ActivationPolicy policy) override { policy_ = policy; }
+  platform::ActivationPolicy activationPolicy() override { return policy_; }
+
+ private:
+  SimulatedMac& mac_;
+  platform::ApplicationDelegate* delegate_ = nullptr;
+  bool terminating_ = false;
+  platform::ActivationPolicy policy_ = platform::ActivationPolicy::accessory;
+};
+
+class SimLogStore : public platform::LogStore {
+ public:
+  explicit SimLogStore(std::shared_ptr<base::MemoryLogSink> sink) : sink_(std::move(sink)) {}
+  std::vector<base::LogEntry> entries(base::Date since) override;
+
+ private:
+  std::shared_ptr<base::MemoryLogSink> sink_;
+};
+
+class SimLoginItems : public platform::LoginItems {
+ public:
+  platform::LoginItemStatus status() override { return status_; }
+  std::optional<std::string> registerMainApp() override {
+    status_ = platform::LoginItemStatus::enabled;
+    return std::nullopt;
+  }
+  std::optional<std::string> unregisterMainApp() override {
+    status_ = platform::LoginItemStatus::notRegistered;
+    return std::nullopt;
+  }
+  void openSystemSettingsLoginItems() override { ++settingsOpened; }
+  int settingsOpened = 0;
+
+ private:
+  platform::LoginItemStatus status_ = platform::LoginItemStatus::notRegistered;
+};
+
+class SimUserNotifications : public platform::UserNotifications {
+ public:
+  void requestAuthorization(std::function<void(bool)> completion) override;
+  void add(const platform::NotificationRequest& request) override { delivered.push_back(request); }
+  void removeDelivered(const std::vector<std::string>& identifiers) override;
+  base::Signal<const std::string&>& responses() override { return responses_; }
+  std::vector<platform::NotificationRequest> delivered;
+
+ private:
+  base::Signal<const std::string&> responses_;
+};
+
+}  // namespace sim

@@ -1,0 +1,117 @@
+#pragma once
+// What the simulated Mac is made of: displays with their Spaces, installed
+// and running apps with their windows, the program's own panels, the system
+// Dock's settings and strips, and the records of what was shown and run. The
+// services (services.h) read and change this state; the state dump reads it.
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/geometry.h"
+#include "base/time.h"
+#include "platform/own_windows.h"
+#include "platform/permissions.h"
+#include "platform/system_info.h"
+#include "platform/workspace.h"
+
+namespace sim {
+
+class SimRunningApplication;
+
+struct SpaceState {
+  std::uint64_t id = 0;
+  int type = 0;                      // 0 desktop, 4 full screen
+  std::vector<std::uint64_t> tiles;  // tiled sub-Spaces of a full-screen Space
+  std::optional<std::uint32_t> fullScreenWindow;
+};
+
+struct DisplayState {
+  std::uint32_t id = 1;
+  std::string uuid;
+  base::Rect frame{0, 0, 1512, 982};  // global display coordinates
+  double scale = 2;
+  int refresh = 120;
+  std::string wallpaper = "#335577";
+  std::vector<SpaceState> spaces;
+  std::uint64_t current = 0;
+};
+
+struct WindowState {
+  std::uint32_t number = 0;
+  std::int32_t pid = 0;
+  std::string title;
+  base::Rect frame;  // global display coordinates
+  int layer = 0;
+  double alpha = 1;
+  bool minimized = false;
+  std::set<std::uint64_t> spaces;
+  std::uint64_t elementId = 0;  // the window's Accessibility identity within its app
+  std::set<std::uint64_t> spacesBeforeFullScreen;
+  base::Rect frameBeforeFullScreen;
+  std::optional<std::uint64_t> fullScreenSpace;
+};
+
+struct AppState {
+  std::string bundle;
+  std::string name;
+  std::string path;        // the bundle
+  std::string executable;  // inside the bundle
+  std::uint32_t icon = 0xFF808080;
+  platform::ActivationPolicy policy = platform::ActivationPolicy::regular;
+  // Seconds an Accessibility answer takes; infinity: never answers.
+  double answerDelay = 0;
+  bool running = false;
+  std::int32_t pid = 0;
+  bool hidden = false;
+  bool finishedLaunching = false;
+  base::Date launchDate;
+  std::shared_ptr<SimRunningApplication> object;
+  std::uint64_t nextElementId = 1;
+  // Windows an app opens when it launches (from the scenario), by title.
+  std::vector<WindowState> windowsAtLaunch;
+  bool reportsPid = true;  // false: the running-application object says pid 0
+};
+
+struct OwnWindowEntry {
+  platform::OwnWindow* window = nullptr;
+  bool orderedIn = false;
+  std::set<std::uint64_t> spaces;  // empty: every Space
+};
+
+struct DockState {
+  std::vector<std::string> persistentApps;  // what the running Dock shows
+  double tileSize = 48;                     // pixels
+  bool autoHide = false;
+  std::int32_t orientation = 2;
+  std::int32_t pinning = 1;
+  bool magnification = false;
+  std::int32_t pid = 0;  // 0 while restarting
+  int restarts = 0;
+  std::map<std::uint32_t, double> strips;  // display → reserved height now
+  std::map<std::string, std::string> badges;
+  std::set<std::string> bouncing;
+};
+
+struct ChildRecord {
+  std::vector<std::string> arguments;
+  int exitStatus = 0;
+};
+
+struct SystemState {
+  platform::OperatingSystemVersion version{15, 4, 0};
+  std::string model = "Mac15,3";
+  bool accessibility = true;
+  bool screenRecording = true;
+  platform::AutomationConsent automation = platform::AutomationConsent::undecided;
+  bool separateSpaces = true;  // false: one "Main" set of Spaces for every display
+};
+
+inline constexpr double kNeverAnswers = std::numeric_limits<double>::infinity();
+
+}  // namespace sim

@@ -1,0 +1,255 @@
+// The scenario's timeline, carried out on the scheduler's clock, and the
+// state dump.
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "base/scheduler.h"
+#include "sim/mac.h"
+#include "sim/services.h"
+
+namespace sim {
+
+using nlohmann::json;
+
+namespace {
+
+std::string field(const TimelineAction& a, const char* key) {
+  auto it = a.fields.find(key);
+  if (it == a.fields.end())
+    throw ScenarioError(fmt::format("{}: missing key \"{}\"", a.place, key));
+  if (!it->is_string()) throw ScenarioError(fmt::format("{}.{}: expected a string", a.place, key));
+  return it->get<std::string>();
+}
+
+std::optional<std::uint64_t> spaceField(const TimelineAction& a) {
+  auto it = a.fields.find("space");
+  if (it == a.fields.end()) return std::nullopt;
+  if (!it->is_number_integer() || it->get<std::int64_t>() <= 0)
+    throw ScenarioError(fmt::format("{}.space: expected a Space id", a.place));
+  return it->get<std::uint64_t>();
+}
+
+bool flag(const TimelineAction& a, const char* key, bool fallback) {
+  auto it = a.fields.find(key);
+  if (it == a.fields.end()) return fallback;
+  if (!it->is_boolean())
+    throw ScenarioError(fmt::format("{}.{}: expected true or false", a.place, key));
+  return it->get<bool>();
+}
+
+}  // namespace
+
+void SimulatedMac::scheduleTimeline() {
+  // Copies: the timeline outlives nothing but the Mac.
+  auto& s = base::Scheduler::current();
+  const base::Instant start = s.now();
+  for (const auto& action : timelineActions_) {
+    s.postAt(
+        s.mainThread(),
+        [this, action] {
+          try {
+            perform(action);
+          } catch (const ScenarioError& e) {
+            timelineErrors_.push_back(e.what());
+          }
+        },
+        start + base::Seconds(action.at));
+  }
+}
+
+void SimulatedMac::perform(const TimelineAction& a) {
+  const std::string& what = a.action;
+  auto windowOf = [&]() {
+    const std::string bundle = field(a, "bundle");
+    const std::string title = field(a, "title");
+    auto number = findWindow(bundle, title);
+    if (!number)
+      throw ScenarioError(fmt::format("{}: \"{}\" has no window \"{}\"", a.place, bundle, title));
+    return *number;
+  };
+  if (what == "launch") {
+    launch(field(a, "bundle"));
+  } else if (what == "terminate") {
+    terminate(field(a, "bundle"), flag(a, "force", false));
+  } else if (what == "hide" || what == "unhide") {
+    setHidden(field(a, "bundle"), what == "hide");
+  } else if (what == "activate") {
+    activate(field(a, "bundle"));
+  } else if (what == "openWindow") {
+    ScenarioWindow w;
+    w.title = a.fields.value("title", std::string());
+    if (a.fields.contains("frame")) w.frame = rectFromJSON(a.fields["frame"], a.place + ".frame");
+    w.space = spaceField(a);
+    w.minimized = flag(a, "minimized", false);
+    openWindow(field(a, "bundle"), w);
+  } else if (what == "closeWindow") {
+    closeWindow(windowOf());
+  } else if (what == "minimize" || what == "unminimize") {
+    setMinimized(windowOf(), what == "minimize");
+  } else if (what == "moveWindow") {
+    std::optional<base::Rect> frame;
+    if (a.fields.contains("frame")) frame = rectFromJSON(a.fields["frame"], a.place + ".frame");
+    moveWindow(windowOf(), frame, spaceField(a));
+  } else if (what == "fullScreen") {
+    setFullScreen(windowOf(), flag(a, "on", true));
+  } else if (what == "switchSpace") {
+    auto space = spaceField(a);
+    if (!space || !displayOfSpace(*space))
+      throw ScenarioError(fmt::format("{}: no such Space", a.place));
+    switchToSpace(*space, true);
+  } else if (what == "movePointer") {
+    auto to = a.fields.find("to");
+    if (to == a.fields.end() || !to->is_array() || to->size() != 2 || !(*to)[0].is_number() ||
+        !(*to)[1].is_number())
+      throw ScenarioError(fmt::format("{}.to: expected [x, y]", a.place));
+    movePointer({(*to)[0].get<double>(), (*to)[1].get<double>()});
+  } else if (what == "setPermission") {
+    std::optional<platform::AutomationConsent> automation;
+    if (a.fields.contains("automation")) {
+      const auto& v = a.fields["automation"];
+      if (v.is_boolean())
+        automation = v.get<bool>() ? platform::AutomationConsent::granted
+                                   : platform::AutomationConsent::denied;
+      else
+        automation = platform::AutomationConsent::undecided;
+    }
+    std::optional<bool> ax, sr;
+    if (a.fields.contains("accessibility")) ax = flag(a, "accessibility", true);
+    if (a.fields.contains("screenRecording")) sr = flag(a, "screenRecording", true);
+    setPermission(ax, sr, automation);
+  } else if (what == "connectDisplay") {
+    json spec = a.fields;
+    spec.erase("at");
+    spec.erase("do");
+    if (!spec.contains("id")) spec["id"] = nextDisplay_;
+    connectDisplay(parseDisplay(spec, a.place));
+    nextDisplay_ = std::max<std::uint32_t>(nextDisplay_, spec["id"].get<std::uint32_t>() + 1);
+  } else if (what == "disconnectDisplay") {
+    auto id = a.fields.find("id");
+    if (id == a.fields.end() || !id->is_number_integer())
+      throw ScenarioError(fmt::format("{}.id: expected a display number", a.place));
+    disconnectDisplay(id->get<std::uint32_t>());
+  } else if (what == "setDock") {
+    json spec = a.fields;
+    spec.erase("at");
+    spec.erase("do");
+    setDock(spec, a.place);
+  } else if (what == "answer") {
+    if (a.fields.contains("menu")) queueMenuAnswer(field(a, "menu"));
+    if (a.fields.contains("alert")) queueAlertAnswer(field(a, "alert"));
+    if (a.fields.contains("openPanel")) {
+      const auto& v = a.fields["openPanel"];
+      std::vector<std::string> paths;
+      if (v.is_string())
+        paths.push_back(v.get<std::string>());
+      else if (v.is_array())
+        for (const auto& p : v)
+          if (p.is_string()) paths.push_back(p.get<std::string>());
+      queueOpenPanelAnswer(paths);
+    }
+  } else if (what == "key") {
+    auto code = a.fields.find("code");
+    if (code == a.fields.end() || !code->is_number_integer())
+      throw ScenarioError(fmt::format("{}.code: expected a key code", a.place));
+    platform::Event e;
+    e.type = platform::EventType::keyDown;
+    e.keyCode = code->get<std::uint16_t>();
+    e.modifierFlags = a.fields.value("flags", std::uint64_t{0});
+    e.locationInScreen = pointer_;
+    events_->dispatch(e, false);
+  } else if (what == "copy") {
+    auto& board = pasteboards_->general();
+    board.clearContents();
+    platform::PasteboardItem item;
+    if (a.fields.contains("text")) {
+      const std::string t = field(a, "text");
+      item[platform::pbtype::kString] = platform::PlistData(t.begin(), t.end());
+    }
+    if (a.fields.contains("files") && a.fields["files"].is_array()) {
+      for (const auto& f : a.fields["files"]) {
+        if (!f.is_string()) continue;
+        const std::string url = fileSystem_->fileURLString(f.get<std::string>());
+        item[platform::pbtype::kFileURL] = platform::PlistData(url.begin(), url.end());
+      }
+    }
+    if (a.fields.contains("types") && a.fields["types"].is_array())
+      for (const auto& t : a.fields["types"])
+        if (t.is_string()) item[t.get<std::string>()];
+    board.writeItems({item});
+  } else if (what == "dockBadge") {
+    const std::string text = a.fields.value("text", std::string());
+    if (text.empty())
+      dock_.badges.erase(field(a, "bundle"));
+    else
+      dock_.badges[field(a, "bundle")] = text;
+  } else if (what == "dockBounce") {
+    if (flag(a, "on", true))
+      dock_.bouncing.insert(field(a, "bundle"));
+    else
+      dock_.bouncing.erase(field(a, "bundle"));
+  } else {
+    // quit, click, statusMenu, swipe: for whoever runs the program.
+    if (hook_)
+      hook_(a);
+    else
+      timelineErrors_.push_back(fmt::format("{}: \"{}\" has no handler", a.place, what));
+  }
+}
+
+json SimulatedMac::dump() const {
+  json windows = json::array();
+  for (auto number : zOrder_) {
+    const auto& w = windows_.at(number);
+    std::string bundle;
+    bool hidden = false;
+    for (const auto& [b, a] : apps_)
+      if (a.running && a.pid == w.pid) bundle = b, hidden = a.hidden;
+    windows.push_back(
+        {{"number", number},
+         {"bundle", bundle},
+         {"title", w.title},
+         {"frame", {w.frame.origin.x, w.frame.origin.y, w.frame.width(), w.frame.height()}},
+         {"space", w.spaces.empty() ? json(nullptr) : json(*w.spaces.begin())},
+         {"minimized", w.minimized},
+         {"hidden", hidden},
+         {"onScreen", isOnScreen(w)}});
+  }
+  json strips = json::array();
+  for (const auto& [display, height] : dock_.strips)
+    if (height > 0 && dock_.orientation == platform::dock::kOrientationBottom)
+      strips.push_back({{"display", display}, {"height", height}});
+  json spaces = json::array();
+  for (const auto& d : displays_) {
+    json ids = json::array();
+    for (const auto& s : d.spaces) ids.push_back(s.id);
+    spaces.push_back({{"display", d.id}, {"spaces", ids}, {"current", d.current}});
+  }
+  json processes = json::array();
+  for (const auto& p : processesRun_) processes.push_back(p.arguments);
+  const auto front = frontmostBundle();
+  return {
+      {"time", base::Scheduler::current().now().sinceBoot.count()},
+      {"windows", windows},
+      {"spaces", spaces},
+      {"dock",
+       {{"tileSize", (dock_.tileSize + 0.25 - 16) / 112},
+        {"tilePixels", dock_.tileSize},
+        {"autoHide", dock_.autoHide},
+        {"orientation", dock_.orientation},
+        {"pinning", dock_.pinning},
+        {"magnification", dock_.magnification},
+        {"persistent-apps", dock_.persistentApps},
+        {"strips", strips},
+        {"restarts", dock_.restarts}}},
+      {"frontmost", front ? json(*front) : json(nullptr)},
+      {"menusShown", menusShown_},
+      {"alertsShown", alertsShown_},
+      {"processesRun", processes},
+      {"timelineErrors", timelineErrors_},
+      {"home", home_},
+  };
+}
+
+}  // namespace sim

@@ -1,0 +1,536 @@
+// The window server: window lists, displays, Spaces, the program's own
+// panels, and the private functions found by name.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/scheduler.h"
+#include "sim/mac.h"
+#include "sim/services.h"
+
+namespace sim {
+
+namespace {
+
+constexpr int kDesktopLevel = -2147483623;
+constexpr std::uint32_t kDockWindowNumber = 2;
+constexpr std::uint32_t kDesktopWindowNumber = 3;
+constexpr std::uint64_t kCanJoinAllSpaces = 1 << 0;
+constexpr std::uint64_t kHotKeyFlags = 0x840000;  // control + function
+
+platform::PlistDict entry(std::uint32_t number, int layer, std::int32_t pid,
+                          const std::string& owner, double alpha, const base::Rect& bounds,
+                          bool onScreen, const std::optional<std::string>& name) {
+  platform::PlistDict d{{platform::windowkey::kNumber, static_cast<std::int64_t>(number)},
+                        {platform::windowkey::kLayer, layer},
+                        {platform::windowkey::kOwnerPID, pid},
+                        {platform::windowkey::kOwnerName, owner},
+                        {platform::windowkey::kAlpha, alpha},
+                        {platform::windowkey::kBounds, platform::rectDictionary(bounds)}};
+  if (onScreen) d[platform::windowkey::kIsOnscreen] = true;
+  if (name) d[platform::windowkey::kName] = *name;
+  return d;
+}
+
+}  // namespace
+
+// --- Window lists ---
+
+std::optional<platform::PlistArray> SimWindowServer::copyWindowInfo(std::uint32_t options,
+                                                                    platform::CGWindowID) {
+  const bool onScreenOnly = options & platform::windowlist::kOptionOnScreenOnly;
+  const bool excludeDesktop = options & platform::windowlist::kExcludeDesktopElements;
+  const bool names = mac_.system_.screenRecording;
+  struct Row {
+    int level;
+    platform::PlistDict dict;
+  };
+  std::vector<Row> rows;
+  // The program's own panels, by level and then their order.
+  for (int number : mac_.ownOrder_) {
+    const auto& e = mac_.ownWindows_.at(number);
+    const auto s = e.window->ownWindowState();
+    bool onSpace = e.spaces.empty();
+    for (auto space : e.spaces)
+      onSpace = onSpace || mac_.shownCustomSpaces_.count(space) ||
+                std::any_of(mac_.displays_.begin(), mac_.displays_.end(),
+                            [&](const DisplayState& d) { return d.current == space; });
+    const bool on = e.orderedIn && s.visible && onSpace;
+    if (onScreenOnly && !on) continue;
+    rows.push_back(
+        {s.level, entry(static_cast<std::uint32_t>(number), s.level, mac_.ownPid_, "Strandle",
+                        s.alpha, base::flipped(s.frame, mac_.mainHeight()), on, s.title)});
+  }
+  for (auto number : mac_.zOrder_) {
+    const auto& w = mac_.windows_.at(number);
+    const bool on = mac_.isOnScreen(w);
+    if (onScreenOnly && !on) continue;
+    const AppState* a = mac_.appByPid(w.pid);
+    rows.push_back({w.layer, entry(number, w.layer, w.pid, a ? a->name : "", w.alpha, w.frame, on,
+                                   names ? std::optional<std::string>(w.title) : std::nullopt)});
+  }
+  if (const AppState* dockApp = mac_.app(platform::dock::kBundleIdentifier);
+      dockApp && dockApp->running && !mac_.displays_.empty()) {
+    const auto& d = mac_.displays_.front();
+    const double h = mac_.dock_.strips.count(d.id) ? mac_.dock_.strips.at(d.id) : 0;
+    rows.push_back({20, entry(kDockWindowNumber, 20, dockApp->pid, "Dock", 1,
+                              base::Rect(d.frame.minX(), d.frame.maxY() - std::max(h, 4.0),
+                                         d.frame.width(), std::max(h, 4.0)),
+                              true, names ? std::optional<std::string>("Dock") : std::nullopt)});
+  }
+  if (!excludeDesktop && !mac_.displays_.empty()) {
+    if (const AppState* finder = mac_.app("com.apple.finder"); finder && finder->running)
+      rows.push_back(
+          {kDesktopLevel, entry(kDesktopWindowNumber, kDesktopLevel, finder->pid, "Finder", 1,
+                                mac_.displays_.front().frame, true, std::nullopt)});
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row& a, const Row& b) { return a.level > b.level; });
+  platform::PlistArray out;
+  for (auto& r : rows) out.emplace_back(std::move(r.dict));
+  return out;
+}
+
+std::vector<std::uintptr_t> SimWindowServer::windowNumbers(std::uint32_t options) {
+  std::vector<std::uintptr_t> out;
+  if (auto list = copyWindowInfo(options, 0)) {
+    for (const auto& e : *list)
+      out.push_back(static_cast<std::uintptr_t>(*e.find(platform::windowkey::kNumber)->integer()));
+  }
+  return out;
+}
+
+int SimWindowServer::windowLevelForKey(int key) {
+  switch (key) {
+    case platform::windowlevelkey::kNormal:
+      return 0;
+    case platform::windowlevelkey::kFloating:
+      return 3;
+    case platform::windowlevelkey::kDock:
+      return 20;
+    case platform::windowlevelkey::kMainMenu:
+      return 24;
+    case platform::windowlevelkey::kStatus:
+      return 25;
+    case platform::windowlevelkey::kPopUpMenu:
+      return 101;
+    case platform::windowlevelkey::kScreenSaver:
+      return 1000;
+    default:
+      return 0;
+  }
+}
+
+// --- Displays ---
+
+std::vector<platform::CGDirectDisplayID> SimWindowServer::activeDisplayList() {
+  std::vector<platform::CGDirectDisplayID> out;
+  for (const auto& d : mac_.displays_) out.push_back(d.id);
+  return out;
+}
+
+platform::CGDirectDisplayID SimWindowServer::mainDisplayID() {
+  return mac_.displays_.empty() ? 0 : mac_.displays_.front().id;
+}
+
+base::Rect SimWindowServer::displayBounds(platform::CGDirectDisplayID display) {
+  for (const auto& d : mac_.displays_)
+    if (d.id == display) return d.frame;
+  return base::Rect::null();
+}
+
+std::optional<std::string> SimWindowServer::displayUUID(platform::CGDirectDisplayID display) {
+  for (const auto& d : mac_.displays_)
+    if (d.id == display) return d.uuid;
+  return std::nullopt;
+}
+
+std::vector<platform::CGDirectDisplayID> SimWindowServer::displaysWithPoint(base::Point p) {
+  std::vector<platform::CGDirectDisplayID> out;
+  for (const auto& d : mac_.displays_)
+    if (d.frame.contains(p)) out.push_back(d.id);
+  return out;
+}
+
+bool SimWindowServer::preflightScreenCaptureAccess() {
+  return mac_.system_.screenRecording;
+}
+
+bool SimWindowServer::requestScreenCaptureAccess() {
+  // The system only asks; the answer comes from the user later (setPermission).
+  return mac_.system_.screenRecording;
+}
+
+// --- The program's own windows ---
+
+int SimWindowServer::addOwnWindow(platform::OwnWindow* window) {
+  const int number = mac_.nextOwnWindow_++;
+  mac_.ownWindows_[number] = OwnWindowEntry{window, false, {}};
+  mac_.ownOrder_.push_back(number);
+  return number;
+}
+
+void SimWindowServer::removeOwnWindow(int number) {
+  mac_.ownWindows_.erase(number);
+  mac_.ownOrder_.erase(std::remove(mac_.ownOrder_.begin(), mac_.ownOrder_.end(), number),
+                       mac_.ownOrder_.end());
+}
+
+void SimWindowServer::orderOwnWindow(int number, platform::WindowOrdering ordering,
+                                     std::optional<int> relativeTo) {
+  auto it = mac_.ownWindows_.find(number);
+  if (it == mac_.ownWindows_.end()) return;
+  auto& order = mac_.ownOrder_;
+  order.erase(std::remove(order.begin(), order.end(), number), order.end());
+  if (ordering == platform::WindowOrdering::out) {
+    it->second.orderedIn = false;
+    order.push_back(number);
+    return;
+  }
+  const auto state = it->second.window->ownWindowState();
+  if (!it->second.orderedIn && it->second.spaces.empty() &&
+      !(state.collectionBehavior & kCanJoinAllSpaces)) {
+    // A window that does not join all Spaces lands on the current Space of its display.
+    const base::Rect global = base::flipped(state.frame, mac_.mainHeight());
+    it->second.spaces.insert(mac_.currentSpaceOfDisplay(mac_.displayForPoint(global.mid())));
+  }
+  it->second.orderedIn = true;
+  auto at = order.begin();
+  if (relativeTo) {
+    at = std::find(order.begin(), order.end(), *relativeTo);
+    if (at != order.end() && ordering == platform::WindowOrdering::below) ++at;
+  }
+  order.insert(at, number);
+}
+
+void SimWindowServer::ownWindowChanged(int) {}
+
+std::vector<std::uint64_t> SimWindowServer::spacesOfWindow(std::uint32_t number, int mask) {
+  std::set<std::uint64_t> found;
+  auto all = [&] {
+    std::set<std::uint64_t> s;
+    for (const auto& d : mac_.displays_)
+      for (const auto& sp : d.spaces) s.insert(sp.id);
+    return s;
+  };
+  if (auto w = mac_.windows_.find(number); w != mac_.windows_.end()) {
+    found = w->second.spaces.empty() ? all() : w->second.spaces;
+  } else if (auto o = mac_.ownWindows_.find(static_cast<int>(number));
+             o != mac_.ownWindows_.end()) {
+    found = o->second.spaces.empty() ? all() : o->second.spaces;
+  }
+  std::vector<std::uint64_t> out;
+  for (auto s : found) {
+    // Mask 7 asks for the managed Spaces (desktops and full-screen); 0xFF for every Space.
+    if ((mask & 0xFF) == 0xFF || !mac_.customSpaces_.count(s)) out.push_back(s);
+  }
+  return out;
+}
+
+// --- Spaces ---
+
+platform::PlistValue SimSpaces::managedDisplaySpaces() {
+  auto spaceEntry = [&](const SpaceState& s) {
+    platform::PlistDict e{{platform::spacekey::kID64, static_cast<std::int64_t>(s.id)},
+                          {platform::spacekey::kType, s.type},
+                          {platform::spacekey::kUUID, fmt::format("SPACE-{}", s.id)}};
+    if (s.fullScreenWindow) {
+      if (auto w = mac_.windows_.find(*s.fullScreenWindow); w != mac_.windows_.end())
+        e[platform::spacekey::kPid] = w->second.pid;
+    }
+    if (!s.tiles.empty()) {
+      platform::PlistArray tiles;
+      for (auto t : s.tiles)
+        tiles.push_back(
+            platform::PlistDict{{platform::spacekey::kID64, static_cast<std::int64_t>(t)},
+                                {platform::spacekey::kType, 0}});
+      e[platform::spacekey::kTileLayoutManager] =
+          platform::PlistDict{{platform::spacekey::kTileSpaces, tiles}};
+    }
+    return platform::PlistValue(e);
+  };
+  platform::PlistArray out;
+  for (const auto& d : mac_.displays_) {
+    platform::PlistArray spaces;
+    platform::PlistValue current;
+    for (const auto& s : d.spaces) {
+      spaces.push_back(spaceEntry(s));
+      if (s.id == d.current) current = spaceEntry(s);
+    }
+    out.push_back(platform::PlistDict{
+        {platform::spacekey::kDisplayIdentifier,
+         mac_.system_.separateSpaces ? d.uuid : std::string(platform::spacekey::kMainDisplay)},
+        {platform::spacekey::kSpaces, spaces},
+        {platform::spacekey::kCurrentSpace, current}});
+    if (!mac_.system_.separateSpaces) break;  // one shared set
+  }
+  return platform::PlistValue(out);
+}
+
+platform::SpaceID SimSpaces::activeSpace() {
+  const base::Point global = base::flipped(mac_.pointer_, mac_.mainHeight());
+  return mac_.currentSpaceOfDisplay(mac_.displayForPoint(global));
+}
+
+std::vector<platform::SpaceID> SimSpaces::spacesForWindow(std::uint32_t window) {
+  return mac_.windowServer_->spacesOfWindow(window, 0xFF);
+}
+
+std::vector<std::uint64_t> SimSpaces::windowsOnSpace(std::uint64_t space) {
+  std::vector<std::uint64_t> out;
+  for (int number : mac_.ownOrder_) {
+    const auto& e = mac_.ownWindows_.at(number);
+    if (e.spaces.empty() ? !mac_.customSpaces_.count(space) : e.spaces.count(space) != 0)
+      out.push_back(static_cast<std::uint64_t>(number));
+  }
+  for (auto number : mac_.zOrder_) {
+    const auto& w = mac_.windows_.at(number);
+    if (w.spaces.count(space)) out.push_back(number);
+  }
+  return out;
+}
+
+// --- Private functions ---
+
+void SimulatedMac::registerPrivateFunctions() {
+  namespace sym = platform::sym;
+  constexpr platform::CGSConnectionID kConnection = 0x5A5A;
+  auto& t = symbols_;
+
+  // The Dock.
+  t.provide(sym::CoreDockGetTileSize, std::function<float()>([this] {
+              return static_cast<float>((dock_.tileSize + 0.25 - 16) / 112);
+            }));
+  t.provide(sym::CoreDockSetTileSize, std::function<void(int, float)>([this](int, float size) {
+              applyDockSetting([&] {
+                dock_.tileSize = std::clamp(static_cast<double>(size) * 112.0 + 15.75, 16.0, 128.0);
+              });
+            }));
+  t.provide(sym::CoreDockGetAutoHideEnabled,
+            std::function<bool()>([this] { return dock_.autoHide; }));
+  t.provide(sym::CoreDockSetAutoHideEnabled, std::function<void(bool)>([this](bool on) {
+              applyDockSetting([&] { dock_.autoHide = on; });
+            }));
+  t.provide(sym::CoreDockGetOrientationAndPinning,
+            std::function<void(std::int32_t*, std::int32_t*)>([this](auto* o, auto* p) {
+              if (o) *o = dock_.orientation;
+              if (p) *p = dock_.pinning;
+            }));
+  t.provide(sym::CoreDockSetOrientationAndPinning,
+            std::function<void(std::int32_t, std::int32_t)>([this](std::int32_t o, std::int32_t p) {
+              applyDockSetting([&] {
+                dock_.orientation = o;
+                dock_.pinning = p;
+              });
+            }));
+  t.provide(sym::CoreDockIsMagnificationEnabled,
+            std::function<bool()>([this] { return dock_.magnification; }));
+  t.provide(sym::CoreDockSetMagnificationEnabled, std::function<void(bool)>([this](bool on) {
+              applyDockSetting([&] { dock_.magnification = on; });
+            }));
+
+  // Connections and Spaces.
+  t.provide(sym::CGSMainConnectionID,
+            std::function<platform::CGSConnectionID()>([] { return kConnection; }));
+  t.provide(sym::SLSNewConnection,
+            std::function<platform::CGError(int, platform::CGSConnectionID*)>(
+                [](int, platform::CGSConnectionID* out) {
+                  if (out) *out = kConnection + 1;
+                  return 0;
+                }));
+  t.provide(sym::CGSCopyManagedDisplaySpaces,
+            std::function<std::optional<platform::PlistValue>(platform::CGSConnectionID)>(
+                [this](platform::CGSConnectionID) {
+                  return std::optional<platform::PlistValue>(spaces_->managedDisplaySpaces());
+                }));
+  t.provide(sym::SLSCopyWindowsWithOptionsAndTags,
+            std::function<std::optional<platform::PlistValue>(
+                platform::CGSConnectionID, std::uint32_t, const platform::PlistValue&,
+                std::uint32_t, std::uint64_t*, std::uint64_t*)>(
+                [this](platform::CGSConnectionID, std::uint32_t, const platform::PlistValue& ids,
+                       std::uint32_t, std::uint64_t*,
+                       std::uint64_t*) -> std::optional<platform::PlistValue> {
+                  auto list = platform::readNumberArray(ids);
+                  if (!list) return std::nullopt;
+                  std::vector<std::uint64_t> out;
+                  for (auto space : *list)
+                    for (auto n : spaces_->windowsOnSpace(space))
+                      if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+                  return platform::numberArray(out);
+                }));
+  t.provide(
+      sym::SLSCopySpacesForWindows,
+      std::function<std::optional<platform::PlistValue>(platform::CGSConnectionID, int,
+                                                        const platform::PlistValue&)>(
+          [this](platform::CGSConnectionID, int mask,
+                 const platform::PlistValue& ids) -> std::optional<platform::PlistValue> {
+            auto list = platform::readNumberArray(ids);
+            if (!list) return std::nullopt;
+            std::vector<std::uint64_t> out;
+            for (auto w : *list)
+              for (auto s : windowServer_->spacesOfWindow(static_cast<std::uint32_t>(w), mask))
+                if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+            return platform::numberArray(out);
+          }));
+  t.provide(sym::SLSSpaceCreate, std::function<std::uint64_t(platform::CGSConnectionID, int, int)>(
+                                     [this](platform::CGSConnectionID, int, int) {
+                                       const std::uint64_t id = newSpaceId();
+                                       customSpaces_.insert(id);
+                                       return id;
+                                     }));
+  t.provide(sym::SLSSpaceSetAbsoluteLevel,
+            std::function<void(platform::CGSConnectionID, std::uint64_t, int)>(
+                [](platform::CGSConnectionID, std::uint64_t, int) {}));
+  t.provide(sym::SLSShowSpaces,
+            std::function<void(platform::CGSConnectionID, const platform::PlistValue&)>(
+                [this](platform::CGSConnectionID, const platform::PlistValue& ids) {
+                  if (auto list = platform::readNumberArray(ids))
+                    for (auto s : *list)
+                      if (customSpaces_.count(s)) shownCustomSpaces_.insert(s);
+                }));
+  auto membership = [this](bool add) {
+    return std::function<void(platform::CGSConnectionID, const platform::PlistValue&,
+                              const platform::PlistValue&)>(
+        [this, add](platform::CGSConnectionID, const platform::PlistValue& windows,
+                    const platform::PlistValue& spaces) {
+          auto ws = platform::readNumberArray(windows);
+          auto ss = platform::readNumberArray(spaces);
+          if (!ws || !ss) return;
+          for (auto n : *ws) {
+            std::set<std::uint64_t>* set = nullptr;
+            if (auto w = windows_.find(static_cast<std::uint32_t>(n)); w != windows_.end())
+              set = &w->second.spaces;
+            else if (auto o = ownWindows_.find(static_cast<int>(n)); o != ownWindows_.end())
+              set = &o->second.spaces;
+            if (!set) continue;
+            for (auto s : *ss) {
+              if (add) {
+                if (displayOfSpace(s) || customSpaces_.count(s)) set->insert(s);
+              } else {
+                set->erase(s);
+              }
+            }
+          }
+        });
+  };
+  t.provide(sym::SLSAddWindowsToSpaces, membership(true));
+  t.provide(sym::SLSRemoveWindowsFromSpaces, membership(false));
+  t.provide(sym::CGSGetActiveSpace,
+            std::function<std::uint64_t(platform::CGSConnectionID)>(
+                [this](platform::CGSConnectionID) { return spaces_->activeSpace(); }));
+  t.provide(
+      sym::SLSSpaceSetFrontPSN,
+      std::function<void(platform::CGSConnectionID, std::uint64_t, platform::ProcessSerialNumber)>(
+          [](platform::CGSConnectionID, std::uint64_t, platform::ProcessSerialNumber) {}));
+  t.provide(sym::CGSHWCaptureWindowList,
+            std::function<std::optional<std::vector<platform::ImageRef>>(
+                platform::CGSConnectionID, const std::uint32_t*, std::uint32_t, std::uint32_t)>(
+                [this](platform::CGSConnectionID, const std::uint32_t* numbers, std::uint32_t count,
+                       std::uint32_t) -> std::optional<std::vector<platform::ImageRef>> {
+                  if (!system_.screenRecording || !numbers) return std::nullopt;
+                  std::vector<platform::ImageRef> out;
+                  for (std::uint32_t i = 0; i < count; ++i) {
+                    auto w = windows_.find(numbers[i]);
+                    if (w == windows_.end()) continue;
+                    const AppState* a = appByPid(w->second.pid);
+                    out.push_back(platform::Image::filled(
+                        std::max(1, static_cast<int>(w->second.frame.width() / 4)),
+                        std::max(1, static_cast<int>(w->second.frame.height() / 4)),
+                        a ? a->icon : 0xFF808080));
+                  }
+                  return out;
+                }));
+  t.provide(sym::CGWindowListCreate,
+            std::function<std::optional<std::vector<std::uintptr_t>>(std::uint32_t, std::uint32_t)>(
+                [this](std::uint32_t options,
+                       std::uint32_t) -> std::optional<std::vector<std::uintptr_t>> {
+                  return windowServer_->windowNumbers(options);
+                }));
+
+  // Mission Control's hot keys.
+  t.provide(sym::CGSIsSymbolicHotKeyEnabled, std::function<bool(int)>([](int key) {
+              return key == platform::hotkey::kSpaceLeft || key == platform::hotkey::kSpaceRight;
+            }));
+  t.provide(sym::CGSGetSymbolicHotKeyValue,
+            std::function<platform::CGError(int, std::uint16_t*, std::uint16_t*, std::uint64_t*)>(
+                [](int key, std::uint16_t* equivalent, std::uint16_t* code, std::uint64_t* flags) {
+                  if (key != platform::hotkey::kSpaceLeft && key != platform::hotkey::kSpaceRight)
+                    return 1011;
+                  if (equivalent) *equivalent = 0xFFFF;
+                  if (code) *code = key == platform::hotkey::kSpaceLeft ? 123 : 124;
+                  if (flags) *flags = kHotKeyFlags;
+                  return 0;
+                }));
+
+  // The process manager.
+  t.provide(sym::GetProcessForPID,
+            std::function<platform::OSStatus(std::int32_t, platform::ProcessSerialNumber*)>(
+                [this](std::int32_t pid, platform::ProcessSerialNumber* psn) {
+                  if (!appByPid(pid) && pid != ownPid_) return -600;  // procNotFound
+                  if (psn) *psn = {0, static_cast<std::uint32_t>(pid)};
+                  return 0;
+                }));
+  t.provide(
+      sym::SLPSSetFrontProcessWithOptions,
+      std::function<platform::CGError(const platform::ProcessSerialNumber*, std::uint32_t,
+                                      std::uint32_t)>(
+          [this](const platform::ProcessSerialNumber* psn, std::uint32_t window, std::uint32_t) {
+            if (!psn) return 1001;
+            AppState* a = appByPid(static_cast<std::int32_t>(psn->lowLongOfPSN));
+            if (!a) return 1001;
+            if (a->hidden) setHidden(a->bundle, false);
+            setFrontmost(a->pid);
+            if (auto w = windows_.find(window); w != windows_.end()) {
+              zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), window), zOrder_.end());
+              zOrder_.insert(zOrder_.begin(), window);
+              if (!w->second.spaces.empty() && !isOnScreen(w->second))
+                switchToSpace(*w->second.spaces.begin(), true);
+            }
+            return 0;
+          }));
+  t.provide(
+      sym::SLPSPostEventRecordTo,
+      std::function<platform::CGError(const platform::ProcessSerialNumber*,
+                                      const platform::EventRecord*)>(
+          [](const platform::ProcessSerialNumber*, const platform::EventRecord*) { return 0; }));
+
+  // Accessibility.
+  t.provide(sym::AXUIElementGetWindow,
+            std::function<platform::AXError(const platform::AXElement&, std::uint32_t*)>(
+                [this](const platform::AXElement& e, std::uint32_t* n) {
+                  return accessibility_->windowOf(e, n);
+                }));
+  t.provide(sym::AXUIElementCreateWithRemoteToken,
+            std::function<std::optional<platform::AXElement>(const platform::PlistData&)>(
+                [this](const platform::PlistData& token) {
+                  return accessibility_->createWithRemoteToken(token);
+                }));
+
+  // The bridged move operation: moves windows onto one managed Space.
+  platform::RuntimeClass move;
+  move.name = sym::kBridgedMoveOperationClass;
+  move.alloc = [this]() -> std::shared_ptr<platform::RuntimeObject> {
+    auto object = std::make_shared<platform::RuntimeObject>();
+    object->addMethod<platform::BridgedMoveInit>(
+        sym::kBridgedMoveInitSelector,
+        [this](const platform::PlistValue& windows,
+               std::uint64_t space) -> std::shared_ptr<platform::RuntimeObject> {
+          auto ws = platform::readNumberArray(windows);
+          if (!ws || !displayOfSpace(space)) return nullptr;
+          auto op = std::make_shared<platform::RuntimeObject>();
+          op->addMethod<platform::BridgedMovePerform>(
+              sym::kBridgedMovePerformSelector, [this, numbers = *ws, space] {
+                for (auto n : numbers)
+                  if (windows_.count(static_cast<std::uint32_t>(n)))
+                    moveWindow(static_cast<std::uint32_t>(n), std::nullopt, space);
+              });
+          return op;
+        });
+    return object;
+  };
+  t.provideClass(move);
+}
+
+}  // namespace sim
