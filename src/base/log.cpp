@@ -23,7 +23,7 @@ std::string formatLogStamp(Date date) {
   const std::time_t t = static_cast<std::time_t>(whole);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char buf[32];
+  char buf[64];
   const int ms = std::min(999, static_cast<int>(std::lround((unix - whole) * 1000.0)));
   std::snprintf(buf, sizeof buf, "%02d-%02d %02d:%02d:%02d.%03d", tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec, ms);

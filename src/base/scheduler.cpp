@@ -197,7 +197,17 @@ void Scheduler::advanceTo(Instant t) {
 }
 
 void Scheduler::runDue() {
-  advanceBy(Seconds(0));
+  // Only what was queued before the call: a task that keeps hopping must not
+  // hold the caller forever.
+  const std::uint64_t seqLimit = sequence_;
+  for (;;) {
+    auto it = events_.begin();
+    while (it != events_.end() && it->first.first <= now_ &&
+           (it->first.second > seqLimit || blocked_.count(it->second.thread)))
+      ++it;
+    if (it == events_.end() || it->first.first > now_) break;
+    runEvent(it);
+  }
 }
 
 std::int64_t Scheduler::realNanos() const {

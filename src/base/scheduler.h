@@ -92,7 +92,7 @@ class Scheduler {
   // Runs all work due up to now + dt, in time order, and leaves the clock there.
   void advanceBy(Seconds dt);
   void advanceTo(Instant t);
-  // Runs the work that is due now, without moving the clock.
+  // Runs the work that was due when called, without moving the clock.
   void runDue();
 
   // --- Real mode ---
