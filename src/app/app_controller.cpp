@@ -209,7 +209,7 @@ void AppController::setGlass(GlassKind kind) {
 
 void AppController::terminate() {
   expectMainThread("AppController.terminate");
-  if (store_->pinnedWrite) {
+  if (store_->pinnedWrite && !store_->pinnedWrite->isFinished()) {
     store_->pinnedWrite->cancel();
     store_->pinnedWrite.reset();
     DockPreferences::setPinnedApps(store_->pinnedIDs);
