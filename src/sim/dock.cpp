@@ -85,12 +85,12 @@ void SimulatedMac::scheduleStripUpdate() {
       s.mainThread(),
       [this] {
         stripEvent_.reset();
-        updateStrips();
+        if (updateStrips()) postScreensChanged();
       },
       base::Seconds(stripDelay_));
 }
 
-void SimulatedMac::updateStrips() {
+bool SimulatedMac::updateStrips() {
   std::map<std::uint32_t, double> strips;
   if (!displays_.empty()) {
     // The Dock sits on the main screen; its strip is a little taller than a tile.
@@ -100,7 +100,7 @@ void SimulatedMac::updateStrips() {
   }
   const bool changed = strips != dock_.strips;
   dock_.strips = strips;
-  if (changed) postScreensChanged();
+  return changed;
 }
 
 void SimulatedMac::setDock(const nlohmann::json& fields, const std::string& place) {

@@ -177,7 +177,8 @@ class SimulatedMac : public platform::Platform {
   void startDock(bool restart);
   void applyDockSetting(const std::function<void()>& change);
   void scheduleStripUpdate();
-  void updateStrips();
+  // Brings the strips up to date; true when one changed.
+  bool updateStrips();
   std::uint64_t newSpaceId();
   std::uint32_t newWindowNumber() { return nextWindow_++; }
   std::int32_t newPid() { return nextPid_++; }

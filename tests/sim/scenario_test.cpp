@@ -1,0 +1,105 @@
+// Loading scenarios: defaults, faults named with their place, a full desk.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/all.h"
+#include "sim/sim_fixture.h"
+
+namespace sim {
+namespace {
+
+struct BadCase {
+  const char* json;
+  const char* message;
+};
+
+class ScenarioErrorTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(ScenarioErrorTest, NamesTheFaultAndItsPlace) {
+  try {
+    Scenario::parse(GetParam().json);
+    FAIL() << "loaded";
+  } catch (const ScenarioError& e) {
+    EXPECT_EQ(std::string(e.what()), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ScenarioErrorTest,
+    ::testing::Values(BadCase{R"({"apps": [{"bundle": "a.b"}, {"bundle": "c.d"},
+                  {"bundle": "e.f", "windows": [{"titel": "x"}]}]})",
+                              "apps[2].windows[0]: unknown key \"titel\""},
+                      BadCase{R"({"colour": 1})", "scenario: unknown key \"colour\""},
+                      BadCase{R"({"displays": [{"frame": [0, 0, 10]}]})",
+                              "displays[0].frame: expected [x, y, width, height]"},
+                      BadCase{R"({"timeline": [{"at": 1, "do": "explode"}]})",
+                              "timeline[0].do: unknown action \"explode\""},
+                      BadCase{R"({"timeline": [{"at": 1, "do": "launch", "bundel": "x"}]})",
+                              "timeline[0]: unknown key \"bundel\""},
+                      BadCase{R"({"dock": {"tileSize": 2}})", "dock.tileSize: expected 0 to 1"}));
+
+TEST(ScenarioLoadTest, BrokenJSONIsAClearError) {
+  EXPECT_THROW(Scenario::parse("{\"apps\": ["), ScenarioError);
+  EXPECT_THROW(Scenario::load("/nonexistent/desk.json"), ScenarioError);
+}
+
+class ScenarioDeskTest : public SimTest {};
+
+TEST_F(ScenarioDeskTest, EmptyScenarioIsTheDefaultDesk) {
+  load("{}");
+  auto& p = platform::Platform::current();
+  auto screens = p.screens().screens();
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_EQ(screens[0].frame, base::Rect(0, 0, 1512, 982));
+  // The Dock at the bottom reserves a strip under the visible frame.
+  EXPECT_GT(screens[0].visibleFrame.minY(), 0);
+  auto front = p.workspace().frontmostApplication();
+  ASSERT_TRUE(front);
+  EXPECT_EQ(front->bundleIdentifier(), "com.apple.finder");
+  auto spaces = p.spaces().managedDisplaySpaces();
+  ASSERT_EQ(spaces.array()->size(), 1u);
+  EXPECT_EQ(spaces.array()->at(0).find("Spaces")->array()->size(), 1u);
+  platform::UserDefaults dock(p.preferences(), "com.apple.dock");
+  auto tiles = dock.array("persistent-apps");
+  ASSERT_TRUE(tiles && tiles->size() == 1);
+  EXPECT_EQ(*tiles->at(0).find("tile-data")->find("bundle-identifier")->string(),
+            "com.apple.finder");
+  EXPECT_TRUE(std::filesystem::is_directory(mac_->home() + "/Library/Application Support"));
+}
+
+TEST_F(ScenarioDeskTest, TwoDisplaysWithSpacesAppsAndWindowsLoad) {
+  load(R"({
+    "displays": [
+      {"id": 1, "frame": [0, 0, 1512, 982], "spaces": [{"id": 1}, {"id": 2}], "current": 2},
+      {"id": 5, "frame": [1512, 0, 1920, 1080], "scale": 1, "spaces": [{"id": 7},
+        {"id": 8, "fullScreen": "com.example.Editor"}]}],
+    "apps": [
+      {"bundle": "com.apple.Safari", "name": "Safari", "icon": "#1E90FF",
+       "windows": [{"title": "Start Page", "frame": [120, 80, 900, 640], "space": 1},
+                   {"title": "Docs", "frame": [1600, 100, 800, 600], "space": 7}]},
+      {"bundle": "com.example.Editor", "windows": [{"title": "Main", "space": 8}]},
+      {"bundle": "com.example.Idle", "running": false}]
+  })");
+  auto& p = platform::Platform::current();
+  EXPECT_EQ(p.windowServer().activeDisplayList(), (std::vector<std::uint32_t>{1, 5}));
+  auto entries = *p.spaces().managedDisplaySpaces().array();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(*entries[0].find("Current Space")->find("id64")->integer(), 2);
+  EXPECT_EQ(*entries[1].find("Spaces")->array()->at(1).find("type")->integer(), 4);
+  EXPECT_EQ(*entries[1].find("Display Identifier")->string(), *p.windowServer().displayUUID(5));
+
+  // Safari's window on Space 1 is not shown (Space 2 is); the one on Space 7 is.
+  auto onScreen = p.windowServer().copyWindowInfo(17, 0);
+  std::vector<std::string> titles;
+  for (const auto& e : *onScreen)
+    if (auto n = e.find("kCGWindowName"); n && *e.find("kCGWindowLayer")->integer() == 0)
+      titles.push_back(*n->string());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Docs"}));
+  EXPECT_FALSE(p.workspace().urlForApplication("com.example.Idle") == std::nullopt);
+  EXPECT_EQ(p.screens().screens()[1].frame, base::Rect(1512, -98, 1920, 1080));
+}
+
+}  // namespace
+}  // namespace sim
