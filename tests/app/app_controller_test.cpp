@@ -2,7 +2,10 @@
 // of the system Dock's settings and their return, the status item, the
 // permissions check, reopening and quitting.
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "app/bar_settings.h"
@@ -12,6 +15,7 @@
 #include "model/dock_store.h"
 #include "platform/accessibility.h"
 #include "platform/menus.h"
+#include "platform/plist.h"
 #include "platform/private_functions.h"
 #include "platform/status_bar.h"
 #include "shell_fixture.h"
@@ -84,6 +88,37 @@ TEST_F(AppControllerTest, FirstLaunchTakesTheDockAndQuittingGivesItBack) {
   quit();
   expectUsersLeftDock();
   EXPECT_FALSE(defaults().object("savedDockProfile"));
+}
+
+TEST_F(AppControllerTest, RunThatEndsWithoutQuittingLeavesTheProfileForTheNextRun) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "strandle-app-XXXXXX").string();
+  ASSERT_TRUE(mkdtemp(pattern.data()));
+  const std::string home = pattern;
+  {
+    // The first run takes the Dock and ends without its termination steps.
+    base::Scheduler scheduler(base::Scheduler::Mode::virtualTime);
+    sim::SimulatedMac firstMac(sim::Scenario::parse(kLeftDock), {home});
+    platform::ScopedPlatform installed(firstMac);
+    MorvaneApp first;
+    first.delegate().applicationDidFinishLaunching();
+    scheduler.advanceBy(4s);
+  }
+  boot("{}", {home});
+  EXPECT_EQ(dock().orientation, 2);
+  launch();
+  ASSERT_TRUE(BarSettings::savedDockProfile());
+  EXPECT_EQ(BarSettings::savedDockProfile()->orientation, 3);
+  quit();
+  expectUsersLeftDock();
+
+  const auto stored =
+      platform::readPlistFile(home + "/Library/Preferences/com.tarnell.Morvane.plist");
+  ASSERT_TRUE(stored && stored->dict());
+  EXPECT_FALSE(stored->find("savedDockProfile"));
+  EXPECT_EQ(stored->find("mode")->string(), "morvane");
+  EXPECT_TRUE(stored->find("syncedTileSize"));
+  TearDown();
+  std::filesystem::remove_all(home);
 }
 
 TEST_F(AppControllerTest, StartingInSystemDockModeOffersTheStatusItem) {
