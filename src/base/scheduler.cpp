@@ -32,6 +32,13 @@ Scheduler::Scheduler(Mode mode, Date startDate, Seconds startUptime)
 }
 
 Scheduler::~Scheduler() {
+  // The process's shared objects go first, newest first, while their timers
+  // and queues can still reach this scheduler.
+  while (!processObjects_.empty()) {
+    auto last = std::move(processObjects_.back().second);
+    processObjects_.pop_back();
+    last.reset();
+  }
   // Pending work may own task frames whose destruction posts nothing more;
   // drop it while this scheduler is still installed.
   while (!events_.empty()) {

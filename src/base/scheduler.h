@@ -17,8 +17,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/time.h"
@@ -123,6 +126,23 @@ class Scheduler {
   // Count of work items run so far (for benchmarks and diagnostics).
   std::uint64_t workRun() const { return workRun_; }
 
+  // --- Objects that live as long as the process ---
+  // The program's few process-wide shared instances (the switch clock, the
+  // Space poll, the diagnostics' counters) are made on first use and kept
+  // for the life of the process. The scheduler stands for that process, so
+  // they belong to it: each run and each test gets its own, and they are
+  // destroyed first when the scheduler goes, while it is still installed.
+  template <class T>
+  T& processShared() {
+    const std::type_index key(typeid(T));
+    for (auto& [type, object] : processObjects_)
+      if (type == key) return *static_cast<T*>(object.get());
+    auto object = std::make_shared<T>();
+    T& result = *object;
+    processObjects_.emplace_back(key, std::move(object));
+    return result;
+  }
+
  private:
   struct Event {
     ThreadId thread;
@@ -155,6 +175,7 @@ class Scheduler {
   std::uint64_t nextObserver_ = 1;
   std::shared_ptr<LogSink> logSink_;
   std::shared_ptr<TaskContext> currentTask_;
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> processObjects_;
   Scheduler* previous_ = nullptr;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // Processes as the kernel and the C library show them: every process id
 // (proc_listallpids), a process's executable path (proc_pidpath), sending a
-// signal (kill), and child processes started by an argument list (never a
-// shell), whose exit status comes back on the main thread.
+// signal (kill), the program's own CPU time (getrusage) and a process's
+// memory footprint (proc_pid_rusage), and child processes started by an
+// argument list (never a shell), whose exit status comes back on the main
+// thread.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +16,23 @@ namespace platform {
 
 inline constexpr int kSigTerm = 15;
 inline constexpr int kSigKill = 9;
+
+// A struct timeval: whole seconds and microseconds.
+struct TimeValue {
+  std::int64_t seconds = 0;
+  std::int32_t microseconds = 0;
+};
+
+// What getrusage(RUSAGE_SELF) gives that the program reads.
+struct ResourceUsage {
+  TimeValue userTime;    // ru_utime
+  TimeValue systemTime;  // ru_stime
+};
+
+// What proc_pid_rusage with RUSAGE_INFO_V2 gives that the program reads.
+struct ResourceUsageInfo {
+  std::uint64_t physFootprint = 0;  // ri_phys_footprint, bytes
+};
 
 struct ChildResult {
   int exitStatus = 0;
@@ -35,6 +54,11 @@ class Processes {
   virtual int kill(std::int32_t pid, int signal) = 0;
   // The program's own process id.
   virtual std::int32_t currentPid() = 0;
+  // getrusage(RUSAGE_SELF): the CPU time the program has used so far.
+  virtual ResourceUsage selfUsage() = 0;
+  // proc_pid_rusage(pid, RUSAGE_INFO_V2): absent when it fails (no such
+  // process, or one the program may not read).
+  virtual std::optional<ResourceUsageInfo> pidUsage(std::int32_t pid) = 0;
 
   // Starts `arguments[0]` with the rest as its arguments (no shell). The
   // completion runs on the main thread when the child exits.

@@ -1,10 +1,13 @@
 #pragma once
 // Facts about the Mac and the running program: the system version
-// (ProcessInfo.operatingSystemVersion), the hardware model, and the
-// program's own bundle (identifier, information dictionary, path).
+// (ProcessInfo.operatingSystemVersion), the hardware model, the program's
+// own bundle (identifier, information dictionary, path), and properties of
+// the I/O registry's services (IOKit), such as the graphics accelerators'
+// performance statistics.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/plist.h"
 
@@ -32,6 +35,13 @@ class SystemInfo {
   virtual std::string mainBundlePath() = 0;
   // Bundle.main.infoDictionary; absent when the bundle has none.
   virtual std::optional<PlistDict> mainBundleInfo() = 0;
+
+  // IOServiceGetMatchingServices for the services of class `className`, then
+  // IORegistryEntryCreateCFProperty(`property`) of each, in the iterator's
+  // order: one entry per service, absent where the service lacks the
+  // property. Absent as a whole when the matching fails.
+  virtual std::optional<std::vector<std::optional<PlistValue>>> registryProperties(
+      const std::string& className, const std::string& property) = 0;
 };
 
 }  // namespace platform

@@ -345,9 +345,16 @@ class SimProcesses : public platform::Processes {
   std::optional<std::string> pidPath(std::int32_t pid) override;
   int kill(std::int32_t pid, int signal) override;
   std::int32_t currentPid() override;
+  platform::ResourceUsage selfUsage() override;
+  std::optional<platform::ResourceUsageInfo> pidUsage(std::int32_t pid) override;
   void run(const std::vector<std::string>& arguments,
            std::function<void(const platform::ChildResult&)> completion) override;
   platform::ChildResult runAndWait(const std::vector<std::string>& arguments) override;
+
+  // The program's CPU time and footprint as a test scripts them; unset, the
+  // readings are those of the process the simulation runs in.
+  std::optional<platform::ResourceUsage> scriptedUsage;
+  std::optional<std::uint64_t> scriptedFootprint;
 
  private:
   platform::ChildResult record(const std::vector<std::string>& arguments);
@@ -389,6 +396,12 @@ class SimSystemInfo : public platform::SystemInfo {
   std::string mainBundleIdentifier() override { return "com.tarnell.Morvane"; }
   std::string mainBundlePath() override { return "/Applications/Strandle.app"; }
   std::optional<platform::PlistDict> mainBundleInfo() override;
+  std::optional<std::vector<std::optional<platform::PlistValue>>> registryProperties(
+      const std::string& className, const std::string& property) override;
+
+  // The I/O registry's services by class, each with its properties. The
+  // simulated Mac has no graphics accelerator unless a test adds one.
+  std::map<std::string, std::vector<platform::PlistDict>> registry;
 
  private:
   SimulatedMac& mac_;
