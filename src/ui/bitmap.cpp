@@ -1,0 +1,89 @@
+#include "ui/bitmap.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+std::shared_ptr<cairo_surface_t> own(cairo_surface_t* s) {
+  return std::shared_ptr<cairo_surface_t>(s, [](cairo_surface_t* p) { cairo_surface_destroy(p); });
+}
+}  // namespace
+
+Bitmap Bitmap::create(int w, int h, double scale) {
+  Bitmap b;
+  b.surface_ = own(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 0), std::max(h, 0)));
+  b.scale_ = scale;
+  return b;
+}
+
+Bitmap Bitmap::solid(base::Size points, Color c, double scale) {
+  Bitmap b = create(static_cast<int>(std::ceil(points.width * scale)),
+                    static_cast<int>(std::ceil(points.height * scale)), scale);
+  cairo_t* cr = cairo_create(b.surface());
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(b.surface());
+  return b;
+}
+
+Bitmap Bitmap::adopt(cairo_surface_t* surface, double scale) {
+  Bitmap b;
+  b.surface_ = own(cairo_surface_reference(surface));
+  b.scale_ = scale;
+  return b;
+}
+
+std::optional<Bitmap> Bitmap::readPNG(const std::string& path, double scale) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return std::nullopt;
+  }
+  // Normalise to ARGB32 so that pixel access is uniform.
+  Bitmap b = create(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), scale);
+  cairo_t* cr = cairo_create(b.surface());
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  cairo_surface_flush(b.surface());
+  return b;
+}
+
+bool Bitmap::writePNG(const std::string& path) const {
+  if (!surface_) return false;
+  return cairo_surface_write_to_png(surface_.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+int Bitmap::pixelWidth() const {
+  return surface_ ? cairo_image_surface_get_width(surface_.get()) : 0;
+}
+int Bitmap::pixelHeight() const {
+  return surface_ ? cairo_image_surface_get_height(surface_.get()) : 0;
+}
+base::Size Bitmap::size() const {
+  return {pixelWidth() / scale_, pixelHeight() / scale_};
+}
+
+std::uint32_t Bitmap::rawPixel(int x, int y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight()) return 0;
+  cairo_surface_flush(surface_.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+  const int stride = cairo_image_surface_get_stride(surface_.get());
+  return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+}
+
+Color Bitmap::pixel(int x, int y) const {
+  const std::uint32_t p = rawPixel(x, y);
+  const double a = ((p >> 24) & 0xff) / 255.0;
+  if (a == 0) return Color::clear();
+  return {((p >> 16) & 0xff) / 255.0 / a, ((p >> 8) & 0xff) / 255.0 / a, (p & 0xff) / 255.0 / a, a};
+}
+
+}  // namespace ui

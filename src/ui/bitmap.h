@@ -1,0 +1,51 @@
+#pragma once
+// An immutable picture: premultiplied 32-bit pixels with a scale (pixels per
+// point), shared by value. It is what layers show as contents, what image
+// views draw, what window pictures and app icons are, and what the renderer
+// produces. PNG in and out.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/geometry.h"
+#include "ui/color.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace ui {
+
+class Bitmap {
+ public:
+  Bitmap() = default;
+  // A transparent picture of the given pixel size.
+  static Bitmap create(int pixelWidth, int pixelHeight, double scale = 1);
+  // A picture filled with one colour (an app icon stand-in).
+  static Bitmap solid(base::Size points, Color color, double scale = 1);
+  // Takes a reference to an image surface of format ARGB32.
+  static Bitmap adopt(cairo_surface_t* surface, double scale = 1);
+  static std::optional<Bitmap> readPNG(const std::string& path, double scale = 1);
+  bool writePNG(const std::string& path) const;
+
+  explicit operator bool() const { return surface_ != nullptr; }
+  int pixelWidth() const;
+  int pixelHeight() const;
+  double scale() const { return scale_; }
+  base::Size size() const;  // in points
+
+  // Straight-alpha colour of a pixel; clear outside the picture.
+  Color pixel(int x, int y) const;
+  std::uint32_t rawPixel(int x, int y) const;
+
+  // For drawing into a fresh bitmap before it is shared.
+  cairo_surface_t* surface() const { return surface_.get(); }
+
+  friend bool operator==(const Bitmap& a, const Bitmap& b) { return a.surface_ == b.surface_; }
+
+ private:
+  std::shared_ptr<cairo_surface_t> surface_;
+  double scale_ = 1;
+};
+
+}  // namespace ui

@@ -1,0 +1,52 @@
+#pragma once
+// A colour with straight (not premultiplied) alpha, in the sRGB space, and the
+// system colours the views name (labels, red, orange, ...). Light appearance
+// only: the simulated Mac has no dark mode.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+struct Color {
+  double r = 0, g = 0, b = 0, a = 0;
+
+  static constexpr Color rgb(double r, double g, double b, double a = 1) { return {r, g, b, a}; }
+  static constexpr Color white(double w, double a = 1) { return {w, w, w, a}; }
+  // "#RRGGBB" or "#RRGGBBAA"; nullopt for anything else.
+  static std::optional<Color> hex(std::string_view text);
+
+  static constexpr Color clear() { return {0, 0, 0, 0}; }
+  static constexpr Color black() { return {0, 0, 0, 1}; }
+  static constexpr Color white() { return {1, 1, 1, 1}; }
+  static constexpr Color red() { return {1.0, 0.231, 0.188, 1}; }
+  static constexpr Color orange() { return {1.0, 0.584, 0.0, 1}; }
+  static constexpr Color yellow() { return {1.0, 0.8, 0.0, 1}; }
+  static constexpr Color green() { return {0.204, 0.78, 0.349, 1}; }
+  static constexpr Color blue() { return {0.0, 0.478, 1.0, 1}; }
+  static constexpr Color gray() { return {0.557, 0.557, 0.576, 1}; }
+  static constexpr Color accent() { return blue(); }
+  static constexpr Color primaryLabel() { return {0, 0, 0, 0.85}; }
+  static constexpr Color secondaryLabel() { return {0, 0, 0, 0.5}; }
+  static constexpr Color tertiaryLabel() { return {0, 0, 0, 0.26}; }
+  static constexpr Color separator() { return {0, 0, 0, 0.1}; }
+  static constexpr Color windowBackground() { return {0.925, 0.925, 0.925, 1}; }
+
+  constexpr Color opacity(double f) const { return {r, g, b, a * f}; }
+  constexpr Color withAlpha(double alpha) const { return {r, g, b, alpha}; }
+  constexpr bool isClear() const { return a <= 0; }
+
+  // "#RRGGBB", with "AA" appended when not opaque.
+  std::string hexString() const;
+
+  friend bool operator==(const Color&, const Color&) = default;
+};
+
+// Linear interpolation of each channel.
+inline Color mix(const Color& a, const Color& b, double t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
+}
+
+}  // namespace ui

@@ -1,0 +1,157 @@
+#include "ui/effect_views.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/shape.h"
+
+namespace ui {
+
+namespace {
+
+Color materialColor(VisualEffectView::Material m) {
+  using M = VisualEffectView::Material;
+  switch (m) {
+    case M::hudWindow:
+      return Color::white(0.12, 0.82);
+    case M::sidebar:
+      return Color::white(0.93, 0.78);
+    case M::popover:
+    case M::menu:
+      return Color::white(0.97, 0.86);
+    case M::titlebar:
+    case M::headerView:
+      return Color::white(0.92, 0.9);
+    case M::toolTip:
+      return Color::white(0.98, 0.95);
+    case M::selection:
+      return Color::blue().opacity(0.3);
+    default:
+      return Color::white(0.95, 0.9);
+  }
+}
+
+// Draws `image` stretched over `rect` as nine slices, keeping the corners.
+void drawNineSlice(cairo_t* cr, const Bitmap& image, const CapInsets& caps,
+                   const base::Rect& rect) {
+  const base::Size s = image.size();
+  const double xs[4] = {0, caps.left, s.width - caps.right, s.width};
+  const double ys[4] = {0, caps.top, s.height - caps.bottom, s.height};
+  const double dx[4] = {rect.minX(), rect.minX() + caps.left, rect.maxX() - caps.right,
+                        rect.maxX()};
+  const double dy[4] = {rect.minY(), rect.minY() + caps.top, rect.maxY() - caps.bottom,
+                        rect.maxY()};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const double sw = xs[i + 1] - xs[i], sh = ys[j + 1] - ys[j];
+      const double dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
+      if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+      cairo_save(cr);
+      cairo_rectangle(cr, dx[i], dy[j], dw, dh);
+      cairo_clip(cr);
+      cairo_translate(cr, dx[i], dy[j]);
+      cairo_scale(cr, dw / sw, dh / sh);
+      cairo_translate(cr, -xs[i], -ys[j]);
+      cairo_scale(cr, 1 / image.scale(), 1 / image.scale());
+      cairo_set_source_surface(cr, image.surface(), 0, 0);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+  }
+}
+
+}  // namespace
+
+void VisualEffectView::setMaskImage(Bitmap image, CapInsets caps) {
+  mask_ = std::move(image);
+  caps_ = caps;
+}
+
+void VisualEffectView::draw(cairo_t* cr) const {
+  const Color c = materialColor(material);
+  const base::Rect b = bounds();
+  if (!mask_) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+    cairo_rectangle(cr, b.minX(), b.minY(), b.width(), b.height());
+    cairo_fill(cr);
+    return;
+  }
+  // The mask is drawn into a group and used as the alpha of the fill.
+  cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+  drawNineSlice(cr, mask_, caps_, b);
+  cairo_pattern_t* mask = cairo_pop_group(cr);
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+  cairo_mask(cr, mask);
+  cairo_pattern_destroy(mask);
+}
+
+void GlassEffectView::setContentView(std::shared_ptr<NativeView> view) {
+  if (content_) content_->removeFromSuperview();
+  content_ = std::move(view);
+  if (!content_) return;
+  content_->setFrame(bounds());
+  content_->setAutoresizingMask(Autoresizing::widthSizable | Autoresizing::heightSizable);
+  addSubview(content_);
+}
+
+void GlassEffectView::setFrame(base::Rect frame) {
+  NativeView::setFrame(frame);
+  if (content_) content_->setFrame(bounds());
+}
+
+void GlassEffectView::draw(cairo_t* cr) const {
+  const base::Rect b = bounds();
+  Color fill = style == Style::regular ? Color::white(0.98, 0.55) : Color::white(1, 0.18);
+  if (tintColor) fill = mix(fill, *tintColor, 0.35);
+  cairo_new_path(cr);
+  addRoundedRect(cr, b, cornerRadius, CornerCurve::continuous);
+  cairo_set_source_rgba(cr, fill.r, fill.g, fill.b, fill.a);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
+void Box::draw(cairo_t* cr) const {
+  const base::Rect b = bounds();
+  if (boxType == BoxType::separator) {
+    const Color c = Color::separator();
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+    // A one-point line along the longer side.
+    if (b.width() >= b.height())
+      cairo_rectangle(cr, b.minX(), b.midY() - 0.5, b.width(), 1);
+    else
+      cairo_rectangle(cr, b.midX() - 0.5, b.minY(), 1, b.height());
+    cairo_fill(cr);
+    return;
+  }
+  cairo_new_path(cr);
+  addRoundedRect(cr, b, cornerRadius, CornerCurve::circular);
+  cairo_set_source_rgba(cr, fillColor.r, fillColor.g, fillColor.b, fillColor.a);
+  cairo_fill_preserve(cr);
+  if (borderWidth > 0) {
+    cairo_set_source_rgba(cr, borderColor.r, borderColor.g, borderColor.b, borderColor.a);
+    cairo_set_line_width(cr, borderWidth);
+    cairo_stroke(cr);
+  }
+  cairo_new_path(cr);
+}
+
+Bitmap roundedMaskBitmap(double radius, double scale) {
+  const double side = 2 * radius + 1;
+  Bitmap b = Bitmap::create(static_cast<int>(std::ceil(side * scale)),
+                            static_cast<int>(std::ceil(side * scale)), scale);
+  cairo_t* cr = cairo_create(b.surface());
+  cairo_scale(cr, scale, scale);
+  addRoundedRect(cr, {0, 0, side, side}, radius, CornerCurve::circular);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(b.surface());
+  return b;
+}
+
+}  // namespace ui

@@ -1,0 +1,103 @@
+#pragma once
+// The Mac's material views, as far as the program uses them: a visual-effect
+// view (material, blending mode, state, and a mask image whose cap insets keep
+// its corners), a glass view (style, corner radius, a content view that fills
+// it) and a box (separator lines and plain fills). The renderer cannot blur
+// what lies behind a window, so materials draw as translucent fills.
+
+#include <memory>
+#include <optional>
+
+#include "ui/bitmap.h"
+#include "ui/native_view.h"
+
+namespace ui {
+
+struct CapInsets {
+  double top = 0, left = 0, bottom = 0, right = 0;
+  static CapInsets all(double v) { return {v, v, v, v}; }
+  friend bool operator==(const CapInsets&, const CapInsets&) = default;
+};
+
+class VisualEffectView : public NativeView {
+ public:
+  // Raw values as the Mac numbers them.
+  enum class Material {
+    titlebar = 3,
+    selection = 4,
+    menu = 5,
+    popover = 6,
+    sidebar = 7,
+    headerView = 10,
+    sheet = 11,
+    windowBackground = 12,
+    hudWindow = 13,
+    fullScreenUI = 15,
+    toolTip = 17,
+    contentBackground = 18,
+    underWindowBackground = 21,
+    underPageBackground = 22
+  };
+  enum class BlendingMode { behindWindow = 0, withinWindow = 1 };
+  enum class State { followsWindowActiveState = 0, active = 1, inactive = 2 };
+
+  using NativeView::NativeView;
+  std::string kind() const override { return "NSVisualEffectView"; }
+
+  Material material = Material::windowBackground;
+  BlendingMode blendingMode = BlendingMode::behindWindow;
+  State state = State::followsWindowActiveState;
+  // Stretched over the view, keeping the cap insets unstretched; the view
+  // draws only where the mask is opaque.
+  void setMaskImage(Bitmap image, CapInsets capInsets);
+  const Bitmap& maskImage() const { return mask_; }
+  const CapInsets& maskCapInsets() const { return caps_; }
+
+  void draw(cairo_t* cr) const override;
+
+ private:
+  Bitmap mask_;
+  CapInsets caps_;
+};
+
+class GlassEffectView : public NativeView {
+ public:
+  enum class Style { regular = 0, clear = 1 };
+
+  using NativeView::NativeView;
+  std::string kind() const override { return "NSGlassEffectView"; }
+
+  Style style = Style::regular;
+  double cornerRadius = 0;
+  std::optional<Color> tintColor;
+  // The view shown on the glass; it fills the glass and follows its size.
+  void setContentView(std::shared_ptr<NativeView> view);
+  const std::shared_ptr<NativeView>& contentView() const { return content_; }
+  void setFrame(base::Rect frame) override;
+
+  void draw(cairo_t* cr) const override;
+
+ private:
+  std::shared_ptr<NativeView> content_;
+};
+
+class Box : public NativeView {
+ public:
+  enum class BoxType { primary = 0, separator = 2, custom = 4 };
+
+  using NativeView::NativeView;
+  std::string kind() const override { return "NSBox"; }
+
+  BoxType boxType = BoxType::primary;
+  Color fillColor = Color::clear();
+  Color borderColor = Color::separator();
+  double borderWidth = 0;
+  double cornerRadius = 0;
+
+  void draw(cairo_t* cr) const override;
+};
+
+// A stretchable mask: a (2r + 1)-point rounded rectangle with cap insets r.
+Bitmap roundedMaskBitmap(double radius, double scale = 2);
+
+}  // namespace ui

@@ -1,0 +1,449 @@
+#include "ui/hosting_view.h"
+
+#include <algorithm>
+
+#include "base/scheduler.h"
+#include "ui/format.h"
+#include "ui/kit_internal.h"
+#include "ui/window.h"
+
+namespace ui {
+
+namespace detail {
+const std::function<void(base::Rect)>* geometryAction(const Element& e);
+const std::string* matchedKey(const Element& e);
+}  // namespace detail
+
+namespace {
+
+void commitNode(Graph& g, Node& n, double now, std::vector<std::function<void()>>& geometry) {
+  Slot& s = g.slots[n.id];
+  const std::string* matched = detail::matchedKey(*n.element);
+  if (!s.laidOut) {
+    s.frame.set(n.frame);
+    if (matched && n.animation) {
+      auto it = g.matchedFrames.find(*matched);
+      if (it != g.matchedFrames.end() && g.matchedOwners[*matched] != n.id) {
+        s.frame.from = it->second;
+        s.frame.start = now;
+        s.frame.animation = n.animation;
+      }
+    }
+    if (n.transition && n.animation) {
+      Params from = n.params;
+      from.v[0] = n.transition->opacity;
+      from.v[1] = n.transition->scale;
+      s.params.from = from;
+      s.params.to = n.params;
+      s.params.start = now;
+      s.params.animation = n.animation;
+    } else {
+      s.params.set(n.params);
+    }
+    s.laidOut = true;
+  } else {
+    if (!(s.frame.to == n.frame)) s.frame.retarget(n.frame, n.animation, now);
+    if (!(s.params.to == n.params)) s.params.retarget(n.params, n.animation, now);
+  }
+  if (matched) {
+    g.matchedFrames[*matched] = n.frame;
+    g.matchedOwners[*matched] = n.id;
+  }
+  if (const auto* f = detail::geometryAction(*n.element); f && *f) {
+    if (!s.geometry || !(*s.geometry == n.frame)) {
+      s.geometry = n.frame;
+      geometry.push_back([f = *f, r = n.frame] { f(r); });
+    }
+  }
+  for (Node& c : n.children) commitNode(g, c, now, geometry);
+}
+
+template <class F>
+void forEachNode(const Node& n, const F& f) {
+  f(n);
+  for (const Node& c : n.children) forEachNode(c, f);
+}
+
+// The topmost node under `p` that `pred` accepts and whose subtree has
+// content at `p` (drawn content or a content shape).
+template <class Pred>
+const Node* findInteractive(const Node& n, base::Point p, const Pred& pred, bool& hitContent) {
+  hitContent = false;
+  if (n.element->isHidden() || n.element->blocksHitTesting()) return nullptr;
+  if (const Shape* shape = n.element->contentShape()) {
+    if (!shape->contains(n.frame, p)) return nullptr;
+    hitContent = true;
+  }
+  const base::Point inner = n.element->mapPoint(n, p);
+  for (auto it = n.children.rbegin(); it != n.children.rend(); ++it) {
+    bool childHit = false;
+    if (const Node* found = findInteractive(*it, inner, pred, childHit)) return found;
+    if (childHit) {
+      hitContent = true;
+      break;
+    }
+  }
+  if (!hitContent && n.element->isOpaqueContent() && n.frame.contains(p)) hitContent = true;
+  if (hitContent && pred(n)) return &n;
+  return nullptr;
+}
+
+const Node* findById(const Node& n, const std::string& id) {
+  if (n.id == id) return &n;
+  for (const Node& c : n.children)
+    if (const Node* f = findById(c, id)) return f;
+  return nullptr;
+}
+
+void dumpNode(const Node& n, const Graph& g, bool presentation, int depth, std::string pending,
+              std::string& out) {
+  std::string attrs = pending;
+  const bool printed = n.element->describe(n, attrs);
+  if (!printed) {
+    for (const Node& c : n.children) dumpNode(c, g, presentation, depth, attrs, out);
+    return;
+  }
+  base::Rect frame = n.frame;
+  if (presentation) {
+    if (auto it = g.slots.find(n.id); it != g.slots.end() && it->second.laidOut)
+      frame = it->second.frame.value(Graph::now());
+  }
+  out += std::string(2 * depth, ' ') + n.element->kind() + " " + formatRect(frame) + attrs + "\n";
+  for (const Node& c : n.children) dumpNode(c, g, presentation, depth + 1, "", out);
+}
+
+}  // namespace
+
+HostingView::HostingView(View root) : graph_(std::make_shared<Graph>()), view_(std::move(root)) {}
+
+HostingView::HostingView(std::function<View()> body)
+    : graph_(std::make_shared<Graph>()), body_(std::move(body)) {}
+
+HostingView::~HostingView() {
+  for (auto& [id, slot] : graph_->slots) slot.task.cancel();
+  graph_->onInvalidate = nullptr;
+}
+
+void HostingView::setRootView(View root) {
+  view_ = std::move(root);
+  body_ = nullptr;
+  invalidate();
+}
+
+void HostingView::setBody(std::function<View()> body) {
+  body_ = std::move(body);
+  invalidate();
+}
+
+void HostingView::invalidate() {
+  graph_->invalidate(currentAnimation());
+  scheduleUpdate();
+}
+
+bool HostingView::needsUpdate() const {
+  return graph_->dirty || !root_;
+}
+
+void HostingView::scheduleUpdate() {
+  setNeedsLayout();
+  if (scheduled_ || !base::Scheduler::isInstalled()) return;
+  scheduled_ = true;
+  auto& s = base::Scheduler::current();
+  std::weak_ptr<NativeView> weak = weak_from_this();
+  s.post(s.mainThread(), [weak] {
+    auto self = std::static_pointer_cast<HostingView>(weak.lock());
+    if (!self) return;
+    self->scheduled_ = false;
+    if (self->needsUpdate()) self->update();
+  });
+}
+
+void HostingView::layout() {
+  update();
+}
+
+void HostingView::update() {
+  if (!graph_->onInvalidate) {
+    std::weak_ptr<NativeView> weak = weak_from_this();
+    graph_->onInvalidate = [weak] {
+      if (auto self = std::static_pointer_cast<HostingView>(weak.lock())) self->scheduleUpdate();
+    };
+  }
+  graph_->dirty = false;
+  for (auto& [id, slot] : graph_->slots) slot.visited = false;
+  Resolver resolver(*graph_);
+  const View root = body_ ? body_() : view_;
+  auto node = std::make_unique<Node>(resolver.resolveRoot(root));
+  graph_->pendingAnimation.reset();
+
+  const base::Rect b = bounds();
+  measure(*node, {b.width(), b.height()});
+  node->element->place(*node, b);
+
+  const double now = Graph::now();
+  std::vector<std::function<void()>> geometry;
+  commitNode(*graph_, *node, now, geometry);
+
+  // Views that are gone: their tasks end and their disappear callbacks run.
+  std::vector<std::function<void()>> disappeared;
+  for (auto it = graph_->slots.begin(); it != graph_->slots.end();) {
+    if (it->second.visited) {
+      ++it;
+      continue;
+    }
+    it->second.task.cancel();
+    if (it->second.onDisappear) disappeared.push_back(it->second.onDisappear);
+    it = graph_->slots.erase(it);
+  }
+  root_ = std::move(node);
+  syncTrackingAndNatives();
+
+  for (auto& f : disappeared) f();
+  for (auto& f : resolver.afterLayout) f();
+  for (auto& f : geometry) f();
+  if (Window* w = window()) w->updateTrackingAreas();
+}
+
+void HostingView::syncTrackingAndNatives() {
+  std::map<std::string, Hover> hovers;
+  std::map<std::string, std::shared_ptr<NativeView>> natives;
+  forEachNode(*root_, [&](const Node& n) {
+    if (const auto* action = n.element->hoverAction()) {
+      auto it = hovers_.find(n.id);
+      Hover h;
+      if (it != hovers_.end()) {
+        h = it->second;
+        for (TrackingArea& a : mutableTrackingAreas())
+          if (a.id == h.area) a.rect = n.frame;
+      } else {
+        h.area = addTrackingArea(
+            n.frame, TrackingOptions::mouseEnteredAndExited | TrackingOptions::activeAlways);
+      }
+      h.action = *action;
+      hovers[n.id] = h;
+    }
+    if (const auto* make = n.element->makeNative()) {
+      std::shared_ptr<NativeView> v;
+      if (auto it = natives_.find(n.id); it != natives_.end())
+        v = it->second;
+      else if (*make)
+        v = (*make)();
+      if (v) {
+        if (v->superview() != this) addSubview(v);
+        if (const auto* update = n.element->updateNative()) (*update)(*v);
+        v->setFrame(n.frame);
+        natives[n.id] = v;
+      }
+    }
+  });
+  for (auto& [id, h] : hovers_)
+    if (!hovers.count(id)) removeTrackingArea(h.area);
+  for (auto& [id, v] : natives_)
+    if (!natives.count(id)) v->removeFromSuperview();
+  hovers_ = std::move(hovers);
+  natives_ = std::move(natives);
+}
+
+base::Size HostingView::sizeThatFits(std::optional<double> w, std::optional<double> h) {
+  if (needsUpdate()) update();
+  return measure(*root_, {w, h});
+}
+
+base::Size HostingView::fittingSize() {
+  return sizeThatFits(std::nullopt, std::nullopt);
+}
+
+const Node* HostingView::rootNode() const {
+  return root_.get();
+}
+
+std::string HostingView::layoutDump(bool presentation) const {
+  std::string out;
+  if (root_) dumpNode(*root_, *graph_, presentation, 0, "", out);
+  return out;
+}
+
+void HostingView::dumpContent(std::string& out, int indent) const {
+  if (!root_) return;
+  dumpNode(*root_, *graph_, false, indent, "", out);
+}
+
+void HostingView::draw(cairo_t* cr) const {
+  if (!root_) return;
+  RenderContext rc{cr, *graph_, Graph::now()};
+  renderNode(*root_, rc);
+}
+
+// --- Events ---
+
+NativeView* HostingView::hitTest(base::Point pointInSuperview) {
+  NativeView* hit = NativeView::hitTest(pointInSuperview);
+  if (hit != this) return hit;
+  if (needsUpdate()) update();
+  // Only where the content draws something (or a content shape says so).
+  const base::Point local = convertFromWindow(
+      superview() ? superview()->convertToWindow(pointInSuperview) : pointInSuperview);
+  bool content = false;
+  findInteractive(
+      *root_, local, [](const Node&) { return false; }, content);
+  return content ? this : nullptr;
+}
+
+void HostingView::mouseDown(const MouseEvent& e) {
+  if (!root_) return;
+  const base::Point p = convertFromWindow(e.locationInWindow);
+  bool content = false;
+  const Node* n = findInteractive(
+      *root_, p, [](const Node& n) { return n.element->tapAction() != nullptr; }, content);
+  if (!n || n->env.disabled) return;
+  pressed_ = n->id;
+  if (n->element->isButton()) {
+    graph_->pressed = n->id;
+    invalidate();
+  }
+}
+
+void HostingView::mouseUp(const MouseEvent& e) {
+  const std::string pressed = std::exchange(pressed_, std::string());
+  if (pressed.empty() || !root_) return;
+  if (!graph_->pressed.empty()) {
+    graph_->pressed.clear();
+    invalidate();
+  }
+  const base::Point p = convertFromWindow(e.locationInWindow);
+  bool content = false;
+  const Node* n = findInteractive(
+      *root_, p, [](const Node& n) { return n.element->tapAction() != nullptr; }, content);
+  if (!n || n->id != pressed) return;  // released elsewhere: no action
+  const std::function<void()> action = *n->element->tapAction();
+  if (action) action();
+}
+
+void HostingView::rightMouseDown(const MouseEvent& e) {
+  if (!root_) return;
+  const base::Point p = convertFromWindow(e.locationInWindow);
+  bool content = false;
+  const Node* n = findInteractive(
+      *root_, p, [](const Node& n) { return n.element->rightClickAction() != nullptr; }, content);
+  if (!n) return;
+  const std::function<void()> action = *n->element->rightClickAction();
+  if (action) action();
+}
+
+void HostingView::mouseEntered(const MouseEvent&, const TrackingArea& area) {
+  for (auto& [id, h] : hovers_)
+    if (h.area == area.id) {
+      const auto action = h.action;
+      if (action) action(true);
+      return;
+    }
+}
+
+void HostingView::mouseExited(const MouseEvent&, const TrackingArea& area) {
+  for (auto& [id, h] : hovers_)
+    if (h.area == area.id) {
+      const auto action = h.action;
+      if (action) action(false);
+      return;
+    }
+}
+
+// --- Drag and drop ---
+
+std::optional<DragItem> HostingView::dragItemAt(base::Point p) {
+  if (needsUpdate()) update();
+  bool content = false;
+  const Node* n = findInteractive(
+      *root_, p, [](const Node& n) { return n.element->dragProvider() != nullptr; }, content);
+  if (!n || !*n->element->dragProvider()) return std::nullopt;
+  return (*n->element->dragProvider())();
+}
+
+namespace {
+bool accepts(const Node& n, const DragItem& item) {
+  const auto* types = n.element->dropTypes();
+  if (!types) return false;
+  return std::any_of(types->begin(), types->end(),
+                     [&](const std::string& t) { return item.hasType(t); });
+}
+DropInfo infoFor(const Node& n, base::Point p, const DragItem& item) {
+  return {{p.x - n.frame.minX(), p.y - n.frame.minY()}, item};
+}
+}  // namespace
+
+std::optional<DropOperation> HostingView::dragMoved(base::Point p, const DragItem& item) {
+  if (needsUpdate()) update();
+  bool content = false;
+  const Node* n = findInteractive(
+      *root_, p, [&](const Node& n) { return accepts(n, item); }, content);
+  const std::string id = n ? n->id : std::string();
+  if (id != dropTarget_) {
+    if (const Node* old = dropTarget_.empty() ? nullptr : findById(*root_, dropTarget_)) {
+      const DropDelegate d = *old->element->dropDelegate();
+      if (d.dropExited) d.dropExited(infoFor(*old, p, item));
+    }
+    dropTarget_.clear();
+    if (n) {
+      const DropDelegate d = *n->element->dropDelegate();
+      const DropInfo info = infoFor(*n, p, item);
+      if (d.validateDrop && !d.validateDrop(info)) return std::nullopt;
+      dropTarget_ = id;
+      if (d.dropEntered) d.dropEntered(info);
+    }
+  }
+  if (!n || dropTarget_.empty()) return std::nullopt;
+  const DropDelegate d = *n->element->dropDelegate();
+  if (d.dropUpdated) return d.dropUpdated(infoFor(*n, p, item));
+  return DropOperation::copy;
+}
+
+void HostingView::dragExited(const DragItem& item) {
+  if (dropTarget_.empty() || !root_) return;
+  const std::string id = std::exchange(dropTarget_, std::string());
+  if (const Node* n = findById(*root_, id)) {
+    const DropDelegate d = *n->element->dropDelegate();
+    if (d.dropExited) d.dropExited(infoFor(*n, n->frame.origin, item));
+  }
+}
+
+bool HostingView::performDrop(base::Point p, const DragItem& item) {
+  dragMoved(p, item);
+  const std::string id = std::exchange(dropTarget_, std::string());
+  if (id.empty()) return false;
+  const Node* n = findById(*root_, id);
+  if (!n) return false;
+  const DropDelegate d = *n->element->dropDelegate();
+  return d.performDrop ? d.performDrop(infoFor(*n, p, item)) : false;
+}
+
+// --- Accessibility ---
+
+bool HostingView::findAccessibleContent(std::string_view query, AccessibleElement& out) const {
+  if (!root_) return false;
+  std::function<bool(const Node&, bool)> walk = [&](const Node& n, bool hidden) {
+    hidden = hidden || n.element->isHidden();
+    if (auto o = n.element->opacityEffect(); o && *o <= 0) hidden = true;
+    if (hidden) return false;
+    const std::string* label = n.element->accessibilityLabel();
+    const std::string* ident = n.element->accessibilityIdentifier();
+    if (((label && *label == query) || (ident && *ident == query)) && !n.frame.isEmpty()) {
+      out.kind = n.element->kind();
+      // The label and identifier may sit on nested modifiers: gather both.
+      const Node* m = &n;
+      while (m) {
+        if (auto* l = m->element->accessibilityLabel(); l && out.label.empty()) out.label = *l;
+        if (auto* i = m->element->accessibilityIdentifier(); i && out.identifier.empty())
+          out.identifier = *i;
+        m = m->children.size() == 1 ? &m->children[0] : nullptr;
+      }
+      out.screenFrame = n.frame;
+      return true;
+    }
+    for (const Node& c : n.children)
+      if (walk(c, hidden)) return true;
+    return false;
+  };
+  return walk(*root_, false);
+}
+
+}  // namespace ui

@@ -1,0 +1,102 @@
+#pragma once
+// A view that hosts a declarative root. It resolves the root into a node
+// tree, lays it out at its bounds on demand (after state changes, on the next
+// turn of the main thread, or at once through layoutSubtreeIfNeeded), reports
+// its fitting size, draws the tree at presentation values, hit-tests it, turns
+// clicks into taps and button actions, hovers into onHover calls through
+// tracking areas, and places representable views as subviews.
+//
+// Hosting views are flipped: the declarative tree's frames have their origin
+// at the top left, y down.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/native_view.h"
+#include "ui/view.h"
+
+namespace ui {
+
+class Graph;
+struct Node;
+
+class HostingView : public NativeView {
+ public:
+  explicit HostingView(View root = View());
+  // A body that is evaluated again on every update (after invalidate()).
+  explicit HostingView(std::function<View()> body);
+  ~HostingView() override;
+
+  std::string kind() const override { return "HostingView"; }
+  bool isFlipped() const override { return true; }
+
+  void setRootView(View root);
+  void setBody(std::function<View()> body);
+  // The models the root reads changed: update on the next turn.
+  void invalidate();
+  // Resolves, lays out and runs the view callbacks now.
+  void update();
+  bool needsUpdate() const;
+  void layout() override;
+  // The content's ideal size.
+  base::Size fittingSize() override;
+  base::Size sizeThatFits(std::optional<double> width, std::optional<double> height);
+  // Sizing options (intrinsic content size = 1 << 0 ...), kept for callers.
+  unsigned sizingOptions = 0;
+
+  // --- The tree ---
+  const Node* rootNode() const;
+  // The declarative tree as text, one node a line; frames at their model
+  // values, or where they are drawn now with `presentation`.
+  std::string layoutDump(bool presentation = false) const;
+
+  // --- Events ---
+  NativeView* hitTest(base::Point pointInSuperview) override;
+  void mouseDown(const MouseEvent& e) override;
+  void mouseUp(const MouseEvent& e) override;
+  void rightMouseDown(const MouseEvent& e) override;
+  void mouseEntered(const MouseEvent& e, const TrackingArea& area) override;
+  void mouseExited(const MouseEvent& e, const TrackingArea& area) override;
+
+  // --- Drag and drop (points in this view's space) ---
+  std::optional<DragItem> dragItemAt(base::Point p);
+  std::optional<DropOperation> dragMoved(base::Point p, const DragItem& item);
+  void dragExited(const DragItem& item);
+  bool performDrop(base::Point p, const DragItem& item);
+
+  bool findAccessibleContent(std::string_view query, AccessibleElement& out) const override;
+  void dumpContent(std::string& out, int indent) const override;
+  void draw(cairo_t* cr) const override;
+
+ private:
+  void scheduleUpdate();
+  void syncTrackingAndNatives();
+
+  std::shared_ptr<Graph> graph_;
+  std::unique_ptr<Node> root_;
+  View view_;
+  std::function<View()> body_;
+  bool scheduled_ = false;
+  std::string pressed_;
+  std::string dropTarget_;
+  struct Hover {
+    std::uint64_t area;
+    std::function<void(bool)> action;
+  };
+  std::map<std::string, Hover> hovers_;
+  std::map<std::string, std::shared_ptr<NativeView>> natives_;
+};
+
+// A hosting view that takes the first click of an inactive application.
+class FirstClickHostingView : public HostingView {
+ public:
+  using HostingView::HostingView;
+  std::string kind() const override { return "FirstClickHostingView"; }
+  bool acceptsFirstMouse(const MouseEvent&) const override { return true; }
+};
+
+}  // namespace ui

@@ -1,0 +1,204 @@
+#pragma once
+// The machinery behind the declarative kit (not for the program's code):
+// elements (what a view value is), nodes (a resolved view with its identity,
+// environment, children and frame), the graph that keeps state, animations
+// and callbacks by identity between updates, and the passes that resolve,
+// lay out, draw and hit-test a tree.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ui/view.h"
+
+namespace ui {
+
+struct Proposal {
+  std::optional<double> width, height;
+  friend bool operator==(const Proposal&, const Proposal&) = default;
+};
+
+struct Environment {
+  Font font = Font::body();
+  std::optional<Paint> foreground;
+  int lineLimit = 0;
+  Truncation truncation = Truncation::tail;
+  TextAlignment textAlignment = TextAlignment::leading;
+  std::optional<Axis> stackAxis;
+  bool disabled = false;
+  ButtonStyle buttonStyle;
+};
+
+// Up to four animatable numbers of an element (an opacity, a scale, a colour).
+struct Params {
+  std::array<double, 4> v{};
+  int count = 0;
+  friend bool operator==(const Params&, const Params&) = default;
+};
+
+struct Node {
+  std::shared_ptr<const Element> element;
+  std::string id;
+  Environment env;
+  std::vector<Node> children;
+  base::Rect frame;  // hosting-view space, y down
+  Params params;
+  std::optional<Animation> animation;  // for the changes of this update
+  std::optional<Transition> transition;
+  bool inserted = false;
+  std::vector<std::pair<Proposal, base::Size>> sizes;  // layout cache
+};
+
+class Resolver;
+struct RenderContext;
+
+class Element {
+ public:
+  virtual ~Element() = default;
+  virtual std::string kind() const = 0;
+  // Builds the node's children (none by default).
+  virtual void expand(Node& node, Resolver& resolver) const;
+  virtual base::Size sizeThatFits(Node& node, Proposal p) const;
+  // Places the node at `rect` (default: every child gets the same rectangle).
+  virtual void place(Node& node, base::Rect rect) const;
+  virtual Params params(const Node&) const { return {}; }
+  virtual void render(const Node& node, RenderContext& rc) const;
+  // Attributes for the layout dump; false hides the node (its children show).
+  virtual bool describe(const Node& node, std::string& line) const;
+  // Draws something at its frame (hosting views take clicks there).
+  virtual bool isOpaqueContent() const { return false; }
+  virtual bool isEmpty() const { return false; }
+  virtual bool isSpacer() const { return false; }
+  // Children a stack takes as its own (groups).
+  virtual const std::vector<View>* groupItems() const { return nullptr; }
+  virtual double layoutPriority() const { return 0; }
+
+  // --- Hit testing and interaction ---
+  // Maps a point from the parent's space into the children's (inverse effects).
+  virtual base::Point mapPoint(const Node&, base::Point p) const { return p; }
+  virtual bool isHidden() const { return false; }
+  virtual bool blocksHitTesting() const { return false; }
+  virtual const Shape* contentShape() const { return nullptr; }
+  virtual const std::function<void()>* tapAction() const { return nullptr; }
+  virtual bool isButton() const { return false; }
+  virtual const std::function<void()>* rightClickAction() const { return nullptr; }
+  virtual const std::function<void(bool)>* hoverAction() const { return nullptr; }
+  virtual const std::function<DragItem()>* dragProvider() const { return nullptr; }
+  virtual const std::vector<std::string>* dropTypes() const { return nullptr; }
+  virtual const DropDelegate* dropDelegate() const { return nullptr; }
+  virtual const std::string* accessibilityLabel() const { return nullptr; }
+  virtual const std::string* accessibilityIdentifier() const { return nullptr; }
+  virtual std::optional<double> opacityEffect() const { return std::nullopt; }
+  // Representable views.
+  virtual const std::function<std::shared_ptr<NativeView>()>* makeNative() const { return nullptr; }
+  virtual const std::function<void(NativeView&)>* updateNative() const { return nullptr; }
+};
+
+// Measures a node through its cache.
+base::Size measure(Node& node, Proposal p);
+
+template <class T>
+struct Animated {
+  T from{}, to{};
+  double start = 0;
+  std::optional<Animation> animation;
+  T value(double now) const;
+  bool isRunning(double now) const { return animation && now - start < animation->duration(); }
+  void set(const T& v) {
+    from = to = v;
+    animation.reset();
+  }
+  void retarget(const T& v, const std::optional<Animation>& a, double now) {
+    if (!a) return set(v);
+    from = value(now);
+    to = v;
+    start = now;
+    animation = a;
+  }
+};
+
+struct Slot {
+  bool visited = false;
+  bool laidOut = false;
+  Animated<base::Rect> frame;
+  Animated<Params> params;
+  std::shared_ptr<void> state;
+  std::optional<Key> animationValue;
+  std::optional<Key> changeValue;
+  std::optional<Key> taskKey;
+  base::TaskHandle<void> task;
+  std::optional<Key> keyframeTrigger;
+  double keyframeStart = -1e300;
+  std::optional<base::Rect> geometry;
+  std::function<void()> onDisappear;
+};
+
+// What a hosting view keeps between updates, by identity.
+class Graph : public std::enable_shared_from_this<Graph> {
+ public:
+  std::unordered_map<std::string, Slot> slots;
+  // Called when state changed (the hosting view schedules an update).
+  std::function<void()> onInvalidate;
+  // The animation that state changes asked for since the last update.
+  std::optional<Animation> pendingAnimation;
+  bool dirty = true;
+  std::string pressed;                                        // id of the pressed button
+  std::unordered_map<std::string, base::Rect> matchedFrames;  // namespace/id → frame
+  std::unordered_map<std::string, std::string> matchedOwners;
+
+  void invalidate(std::optional<Animation> animation);
+  static double now();
+};
+
+// Builds the node tree of a view value.
+class Resolver {
+ public:
+  explicit Resolver(Graph& graph) : graph_(graph) {}
+  Graph& graph() { return graph_; }
+  Node resolveRoot(const View& root);
+  // Appends the nodes of `view` (several for groups, none for empty views).
+  void append(std::vector<Node>& out, const View& view, const Node& parent, std::string component);
+  // One child node (empty views included), for modifiers.
+  Node child(const View& view, const Node& parent, std::string component);
+
+  // Callbacks to run after layout.
+  std::vector<std::function<void()>> afterLayout;
+  std::unordered_set<std::string> visited;
+
+  // The `.animation(_, value)` in force while resolving a subtree.
+  struct Override {
+    bool set = false;
+    std::optional<Animation> animation;
+  };
+  Override override;
+
+ private:
+  Node make(const View& view, const Node* parent, const std::string& id);
+  Graph& graph_;
+};
+
+struct RenderContext {
+  cairo_t* cr;
+  const Graph& graph;
+  double now;
+  base::Rect frameOf(const Node& n) const;
+  Params paramsOf(const Node& n) const;
+  void renderChildren(const Node& n);
+  // Union of the presented frames below `n` (for offscreen effect bounds).
+  base::Rect subtreeBounds(const Node& n) const;
+};
+
+void renderNode(const Node& node, RenderContext& rc);
+
+// Interaction lookups used by the hosting view.
+struct Interactive {
+  const Node* node = nullptr;
+  base::Rect frame;  // the hit region's rectangle, hosting space
+};
+
+}  // namespace ui

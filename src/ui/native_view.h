@@ -1,0 +1,190 @@
+#pragma once
+// The view tree of a window, as the Mac's view classes shape it: a view has
+// a frame in its superview's space, bounds, a hidden flag, subviews, an
+// autoresizing mask, and a layer (every view here is layer-backed; the
+// layer's presentation is what the renderer draws). Views answer hit tests
+// (overridable), may take the first click of an inactive app, keep tracking
+// areas that report the pointer entering and leaving, and learn when they
+// move into or out of a window.
+//
+// Coordinates are y-up unless `isFlipped()` says y-down (hosting views are
+// flipped, like the declarative content they hold).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/geometry.h"
+#include "ui/layer.h"
+
+namespace ui {
+
+class Window;
+class NativeView;
+
+enum class MouseButton { left, right };
+
+struct MouseEvent {
+  base::Point locationInWindow;  // window space (y up)
+  MouseButton button = MouseButton::left;
+  int clickCount = 1;
+};
+
+// Autoresizing mask bits, as the Mac numbers them.
+namespace Autoresizing {
+inline constexpr unsigned none = 0;
+inline constexpr unsigned minXMargin = 1;
+inline constexpr unsigned widthSizable = 2;
+inline constexpr unsigned maxXMargin = 4;
+inline constexpr unsigned minYMargin = 8;
+inline constexpr unsigned heightSizable = 16;
+inline constexpr unsigned maxYMargin = 32;
+}  // namespace Autoresizing
+
+// Tracking-area options, as the Mac numbers them.
+namespace TrackingOptions {
+inline constexpr unsigned mouseEnteredAndExited = 0x01;
+inline constexpr unsigned mouseMoved = 0x02;
+inline constexpr unsigned activeAlways = 0x80;
+inline constexpr unsigned assumeInside = 0x100;
+inline constexpr unsigned inVisibleRect = 0x200;
+}  // namespace TrackingOptions
+
+// A view found by its accessibility label or identifier.
+struct AccessibleElement {
+  std::string kind;
+  std::string label;
+  std::string identifier;
+  base::Rect screenFrame;
+  base::Point center() const { return screenFrame.mid(); }
+};
+
+struct TrackingArea {
+  std::uint64_t id = 0;
+  base::Rect rect;  // view space; ignored with inVisibleRect
+  unsigned options = 0;
+  bool inside = false;  // as last reported
+};
+
+class NativeView : public std::enable_shared_from_this<NativeView>, public LayerDelegate {
+ public:
+  explicit NativeView(base::Rect frame = {});
+  ~NativeView() override;
+  NativeView(const NativeView&) = delete;
+  NativeView& operator=(const NativeView&) = delete;
+
+  // What the layout dump calls this view.
+  virtual std::string kind() const { return "NSView"; }
+
+  // --- Geometry ---
+  base::Rect frame() const { return frame_; }
+  virtual void setFrame(base::Rect frame);
+  void setFrameOrigin(base::Point origin) { setFrame({origin, frame_.size}); }
+  base::Rect bounds() const { return {0, 0, frame_.size.width, frame_.size.height}; }
+  virtual bool isFlipped() const { return false; }
+  unsigned autoresizingMask() const { return autoresizingMask_; }
+  void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool hidden);
+  bool isHiddenOrHasHiddenAncestor() const;
+  double alphaValue() const { return layer_->opacity(); }
+  void setAlphaValue(double a) { layer_->setOpacity(a); }
+
+  // --- Tree ---
+  void addSubview(std::shared_ptr<NativeView> view);
+  enum class Place { above, below };
+  void addSubview(std::shared_ptr<NativeView> view, Place place, const NativeView* relativeTo);
+  void removeFromSuperview();
+  const std::vector<std::shared_ptr<NativeView>>& subviews() const { return subviews_; }
+  NativeView* superview() const { return superview_; }
+  Window* window() const { return window_; }
+
+  // --- Layer ---
+  const std::shared_ptr<Layer>& layer() const { return layer_; }
+
+  // --- Layout ---
+  void setNeedsLayout() { needsLayout_ = true; }
+  bool needsLayout() const { return needsLayout_; }
+  // Runs layout() for this view and its subviews where needed.
+  void layoutSubtreeIfNeeded();
+  virtual void layout() {}
+  virtual base::Size fittingSize() { return frame_.size; }
+
+  // --- Coordinates ---
+  base::Point convertToWindow(base::Point p) const;
+  base::Rect convertToWindow(const base::Rect& r) const;
+  base::Point convertFromWindow(base::Point p) const;
+  base::Rect convertToScreen(const base::Rect& r) const;
+  // The part of the bounds not clipped by superviews.
+  base::Rect visibleRect() const;
+
+  // --- Events ---
+  // The deepest view under `pointInSuperview`, or null.
+  virtual NativeView* hitTest(base::Point pointInSuperview);
+  virtual bool acceptsFirstMouse(const MouseEvent&) const { return false; }
+  virtual void mouseDown(const MouseEvent&) {}
+  virtual void mouseUp(const MouseEvent&) {}
+  virtual void rightMouseDown(const MouseEvent&) {}
+  virtual void mouseEntered(const MouseEvent&, const TrackingArea&) {}
+  virtual void mouseExited(const MouseEvent&, const TrackingArea&) {}
+
+  // --- Tracking areas ---
+  std::uint64_t addTrackingArea(base::Rect rect, unsigned options);
+  void removeTrackingArea(std::uint64_t id);
+  void removeAllTrackingAreas();
+  const std::vector<TrackingArea>& trackingAreas() const { return trackingAreas_; }
+  std::vector<TrackingArea>& mutableTrackingAreas() { return trackingAreas_; }
+  virtual void updateTrackingAreas() {}
+  // The rectangle a tracking area covers now, in window space.
+  base::Rect trackingRectInWindow(const TrackingArea& area) const;
+
+  // --- Window membership ---
+  virtual void viewWillMoveToWindow(Window* newWindow) { (void)newWindow; }
+  virtual void viewDidMoveToWindow() {}
+
+  // --- Accessibility ---
+  std::string accessibilityLabel;
+  std::string accessibilityIdentifier;
+
+  // --- Drawing (own content, in view space) ---
+  virtual void draw(cairo_t*) const {}
+  void drawLayer(const Layer& layer, cairo_t* cr) const override;
+
+  // Finds a visible element of this view's own content (hosting views search
+  // their declarative tree) by label or identifier; its frame in view space.
+  virtual bool findAccessibleContent(std::string_view query, AccessibleElement& out) const {
+    (void)query, (void)out;
+    return false;
+  }
+
+  // The layout dump of this view's own content (hosting views add their
+  // declarative tree), each line prefixed by `indent`.
+  virtual void dumpContent(std::string& out, int indent) const { (void)out, (void)indent; }
+
+ protected:
+  // Called when this view's size changed, to resize autoresizing subviews.
+  void resizeSubviews(base::Size oldSize);
+
+ private:
+  friend class Window;
+  void setWindow(Window* window);
+  void syncLayer();
+
+  base::Rect frame_;
+  bool hidden_ = false;
+  unsigned autoresizingMask_ = Autoresizing::none;
+  bool needsLayout_ = true;
+  std::shared_ptr<Layer> layer_;
+  std::vector<std::shared_ptr<NativeView>> subviews_;
+  NativeView* superview_ = nullptr;
+  Window* window_ = nullptr;
+  std::vector<TrackingArea> trackingAreas_;
+  std::uint64_t nextTracking_ = 1;
+};
+
+}  // namespace ui

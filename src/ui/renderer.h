@@ -1,0 +1,56 @@
+#pragma once
+// Draws what a screen shows into a picture: the wallpaper colour, the other
+// apps' windows as plain framed rectangles with their titles, and the
+// program's own windows from their views and layers at presentation values,
+// back to front. The simulator hands a screen over as a ScreenScene; tests
+// draw single windows or views.
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/geometry.h"
+#include "ui/bitmap.h"
+#include "ui/color.h"
+
+typedef struct _cairo cairo_t;
+
+namespace ui {
+
+class Window;
+class Layer;
+class NativeView;
+class View;
+
+// Another app's window; `frame` in screen coordinates (bottom-left origin).
+struct ForeignWindow {
+  base::Rect frame;
+  std::string title;
+  Color color = Color::white(0.97);
+};
+
+struct SceneItem {
+  std::variant<ForeignWindow, const Window*> content;
+};
+
+struct ScreenScene {
+  base::Rect frame;  // the screen, in screen coordinates
+  double scale = 2;  // pixels per point
+  Color wallpaper = Color::rgb(0.2, 0.33, 0.47);
+  std::vector<SceneItem> items;  // back to front
+};
+
+Bitmap renderScene(const ScreenScene& scene);
+// One window on a transparent background, at its own size.
+Bitmap renderWindow(const Window& window, double scale = 2);
+// A view tree (laid out first) on a transparent background.
+Bitmap renderView(NativeView& view, double scale = 2);
+// A declarative view hosted at `size`.
+Bitmap renderView(const View& view, base::Size size, double scale = 2,
+                  Color background = Color::clear());
+
+// Draws a layer and its sublayers at their presentation values, in the
+// current user space of `cr` taken as the superlayer's space.
+void drawLayerTree(cairo_t* cr, const Layer& layer, double mediaTime);
+
+}  // namespace ui

@@ -1,0 +1,162 @@
+#include "ui/shape.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace ui {
+
+std::vector<GradientStop> evenStops(const std::vector<Color>& colors) {
+  std::vector<GradientStop> stops;
+  for (std::size_t i = 0; i < colors.size(); ++i)
+    stops.push_back({colors[i], colors.size() > 1 ? double(i) / (colors.size() - 1) : 0.0});
+  return stops;
+}
+
+namespace {
+void addStops(cairo_pattern_t* p, const std::vector<GradientStop>& stops) {
+  for (const auto& s : stops)
+    cairo_pattern_add_color_stop_rgba(p, s.location, s.color.r, s.color.g, s.color.b, s.color.a);
+}
+}  // namespace
+
+void setPaint(cairo_t* cr, const Paint& paint, const base::Rect& bounds) {
+  if (const Color* c = std::get_if<Color>(&paint)) {
+    cairo_set_source_rgba(cr, c->r, c->g, c->b, c->a);
+  } else if (const auto* lg = std::get_if<LinearGradient>(&paint)) {
+    const base::Point a = lg->start.in(bounds), b = lg->end.in(bounds);
+    cairo_pattern_t* p = cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
+    addStops(p, lg->stops);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+  } else if (const auto* rg = std::get_if<RadialGradient>(&paint)) {
+    const base::Point c = rg->center.in(bounds);
+    cairo_pattern_t* p =
+        cairo_pattern_create_radial(c.x, c.y, rg->startRadius, c.x, c.y, rg->endRadius);
+    addStops(p, rg->stops);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+  }
+}
+
+std::string describe(const Paint& paint) {
+  auto stops = [](const std::vector<GradientStop>& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) out += (i ? "," : "") + s[i].color.hexString();
+    return out;
+  };
+  if (const Color* c = std::get_if<Color>(&paint)) return c->hexString();
+  if (const auto* lg = std::get_if<LinearGradient>(&paint))
+    return "linear(" + stops(lg->stops) + ")";
+  return "radial(" + stops(std::get<RadialGradient>(paint).stops) + ")";
+}
+
+void addRoundedRect(cairo_t* cr, const base::Rect& rect, double radius, CornerCurve curve) {
+  const double x = rect.minX(), y = rect.minY(), w = rect.width(), h = rect.height();
+  const double maxR = std::min(w, h) / 2;
+  double r = std::clamp(radius, 0.0, maxR);
+  if (r <= 0) {
+    cairo_rectangle(cr, x, y, w, h);
+    return;
+  }
+  // Each corner takes `run` of both edges; its control points sit `c` from
+  // the corner. A circular quarter has run r and c = 0.4477 r. A continuous
+  // corner runs 1.528 r into the edges with its apex where the circle's is
+  // (c = 0.2717 r), and falls back towards the circle where the run is cut.
+  double run = r, c = 0.4477 * r;
+  if (curve == CornerCurve::continuous) {
+    run = std::min(r * 1.528, maxR);
+    const double t = std::clamp((run - r) / (r * 0.528), 0.0, 1.0);
+    c = r * (0.4477 + (0.2717 - 0.4477) * t);
+  }
+  cairo_new_sub_path(cr);
+  cairo_move_to(cr, x + run, y);
+  cairo_line_to(cr, x + w - run, y);
+  cairo_curve_to(cr, x + w - c, y, x + w, y + c, x + w, y + run);
+  cairo_line_to(cr, x + w, y + h - run);
+  cairo_curve_to(cr, x + w, y + h - c, x + w - c, y + h, x + w - run, y + h);
+  cairo_line_to(cr, x + run, y + h);
+  cairo_curve_to(cr, x + c, y + h, x, y + h - c, x, y + h - run);
+  cairo_line_to(cr, x, y + run);
+  cairo_curve_to(cr, x, y + c, x + c, y, x + run, y);
+  cairo_close_path(cr);
+}
+
+void Shape::addPath(cairo_t* cr, const base::Rect& rect) const {
+  switch (kind) {
+    case Kind::rectangle:
+      cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+      break;
+    case Kind::roundedRectangle:
+      addRoundedRect(cr, rect, cornerRadius, curve);
+      break;
+    case Kind::capsule:
+      addRoundedRect(cr, rect, std::min(rect.width(), rect.height()) / 2, CornerCurve::circular);
+      break;
+    case Kind::circle: {
+      const double r = std::min(rect.width(), rect.height()) / 2;
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, rect.midX(), rect.midY(), r, 0, 2 * std::numbers::pi);
+      cairo_close_path(cr);
+      break;
+    }
+    case Kind::ellipse:
+      cairo_save(cr);
+      cairo_translate(cr, rect.midX(), rect.midY());
+      cairo_scale(cr, std::max(rect.width() / 2, 1e-6), std::max(rect.height() / 2, 1e-6));
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+      cairo_close_path(cr);
+      cairo_restore(cr);
+      break;
+  }
+}
+
+bool Shape::contains(const base::Rect& rect, base::Point p) const {
+  if (!rect.contains(p)) return false;
+  auto insideCorner = [&](double r) {
+    const double dx = std::max({rect.minX() + r - p.x, p.x - (rect.maxX() - r), 0.0});
+    const double dy = std::max({rect.minY() + r - p.y, p.y - (rect.maxY() - r), 0.0});
+    return dx * dx + dy * dy <= r * r;
+  };
+  switch (kind) {
+    case Kind::rectangle:
+      return true;
+    case Kind::roundedRectangle:
+      return insideCorner(std::min(cornerRadius, std::min(rect.width(), rect.height()) / 2));
+    case Kind::capsule:
+      return insideCorner(std::min(rect.width(), rect.height()) / 2);
+    case Kind::circle: {
+      const double r = std::min(rect.width(), rect.height()) / 2;
+      const double dx = p.x - rect.midX(), dy = p.y - rect.midY();
+      return dx * dx + dy * dy <= r * r;
+    }
+    case Kind::ellipse: {
+      const double dx = (p.x - rect.midX()) / (rect.width() / 2);
+      const double dy = (p.y - rect.midY()) / (rect.height() / 2);
+      return dx * dx + dy * dy <= 1;
+    }
+  }
+  return true;
+}
+
+const char* Shape::name() const {
+  switch (kind) {
+    case Kind::rectangle:
+      return "Rectangle";
+    case Kind::roundedRectangle:
+      return "RoundedRectangle";
+    case Kind::capsule:
+      return "Capsule";
+    case Kind::circle:
+      return "Circle";
+    case Kind::ellipse:
+      return "Ellipse";
+  }
+  return "Shape";
+}
+
+}  // namespace ui

@@ -1,0 +1,299 @@
+#include "ui/text.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+
+namespace ui {
+
+namespace {
+
+// Where the bootstrap's packages put the fonts.
+constexpr const char* kFontDirs[] = {
+    "/usr/share/fonts/opentype/inter",
+    "/usr/share/fonts/truetype/material-design-icons-iconfont",
+};
+
+// The font map and its measuring context, made once: a cache of immutable
+// font data, not program state.
+struct Fonts {
+  PangoFontMap* map = nullptr;
+  PangoContext* context = nullptr;
+  cairo_font_options_t* options = nullptr;
+  bool available = false;
+  std::unordered_map<std::string, base::Size> measured;
+
+  Fonts() {
+    FcConfig* config = FcConfigCreate();
+    bool any = false;
+    for (const char* dir : kFontDirs)
+      any |= FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir)) == FcTrue;
+    FcConfigBuildFonts(config);
+    available = any;
+    map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (map && PANGO_IS_FC_FONT_MAP(map))
+      pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+    FcConfigDestroy(config);
+    // Unhinted outlines and metrics: the same layout at every scale.
+    options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    context = makeContext();
+  }
+
+  PangoContext* makeContext() const {
+    PangoContext* c = pango_font_map_create_context(map);
+    pango_cairo_context_set_font_options(c, options);
+    pango_cairo_context_set_resolution(c, 72);  // 1 pt = 1 user unit
+    return c;
+  }
+
+  static Fonts& shared() {
+    static Fonts fonts;
+    return fonts;
+  }
+};
+
+PangoWeight pangoWeight(FontWeight w) {
+  switch (w) {
+    case FontWeight::ultraLight:
+      return PANGO_WEIGHT_ULTRALIGHT;
+    case FontWeight::thin:
+      return PANGO_WEIGHT_THIN;
+    case FontWeight::light:
+      return PANGO_WEIGHT_LIGHT;
+    case FontWeight::regular:
+      return PANGO_WEIGHT_NORMAL;
+    case FontWeight::medium:
+      return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::semibold:
+      return PANGO_WEIGHT_SEMIBOLD;
+    case FontWeight::bold:
+      return PANGO_WEIGHT_BOLD;
+    case FontWeight::heavy:
+      return PANGO_WEIGHT_ULTRABOLD;
+    case FontWeight::black:
+      return PANGO_WEIGHT_HEAVY;
+  }
+  return PANGO_WEIGHT_NORMAL;
+}
+
+using LayoutPtr = std::unique_ptr<PangoLayout, decltype(&g_object_unref)>;
+
+LayoutPtr makeLayout(PangoContext* context, const std::string& text, const TextStyle& style,
+                     std::optional<double> width, const char* family) {
+  LayoutPtr layout(pango_layout_new(context), &g_object_unref);
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, family);
+  pango_font_description_set_weight(desc, pangoWeight(style.font.weight));
+  pango_font_description_set_absolute_size(desc, style.font.size * PANGO_SCALE);
+  pango_layout_set_font_description(layout.get(), desc);
+  pango_font_description_free(desc);
+  PangoAttrList* attrs = pango_attr_list_new();
+  if (style.font.monospacedDigits || style.font.design == FontDesign::monospaced)
+    pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum"));
+  pango_layout_set_attributes(layout.get(), attrs);
+  pango_attr_list_unref(attrs);
+  pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+  if (width) {
+    pango_layout_set_width(layout.get(), static_cast<int>(std::max(0.0, *width) * PANGO_SCALE));
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+  }
+  const bool oneLine = style.lineLimit == 1;
+  if (style.lineLimit > 0 && width) {
+    pango_layout_set_height(layout.get(), -style.lineLimit);
+    PangoEllipsizeMode mode = style.truncation == Truncation::head     ? PANGO_ELLIPSIZE_START
+                              : style.truncation == Truncation::middle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                       : PANGO_ELLIPSIZE_END;
+    pango_layout_set_ellipsize(layout.get(), mode);
+  }
+  if (oneLine && !width) pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+  pango_layout_set_alignment(layout.get(),
+                             style.alignment == TextAlignment::center     ? PANGO_ALIGN_CENTER
+                             : style.alignment == TextAlignment::trailing ? PANGO_ALIGN_RIGHT
+                                                                          : PANGO_ALIGN_LEFT);
+  return layout;
+}
+
+base::Size layoutSize(PangoLayout* layout) {
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  // Rounded up to quarter points: stable under tiny floating differences.
+  auto up = [](double v) { return std::ceil(v * 4 - 1e-6) / 4; };
+  return {up(logical.width / static_cast<double>(PANGO_SCALE)),
+          up(logical.height / static_cast<double>(PANGO_SCALE))};
+}
+
+std::string cacheKey(const std::string& text, const TextStyle& s, std::optional<double> w,
+                     const char* family) {
+  std::string k = text;
+  k += '\x1f';
+  k += family;
+  k += '\x1f' + std::to_string(s.font.size) + ',' + std::to_string(int(s.font.weight)) + ',' +
+       std::to_string(int(s.font.design)) + ',' + std::to_string(s.font.monospacedDigits) + ',' +
+       std::to_string(s.lineLimit) + ',' + std::to_string(int(s.truncation)) + ',' +
+       (w ? std::to_string(*w) : "-");
+  return k;
+}
+
+base::Size measureWith(const std::string& text, const TextStyle& style, std::optional<double> width,
+                       const char* family) {
+  Fonts& fonts = Fonts::shared();
+  const std::string key = cacheKey(text, style, width, family);
+  if (auto it = fonts.measured.find(key); it != fonts.measured.end()) return it->second;
+  auto layout = makeLayout(fonts.context, text, style, width, family);
+  base::Size size = layoutSize(layout.get());
+  if (width) size.width = std::min(size.width, std::max(0.0, *width));
+  if (fonts.measured.size() > 20000) fonts.measured.clear();
+  fonts.measured.emplace(key, size);
+  return size;
+}
+
+void drawWith(cairo_t* cr, const std::string& text, const TextStyle& style, Color color,
+              const base::Rect& rect, const char* family) {
+  Fonts& fonts = Fonts::shared();
+  PangoContext* context = fonts.makeContext();
+  pango_cairo_update_context(cr, context);
+  auto layout = makeLayout(context, text, style, rect.width(), family);
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
+  cairo_move_to(cr, rect.minX(), rect.minY());
+  pango_cairo_show_layout(cr, layout.get());
+  cairo_restore(cr);
+  g_object_unref(context);
+}
+
+std::string utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+}  // namespace
+
+bool fontsAvailable() {
+  return Fonts::shared().available;
+}
+
+base::Size measureText(const std::string& text, const TextStyle& style,
+                       std::optional<double> width) {
+  if (text.empty()) {
+    // An empty text still has the line height of its font.
+    return {0, measureWith(" ", style, std::nullopt, kSystemFontFamily).height};
+  }
+  return measureWith(text, style, width, kSystemFontFamily);
+}
+
+void drawText(cairo_t* cr, const std::string& text, const TextStyle& style, Color color,
+              const base::Rect& rect) {
+  if (text.empty()) return;
+  drawWith(cr, text, style, color, rect, kSystemFontFamily);
+}
+
+base::Size measureSymbol(char32_t codepoint, const Font& font) {
+  TextStyle style{font, 1};
+  return measureWith(utf8(codepoint), style, std::nullopt, kSymbolFontFamily);
+}
+
+void drawSymbol(cairo_t* cr, char32_t codepoint, const Font& font, Color color,
+                const base::Rect& rect) {
+  TextStyle style{font, 1};
+  const base::Size natural = measureSymbol(codepoint, font);
+  // Centred in the rectangle, scaled down when it is smaller than the glyph.
+  const double scale = std::min({1.0, rect.width() / std::max(natural.width, 1e-6),
+                                 rect.height() / std::max(natural.height, 1e-6)});
+  cairo_save(cr);
+  cairo_translate(cr, rect.midX() - natural.width * scale / 2,
+                  rect.midY() - natural.height * scale / 2);
+  cairo_scale(cr, scale, scale);
+  drawWith(cr, utf8(codepoint), style, color, {0, 0, natural.width + 1, natural.height},
+           kSymbolFontFamily);
+  cairo_restore(cr);
+}
+
+std::optional<char32_t> symbolCodepoint(std::string_view name) {
+  // Symbol names the views use, each onto the closest Material icon.
+  static const std::map<std::string_view, char32_t> kSymbols = {
+      {"app.badge.checkmark", 0xe86c},
+      {"arrow.counterclockwise", 0xe5d5},
+      {"arrow.down", 0xe5db},
+      {"arrow.down.circle", 0xf090},
+      {"arrow.up", 0xe5d8},
+      {"arrow.up.arrow.down", 0xe8d5},
+      {"arrow.up.forward", 0xe89e},
+      {"bookmark.fill", 0xe866},
+      {"camera", 0xe412},
+      {"camera.viewfinder", 0xe3c2},
+      {"checkmark", 0xe5ca},
+      {"checkmark.circle.fill", 0xe86c},
+      {"chevron.down", 0xe5cf},
+      {"chevron.right", 0xe5cc},
+      {"cup.and.heat.waves.fill", 0xe541},
+      {"cup.and.saucer", 0xe541},
+      {"cup.and.saucer.fill", 0xe541},
+      {"doc", 0xe24d},
+      {"doc.fill", 0xe24d},
+      {"doc.on.clipboard", 0xe14f},
+      {"doc.on.doc", 0xe14d},
+      {"dock.rectangle", 0xe30e},
+      {"ellipsis", 0xe5d3},
+      {"exclamationmark.circle.fill", 0xe000},
+      {"exclamationmark.triangle.fill", 0xe002},
+      {"eye.slash", 0xe8f5},
+      {"folder", 0xe2c7},
+      {"folder.fill", 0xe2c7},
+      {"gearshape", 0xe8b8},
+      {"gearshape.fill", 0xe8b8},
+      {"hammer", 0xe869},
+      {"hammer.fill", 0xe869},
+      {"hand.raised.fill", 0xe764},
+      {"hourglass", 0xe88b},
+      {"info.circle", 0xe88e},
+      {"infinity", 0xeb3d},
+      {"lightbulb.fill", 0xe0f0},
+      {"list.bullet", 0xe896},
+      {"list.clipboard", 0xe14f},
+      {"magnifyingglass", 0xe8b6},
+      {"minus", 0xe15b},
+      {"paintbrush.fill", 0xe3ae},
+      {"pin.fill", 0xf10d},
+      {"plus", 0xe145},
+      {"power", 0xe8ac},
+      {"questionmark.circle", 0xe887},
+      {"rectangle.dashed.badge.record", 0xe3c6},
+      {"rectangle.inset.filled", 0xe3c6},
+      {"rectangle.slash", 0xe14b},
+      {"smallcircle.filled.circle", 0xe837},
+      {"sparkles.tv", 0xe333},
+      {"square.and.arrow.up", 0xe6b8},
+      {"square.grid.2x2", 0xe9b0},
+      {"star.fill", 0xe838},
+      {"tag", 0xe892},
+      {"trash", 0xe872},
+      {"trash.fill", 0xe872},
+      {"widget.small", 0xe1bd},
+      {"wrench.and.screwdriver.fill", 0xf10b},
+      {"xmark", 0xe5cd},
+  };
+  if (auto it = kSymbols.find(name); it != kSymbols.end()) return it->second;
+  return std::nullopt;
+}
+
+}  // namespace ui

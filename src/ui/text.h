@@ -1,0 +1,75 @@
+#pragma once
+// Text as the views set it: the system font (Inter stands in for it) at a
+// size, weight and design, with monospaced digits, line limits and
+// truncation, measured and drawn with Pango. Fontconfig is pinned to the
+// fonts the bootstrap installs (Inter and the Material icons font), so sizes
+// and pictures are the same on every machine. Symbol images are looked up
+// by name in a map onto the Material icons font.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/geometry.h"
+#include "ui/color.h"
+
+typedef struct _cairo cairo_t;
+
+namespace ui {
+
+enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
+enum class FontDesign { standard, rounded, monospaced, serif };
+
+struct Font {
+  double size = 13;
+  FontWeight weight = FontWeight::regular;
+  FontDesign design = FontDesign::standard;
+  bool monospacedDigits = false;
+
+  static Font system(double size, FontWeight weight = FontWeight::regular,
+                     FontDesign design = FontDesign::standard) {
+    return {size, weight, design, false};
+  }
+  static Font body() { return system(13); }
+  static Font caption() { return system(10); }
+  static Font headline() { return system(13, FontWeight::bold); }
+  Font weighted(FontWeight w) const { return {size, w, design, monospacedDigits}; }
+  Font monospacedDigit() const { return {size, weight, design, true}; }
+
+  friend bool operator==(const Font&, const Font&) = default;
+};
+
+enum class Truncation { tail, middle, head };
+enum class TextAlignment { leading, center, trailing };
+
+struct TextStyle {
+  Font font;
+  int lineLimit = 0;  // 0: no limit
+  Truncation truncation = Truncation::tail;
+  TextAlignment alignment = TextAlignment::leading;
+  friend bool operator==(const TextStyle&, const TextStyle&) = default;
+};
+
+// The size the text takes when laid out in `width` (unlimited when absent):
+// wrapped at words, cut to the line limit with an ellipsis.
+base::Size measureText(const std::string& text, const TextStyle& style,
+                       std::optional<double> width = std::nullopt);
+// Draws the text laid out in `rect.width`, from the rectangle's top left, in
+// the current user space of `cr` (y down).
+void drawText(cairo_t* cr, const std::string& text, const TextStyle& style, Color color,
+              const base::Rect& rect);
+
+// The Material icons glyph that stands for a symbol name ("trash",
+// "gearshape.fill", ...), or nullopt for an unknown name.
+std::optional<char32_t> symbolCodepoint(std::string_view name);
+// Size of a symbol image drawn at a font size.
+base::Size measureSymbol(char32_t codepoint, const Font& font);
+void drawSymbol(cairo_t* cr, char32_t codepoint, const Font& font, Color color,
+                const base::Rect& rect);
+
+// The font families in use and whether fontconfig found the pinned fonts.
+inline constexpr const char* kSystemFontFamily = "Inter";
+inline constexpr const char* kSymbolFontFamily = "Material Icons";
+bool fontsAvailable();
+
+}  // namespace ui

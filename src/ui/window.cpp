@@ -1,0 +1,276 @@
+#include "ui/window.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "platform/platform.h"
+#include "ui/format.h"
+
+namespace ui {
+
+Window::Window(std::string kind, unsigned styleMask, base::Rect contentRect)
+    : kind_(std::move(kind)), styleMask_(styleMask), frame_(contentRect) {
+  if (platform::Platform::isInstalled()) {
+    registry_ = &platform::Platform::current().ownWindows();
+    number_ = registry_->addOwnWindow(this);
+  }
+}
+
+Window::~Window() {
+  if (contentView_) contentView_->setWindow(nullptr);
+  // Only tell the registry that took us in, and only while it is installed.
+  if (registry_ && platform::Platform::isInstalled() &&
+      &platform::Platform::current().ownWindows() == registry_)
+    registry_->removeOwnWindow(number_);
+}
+
+void Window::changed() {
+  if (registry_ && platform::Platform::isInstalled() &&
+      &platform::Platform::current().ownWindows() == registry_)
+    registry_->ownWindowChanged(number_);
+}
+
+void Window::setTitle(std::string title) {
+  title_ = std::move(title);
+  changed();
+}
+
+void Window::setFrame(base::Rect frame, bool) {
+  if (frame == frame_) return;
+  frame_ = frame;
+  if (contentView_) contentView_->setFrame({0, 0, frame.size.width, frame.size.height});
+  changed();
+}
+
+void Window::setLevel(int level) {
+  level_ = level;
+  changed();
+}
+
+void Window::setCollectionBehavior(std::uint64_t behavior) {
+  collectionBehavior_ = behavior;
+  changed();
+}
+
+void Window::setAlphaValue(double alpha) {
+  alpha_ = alpha;
+  changed();
+}
+
+void Window::setHasShadow(bool shadow) {
+  hasShadow_ = shadow;
+  changed();
+}
+
+void Window::setIgnoresMouseEvents(bool ignores) {
+  ignoresMouseEvents_ = ignores;
+  changed();
+}
+
+void Window::setContentView(std::shared_ptr<NativeView> view) {
+  if (view == contentView_) return;
+  if (contentView_) contentView_->setWindow(nullptr);
+  contentView_ = std::move(view);
+  if (!contentView_) return;
+  contentView_->removeFromSuperview();
+  contentView_->setFrame({0, 0, frame_.size.width, frame_.size.height});
+  contentView_->syncLayer();
+  contentView_->setWindow(this);
+}
+
+void Window::orderFront() {
+  orderWindow(platform::WindowOrdering::above);
+}
+
+void Window::orderFrontRegardless() {
+  orderWindow(platform::WindowOrdering::above);
+}
+
+void Window::orderOut() {
+  orderWindow(platform::WindowOrdering::out);
+}
+
+void Window::orderWindow(platform::WindowOrdering ordering, std::optional<int> relativeTo) {
+  visible_ = ordering != platform::WindowOrdering::out;
+  if (registry_ && platform::Platform::isInstalled() &&
+      &platform::Platform::current().ownWindows() == registry_)
+    registry_->orderOwnWindow(number_, ordering, relativeTo);
+  // Views under a resting pointer learn of the change at once.
+  updateTrackingAreas();
+}
+
+// --- Pointer ---
+
+void Window::collectCrossings(base::Point screen, std::vector<Crossing>& out) {
+  mouseLocation_ = screen;
+  if (!contentView_) return;
+  const bool live = visible_ && !ignoresMouseEvents_ && alpha_ > 0;
+  const base::Point p = convertPointFromScreen(screen);
+  std::function<void(NativeView&)> walk = [&](NativeView& v) {
+    const bool shown = live && !v.isHiddenOrHasHiddenAncestor();
+    for (TrackingArea& a : v.mutableTrackingAreas()) {
+      const bool inside = shown && v.trackingRectInWindow(a).contains(p);
+      if (inside != a.inside) out.push_back({&v, a.id, inside});
+    }
+    for (auto& s : v.subviews()) walk(*s);
+  };
+  walk(*contentView_);
+}
+
+void dispatchMouseMoved(const std::vector<Window*>& windows, base::Point screen) {
+  struct Pending {
+    std::weak_ptr<NativeView> view;
+    std::uint64_t area;
+    bool entered;
+    base::Point inWindow;
+  };
+  std::vector<Pending> crossings;
+  for (Window* w : windows) {
+    std::vector<Window::Crossing> found;
+    w->collectCrossings(screen, found);
+    for (auto& c : found)
+      crossings.push_back(
+          {c.view->weak_from_this(), c.area, c.entered, w->convertPointFromScreen(screen)});
+  }
+  // Every exit before any enter; each in the order found.
+  for (bool entering : {false, true}) {
+    for (auto& c : crossings) {
+      if (c.entered != entering) continue;
+      auto view = c.view.lock();
+      if (!view) continue;
+      for (TrackingArea& a : view->mutableTrackingAreas()) {
+        if (a.id != c.area || a.inside == entering) continue;
+        a.inside = entering;
+        const TrackingArea copy = a;
+        MouseEvent e{c.inWindow};
+        if (entering)
+          view->mouseEntered(e, copy);
+        else
+          view->mouseExited(e, copy);
+        break;
+      }
+    }
+  }
+}
+
+void Window::mouseMoved(base::Point screen) {
+  dispatchMouseMoved({this}, screen);
+}
+
+void Window::updateTrackingAreas() {
+  if (contentView_) {
+    std::function<void(NativeView&)> walk = [&](NativeView& v) {
+      v.updateTrackingAreas();
+      for (auto& s : v.subviews()) walk(*s);
+    };
+    walk(*contentView_);
+  }
+  if (mouseLocation_.x > -1e8) mouseMoved(mouseLocation_);
+}
+
+bool Window::mouseDown(base::Point screen, MouseButton button, bool applicationIsActive) {
+  mouseLocation_ = screen;
+  if (!visible_ || ignoresMouseEvents_ || !contentView_) return false;
+  const base::Point p = convertPointFromScreen(screen);
+  contentView_->layoutSubtreeIfNeeded();
+  NativeView* hit = contentView_->hitTest(p);
+  if (!hit) return false;
+  const MouseEvent e{p, button, 1};
+  if (!applicationIsActive && !hit->acceptsFirstMouse(e)) return false;
+  if (button == MouseButton::right) {
+    hit->rightMouseDown(e);
+  } else {
+    pressed_ = hit->shared_from_this();
+    hit->mouseDown(e);
+  }
+  return true;
+}
+
+void Window::mouseUp(base::Point screen, MouseButton button) {
+  mouseLocation_ = screen;
+  if (button != MouseButton::left) return;
+  if (auto view = std::exchange(pressed_, nullptr))
+    view->mouseUp(MouseEvent{convertPointFromScreen(screen), button, 1});
+}
+
+bool Window::click(base::Point screen, bool applicationIsActive) {
+  const bool taken = mouseDown(screen, MouseButton::left, applicationIsActive);
+  mouseUp(screen, MouseButton::left);
+  return taken;
+}
+
+bool Window::rightClick(base::Point screen, bool applicationIsActive) {
+  return mouseDown(screen, MouseButton::right, applicationIsActive);
+}
+
+// --- Finding and dumping ---
+
+std::optional<AccessibleElement> Window::findAccessible(std::string_view query) const {
+  if (!visible_ || !contentView_) return std::nullopt;
+  contentView_->layoutSubtreeIfNeeded();
+  std::optional<AccessibleElement> found;
+  std::function<bool(const NativeView&)> walk = [&](const NativeView& v) {
+    if (v.isHidden()) return false;
+    if ((!v.accessibilityLabel.empty() && v.accessibilityLabel == query) ||
+        (!v.accessibilityIdentifier.empty() && v.accessibilityIdentifier == query)) {
+      found = AccessibleElement{v.kind(), v.accessibilityLabel, v.accessibilityIdentifier,
+                                v.convertToScreen(v.bounds())};
+      return true;
+    }
+    AccessibleElement e;
+    if (v.findAccessibleContent(query, e)) {
+      e.screenFrame = v.convertToScreen(e.screenFrame);
+      found = e;
+      return true;
+    }
+    for (auto& s : v.subviews())
+      if (walk(*s)) return true;
+    return false;
+  };
+  walk(*contentView_);
+  return found;
+}
+
+std::optional<AccessibleElement> findAccessible(const std::vector<const Window*>& windows,
+                                                std::string_view query) {
+  for (const Window* w : windows)
+    if (auto e = w->findAccessible(query)) return e;
+  return std::nullopt;
+}
+
+std::string Window::layoutDump() const {
+  std::string out = "Window \"" + kind_ + "\" " + formatRect(frame_) +
+                    " level=" + std::to_string(level_) + (visible_ ? "" : " hidden") + "\n";
+  if (!contentView_) return out;
+  contentView_->layoutSubtreeIfNeeded();
+  std::function<void(const NativeView&, int)> walk = [&](const NativeView& v, int depth) {
+    out += std::string(2 * depth, ' ') + v.kind() + " " + formatRect(v.frame());
+    if (v.isHidden()) out += " hidden";
+    if (v.alphaValue() < 1) out += " alpha=" + formatNumber(v.alphaValue());
+    if (!v.accessibilityLabel.empty()) out += " label=\"" + v.accessibilityLabel + "\"";
+    if (!v.accessibilityIdentifier.empty()) out += " id=\"" + v.accessibilityIdentifier + "\"";
+    out += "\n";
+    v.dumpContent(out, depth + 1);
+    for (auto& s : v.subviews()) walk(*s, depth + 1);
+  };
+  walk(*contentView_, 1);
+  return out;
+}
+
+platform::OwnWindowState Window::ownWindowState() const {
+  platform::OwnWindowState s;
+  s.kind = kind_;
+  s.title = title_;
+  s.frame = frame_;
+  s.level = level_;
+  s.visible = visible_;
+  s.alpha = alpha_;
+  s.ignoresMouseEvents = ignoresMouseEvents_;
+  s.hasShadow = hasShadow_;
+  s.canBecomeKey = canBecomeKeyWindow();
+  s.collectionBehavior = collectionBehavior_;
+  return s;
+}
+
+}  // namespace ui

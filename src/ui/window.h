@@ -1,0 +1,182 @@
+#pragma once
+// The program's windows: borderless, non-activating panels (and the odd
+// titled window) with a level, a collection behaviour, a frame in screen
+// coordinates (bottom-left origin, y up), alpha, shadow, mouse-event and key
+// flags, and a content view. A window reports itself to the window server
+// through the installed platform's own-window registry when it is made, when
+// it is ordered in or out and when its state changes; without an installed
+// platform (unit tests) it works on its own.
+//
+// The window server hands pointer events to a window in screen coordinates:
+// it routes them to tracking areas (every exit of one pointer move before
+// any enter) and, by hit testing, to the view under the pointer.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/geometry.h"
+#include "platform/own_windows.h"
+#include "ui/color.h"
+#include "ui/native_view.h"
+
+namespace ui {
+
+namespace StyleMask {
+inline constexpr unsigned borderless = 0;
+inline constexpr unsigned titled = 1;
+inline constexpr unsigned closable = 2;
+inline constexpr unsigned miniaturizable = 4;
+inline constexpr unsigned resizable = 8;
+inline constexpr unsigned nonactivatingPanel = 128;
+}  // namespace StyleMask
+
+namespace CollectionBehavior {
+inline constexpr std::uint64_t canJoinAllSpaces = 1;
+inline constexpr std::uint64_t moveToActiveSpace = 2;
+inline constexpr std::uint64_t managed = 4;
+inline constexpr std::uint64_t transient = 8;
+inline constexpr std::uint64_t stationary = 16;
+inline constexpr std::uint64_t participatesInCycle = 32;
+inline constexpr std::uint64_t ignoresCycle = 64;
+inline constexpr std::uint64_t fullScreenPrimary = 128;
+inline constexpr std::uint64_t fullScreenAuxiliary = 256;
+}  // namespace CollectionBehavior
+
+class Window : public platform::OwnWindow {
+ public:
+  // `kind` is what the program calls the window ("bar", "settings", ...).
+  explicit Window(std::string kind, unsigned styleMask = StyleMask::nonactivatingPanel,
+                  base::Rect contentRect = {});
+  ~Window() override;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  const std::string& kind() const { return kind_; }
+  const std::string& title() const { return title_; }
+  void setTitle(std::string title);
+  unsigned styleMask() const { return styleMask_; }
+  // The window server's number; 0 while no platform is installed.
+  int windowNumber() const { return number_; }
+
+  base::Rect frame() const { return frame_; }
+  void setFrame(base::Rect frame, bool display = true);
+  int level() const { return level_; }
+  void setLevel(int level);
+  std::uint64_t collectionBehavior() const { return collectionBehavior_; }
+  void setCollectionBehavior(std::uint64_t behavior);
+  double alphaValue() const { return alpha_; }
+  void setAlphaValue(double alpha);
+  bool hasShadow() const { return hasShadow_; }
+  void setHasShadow(bool shadow);
+  void invalidateShadow() { ++shadowInvalidations_; }
+  int shadowInvalidations() const { return shadowInvalidations_; }
+  bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
+  void setIgnoresMouseEvents(bool ignores);
+  bool isOpaque() const { return opaque_; }
+  void setOpaque(bool opaque) { opaque_ = opaque; }
+  Color backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(Color c) { backgroundColor_ = c; }
+  int animationBehavior() const { return animationBehavior_; }
+  void setAnimationBehavior(int behavior) { animationBehavior_ = behavior; }
+  bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
+  void setHidesOnDeactivate(bool h) { hidesOnDeactivate_ = h; }
+  bool isMovable() const { return movable_; }
+  void setMovable(bool m) { movable_ = m; }
+
+  // Borderless windows never become key or main unless a subclass says so.
+  virtual bool canBecomeKeyWindow() const { return (styleMask_ & StyleMask::titled) != 0; }
+  virtual bool canBecomeMainWindow() const { return (styleMask_ & StyleMask::titled) != 0; }
+
+  const std::shared_ptr<NativeView>& contentView() const { return contentView_; }
+  void setContentView(std::shared_ptr<NativeView> view);
+
+  // --- Ordering ---
+  void orderFront();
+  void orderFrontRegardless();
+  void orderOut();
+  // Above or below the window `relativeTo` (the whole level when absent), or out.
+  void orderWindow(platform::WindowOrdering ordering, std::optional<int> relativeTo = std::nullopt);
+  bool isVisible() const { return visible_; }
+
+  // --- Coordinates ---
+  base::Rect convertRectToScreen(const base::Rect& r) const {
+    return r.offsetBy(frame_.minX(), frame_.minY());
+  }
+  base::Point convertPointFromScreen(base::Point p) const {
+    return {p.x - frame_.minX(), p.y - frame_.minY()};
+  }
+  // Where the pointer was last seen, in window space.
+  base::Point mouseLocationOutsideOfEventStream() const {
+    return convertPointFromScreen(mouseLocation_);
+  }
+
+  // --- Events (screen coordinates) ---
+  void mouseMoved(base::Point screen);
+  // Delivers a press to the view under the point. An inactive app's click
+  // reaches a view only if it accepts the first mouse. False when nothing
+  // took it.
+  bool mouseDown(base::Point screen, MouseButton button = MouseButton::left,
+                 bool applicationIsActive = false);
+  void mouseUp(base::Point screen, MouseButton button = MouseButton::left);
+  bool click(base::Point screen, bool applicationIsActive = false);
+  bool rightClick(base::Point screen, bool applicationIsActive = false);
+  // Re-evaluates tracking areas at the last pointer location (after layout).
+  void updateTrackingAreas();
+
+  // --- Finding views ---
+  // The first visible view (declarative content included) whose
+  // accessibility label or identifier equals `query`.
+  std::optional<AccessibleElement> findAccessible(std::string_view query) const;
+
+  // The view tree as text, one view a line.
+  std::string layoutDump() const;
+
+  // --- Window server ---
+  platform::OwnWindowState ownWindowState() const override;
+
+ private:
+  friend void dispatchMouseMoved(const std::vector<Window*>& windows, base::Point screen);
+  struct Crossing {
+    NativeView* view;
+    std::uint64_t area;
+    bool entered;
+  };
+  void collectCrossings(base::Point screen, std::vector<Crossing>& out);
+  void changed();
+
+  std::string kind_;
+  std::string title_;
+  unsigned styleMask_;
+  base::Rect frame_;
+  int level_ = platform::WindowLevel::normal;
+  std::uint64_t collectionBehavior_ = 0;
+  double alpha_ = 1;
+  bool hasShadow_ = true;
+  int shadowInvalidations_ = 0;
+  bool ignoresMouseEvents_ = false;
+  bool opaque_ = true;
+  Color backgroundColor_ = Color::windowBackground();
+  int animationBehavior_ = 0;
+  bool hidesOnDeactivate_ = false;
+  bool movable_ = true;
+  bool visible_ = false;
+  std::shared_ptr<NativeView> contentView_;
+  base::Point mouseLocation_{-1e9, -1e9};
+  std::shared_ptr<NativeView> pressed_;
+  platform::OwnWindowRegistry* registry_ = nullptr;
+  int number_ = 0;
+};
+
+// Delivers one pointer move to several windows: every exit in any of them
+// runs before any enter.
+void dispatchMouseMoved(const std::vector<Window*>& windows, base::Point screen);
+
+// The first match among `windows` (front to back), visible ones only.
+std::optional<AccessibleElement> findAccessible(const std::vector<const Window*>& windows,
+                                                std::string_view query);
+
+}  // namespace ui
