@@ -124,12 +124,23 @@ bool SimEvents::post(const platform::KeyboardEvent& event, platform::EventTapLoc
     const std::uint32_t display = mac_.displayForPoint(global);
     for (const auto& d : mac_.displays_) {
       if (d.id != display) continue;
+      // A press during a slide goes on from where that slide is heading.
+      std::uint64_t from = d.current;
+      if (auto p = slideTargets_.find(d.id); p != slideTargets_.end() && p->second != d.current)
+        from = p->second;
       auto it = std::find_if(d.spaces.begin(), d.spaces.end(),
-                             [&](const SpaceState& s) { return s.id == d.current; });
+                             [&](const SpaceState& s) { return s.id == from; });
+      if (it == d.spaces.end())
+        it = std::find_if(d.spaces.begin(), d.spaces.end(),
+                          [&](const SpaceState& s) { return s.id == d.current; });
       if (it == d.spaces.end()) break;
-      if (event.virtualKey == 123 && it != d.spaces.begin()) mac_.switchToSpace((it - 1)->id, true);
-      if (event.virtualKey == 124 && it + 1 != d.spaces.end())
-        mac_.switchToSpace((it + 1)->id, true);
+      std::optional<std::uint64_t> target;
+      if (event.virtualKey == 123 && it != d.spaces.begin()) target = (it - 1)->id;
+      if (event.virtualKey == 124 && it + 1 != d.spaces.end()) target = (it + 1)->id;
+      if (target) {
+        slideTargets_[d.id] = *target;
+        mac_.switchToSpace(*target, true);
+      }
     }
   }
   return true;

@@ -259,6 +259,8 @@ class SimEvents : public platform::Events {
   std::shared_ptr<std::map<int, Monitor>> monitors_ = std::make_shared<std::map<int, Monitor>>();
   int nextMonitor_ = 1;
   std::optional<platform::Event> current_;
+  // Per display, the Space the last Mission Control shortcut slides to.
+  std::map<std::uint32_t, std::uint64_t> slideTargets_;
 };
 
 class SimStatusItem : public platform::StatusItem {

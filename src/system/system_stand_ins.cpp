@@ -1,7 +1,6 @@
 #include "app/main_thread.h"
 #include "platform/platform.h"
 #include "platform/window_server.h"
-#include "system/diagnostics.h"
 #include "system/full_screen_watcher.h"
 #include "system/pointer_watcher.h"
 #include "system/thumbnail_service.h"
@@ -13,10 +12,6 @@ FullScreenWatcher::FullScreenWatcher() = default;
 
 bool ThumbnailService::canCapture() const {
   return platform::Platform::current().windowServer().preflightScreenCaptureAccess();
-}
-
-void Diagnostics::start() {
-  expectMainThread("Diagnostics.start");
 }
 
 }  // namespace strandle
