@@ -18,14 +18,14 @@ namespace ui {
 struct DropShadow {
   Color color = Color::black().opacity(0.33);
   double radius = 3;
-  base::Size offset;  // in the user space of the drawing (y down in views)
+  base::Size offset{};  // in the user space of the drawing (y down in views)
   friend bool operator==(const DropShadow&, const DropShadow&) = default;
 };
 
 struct Composite {
   double opacity = 1;
   double blurRadius = 0;
-  std::optional<DropShadow> shadow;
+  std::optional<DropShadow> shadow{};
   bool isPlain() const { return opacity >= 1 && blurRadius <= 0 && !shadow; }
 };
 

@@ -22,7 +22,9 @@ struct DisplayLink::State : std::enable_shared_from_this<State> {
     auto& s = base::Scheduler::current();
     const double now = base::mediaTime();
     // The next frame boundary strictly after now.
-    const double next = (std::floor(now / frame + 1e-9) + 1) * frame;
+    // The next frame boundary after now; a fire a hair early (the clock counts
+    // whole nanoseconds) still counts as its own frame.
+    const double next = (std::floor(now / frame + 1e-3) + 1) * frame;
     std::weak_ptr<State> weak = weak_from_this();
     scheduled = true;
     pending = s.post(

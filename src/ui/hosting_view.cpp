@@ -99,6 +99,7 @@ void dumpNode(const Node& n, const Graph& g, bool presentation, int depth, std::
               std::string& out) {
   std::string attrs = pending;
   const bool printed = n.element->describe(n, attrs);
+  if (presentation) n.element->describePresentation(n, g, Graph::now(), attrs);
   if (!printed) {
     for (const Node& c : n.children) dumpNode(c, g, presentation, depth, attrs, out);
     return;
@@ -176,9 +177,11 @@ void HostingView::update() {
   auto node = std::make_unique<Node>(resolver.resolveRoot(root));
   graph_->pendingAnimation.reset();
 
+  // The root is offered the whole bounds and centred in them.
   const base::Rect b = bounds();
-  measure(*node, {b.width(), b.height()});
-  node->element->place(*node, b);
+  const base::Size size = measure(*node, {b.width(), b.height()});
+  node->element->place(
+      *node, {b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height});
 
   const double now = Graph::now();
   std::vector<std::function<void()>> geometry;

@@ -106,6 +106,17 @@ bool Element::describe(const Node&, std::string&) const {
   return false;
 }
 
+void Element::describePresentation(const Node& n, const Graph& g, double now,
+                                   std::string& line) const {
+  auto it = g.slots.find(n.id);
+  if (it == g.slots.end() || !it->second.laidOut) return;
+  const Params p = it->second.params.value(now);
+  if (p == n.params || p.count == 0) return;
+  line += " presented=(";
+  for (int i = 0; i < p.count; ++i) line += (i ? ", " : "") + formatNumber(p.v[i]);
+  line += ")";
+}
+
 base::Size measure(Node& node, Proposal p) {
   for (const auto& [q, s] : node.sizes)
     if (q == p) return s;
@@ -594,6 +605,7 @@ class OverlayElement final : public Element {
   base::Size sizeThatFits(Node& n, Proposal p) const override {
     return measure(n.children[primary()], p);
   }
+  bool describe(const Node&, std::string&) const override { return true; }
   void place(Node& n, base::Rect r) const override {
     n.frame = r;
     placeChild(n.children[primary()], r);
@@ -920,6 +932,11 @@ class KeyframeElement final : public Modifier {
     const double t = now - it->second.keyframeStart;
     if (t < 0 || t >= track_.duration()) return initial_;
     return track_.value(initial_, t);
+  }
+  void describePresentation(const Node& n, const Graph& g, double now,
+                            std::string& line) const override {
+    const double v = valueAt(g, n.id, now);
+    if (v != initial_) line += " keyframe=" + formatNumber(v);
   }
   void render(const Node& n, RenderContext& rc) const override {
     const Effects e = apply_(valueAt(rc.graph, n.id, rc.now));

@@ -70,6 +70,9 @@ class Element {
   virtual void render(const Node& node, RenderContext& rc) const;
   // Attributes for the layout dump; false hides the node (its children show).
   virtual bool describe(const Node& node, std::string& line) const;
+  // What a presentation dump adds: values drawn now that differ from the model.
+  virtual void describePresentation(const Node& node, const Graph& graph, double now,
+                                    std::string& line) const;
   // Draws something at its frame (hosting views take clicks there).
   virtual bool isOpaqueContent() const { return false; }
   virtual bool isEmpty() const { return false; }

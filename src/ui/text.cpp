@@ -32,6 +32,13 @@ struct Fonts {
 
   Fonts() {
     FcConfig* config = FcConfigCreate();
+    // The user's cache folder, so fontconfig need not scan on every start.
+    FcConfigParseAndLoadFromMemory(
+        config,
+        reinterpret_cast<const FcChar8*>(
+            "<?xml version=\"1.0\"?><fontconfig><cachedir prefix=\"xdg\">fontconfig</cachedir>"
+            "<cachedir>/tmp/strandle-fontconfig</cachedir></fontconfig>"),
+        FcFalse);
     bool any = false;
     for (const char* dir : kFontDirs)
       any |= FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir)) == FcTrue;
@@ -162,10 +169,18 @@ void drawWith(cairo_t* cr, const std::string& text, const TextStyle& style, Colo
   Fonts& fonts = Fonts::shared();
   PangoContext* context = fonts.makeContext();
   pango_cairo_update_context(cr, context);
-  auto layout = makeLayout(context, text, style, rect.width(), family);
+  // Text that fits on one line as measured is drawn unconstrained, so that
+  // rounding never cuts it with an ellipsis.
+  const base::Size natural = measureWith(text, style, std::nullopt, family);
+  const bool fits = natural.width <= rect.width() + 0.5 && natural.height <= rect.height() + 0.5;
+  double x = rect.minX();
+  if (fits && style.alignment == TextAlignment::center) x += (rect.width() - natural.width) / 2;
+  if (fits && style.alignment == TextAlignment::trailing) x += rect.width() - natural.width;
+  auto layout = makeLayout(context, text, style,
+                           fits ? std::nullopt : std::optional<double>(rect.width()), family);
   cairo_save(cr);
   cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
-  cairo_move_to(cr, rect.minX(), rect.minY());
+  cairo_move_to(cr, x, rect.minY());
   pango_cairo_show_layout(cr, layout.get());
   cairo_restore(cr);
   g_object_unref(context);
@@ -297,3 +312,10 @@ std::optional<char32_t> symbolCodepoint(std::string_view name) {
 }
 
 }  // namespace ui
+
+// Fontconfig keeps its font set and pattern caches for the life of the
+// process (the pinned font map is one such cache); the leak checker of
+// sanitised builds should not count them.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}

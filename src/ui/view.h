@@ -114,8 +114,8 @@ struct Namespace {
 
 // Flexible frame limits; absent values leave the child's size.
 struct FrameSpec {
-  std::optional<double> minWidth, idealWidth, maxWidth;
-  std::optional<double> minHeight, idealHeight, maxHeight;
+  std::optional<double> minWidth{}, idealWidth{}, maxWidth{};
+  std::optional<double> minHeight{}, idealHeight{}, maxHeight{};
   Alignment alignment = Alignment::center();
 };
 
@@ -142,7 +142,7 @@ struct GridItem {
 struct Effects {
   double scale = 1;
   UnitPoint scaleAnchor = UnitPoint::center();
-  base::Size offset;
+  base::Size offset{};
   double opacity = 1;
   double rotation = 0;
 };
@@ -159,11 +159,11 @@ struct DropInfo {
   DragItem item;
 };
 struct DropDelegate {
-  std::function<bool(const DropInfo&)> validateDrop;
-  std::function<void(const DropInfo&)> dropEntered;
-  std::function<std::optional<DropOperation>(const DropInfo&)> dropUpdated;
-  std::function<void(const DropInfo&)> dropExited;
-  std::function<bool(const DropInfo&)> performDrop;
+  std::function<bool(const DropInfo&)> validateDrop{};
+  std::function<void(const DropInfo&)> dropEntered{};
+  std::function<std::optional<DropOperation>(const DropInfo&)> dropUpdated{};
+  std::function<void(const DropInfo&)> dropExited{};
+  std::function<bool(const DropInfo&)> performDrop{};
 };
 
 // Draws a label for a button in its pressed or released state.
