@@ -5,6 +5,7 @@
 
 #include "app/dock_preferences.h"
 #include "app/main_thread.h"
+#include "base/log.h"
 #include "platform/dock.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -16,29 +17,39 @@ namespace strandle {
 
 namespace {
 
-platform::PlistArray currentTiles(platform::Preferences& preferences) {
+std::optional<platform::PlistArray> currentTiles(platform::Preferences& preferences) {
   preferences.appSynchronize(DockPreferences::kDomain);
   const auto value = preferences.copyAppValue(DockPreferences::kKey, DockPreferences::kDomain);
-  return DockPreferences::tiles(value ? &*value : nullptr);
+  return DockPreferences::readableTiles(value ? &*value : nullptr);
 }
 
 }  // namespace
 
 std::vector<std::string> DockPreferences::pinnedApps() {
-  const platform::PlistArray tiles = currentTiles(platform::Platform::current().preferences());
-  for (std::size_t i = 0; i < tiles.size(); ++i) expectMainThread("DockPreferences.pinnedApps");
-  return identifiers(tiles);
+  return readPinnedApps().value_or(std::vector<std::string>{});
+}
+
+std::optional<std::vector<std::string>> DockPreferences::readPinnedApps() {
+  expectMainThread("DockPreferences.pinnedApps");
+  const auto tiles = currentTiles(platform::Platform::current().preferences());
+  if (!tiles) return std::nullopt;
+  return identifiers(*tiles);
 }
 
 void DockPreferences::setPinnedApps(const std::vector<std::string>& ids) {
   auto& mac = platform::Platform::current();
-  const platform::PlistArray current = currentTiles(mac.preferences());
+  const auto current = currentTiles(mac.preferences());
+  if (!current) {
+    base::Logger("com.tarnell.Morvane", "DockStore")
+        .notice("the Dock's pinned apps could not be read; left them as they are");
+    return;
+  }
   const auto makeTile = [&mac](const std::string& id) -> std::optional<platform::PlistValue> {
     const auto path = mac.workspace().urlForApplication(id);
     if (!path) return std::nullopt;
     return fileTile(id, mac.fileSystem().displayName(*path), mac.fileSystem().fileURLString(*path));
   };
-  mac.preferences().setAppValue(kKey, platform::PlistValue(rewritten(current, ids, makeTile)),
+  mac.preferences().setAppValue(kKey, platform::PlistValue(rewritten(*current, ids, makeTile)),
                                 kDomain);
   mac.preferences().appSynchronize(kDomain);
   for (const auto& app : mac.workspace().runningApplications()) {

@@ -23,8 +23,14 @@ class DockPreferences {
 
   // The bundle identifiers of the Dock's app tiles, in order, without repeats.
   static std::vector<std::string> pinnedApps();
+  // The same, told apart from a value that cannot be read: none when
+  // "persistent-apps" is there but is not an array of tile dictionaries.
+  // An absent value is an empty list.
+  static std::optional<std::vector<std::string>> readPinnedApps();
   // Makes the Dock's app tiles those of `ids`, in that order, and restarts
   // the Dock. An identifier of an app that is not installed gets no tile.
+  // A stored value that cannot be read is left alone (nothing is written),
+  // since rewriting it would drop every tile it holds.
   static void setPinnedApps(const std::vector<std::string>& ids);
 
   // --- The list operations, on values ---
@@ -32,6 +38,9 @@ class DockPreferences {
   // The tiles of a "persistent-apps" value: empty when it is absent or not
   // an array of dictionaries.
   static platform::PlistArray tiles(const platform::PlistValue* value);
+  // The tiles, or none when a value is there but is not an array of
+  // dictionaries; an absent value has no tiles.
+  static std::optional<platform::PlistArray> readableTiles(const platform::PlistValue* value);
   // The bundle identifier of an app tile; none for any other tile.
   static std::optional<std::string> bundleIdentifier(const platform::PlistValue& tile);
   static std::vector<std::string> identifiers(const platform::PlistArray& tiles);

@@ -13,10 +13,15 @@ using platform::PlistDict;
 using platform::PlistValue;
 
 PlistArray DockPreferences::tiles(const PlistValue* value) {
-  if (!value || !value->isArray()) return {};
+  return readableTiles(value).value_or(PlistArray{});
+}
+
+std::optional<PlistArray> DockPreferences::readableTiles(const PlistValue* value) {
+  if (!value) return PlistArray{};
+  if (!value->isArray()) return std::nullopt;
   const PlistArray& array = *value->array();
   for (const PlistValue& tile : array)
-    if (!tile.isDict()) return {};
+    if (!tile.isDict()) return std::nullopt;
   return array;
 }
 

@@ -1,16 +1,142 @@
 #include "model/dock_store.h"
 
 #include "app/dock_preferences.h"
+#include "app/main_thread.h"
+#include "files/trash_service.h"
+#include "platform/platform.h"
+#include "platform/screens.h"
+#include "previews/window_animator.h"
+#include "system/model_stand_ins.h"
 
 namespace strandle {
 
-DockStore::DockStore(WindowAnimator& animator)
-    : pinnedIDs(DockPreferences::pinnedApps()), animator_(animator) {}
-
-void DockStore::requestWindowRead(bool /*rebuild*/) {
-  if (isSwitchingSpaces) hasHeldRead = true;
+std::string DisplayGroup::id() const {
+  return std::to_string(slot.display) + ":" + std::to_string(slot.space.value_or(0));
 }
 
-void DockStore::endDrag() {}
+const base::Logger& DockStore::log() {
+  static const base::Logger kLogger("com.tarnell.Morvane", "DockStore");
+  return kLogger;
+}
+
+DockStore::DockStore(WindowAnimator& animator)
+    : isTrashEmpty(TrashService::isTrashEmpty()), animator_(animator) {
+  expectMainThread("DockStore.init");
+  // The Dock's pinned apps; a list that cannot be read is not adopted.
+  if (auto pinned = DockPreferences::readPinnedApps()) {
+    pinnedIDs = std::move(*pinned);
+    hasReadPinned = true;
+  } else {
+    log().notice("the Dock's pinned apps could not be read; none are written until they can");
+  }
+  loadFavorites();
+  saveFolderStacks();
+  watchFavorites();
+
+  const base::WeakPtr<DockStore> weak = weakFactory_.weak();
+  animator_.onLand =
+      base::weakCallback(weak, [](DockStore& store) { store.requestWindowRead(true); });
+
+  auto& mac = platform::Platform::current();
+  observers_.push_back(mac.workspace().notifications().observe(
+      base::weakCallback(weak, [](DockStore& store, const platform::WorkspaceNotification& note) {
+        namespace ws = platform::wsnote;
+        if (note.name == ws::kDidActivateApplication) {
+          store.frontmostChanged();
+        } else if (note.name == ws::kDidLaunchApplication ||
+                   note.name == ws::kDidTerminateApplication ||
+                   note.name == ws::kDidHideApplication || note.name == ws::kDidUnhideApplication ||
+                   note.name == ws::kActiveSpaceDidChange) {
+          store.appsChanged(note);
+        }
+      })));
+  observers_.push_back(mac.screens().screenParametersChanged().observe(
+      base::weakCallback(weak, [](DockStore& store) { store.screensChanged(); })));
+  observers_.push_back(mac.workspace().runningApplicationsChanged().observe([weak] {
+    // The work goes to the main queue, also when told on the main thread.
+    base::Scheduler::current().post(base::Scheduler::current().mainThread(), [weak] {
+      if (DockStore* store = weak.get()) store->runningAppsChanged();
+    });
+  }));
+
+  reloadRunningApps();
+  firstWindowRead();
+  if (auto front = mac.workspace().frontmostApplication()) frontmostPID.set(LostPIDs::pid(*front));
+  installSources();
+}
+
+DockStore::~DockStore() = default;
+
+void DockStore::firstWindowRead() {
+  const std::vector<WindowInfo> all = WindowPresence::windowList(WindowPresence::kFullList);
+  const std::optional<SpaceMap> map = SpaceMap::read(all);
+  std::optional<std::set<std::uint32_t>> known;
+  if (map) {
+    known.emplace();
+    for (const auto& [window, spaces] : map->windowSpaces) known->insert(window);
+  }
+  const std::vector<WindowInfo> windows = WindowChecks::dropClosedWindows(all, known);
+  const std::vector<WindowInfo> front = WindowPresence::windowList(WindowPresence::kOnScreenList);
+  regroupWindows(windows, front, map);
+  rebuildGroups();
+}
+
+void DockStore::installSources() {
+  const base::WeakPtr<DockStore> weak = weakFactory_.weak();
+  const base::RunLoop main = base::RunLoop::main();
+  timers_.push_back(main.scheduledTimer(base::Seconds(0.5), true, [weak] {
+    if (DockStore* store = weak.get()) store->pointerCheck();
+  }));
+
+  const platform::EventMask mask = platform::eventMask(platform::EventType::leftMouseUp) |
+                                   platform::eventMask(platform::EventType::keyDown);
+  eventMonitor_ = platform::Platform::current().events().addGlobalMonitor(
+      mask, [weak](const platform::Event& event) {
+        DockStore* store = weak.get();
+        if (!store) return;
+        if (event.type == platform::EventType::leftMouseUp ||
+            (event.modifierFlags & platform::modifier::kCommand) != 0)
+          store->readSoonAfterInput();
+      });
+  if (!eventMonitor_) log().notice("no monitor of input in other apps; reads follow the timer");
+
+  // The Dock's bounces are followed by their own part; the tick is kept so
+  // that the model's timers stand as they will.
+  timers_.push_back(main.scheduledTimer(base::Seconds(0.25), true, [] {}));
+  timers_.push_back(main.scheduledTimer(base::Seconds(2.0), true, [weak] {
+    if (DockStore* store = weak.get()) store->periodicRefresh();
+  }));
+}
+
+std::optional<base::Rect> DockStore::removeFlyingIn(const std::string& id) {
+  std::optional<base::Rect> frame;
+  flyingIn.edit([&](std::map<std::string, base::Rect>& entries) {
+    if (auto it = entries.find(id); it != entries.end()) {
+      frame = it->second;
+      entries.erase(it);
+    }
+  });
+  return frame;
+}
+
+DockStore::Sections DockStore::sections() const {
+  Sections out;
+  for (const DockItem& item : *pinnedItems) out.pinned.push_back(item.id);
+  for (const DisplayGroup& group : *windowAppGroups) {
+    Sections::Group g{group.slot.display, group.slot.space, {}};
+    for (const DockItem& item : group.items) g.apps.push_back(item.id);
+    out.groups.push_back(std::move(g));
+  }
+  for (const DockItem& item : *backgroundItems) out.background.push_back(item.id);
+  return out;
+}
+
+std::vector<std::optional<std::uint64_t>> displaySlots(std::optional<std::uint64_t> firstDesktop,
+                                                       const std::vector<std::uint64_t>& spaces) {
+  std::vector<std::optional<std::uint64_t>> out{firstDesktop};
+  for (const std::uint64_t space : spaces)
+    if (space != firstDesktop) out.emplace_back(space);
+  return out;
+}
 
 }  // namespace strandle

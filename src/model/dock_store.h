@@ -1,50 +1,266 @@
 #pragma once
-// The central model of the bar: the pinned apps, the running apps with their
-// windows per display and Space, the background apps and the Trash. For now
-// it holds what the application shell and the bars use of it: the pinned
-// list read from the system Dock, its pending write, the bars' frames, the
-// window-read holds and the full-screen report.
+// The one model of the bar's applications and windows. It keeps the pinned
+// apps (the system Dock's own list, read at start, re-read every 2.0 s and
+// written back 1.0 s after the last edit), the running apps, where their
+// windows are (per display and Space, from window reads that run off the
+// main thread on a 0.5 s tick and after input in other apps), the
+// favourites, and the Trash state; and it publishes what every bar draws:
+// the pinned tiles, the window apps grouped per display and desktop, and the
+// background apps. Tiles hold still while the pointer is on a bar.
+//
+// `AppController` makes it once with the window animator; it is confined to
+// the main thread. Fields wrapped in `Tracked` are observable; the others
+// are plain state that the shell, the bars and the views read and set.
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/log.h"
+#include "base/observable.h"
+#include "base/run_loop.h"
 #include "base/task.h"
+#include "base/weak.h"
+#include "files/favorite_tile.h"
+#include "files/file_progress.h"
+#include "files/finder_icons.h"
+#include "model/dock_item.h"
+#include "model/tracked.h"
+#include "platform/accessibility.h"
+#include "platform/events.h"
+#include "platform/workspace.h"
 #include "system/full_screen_state.h"
+#include "system/space_map.h"
+#include "system/window_presence.h"
 
 namespace strandle {
 
 class WindowAnimator;
 
+// Slots order by display, then an absent Space first, then by Space id.
+struct SlotLess {
+  bool operator()(const Slot& a, const Slot& b) const {
+    if (a.display != b.display) return a.display < b.display;
+    return a.space < b.space;
+  }
+};
+using SlotSet = std::set<Slot, SlotLess>;
+
+// What one window read found, taken off the main thread.
+struct WindowSnapshot {
+  // The window server's fast list of window numbers; none without it.
+  std::optional<std::vector<std::uint64_t>> ids;
+  // The on-screen windows, front to back.
+  std::vector<WindowInfo> front;
+  struct Full {
+    std::vector<WindowInfo> windows;  // after the closed-window check
+    std::optional<SpaceMap> spaceMap;
+  };
+  // Present only when the listings differed from the baseline.
+  std::optional<Full> full;
+};
+
+// The baseline of the last read that took the full path.
+struct FullRead {
+  std::vector<std::uint64_t> ids;
+  std::vector<WindowInfo> front;
+  double time = 0;  // media time of its request
+};
+
 class DockStore {
  public:
-  // Reads the system Dock's pinned apps before it returns.
+  static constexpr const char* kFinder = "com.apple.finder";
+
+  // Reads the pinned apps and the favourites, installs the notifications,
+  // timers and input monitor, and builds the sections once before it returns.
   explicit DockStore(WindowAnimator& animator);
+  ~DockStore();
   DockStore(const DockStore&) = delete;
   DockStore& operator=(const DockStore&) = delete;
 
-  // The frames of the bar panels, in bar order (screen coordinates).
-  std::vector<base::Rect> barFrames;
-  // The bundle identifiers of the pinned apps, in the bar's order.
-  std::vector<std::string> pinnedIDs;
-  // The pending write of a changed pinned list into the Dock's preferences.
-  std::optional<base::TaskHandle<void>> pinnedWrite;
+  // --- Published tiles ---
+  Tracked<std::vector<DockItem>, Notify::always> pinnedItems;
+  Tracked<std::vector<DisplayGroup>, Notify::always> windowAppGroups;
+  Tracked<std::vector<DockItem>, Notify::always> backgroundItems;
+  // App id → screen frame of the pinned tile it was opened from.
+  Tracked<std::map<std::string, base::Rect>> flyingIn;
+  // Apps that went from the window apps to the background at the last build.
+  Tracked<std::set<std::string>> leftWindowApps;
 
-  // While true, window reads are held: a read asked for only sets `hasHeldRead`.
+  // --- App status ---
+  Tracked<std::optional<std::int32_t>> frontmostPID;
+  Tracked<std::map<std::int32_t, std::uint32_t>> frontDisplays;
+  Tracked<std::map<std::int32_t, std::uint64_t>> frontSpaces;
+  Tracked<std::map<std::string, std::string>> badges;
+  Tracked<std::set<std::string>> launchingIDs;
+  Tracked<std::set<std::string>> attentionIDs;
+
+  // --- Files ---
+  Tracked<std::vector<FavoriteTile>> favorites;
+  Tracked<bool> isTrashEmpty;
+  FinderIcons finderIcons;
+  FileProgress fileProgress;
+  std::optional<std::string> draggingFavoriteID;
+
+  // --- Pinned list ---
+  // The pinned apps in bar order, Finder not included.
+  std::vector<std::string> pinnedIDs;
+  // The pending write of the pinned list into the system Dock.
+  std::optional<base::TaskHandle<void>> pinnedWrite;
+  // Whether `pinnedIDs` stems from a list the system Dock's preferences
+  // gave; until one is read, edits are shown but never written back.
+  bool hasReadPinned = false;
+
+  // --- Running applications ---
+  std::vector<platform::RunningApplicationRef> running;
+  std::vector<std::int32_t> runningPIDs;
+  std::set<std::string> runningIDs;
+
+  // --- Window reading ---
+  bool isReadingWindows = false;
+  bool readAgain = false;
+  bool rebuildAfterRead = false;
+  std::optional<FullRead> lastFullRead;
   bool isSwitchingSpaces = false;
   bool hasHeldRead = false;
-  void requestWindowRead(bool rebuild);
+  bool isPointerOnBar = false;
+  // Screen frames of the bars shown (kept by the bar placement).
+  std::vector<base::Rect> barFrames;
 
-  // Told when the full-screen state found by a window read changed.
+  // --- Window placement ---
+  std::set<std::int32_t> windowPIDs;
+  std::map<std::int32_t, std::set<std::uint32_t>> windowDisplays;
+  std::map<std::int32_t, std::set<std::uint32_t>> seenDisplays;
+  std::map<std::int32_t, SlotSet> windowSlots;
+  std::map<std::int32_t, SlotSet> seenSlots;
+  std::optional<SpaceMap> spaceMap;
+  std::vector<WindowInfo> latestWindows;
+  FullScreenState fullScreen;
+  // Told on the main thread when a regroup finds another full-screen state.
   std::function<void(const FullScreenState&)> onFullScreenChange;
+  std::vector<std::uint32_t> groupedScreens;
+  std::set<std::string> regroupingIDs;
+  // Apps opened from a pinned or background tile, newest first.
+  std::vector<std::pair<std::string, base::Rect>> openedFromPinned;
+  std::map<std::string, platform::Icon> icons;
+  // Elements found for windows on other Spaces, by window number.
+  std::map<std::uint32_t, platform::AXElement> reachedWindows;
 
-  // Ends the drag state of the bar's tiles.
-  void endDrag();
+  // --- Entry points ---
+  // Workspace and screen handlers (main thread).
+  void appsChanged(const platform::WorkspaceNotification& notification);
+  void frontmostChanged();
+  void screensChanged();
+  void runningAppsChanged();
+  void reloadRunningApps();
+  // Marks an app as launching from the bar for at most 15 s.
+  void markLaunching(const std::string& id);
+  void updateTrashState();
+  // Takes the entry out of `flyingIn` (observers always told).
+  std::optional<base::Rect> removeFlyingIn(const std::string& id);
+
+  // Pinned apps.
+  void togglePinned(const DockItem& item);
+  void unpin(const std::string& id);
+  void movePinned(const std::string& id, const std::string& before);
+  void setPinnedIDs(std::vector<std::string> ids);
+  void syncPinnedFromDock();
+  void periodicRefresh();
+
+  // The window read pipeline; `rebuild` rebuilds the sections after the
+  // read even when no window moved.
+  void requestWindowRead(bool rebuild);
+  // The off-main half: touches nothing of the model.
+  static WindowSnapshot readWindows(const std::optional<FullRead>& baseline);
+  // The main-thread half.
+  void finishWindowRead(WindowSnapshot snapshot, double requestTime);
+  void pointerCheck();
+  void readSoonAfterInput();
+
+  // Regrouping; true when what decides the grouping changed.
+  bool regroupWindows(const std::vector<WindowInfo>& windows, const std::vector<WindowInfo>& front,
+                      const std::optional<SpaceMap>& map);
+  static std::map<std::int32_t, std::uint64_t> frontSpacesOf(const std::vector<WindowInfo>& front,
+                                                             const std::set<std::int32_t>& pids,
+                                                             const SpaceMap& map);
+  static std::map<std::int32_t, SlotSet> windowSlotsOf(const std::vector<WindowInfo>& windows,
+                                                       const std::set<std::int32_t>& pids,
+                                                       const SpaceMap& map);
+
+  // Building the sections.
+  void rebuildGroups();
+  std::optional<DockItem> pinnedItem(const std::string& bundleID);
+  platform::Icon icon(const std::string& id, const std::optional<std::string>& location,
+                      const platform::RunningApplicationRef& app);
+
+  // Favourites.
+  void updateFavorites(const std::function<void(std::vector<FavoriteTile>&)>& edit);
+  void insertFavorites(const std::vector<FavoriteItem>& items, const FavoriteTarget& target);
+  void updateStacks(const FileURL& folder, const std::function<void(StackItem&)>& edit);
+  void removeFavorite(const std::string& path);
+  void saveFolderStacks();
+
+  // The published sections in plain values (the state dump).
+  struct Sections {
+    struct Group {
+      std::uint32_t display = 0;
+      std::optional<std::uint64_t> space;
+      std::vector<std::string> apps;
+    };
+    std::vector<std::string> pinned;
+    std::vector<Group> groups;
+    std::vector<std::string> background;
+  };
+  Sections sections() const;
+
+  WindowAnimator& animator() const { return animator_; }
+  static const base::Logger& log();
 
  private:
+  // Start-up steps.
+  void loadFavorites();
+  void firstWindowRead();
+  void installSources();
+  void didChangeFavorites(std::vector<FavoriteTile> tiles);
+  void watchFavorites();
+  // Builds the tile of one running app (identity and label rule).
+  DockItem runningItem(const platform::RunningApplicationRef& app, std::int32_t pid,
+                       std::set<std::string>& usedIDs);
+  SlotSet slots(std::int32_t pid, const std::optional<SlotSet>& kept,
+                const std::vector<std::uint32_t>& displays) const;
+  bool isValidSlot(const Slot& slot, const std::vector<std::uint32_t>& displays) const;
+  std::set<std::uint32_t> displays(std::int32_t pid,
+                                   const std::vector<std::uint32_t>& connected) const;
+  SlotSet firstDesktopSlots(const std::set<std::uint32_t>& displays) const;
+  std::string regroupDescription(const std::set<std::int32_t>& oldPIDs,
+                                 const std::set<std::int32_t>& newPIDs,
+                                 const std::map<std::int32_t, std::set<std::uint32_t>>& oldDisplays,
+                                 const std::map<std::int32_t, std::set<std::uint32_t>>& newDisplays,
+                                 const std::map<std::int32_t, SlotSet>& oldSlots,
+                                 const std::map<std::int32_t, SlotSet>& newSlots,
+                                 bool spaceChanged) const;
+  void rebuildAnimated(double response, double damping);
+
   WindowAnimator& animator_;
+  std::unique_ptr<platform::EventMonitor> eventMonitor_;
+  std::vector<base::Subscription> observers_;
+  std::vector<base::Timer> timers_;
+  base::WeakPtrFactory<DockStore> weakFactory_{this};
 };
+
+// The file manager's name of a bundle without its path extension ("Foo.app" → "Foo").
+std::string bundleDisplayName(const std::string& path);
+
+// `displaySlots(firstDesktop:spaces:)`: the first desktop (absent when
+// unknown), then the display's other Spaces in order.
+std::vector<std::optional<std::uint64_t>> displaySlots(std::optional<std::uint64_t> firstDesktop,
+                                                       const std::vector<std::uint64_t>& spaces);
 
 }  // namespace strandle

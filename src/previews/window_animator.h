@@ -1,7 +1,16 @@
 #pragma once
 // The flights of window pictures into an app's icon when it hides and out
-// of it when it shows. For now it only keeps the shared thumbnail service
-// it will take its pictures from.
+// of it when it shows. For now it keeps the shared thumbnail service it will
+// take its pictures from and the least the model relies on: no flight ever
+// runs, so no app has a flight phase; `lastActivation` is kept and forgotten
+// with its app; `onLand` is held for the flights to call.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "base/time.h"
+#include "platform/workspace.h"
 
 namespace strandle {
 
@@ -9,11 +18,32 @@ class ThumbnailService;
 
 class WindowAnimator {
  public:
+  // The stage of an app's hide or show flight.
+  enum class Phase { hiding, showing, settling };
+  // The app the program itself brought forward last, and when.
+  struct Activation {
+    std::int32_t pid = 0;
+    base::Date date;
+  };
+
   explicit WindowAnimator(ThumbnailService& thumbnails) : thumbnails_(thumbnails) {}
   WindowAnimator(const WindowAnimator&) = delete;
   WindowAnimator& operator=(const WindowAnimator&) = delete;
 
   ThumbnailService& thumbnails() const { return thumbnails_; }
+
+  // The phase of the app's running flight; none while no flight runs.
+  std::optional<Phase> phase(std::int32_t /*pid*/) const { return std::nullopt; }
+  // Drops what is kept for the process.
+  void forget(std::int32_t pid) {
+    if (lastActivation && lastActivation->pid == pid) lastActivation.reset();
+  }
+  // An app was un-hidden; nothing is kept for it yet.
+  void appDidUnhide(const platform::RunningApplicationRef& /*app*/) {}
+
+  std::optional<Activation> lastActivation;
+  // Called when a flight of window pictures has landed.
+  std::function<void()> onLand;
 
  private:
   ThumbnailService& thumbnails_;

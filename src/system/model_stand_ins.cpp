@@ -46,8 +46,8 @@ std::set<std::uint32_t> listedWindows(std::int32_t pid) {
   if (!getWindow || pid <= 0) return out;
   const auto windows = ax.copyAttributeValue(ax.createApplication(pid), platform::ax::kWindows);
   if (!windows.ok()) return out;
-  for (const platform::AXElement& element : windows.value.elementArray().value_or(
-           std::vector<platform::AXElement>{})) {
+  for (const platform::AXElement& element :
+       windows.value.elementArray().value_or(std::vector<platform::AXElement>{})) {
     std::uint32_t number = 0;
     if ((*getWindow)(element, &number) == platform::AXError::success && number != 0)
       out.insert(number);

@@ -40,8 +40,8 @@ struct WindowChecks {
   // The list without its off-screen titled windows that `known` does not
   // hold and that their app no longer lists. Unchanged without `known` or
   // without Accessibility. Any thread.
-  static std::vector<WindowInfo> dropClosedWindows(const std::vector<WindowInfo>& windows,
-                                                   const std::optional<std::set<std::uint32_t>>& known);
+  static std::vector<WindowInfo> dropClosedWindows(
+      const std::vector<WindowInfo>& windows, const std::optional<std::set<std::uint32_t>>& known);
   // A window counts when it is on screen, titled, or in `spaceWindows`.
   // Main thread.
   static Presence fullScreenState(const std::vector<WindowInfo>& windows,

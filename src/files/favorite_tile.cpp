@@ -1,0 +1,173 @@
+#include "files/favorite_tile.h"
+
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include "app/bar_settings.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace strandle {
+
+namespace {
+
+[[noreturn]] void unreadable(const nlohmann::json& j, const char* what) {
+  throw nlohmann::json::type_error::create(302, what, &j);
+}
+
+// Directories that the Finder shows as one file.
+bool isPackageExtension(const std::string& extension) {
+  static const std::set<std::string> kPackages = {
+      "app",  "bundle",    "framework",   "plugin",     "kext",        "pkg",
+      "mpkg", "xcodeproj", "xcworkspace", "playground", "rtfd",        "photoslibrary",
+      "key",  "pages",     "numbers",     "appex",      "qlgenerator", "saver"};
+  return kPackages.count(extension) != 0;
+}
+
+}  // namespace
+
+const FileURL& FavoriteItem::url() const {
+  if (const StackItem* s = stack()) return s->url;
+  return std::get<FileURL>(storage_);
+}
+
+FavoriteItem FavoriteItem::fromURL(const FileURL& url) {
+  const FileURL standardized = url.standardized();
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path resolved = fs::canonical(standardized.path(), error);
+  if (error) return file(standardized);
+  const bool isDirectory = fs::is_directory(resolved, error);
+  if (error) return file(standardized);
+  const std::string extension = FileURL::fromPath(resolved.string()).pathExtension();
+  if (!isDirectory || isPackageExtension(extension)) return file(standardized);
+
+  const auto stored = BarSettings::folderStacks();
+  if (const auto it = stored.find(standardized.path()); it != stored.end())
+    return folder(it->second);
+  return folder(StackItem{standardized, StackArrangement::dateAdded, StackLayout::grid});
+}
+
+std::string FavoriteItem::displayName() const {
+  std::string name = platform::Platform::current().fileSystem().displayName(url().path());
+  if (url().pathExtension() == "app" && name.size() >= 4 &&
+      name.compare(name.size() - 4, 4, ".app") == 0)
+    name.resize(name.size() - 4);
+  return name;
+}
+
+std::string FavoriteTile::newID() {
+  std::random_device device;
+  std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^ device());
+  const std::uint64_t high = random();
+  const std::uint64_t low = random();
+  // Version 4, variant 1.
+  const std::uint64_t h = (high & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
+  const std::uint64_t l = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
+  char text[37];
+  std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(h >> 32),
+                static_cast<unsigned>((h >> 16) & 0xFFFF), static_cast<unsigned>(h & 0xFFFF),
+                static_cast<unsigned>(l >> 48),
+                static_cast<unsigned long long>(l & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
+std::vector<FavoriteTile> FavoriteTile::applyDrop(const std::vector<FavoriteItem>& items,
+                                                  const FavoriteTarget& target,
+                                                  std::optional<int> gapIndex,
+                                                  const std::vector<FavoriteTile>& tiles) {
+  std::set<std::string> dropped;
+  for (const FavoriteItem& item : items) dropped.insert(item.id());
+
+  std::optional<int> insertAt;
+  std::optional<std::size_t> mergeInto;
+  std::size_t slot = 0;
+  if (const auto* gap = std::get_if<FavoriteTarget::Gap>(&target.value)) {
+    insertAt = gap->index;
+  } else {
+    const auto& onto = std::get<FavoriteTarget::Tile>(target.value);
+    std::optional<std::size_t> k;
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+      if (tiles[i].id == onto.id) k = k ? k : std::optional<std::size_t>(i);
+    if (tiles.empty()) {
+      insertAt = 0;
+    } else if (!k) {
+      insertAt = static_cast<int>(tiles.size());
+    } else {
+      std::size_t remaining = 0;
+      for (const FavoriteItem& item : tiles[*k].items) remaining += dropped.count(item.id()) == 0;
+      if (remaining >= 1 && remaining + items.size() < 5) {
+        mergeInto = *k;
+        slot = static_cast<std::size_t>(std::max(onto.slot, 0));
+        insertAt = gapIndex;
+      } else {
+        insertAt = static_cast<int>(*k) + 1;
+      }
+    }
+  }
+
+  std::vector<FavoriteTile> fresh;
+  for (const FavoriteItem& item : items) {
+    FavoriteTile tile;
+    if (!mergeInto) tile.items.push_back(item);
+    fresh.push_back(std::move(tile));
+  }
+
+  std::vector<FavoriteTile> out;
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    if (insertAt && *insertAt == static_cast<int>(i))
+      out.insert(out.end(), fresh.begin(), fresh.end());
+    FavoriteTile tile = tiles[i];
+    std::erase_if(tile.items, [&](const FavoriteItem& item) { return dropped.count(item.id()); });
+    if (mergeInto == i) {
+      const auto at =
+          tile.items.begin() + static_cast<std::ptrdiff_t>(std::min(slot, tile.items.size()));
+      tile.items.insert(at, items.begin(), items.end());
+    }
+    if (!tile.items.empty()) out.push_back(std::move(tile));
+  }
+  if (insertAt && *insertAt >= static_cast<int>(tiles.size()))
+    out.insert(out.end(), fresh.begin(), fresh.end());
+  return out;
+}
+
+void to_json(nlohmann::json& j, const FavoriteItem& item) {
+  if (const StackItem* s = item.stack())
+    j = nlohmann::json{{"folder", {{"_0", *s}}}};
+  else
+    j = nlohmann::json{{"file", {{"_0", item.url().absoluteString}}}};
+}
+
+void to_json(nlohmann::json& j, const FavoriteTile& tile) {
+  j = nlohmann::json{{"id", tile.id}, {"items", tile.items}};
+}
+
+void from_json(const nlohmann::json& j, FavoriteTile& tile) {
+  if (!j.is_object()) unreadable(j, "a tile must be an object");
+  const auto& id = j.at("id");
+  if (!id.is_string()) unreadable(id, "a tile id must be a string");
+  const auto& items = j.at("items");
+  if (!items.is_array()) unreadable(items, "a tile's items must be an array");
+  tile.id = id.get<std::string>();
+  tile.items = items.get<std::vector<FavoriteItem>>();
+}
+
+}  // namespace strandle
+
+namespace nlohmann {
+
+strandle::FavoriteItem adl_serializer<strandle::FavoriteItem>::from_json(const json& j) {
+  if (!j.is_object()) throw json::type_error::create(302, "an item must be an object", &j);
+  const bool hasFolder = j.contains("folder");
+  const bool hasFile = j.contains("file");
+  if (hasFolder == hasFile)
+    throw json::type_error::create(302, "Invalid number of keys found, expected one.", &j);
+  const json& payload = j.at(hasFolder ? "folder" : "file");
+  if (!payload.is_object()) throw json::type_error::create(302, "a case must be an object", &j);
+  const json& value = payload.at("_0");
+  if (hasFolder) return strandle::FavoriteItem::folder(value.get<strandle::StackItem>());
+  return strandle::FavoriteItem::file(strandle::urlFromJSON(value));
+}
+
+}  // namespace nlohmann

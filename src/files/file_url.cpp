@@ -1,0 +1,144 @@
+#include "files/file_url.h"
+
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+namespace strandle {
+
+namespace {
+
+constexpr std::string_view kFileScheme = "file://";
+
+bool isURLCharacter(unsigned char c) {
+  if (std::isalnum(c)) return true;
+  return std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(static_cast<char>(c)) !=
+         std::string_view::npos;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string unescaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int high = hexValue(text[i + 1]);
+      const int low = hexValue(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::string escaped(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) ||
+        std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// The path part of an absolute URL: after the scheme and the authority,
+// before a query or fragment.
+std::string_view rawPath(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return text;
+  std::string_view rest = text.substr(colon + 1);
+  if (rest.substr(0, 2) == "//") {
+    rest.remove_prefix(2);
+    const auto slash = rest.find('/');
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  }
+  const auto end = rest.find_first_of("?#");
+  return end == std::string_view::npos ? rest : rest.substr(0, end);
+}
+
+}  // namespace
+
+std::optional<FileURL> FileURL::parse(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!isURLCharacter(c)) return std::nullopt;
+    if (c == '%' &&
+        (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0))
+      return std::nullopt;
+  }
+  return FileURL{text};
+}
+
+FileURL FileURL::fromPath(const std::string& path, bool isDirectory) {
+  std::string text = std::string(kFileScheme) + escaped(path);
+  if (isDirectory && (text.empty() || text.back() != '/')) text += '/';
+  return FileURL{text};
+}
+
+bool FileURL::isFileURL() const {
+  return std::string_view(absoluteString).substr(0, kFileScheme.size()) == kFileScheme;
+}
+
+std::string FileURL::path() const {
+  std::string path = unescaped(rawPath(absoluteString));
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string FileURL::pathExtension() const {
+  const std::string p = path();
+  const auto slash = p.rfind('/');
+  const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+FileURL FileURL::standardized() const {
+  if (!isFileURL()) return *this;
+  const bool isDirectory = !absoluteString.empty() && absoluteString.back() == '/';
+  return fromPath(standardizedPath(path()), isDirectory);
+}
+
+std::string standardizedPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const auto slash = path.find('/', start);
+    const std::string part =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  const bool absolute = !path.empty() && path.front() == '/';
+  std::string out = absolute ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += '/';
+    out += parts[i];
+  }
+  return out.empty() ? (absolute ? "/" : ".") : out;
+}
+
+}  // namespace strandle

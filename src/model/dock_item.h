@@ -1,0 +1,41 @@
+#pragma once
+// The two values the bar draws apps from. A `DockItem` is one app tile: a
+// pinned app, a running app with windows, or a running app without. Tiles
+// are told apart by `id` alone (a bundle identifier, or "pid:" and the pid),
+// never by whole values; copies share the running app. A `DisplayGroup` is
+// the run of window-app tiles of one place of the bar: a display and, where
+// the Space map knows it, one of its Spaces. Both are snapshots of one build
+// of the sections: `app` may have quit since.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/workspace.h"
+#include "system/space_map.h"
+
+namespace strandle {
+
+struct DockItem {
+  std::string id;
+  std::string name;
+  platform::Icon icon;
+  std::optional<std::string> url;  // the app bundle's path
+  bool isPinned = false;
+  platform::RunningApplicationRef app;  // null for a pinned app that does not run
+};
+
+struct DisplayGroup {
+  // Present only when two or more screens were connected at the build.
+  std::optional<std::uint32_t> display;
+  Slot slot;
+  // Drawn inside a ring: a Space other than the display's first desktop.
+  bool isRing = false;
+  std::vector<DockItem> items;
+
+  // "<display>:<space>", 0 for a slot without a Space: "1:5", "2:0".
+  std::string id() const;
+};
+
+}  // namespace strandle

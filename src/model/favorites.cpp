@@ -1,0 +1,113 @@
+// The favourites in the model: loaded at start (taking over the older
+// stored form once), changed only through the edits below, which store the
+// row under "shelf" when it really changed, keep every folder's last stack
+// settings in "folderStacks" and point the file watchers at the new items.
+
+#include "app/bar_settings.h"
+#include "model/dock_store.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/preferences.h"
+
+namespace strandle {
+
+namespace {
+
+constexpr const char* kShelf = "shelf";
+// Where a "shelf" that cannot be read is kept before the first overwrite.
+constexpr const char* kUnreadableShelf = "shelfUnreadable";
+
+std::vector<FavoriteTile> singleItemTiles(std::vector<FavoriteItem> items) {
+  std::vector<FavoriteTile> tiles;
+  for (FavoriteItem& item : items)
+    tiles.push_back(FavoriteTile{FavoriteTile::newID(), {std::move(item)}});
+  return tiles;
+}
+
+}  // namespace
+
+void DockStore::loadFavorites() {
+  if (auto shelf = BarSettings::favoritesShelf()) {
+    favorites.set(std::move(*shelf));
+    return;
+  }
+  // A stored row that does not read is kept aside before the fallback below
+  // overwrites it, so that the user's favourites are not silently lost.
+  const platform::UserDefaults defaults = platform::UserDefaults::standard();
+  if (const auto stored = defaults.object(kShelf); stored && !defaults.object(kUnreadableShelf)) {
+    defaults.set(kUnreadableShelf, *stored);
+    log().notice(std::string("the stored favourites could not be read; kept them under \"") +
+                 kUnreadableShelf + "\"");
+  }
+
+  std::vector<FavoriteTile> tiles;
+  if (auto stacks = BarSettings::legacyStacks()) {
+    std::vector<FavoriteItem> items;
+    for (StackItem& stack : *stacks) items.push_back(FavoriteItem::folder(std::move(stack)));
+    tiles = singleItemTiles(std::move(items));
+  } else {
+    const std::string downloads =
+        platform::Platform::current().fileSystem().folder(platform::StandardFolder::downloads);
+    // Without a Downloads folder the row starts empty.
+    if (!downloads.empty())
+      tiles = singleItemTiles({FavoriteItem::fromURL(FileURL::fromPath(downloads, true))});
+  }
+  BarSettings::setFavoritesShelf(tiles);
+  favorites.set(std::move(tiles));
+}
+
+void DockStore::updateFavorites(const std::function<void(std::vector<FavoriteTile>&)>& edit) {
+  std::vector<FavoriteTile> tiles = *favorites;
+  edit(tiles);
+  didChangeFavorites(std::move(tiles));
+}
+
+void DockStore::insertFavorites(const std::vector<FavoriteItem>& items,
+                                const FavoriteTarget& target) {
+  didChangeFavorites(FavoriteTile::applyDrop(items, target, std::nullopt, *favorites));
+}
+
+void DockStore::didChangeFavorites(std::vector<FavoriteTile> tiles) {
+  if (tiles == *favorites) return;
+  favorites.set(std::move(tiles));
+  BarSettings::setFavoritesShelf(*favorites);
+  saveFolderStacks();
+  watchFavorites();
+}
+
+void DockStore::updateStacks(const FileURL& folder, const std::function<void(StackItem&)>& edit) {
+  const std::string path = folder.path();
+  updateFavorites([&](std::vector<FavoriteTile>& tiles) {
+    for (FavoriteTile& tile : tiles)
+      for (FavoriteItem& item : tile.items)
+        if (StackItem* stack = item.stack(); stack && stack->url.path() == path) edit(*stack);
+  });
+}
+
+void DockStore::removeFavorite(const std::string& path) {
+  updateFavorites([&](std::vector<FavoriteTile>& tiles) {
+    for (FavoriteTile& tile : tiles)
+      std::erase_if(tile.items,
+                    [&](const FavoriteItem& item) { return item.url().path() == path; });
+    std::erase_if(tiles, [](const FavoriteTile& tile) { return tile.items.empty(); });
+  });
+}
+
+void DockStore::saveFolderStacks() {
+  std::map<std::string, StackItem> stacks = BarSettings::folderStacks();
+  for (const FavoriteTile& tile : *favorites)
+    for (const FavoriteItem& item : tile.items)
+      if (const StackItem* stack = item.stack())
+        stacks[standardizedPath(stack->url.path())] = *stack;
+  if (stacks != BarSettings::folderStacks()) BarSettings::setFolderStacks(stacks);
+}
+
+void DockStore::watchFavorites() {
+  std::vector<FileURL> urls;
+  for (const FavoriteTile& tile : *favorites)
+    for (const FavoriteItem& item : tile.items) urls.push_back(item.url());
+  finderIcons.watch(urls);
+  fileProgress.watch(urls);
+}
+
+}  // namespace strandle

@@ -1,0 +1,50 @@
+// The tile of one pinned app, running or not, and the icon cache: an app's
+// icon is fetched once for as long as a tile with its id stays on the bar.
+
+#include <algorithm>
+
+#include "model/dock_store.h"
+#include "platform/platform.h"
+
+namespace strandle {
+
+std::optional<DockItem> DockStore::pinnedItem(const std::string& bundleID) {
+  platform::RunningApplicationRef app;
+  for (const auto& candidate : running) {
+    if (candidate->bundleIdentifier() == std::optional<std::string>(bundleID)) {
+      app = candidate;
+      break;
+    }
+  }
+  std::optional<std::string> location = app ? app->bundleURL() : std::nullopt;
+  if (!location) location = platform::Platform::current().workspace().urlForApplication(bundleID);
+  if (!location) return std::nullopt;
+
+  DockItem item;
+  item.id = bundleID;
+  const auto localized = app ? app->localizedName() : std::nullopt;
+  item.name = localized ? *localized : bundleDisplayName(*location);
+  item.icon = icon(bundleID, location, app);
+  item.url = location;
+  item.isPinned = bundleID == kFinder ||
+                  std::find(pinnedIDs.begin(), pinnedIDs.end(), bundleID) != pinnedIDs.end();
+  item.app = app;
+  return item;
+}
+
+platform::Icon DockStore::icon(const std::string& id, const std::optional<std::string>& location,
+                               const platform::RunningApplicationRef& app) {
+  if (auto it = icons.find(id); it != icons.end()) return it->second;
+  platform::Icon image;
+  if (location) {
+    image = platform::Platform::current().workspace().iconForFile(*location);
+  } else if (auto own = app ? app->icon() : std::nullopt) {
+    image = *own;
+  } else {
+    image = platform::Icon{0xFF808080, "NSImageNameApplicationIcon"};
+  }
+  icons[id] = image;
+  return image;
+}
+
+}  // namespace strandle
