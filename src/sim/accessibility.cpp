@@ -96,6 +96,7 @@ AXResult<AXValue> SimAccessibility::copyAttributeValue(const AXElement& element,
     return {AXError::attributeUnsupported, {}};
   }
   if (const AXError e = waitForAnswer(element); e != AXError::success) return {e, {}};
+  if (auto dock = mac_.dockAttribute(element, attribute)) return *dock;
   AppState* app = mac_.appByPid(element.pid);
   if (element.token == kApplicationToken) {
     std::vector<AXElement> windows;

@@ -702,6 +702,7 @@ void SimulatedMac::switchToSpace(std::uint64_t space, bool slide) {
         if (s.id != space) continue;
         if (d.current == space) return;
         d.current = space;
+        dockFollowsSpace();
         postWorkspace(platform::wsnote::kActiveSpaceDidChange, nullptr);
         return;
       }

@@ -120,6 +120,10 @@ class SimulatedMac : public platform::Platform {
                      std::optional<platform::AutomationConsent> automation);
   void setDock(const nlohmann::json& fields, const std::string& place);
   void removePrivateFunction(const std::string& name) { symbols_.remove(name); }
+  // The Dock slides its tiles out of view (down) or back over `duration`
+  // seconds, starting from where they are drawn now (dock_slides.cpp).
+  void slideDock(bool down, double duration = kDockSlideDuration);
+  static constexpr double kDockSlideDuration = 0.3;
   void queueMenuAnswer(std::string title);
   void queueAlertAnswer(std::string button);
   void queueOpenPanelAnswer(std::vector<std::string> paths);
@@ -147,6 +151,8 @@ class SimulatedMac : public platform::Platform {
   // Whether the window server counts the window as on screen now.
   bool isOnScreen(const WindowState& window) const;
   double mainHeight() const;
+  // The Dock's tile list now: global display coordinates, moved down by its slide.
+  std::optional<base::Rect> dockListFrame() const;
   base::Point pointer() const { return pointer_; }  // screen coordinates
 
  private:
@@ -192,6 +198,12 @@ class SimulatedMac : public platform::Platform {
   std::uint64_t currentSpaceOfDisplay(std::uint32_t display) const;
   std::uint32_t displayForPoint(base::Point global) const;
   void recordAlert(const platform::Alert& alert, int response);
+  // The Dock's own Accessibility tree (its tile list); none for other elements.
+  std::optional<platform::AXResult<platform::AXValue>> dockAttribute(
+      const platform::AXElement& element, const std::string& attribute) const;
+  // The Dock goes down under a full-screen Space of its display and comes back.
+  void dockFollowsSpace();
+  double dockDrop() const;
 
   // State.
   std::string home_;
@@ -228,6 +240,11 @@ class SimulatedMac : public platform::Platform {
   std::map<std::string, int> childStatus_;
   std::vector<std::pair<std::int32_t, platform::KeyboardEvent>> postedKeys_;
   double slideLatency_ = 0.35;
+  struct DockSlide {
+    double start = 0;  // media time
+    double from = 0, to = 0;  // drop as a fraction of the list's height
+    double duration = 0;
+  } dockSlide_;
   ActionHook hook_;
   std::shared_ptr<base::MemoryLogSink> log_;
   std::shared_ptr<base::LogSink> previousSink_;
