@@ -21,6 +21,9 @@ class FullScreenWatcher {
   std::function<std::optional<double>()> barHeight;
   // The screen frame of the front window, and whether it now fills it.
   std::function<void(const base::Rect& frame, bool fills)> onResize;
+
+  // Lifts the windows that reach into the bar area of `screen`; nothing yet.
+  void liftWindows(const base::Rect& /*screen*/) {}
 };
 
 }  // namespace strandle

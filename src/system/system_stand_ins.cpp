@@ -2,12 +2,10 @@
 #include "platform/platform.h"
 #include "platform/window_server.h"
 #include "system/full_screen_watcher.h"
-#include "system/pointer_watcher.h"
 #include "system/thumbnail_service.h"
 
 namespace strandle {
 
-PointerWatcher::PointerWatcher() = default;
 FullScreenWatcher::FullScreenWatcher() = default;
 
 bool ThumbnailService::canCapture() const {

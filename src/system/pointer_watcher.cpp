@@ -1,0 +1,71 @@
+#include "system/pointer_watcher.h"
+
+#include "app/display.h"
+#include "app/main_thread.h"
+#include "base/dispatch.h"
+#include "platform/platform.h"
+#include "platform/screens.h"
+
+namespace strandle {
+
+PointerWatcher::PointerWatcher() {
+  expectMainThread("PointerWatcher.init");
+  screensObserver_ = platform::Platform::current().screens().screenParametersChanged().observe(
+      base::weakCallback(weakFactory_.weak(), [](PointerWatcher& w) { w.screensChanged(); }));
+  updateMonitors();
+}
+
+void PointerWatcher::screensChanged() {
+  expectMainThread("PointerWatcher.screensChanged");
+  updateMonitors();
+}
+
+void PointerWatcher::update() {
+  auto& mac = platform::Platform::current();
+  const base::Point location = mac.events().mouseLocation();
+  for (const platform::Screen& screen : mac.screens().screens()) {
+    // NSMouseInRect, not flipped: the left and bottom edges belong to the
+    // screen, the right and top ones do not.
+    const base::Rect& f = screen.frame;
+    const bool inside = location.x >= f.minX() && location.x < f.maxX() && location.y >= f.minY() &&
+                        location.y < f.maxY();
+    if (!inside) continue;
+    const std::uint32_t number = displayID(screen);
+    if (display.get() == number) return;
+    display.set(number);
+    if (onDisplayChange) onDisplayChange();
+    return;
+  }
+}
+
+void PointerWatcher::updateMonitors() {
+  update();
+  auto& mac = platform::Platform::current();
+  if (mac.screens().screens().size() < 2) {
+    monitors_.clear();
+    return;
+  }
+  if (!monitors_.empty()) return;
+  const base::WeakPtr<PointerWatcher> weak = weakFactory_.weak();
+  // Both handlers run on the main thread; the pointer is read again there.
+  auto onMain = [weak] {
+    if (base::Scheduler::current().isMainThread()) {
+      if (PointerWatcher* w = weak.get()) w->update();
+      return;
+    }
+    base::DispatchQueue::main().async([weak] {
+      if (PointerWatcher* w = weak.get()) w->update();
+    });
+  };
+  if (auto global =
+          mac.events().addGlobalMonitor(kMask, [onMain](const platform::Event&) { onMain(); }))
+    monitors_.push_back(std::move(global));
+  if (auto local = mac.events().addLocalMonitor(
+          kMask, [onMain](const platform::Event& event) -> std::optional<platform::Event> {
+            onMain();
+            return event;
+          }))
+    monitors_.push_back(std::move(local));
+}
+
+}  // namespace strandle
