@@ -195,8 +195,10 @@ class TextElement final : public Element {
   base::Size sizeThatFits(Node& n, Proposal p) const override {
     const TextStyle style = styleOf(n.env);
     if (p.width && std::isfinite(*p.width)) {
+      // A hair of tolerance: offers computed by subtraction may fall a
+      // rounding error short of the natural width.
       const base::Size natural = measureText(text_, style);
-      if (natural.width <= *p.width) return natural;
+      if (natural.width <= *p.width + 0.01) return natural;
       return measureText(text_, style, *p.width);
     }
     return measureText(text_, style);
