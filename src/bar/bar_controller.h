@@ -1,45 +1,188 @@
 #pragma once
-// The program's bars, one per screen along its bottom edge. For now it
-// keeps what the application shell sets and calls: the height, whether the
-// bar mode holds, rebuilding the bars' frames for the screens, taking them
-// down and re-applying the look. The panels, their visibility and slides
-// come with the bars themselves.
+// The program's bars: one borderless bar panel for every screen the system
+// lists, laid along the bottom edge of that screen and holding the bar's
+// declarative view. The controller measures which screens have a Dock strip,
+// builds the bars again when the number of screens changes and moves them
+// when only the frames or the height change, keeps their panels in a Space of
+// their own, chooses the Dock warning the bars show when no screen has a
+// strip, re-applies the look, and takes every bar down for the system-Dock
+// mode. It also decides which bars are on screen (wanted and not covered, or
+// revealed at the bottom edge), slides them down and up, follows the system
+// Dock's own slides and reveals a covered bar when the pointer reaches the
+// bottom edge. Main thread only; it lives for the rest of the process.
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/dispatch.h"
 #include "base/geometry.h"
+#include "base/observable.h"
+#include "base/task.h"
+#include "base/time.h"
+#include "base/weak.h"
+#include "platform/events.h"
 #include "system/full_screen_state.h"
+#include "system/space_switch_log.h"
+
+namespace platform {
+struct Screen;
+}
 
 namespace strandle {
 
 class AppController;
+class BarBackground;
+class BarHostingView;
+class BarPanel;
+class DockSlideWatcher;
 class DockStore;
+class IconBouncer;
+struct SpaceMap;
 
 class BarController {
  public:
+  // What lies over a bar's screen.
+  enum class Cover { none, space, window };
+  // How a bar slides: quick 0.22 s, along with the Dock 0.35 s.
+  enum class Motion { quick, dock };
+  static constexpr double kQuickDuration = 0.22;
+  static constexpr double kDockDuration = 0.35;
+  static constexpr double kRevealHideDelay = 0.25;
+
+  // One bar per screen.
+  struct Bar {
+    std::shared_ptr<BarPanel> panel;
+    std::shared_ptr<BarHostingView> hosting;
+    std::shared_ptr<BarBackground> background;
+    std::shared_ptr<IconBouncer> bouncer;
+    base::Rect screen;  // the frame of the screen the bar was built or moved for
+    std::uint32_t display = 0;
+  };
+  // A panel's identity: comparable, not owning.
+  using PanelID = const BarPanel*;
+  struct ScreenStamp {
+    base::Rect screen;
+    base::Date date;
+  };
+  struct Expectation {
+    base::Rect screen;
+    Cover cover = Cover::none;
+    base::Date since, until;
+  };
+  // One bar moved by a trackpad Space swipe.
+  struct SwipePart {
+    PanelID id = nullptr;
+    std::uint32_t display = 0;
+    base::Rect screen;
+    std::uint64_t space = 0;
+    double start = 0, rest = 0;
+    std::optional<double> left, right;
+  };
+  // What the state dump shows of a bar.
+  struct BarSummary {
+    std::uint32_t display = 0;
+    base::Rect frame;
+    bool visible = false;
+    std::optional<std::string> warning;
+  };
+
   BarController(DockStore& store, AppController& app);
+  ~BarController();
   BarController(const BarController&) = delete;
   BarController& operator=(const BarController&) = delete;
 
-  // The bar height in points.
-  double height = 64;
-  // The bar mode is active and the bars are meant to be up.
-  bool isShown = false;
-
-  // Lays one bar along the bottom of every screen.
+  // --- Bars per screen ---
   void rebuild();
-  // Takes every bar down.
+  Bar makeBar(const platform::Screen& screen, const base::Rect& frame,
+              const std::optional<std::string>& warning);
+  Bar moveBar(const Bar& bar, const platform::Screen& screen,
+              const std::optional<std::string>& warning);
   void hideAll();
-  // Copies the look onto every bar.
   void applyLook();
+  void keepBarsInOwnSpace();
+  std::optional<std::string> dockWarning() const;
+  // "display 2", or "a screen at 1440, -900" when no screen matches.
+  std::string label(const base::Rect& screen) const;
+  std::vector<SpaceSwitchLog::BarState> barStates() const;
+  void screensChanged();
+  void spaceChanged();
+  // The bar frame of a screen: its left and bottom edges, its width and `height`.
+  base::Rect barFrame(const base::Rect& screen) const;
+  // Each bar's display, frame, whether it is on screen, and its warning.
+  std::vector<BarSummary> summary() const;
 
-  void updateVisibility() {}
-  void updateEdgeMonitor() {}
+  // --- Visibility and slides ---
+  bool wanted(const Bar& bar) const;
+  Cover cover(const Bar& bar) const;
+  void updateVisibility();
+  void setShown(const Bar& bar, bool show, Motion motion);
+  void slide(const Bar& bar, bool show, Motion motion);
+  void dismissPanels();
+  void updateEdgeMonitor();
+  void dockSlid(bool down, std::uint32_t display);
+  bool isCovered(PanelID id) const;
+  void setDrop(const Bar& bar, double drop);
+  // Holds the model's window reads for `seconds`; only the newest hold releases.
+  void holdWindowReads(double seconds);
+
+  // --- Reveal at the bottom edge ---
+  // The edge monitor's handler.
+  void revealAtEdge();
+
+  // --- Full screen: the reports of the model and the watcher ---
   void fullScreenChanged(const FullScreenState& /*state*/) {}
   void frontWindowFills(const base::Rect& /*screen*/) {}
   void frontWindowShrinks(const base::Rect& /*screen*/) {}
+  void reconcileFullScreen(const SpaceMap& /*map*/) {}
+
+  // --- Fields ---
+  std::vector<Bar> bars;
+  double height = 64;
+  bool isShown = false;
+  std::optional<std::string> warning;
+  std::vector<base::Rect> bandScreens;
+  FullScreenState fullScreen;
+  std::map<PanelID, Cover> lastCover;
+  std::vector<ScreenStamp> enteringFullScreen;
+  std::vector<ScreenStamp> leavingFullScreen;
+  std::vector<ScreenStamp> windowCoverStart;
+  std::vector<Expectation> expected;
+  std::set<PanelID> revealed;
+  std::unique_ptr<platform::EventMonitor> edgeMonitor;
+  std::optional<base::TaskHandle<void>> pendingHide;
+  bool isSwiping = false;
+  std::vector<SwipePart> swipeParts;
+  base::Date swipeEnd{-63114076800.0};  // the distant past
+  int swipeCount = 0;
+  int holdCount = 0;
+  std::unique_ptr<DockSlideWatcher> dockSlides;
+  std::optional<std::uint64_t> stillSpace;
+
+  static const char* name(Cover cover);
+  static const char* name(Motion motion);
+  static double duration(Motion motion);
+  // Two screen rectangles are the same screen when their left and bottom
+  // edges, widths and heights each differ by at most 1 pt.
+  static bool sameScreen(const base::Rect& a, const base::Rect& b);
 
  private:
+  void closeBar(const Bar& bar);
+  void returnBarsToOwnSpace();
+  void slideDone(const std::shared_ptr<BarPanel>& panel, int count, const Bar& bar, bool show);
+  void releaseWindowReads(int count);
+  const Bar* bar(PanelID id) const;
+  base::Task<void> hideAfterLeaving(PanelID id);
+
   DockStore& store_;
-  [[maybe_unused]] AppController& app_;
+  AppController& app_;
+  base::Subscription screensObserver_;
+  base::Subscription workspaceObserver_;
+  base::WeakPtrFactory<BarController> weakFactory_{this};
 };
 
 }  // namespace strandle
