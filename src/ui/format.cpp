@@ -8,18 +8,27 @@ namespace ui {
 std::string formatNumber(double v) {
   if (std::abs(v) < 0.005) v = 0;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
-  return s;
+  int n = std::snprintf(buf, sizeof buf, "%.2f", v);
+  // Trailing zeros and a bare decimal point go.
+  while (n > 0 && buf[n - 1] == '0') --n;
+  if (n > 0 && buf[n - 1] == '.') --n;
+  if (n == 2 && buf[0] == '-' && buf[1] == '0') return "0";
+  return std::string(buf, static_cast<std::size_t>(n));
 }
 
 std::string formatRect(const base::Rect& r) {
   if (r.isNull()) return "[null]";
-  return "[" + formatNumber(r.origin.x) + ", " + formatNumber(r.origin.y) + ", " +
-         formatNumber(r.size.width) + ", " + formatNumber(r.size.height) + "]";
+  // Appended piece by piece (chained string sums trip a false warning of g++ 12).
+  std::string out = "[";
+  out += formatNumber(r.origin.x);
+  out += ", ";
+  out += formatNumber(r.origin.y);
+  out += ", ";
+  out += formatNumber(r.size.width);
+  out += ", ";
+  out += formatNumber(r.size.height);
+  out += "]";
+  return out;
 }
 
 }  // namespace ui

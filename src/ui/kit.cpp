@@ -259,10 +259,13 @@ class ImageElement final : public Element {
     cairo_translate(cr, f.midX() - natural.width * sx / 2, f.midY() - natural.height * sy / 2);
     cairo_scale(cr, sx / bitmap_.scale(), sy / bitmap_.scale());
     cairo_set_source_surface(cr, bitmap_.surface(), 0, 0);
-    cairo_filter_t filter = quality_ == Interpolation::none   ? CAIRO_FILTER_NEAREST
-                            : quality_ == Interpolation::low  ? CAIRO_FILTER_FAST
-                            : quality_ == Interpolation::high ? CAIRO_FILTER_BEST
-                                                              : CAIRO_FILTER_GOOD;
+    // Pixels that land one to one on the device need no filtering at all.
+    double ux = 1, uy = 0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    const bool oneToOne = std::abs(std::hypot(ux, uy) - 1) < 1e-6;
+    cairo_filter_t filter = quality_ == Interpolation::none || oneToOne ? CAIRO_FILTER_NEAREST
+                            : quality_ == Interpolation::low            ? CAIRO_FILTER_FAST
+                                                                        : CAIRO_FILTER_GOOD;
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -734,7 +737,7 @@ class BlurElement final : public Modifier {
   std::string kind() const override { return "Blur"; }
   Params params(const Node&) const override { return {{r_}, 1}; }
   void render(const Node& n, RenderContext& rc) const override {
-    drawComposited(rc.cr, rc.subtreeBounds(n), {1, rc.paramsOf(n).v[0], std::nullopt},
+    drawComposited(rc.cr, rc.subtreeBounds(n, 0.1), {1, rc.paramsOf(n).v[0], std::nullopt},
                    [&] { rc.renderChildren(n); });
   }
   bool describe(const Node&, std::string& line) const override {
@@ -751,7 +754,7 @@ class ShadowElement final : public Modifier {
   ShadowElement(View c, DropShadow s) : Modifier(std::move(c)), s_(s) {}
   std::string kind() const override { return "Shadow"; }
   void render(const Node& n, RenderContext& rc) const override {
-    drawComposited(rc.cr, rc.subtreeBounds(n), {1, 0, s_}, [&] { rc.renderChildren(n); });
+    drawComposited(rc.cr, rc.subtreeBounds(n, 0.1), {1, 0, s_}, [&] { rc.renderChildren(n); });
   }
   bool describe(const Node&, std::string& line) const override {
     line += " shadow=" + s_.color.hexString() + "/" + formatNumber(s_.radius);
@@ -1576,11 +1579,18 @@ void RenderContext::renderChildren(const Node& n) {
   for (const Node& c : n.children) renderNode(c, *this);
 }
 
-base::Rect RenderContext::subtreeBounds(const Node& n) const {
-  base::Rect r = frameOf(n);
-  for (const Node& c : n.children) r = r.unionWith(subtreeBounds(c));
+namespace {
+base::Rect unionOfFrames(const RenderContext& rc, const Node& n) {
+  base::Rect r = rc.frameOf(n);
+  for (const Node& c : n.children) r = r.unionWith(unionOfFrames(rc, c));
+  return r;
+}
+}  // namespace
+
+base::Rect RenderContext::subtreeBounds(const Node& n, double slack) const {
+  const base::Rect r = unionOfFrames(*this, n);
   // Room for offsets and scales applied inside.
-  const double grow = std::max(r.width(), r.height()) * 0.25 + 4;
+  const double grow = std::max(r.width(), r.height()) * slack + 2;
   return r.insetBy(-grow, -grow);
 }
 

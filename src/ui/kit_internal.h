@@ -192,8 +192,9 @@ struct RenderContext {
   base::Rect frameOf(const Node& n) const;
   Params paramsOf(const Node& n) const;
   void renderChildren(const Node& n);
-  // Union of the presented frames below `n` (for offscreen effect bounds).
-  base::Rect subtreeBounds(const Node& n) const;
+  // Union of the presented frames below `n`, grown by `slack` of its size
+  // (the bounds of offscreen effects).
+  base::Rect subtreeBounds(const Node& n, double slack = 0.25) const;
 };
 
 void renderNode(const Node& node, RenderContext& rc);

@@ -45,7 +45,10 @@ void setPaint(cairo_t* cr, const Paint& paint, const base::Rect& bounds) {
 std::string describe(const Paint& paint) {
   auto stops = [](const std::vector<GradientStop>& s) {
     std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) out += (i ? "," : "") + s[i].color.hexString();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (i) out += ",";
+      out += s[i].color.hexString();
+    }
     return out;
   };
   if (const Color* c = std::get_if<Color>(&paint)) return c->hexString();

@@ -1,0 +1,102 @@
+// Drawing a bar: a 1512-point-wide bar panel with 40 app tiles (icons,
+// running dots, badges) rendered at scale 2, measured against the 8.33 ms
+// frame of a 120 Hz screen. The counter "frameFraction" is the share of one
+// frame that a render takes (below 1 fits in a frame).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "base/scheduler.h"
+#include "ui/hosting_view.h"
+#include "ui/renderer.h"
+#include "ui/view.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 120;
+
+ui::View tile(int i) {
+  const double s = 45;
+  const ui::Color color =
+      ui::Color::rgb((i * 37 % 255) / 255.0, (i * 91 % 255) / 255.0, (i * 53 % 255) / 255.0);
+  ui::View icon = ui::Image(ui::Bitmap::solid({s, s}, color, 2))
+                      .resizable()
+                      .interpolation(ui::Interpolation::high)
+                      .frame(s, s);
+  if (i % 3 == 0)
+    icon = icon.overlay(ui::Text(std::to_string(i))
+                            .font(ui::Font::system(10, ui::FontWeight::semibold))
+                            .foregroundColor(ui::Color::white())
+                            .padding(ui::EdgeInsets::horizontal(3.6))
+                            .frame(ui::FrameSpec{.minWidth = 15.3, .minHeight = 15.3})
+                            .background(ui::Capsule().fill(ui::Color::red()))
+                            .offset(4.5, -2.7),
+                        ui::Alignment::topTrailing());
+  const ui::View dot =
+      ui::Capsule()
+          .fill(ui::Color::blue())
+          .overlay(ui::Capsule().strokeBorder(
+              ui::LinearGradient{
+                  ui::evenStops({ui::Color::white().opacity(0.4), ui::Color::white().opacity(0.1)}),
+                  ui::UnitPoint::topLeading(), ui::UnitPoint::bottomTrailing()},
+              1))
+          .frame(i % 7 == 0 ? 18 : 5, 5)
+          .shadow(ui::Color::black().opacity(0.35), 2, 0, 0.5)
+          .offset(0, -1);
+  return icon.scaleEffect(1, ui::UnitPoint::bottom())
+      .padding(ui::EdgeInsets{5.4, 6.3, 5.4, 6.3})
+      .background(ui::RoundedRectangle(9).fill(ui::Color::clear()))
+      .contentShape(ui::Shape::roundedRectangle(9))
+      .overlay(dot, ui::Alignment::bottom())
+      .accessibilityLabel("App " + std::to_string(i));
+}
+
+void BM_RenderBarPanel(benchmark::State& state) {
+  base::Scheduler scheduler;
+  ui::Window panel("bar");
+  panel.setFrame({0, 0, 1512, 72});
+  panel.setOpaque(false);
+  panel.setHasShadow(false);
+  std::vector<ui::View> tiles;
+  for (int i = 0; i < 40; ++i) tiles.push_back(tile(i));
+  auto host = std::make_shared<ui::HostingView>(
+      ui::HStack({.spacing = 2}, tiles)
+          .frame(ui::FrameSpec{.maxWidth = ui::infinity, .maxHeight = ui::infinity}));
+  panel.setContentView(host);
+  panel.orderFront();
+  host->update();
+  ui::renderWindow(panel, 2);  // warm the font caches
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    ui::Bitmap picture = ui::renderWindow(panel, 2);
+    benchmark::DoNotOptimize(picture);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["frameFraction"] =
+      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+BENCHMARK(BM_RenderBarPanel)->Unit(benchmark::kMillisecond);
+
+// Resolving and laying the same bar out again (what a model change costs).
+void BM_LayoutBarPanel(benchmark::State& state) {
+  base::Scheduler scheduler;
+  std::vector<ui::View> tiles;
+  for (int i = 0; i < 40; ++i) tiles.push_back(tile(i));
+  auto host = std::make_shared<ui::HostingView>(ui::HStack({.spacing = 2}, tiles));
+  host->setFrame({0, 0, 1512, 72});
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    host->invalidate();
+    host->update();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["frameFraction"] =
+      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+BENCHMARK(BM_LayoutBarPanel)->Unit(benchmark::kMillisecond);
+
+}  // namespace
