@@ -897,6 +897,13 @@ class MatchedElement final : public Modifier {
   MatchedElement(View c, std::string key) : Modifier(std::move(c)), key_(std::move(key)) {}
   std::string kind() const override { return "MatchedGeometry"; }
   const std::string& key() const { return key_; }
+  void describePresentation(const Node& n, const Graph& g, double now,
+                            std::string& line) const override {
+    auto it = g.slots.find(n.id);
+    if (it == g.slots.end() || !it->second.laidOut) return;
+    const base::Rect drawn = it->second.frame.value(now);
+    if (!(drawn == n.frame)) line += " matched=" + formatRect(drawn);
+  }
   void render(const Node& n, RenderContext& rc) const override {
     // The subtree is drawn mapped from its laid-out frame onto the frame
     // that the effect animates.

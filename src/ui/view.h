@@ -370,6 +370,12 @@ class State {
     change(box_->value);
     if (box_->invalidate) box_->invalidate();
   }
+  // Changes the value without redrawing: for values that only callbacks
+  // read (a frame kept for the next click), so that keeping them costs no pass.
+  template <class F>
+  void updateQuietly(F&& change) const {
+    change(box_->value);
+  }
 
  private:
   std::shared_ptr<Box> box_;
@@ -399,6 +405,30 @@ View WithState(S initial, std::function<View(State<S>)> body) {
     auto box = std::static_pointer_cast<typename State<S>::Box>(slot);
     box->invalidate = invalidate;
     return body(State<S>(box));
+  });
+}
+
+// A view whose `body` is evaluated again whenever a model it reads changes.
+// `subscribe` runs once per identity with the view's `invalidate` (which
+// schedules a new pass and holds the view weakly); what it returns (the
+// model subscriptions) is kept as long as the view stays.
+inline View Observing(std::function<std::shared_ptr<void>(std::function<void()>)> subscribe,
+                      std::function<View()> body) {
+  struct Kept {
+    std::shared_ptr<void> subscriptions;
+    bool subscribed = false;
+  };
+  return detail::makeStateful([subscribe = std::move(subscribe), body = std::move(body)](
+                                  Graph& graph, const std::string& id) {
+    std::function<void()> invalidate;
+    auto slot = std::static_pointer_cast<Kept>(detail::stateSlot(
+        graph, id, [] { return std::static_pointer_cast<void>(std::make_shared<Kept>()); },
+        invalidate));
+    if (!slot->subscribed) {
+      slot->subscribed = true;
+      slot->subscriptions = subscribe(invalidate);
+    }
+    return body();
   });
 }
 
