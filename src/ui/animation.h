@@ -97,8 +97,9 @@ struct KeyframeTrack {
   double value(double initial, double t) const;
 };
 
-// How a view that appears comes in: from this opacity and scale (and back
-// out again in reverse when it goes).
+// How a view that appears in an animated change comes in: from this
+// opacity and scale; and how one that goes leaves: towards them, drawn at
+// its last place until the animation ends.
 struct Transition {
   double opacity = 1;
   double scale = 1;

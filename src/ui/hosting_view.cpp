@@ -1,6 +1,7 @@
 #include "ui/hosting_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/scheduler.h"
 #include "ui/format.h"
@@ -175,7 +176,7 @@ void HostingView::update() {
   Resolver resolver(*graph_);
   const View root = body_ ? body_() : view_;
   auto node = std::make_unique<Node>(resolver.resolveRoot(root));
-  graph_->pendingAnimation.reset();
+  const std::optional<Animation> animation = std::exchange(graph_->pendingAnimation, std::nullopt);
 
   // The root is offered the whole bounds and centred in them.
   const base::Rect b = bounds();
@@ -197,6 +198,30 @@ void HostingView::update() {
     it->second.task.cancel();
     if (it->second.onDisappear) disappeared.push_back(it->second.onDisappear);
     it = graph_->slots.erase(it);
+  }
+  // Views that went in an animated change leave by their transition.
+  std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
+  if (root_ && animation) {
+    std::function<void(const Node&)> collect = [&](const Node& n) {
+      if (resolver.visited.count(n.id)) {
+        for (const Node& c : n.children) collect(c);
+        return;
+      }
+      if (!n.transition) {
+        for (const Node& c : n.children) collect(c);
+        return;
+      }
+      Params to = n.params;
+      to.v[0] = n.transition->opacity;
+      to.v[1] = n.transition->scale;
+      Graph::Ghost ghost{n, {}};
+      ghost.params.from = n.params;
+      ghost.params.to = to;
+      ghost.params.start = now;
+      ghost.params.animation = animation;
+      graph_->ghosts.push_back(std::move(ghost));
+    };
+    collect(*root_);
   }
   root_ = std::move(node);
   syncTrackingAndNatives();
@@ -275,6 +300,11 @@ void HostingView::draw(cairo_t* cr) const {
   if (!root_) return;
   RenderContext rc{cr, *graph_, Graph::now()};
   renderNode(*root_, rc);
+  for (const Graph::Ghost& g : graph_->ghosts) {
+    if (!g.params.isRunning(rc.now)) continue;
+    rc.ghostParams[g.node.id] = g.params.value(rc.now);
+    renderNode(g.node, rc);
+  }
 }
 
 // --- Events ---

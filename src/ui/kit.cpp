@@ -1577,6 +1577,8 @@ base::Rect RenderContext::frameOf(const Node& n) const {
 }
 
 Params RenderContext::paramsOf(const Node& n) const {
+  if (!ghostParams.empty())
+    if (auto g = ghostParams.find(n.id); g != ghostParams.end()) return g->second;
   auto it = graph.slots.find(n.id);
   if (it == graph.slots.end() || !it->second.laidOut) return n.params;
   return it->second.params.value(now);

@@ -154,6 +154,13 @@ class Graph : public std::enable_shared_from_this<Graph> {
   std::unordered_map<std::string, base::Rect> matchedFrames;  // namespace/id → frame
   std::unordered_map<std::string, std::string> matchedOwners;
 
+  // Views that went with a transition, drawn going out until it ends.
+  struct Ghost {
+    Node node;
+    Animated<Params> params;
+  };
+  std::vector<Ghost> ghosts;
+
   void invalidate(std::optional<Animation> animation);
   static double now();
 };
@@ -189,6 +196,8 @@ struct RenderContext {
   cairo_t* cr;
   const Graph& graph;
   double now;
+  // Parameters of views drawn going out (not in the graph any more).
+  std::unordered_map<std::string, Params> ghostParams{};
   base::Rect frameOf(const Node& n) const;
   Params paramsOf(const Node& n) const;
   void renderChildren(const Node& n);

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "ui/format.h"
+#include "ui/hosting_view.h"
 
 namespace ui {
 
@@ -202,6 +203,61 @@ bool Window::click(base::Point screen, bool applicationIsActive) {
 
 bool Window::rightClick(base::Point screen, bool applicationIsActive) {
   return mouseDown(screen, MouseButton::right, applicationIsActive);
+}
+
+// --- Drag and drop ---
+
+namespace {
+HostingView* hostAt(const std::shared_ptr<NativeView>& content, base::Point inWindow,
+                    base::Point& local) {
+  if (!content) return nullptr;
+  content->layoutSubtreeIfNeeded();
+  for (NativeView* v = content->hitTest(inWindow); v; v = v->superview()) {
+    if (auto* host = dynamic_cast<HostingView*>(v)) {
+      local = host->convertFromWindow(inWindow);
+      return host;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+std::optional<DragItem> Window::dragItemAt(base::Point screen) {
+  if (!visible_ || ignoresMouseEvents_) return std::nullopt;
+  base::Point local;
+  HostingView* host = hostAt(contentView_, convertPointFromScreen(screen), local);
+  return host ? host->dragItemAt(local) : std::nullopt;
+}
+
+std::optional<DropOperation> Window::draggingUpdated(base::Point screen, const DragItem& item) {
+  base::Point local;
+  HostingView* host = visible_ && !ignoresMouseEvents_
+                          ? hostAt(contentView_, convertPointFromScreen(screen), local)
+                          : nullptr;
+  auto previous = dragTarget_.lock();
+  if (previous && previous.get() != host)
+    static_cast<HostingView*>(previous.get())->dragExited(item);
+  if (!host) {
+    dragTarget_.reset();
+    return std::nullopt;
+  }
+  dragTarget_ = host->weak_from_this();
+  return host->dragMoved(local, item);
+}
+
+void Window::draggingExited(const DragItem& item) {
+  if (auto previous = dragTarget_.lock())
+    static_cast<HostingView*>(previous.get())->dragExited(item);
+  dragTarget_.reset();
+}
+
+bool Window::performDragOperation(base::Point screen, const DragItem& item) {
+  base::Point local;
+  HostingView* host = visible_ && !ignoresMouseEvents_
+                          ? hostAt(contentView_, convertPointFromScreen(screen), local)
+                          : nullptr;
+  dragTarget_.reset();
+  return host && host->performDrop(local, item);
 }
 
 // --- Finding and dumping ---

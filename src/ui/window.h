@@ -22,6 +22,7 @@
 #include "platform/own_windows.h"
 #include "ui/color.h"
 #include "ui/native_view.h"
+#include "ui/view.h"
 
 namespace ui {
 
@@ -127,6 +128,16 @@ class Window : public platform::OwnWindow {
   // Re-evaluates tracking areas at the last pointer location (after layout).
   void updateTrackingAreas();
 
+  // --- Drag and drop (screen coordinates), routed to the hosted view under
+  // the point ---
+  // What a drag starting at the point carries, if a view there offers one.
+  std::optional<DragItem> dragItemAt(base::Point screen);
+  // The operation the view under the point would perform; nullopt when
+  // nothing there takes the item. A view the drag leaves is told so.
+  std::optional<DropOperation> draggingUpdated(base::Point screen, const DragItem& item);
+  void draggingExited(const DragItem& item);
+  bool performDragOperation(base::Point screen, const DragItem& item);
+
   // --- Finding views ---
   // The first visible view (declarative content included) whose
   // accessibility label or identifier equals `query`.
@@ -167,6 +178,7 @@ class Window : public platform::OwnWindow {
   std::shared_ptr<NativeView> contentView_;
   base::Point mouseLocation_{-1e9, -1e9};
   std::shared_ptr<NativeView> pressed_;
+  std::weak_ptr<NativeView> dragTarget_;
   platform::OwnWindowRegistry* registry_ = nullptr;
   int number_ = 0;
 };

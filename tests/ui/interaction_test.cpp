@@ -273,6 +273,27 @@ TEST_F(InteractionTest, DropTargetsSeeEnterUpdateAndDrop) {
   EXPECT_FALSE(host->dragMoved({20, 25}, DragItem{{{"public.utf8-plain-text", "x"}}}));
 }
 
+TEST_F(InteractionTest, WindowRoutesDragsToTheHostedViewUnderThePointer) {
+  DropDelegate delegate;
+  delegate.performDrop = [&](const DropInfo&) {
+    log_.push_back("dropped");
+    return true;
+  };
+  delegate.dropExited = [&](const DropInfo&) { log_.push_back("exited"); };
+  show(HStack({.spacing = 0},
+              {ColorView(Color::red()).frame(50, 50).onDrop({"public.file-url"}, delegate),
+               ColorView(Color::blue()).frame(50, 50).onDrag([] {
+                 return DragItem{{{"public.file-url", "file:///tmp/a"}}};
+               })}));
+  auto item = window_.dragItemAt(screen(75, 25));
+  ASSERT_TRUE(item);
+  EXPECT_EQ(window_.draggingUpdated(screen(25, 25), *item), DropOperation::copy);
+  window_.draggingExited(*item);
+  EXPECT_TRUE(window_.performDragOperation(screen(25, 25), *item));
+  EXPECT_FALSE(window_.performDragOperation(screen(75, 25), *item));
+  EXPECT_EQ(log_, (std::vector<std::string>{"exited", "dropped"}));
+}
+
 TEST_F(InteractionTest, RepresentableViewsAreSubviewsAtTheirFrames) {
   int made = 0;
   auto host = show(HStack({.spacing = 0}, {ColorView(Color::red()).frame(30, 50),

@@ -1,6 +1,7 @@
 // Declarative changes animating on the virtual clock: withAnimation, view
 // transitions, matched geometry, and state that follows its keyed item.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include "base/scheduler.h"
@@ -55,6 +56,29 @@ TEST_F(KitAnimationTest, InsertedViewsComeInWithTheirTransition) {
       << h->layoutDump(true);
   scheduler_.advanceBy(0.4s);
   EXPECT_EQ(h->layoutDump(true).find("presented="), std::string::npos);
+}
+
+TEST_F(KitAnimationTest, RemovedViewsLeaveByTheirTransition) {
+  bool shown = true;
+  auto h = host([&] {
+    return If(shown, ColorView(Color::red()).frame(100, 20).transition(Transition::fade()));
+  });
+  shown = false;
+  withAnimation(Animation::linear(0.4), [&] { h->invalidate(); });
+  scheduler_.advanceBy(0.1s);
+  EXPECT_EQ(h->layoutDump(), "");
+  // Still drawn, three quarters opaque.
+  auto picture = [&] {
+    auto b = Bitmap::create(100, 20);
+    cairo_t* cr = cairo_create(b.surface());
+    h->draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(b.surface());
+    return b;
+  };
+  EXPECT_NEAR(picture().pixel(50, 10).a, 0.75, 0.01);
+  scheduler_.advanceBy(0.4s);
+  EXPECT_EQ(picture().pixel(50, 10).a, 0);
 }
 
 TEST_F(KitAnimationTest, MatchedGeometryStartsWhereTheOtherViewWas) {
