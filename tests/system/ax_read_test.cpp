@@ -22,8 +22,9 @@ constexpr const char* kDesk = R"({
 
 class AXReadTest : public SystemTest {
  protected:
+  const char* desk() const override { return kDesk; }
   void SetUp() override {
-    load(kDesk);
+    SystemTest::SetUp();
     auto& ax = platform::Platform::current().accessibility();
     ax.setMessagingTimeout(ax.createSystemWide(), 0.5f);
   }

@@ -26,8 +26,9 @@ constexpr const char* kDesk = R"({
 
 class DiagnosticsTest : public SystemTest {
  protected:
+  const char* desk() const override { return kDesk; }
   void SetUp() override {
-    load(kDesk);
+    SystemTest::SetUp();
     processes().scriptedUsage = platform::ResourceUsage{{0, 0}, {0, 0}};
     processes().scriptedFootprint = 48ull << 20;
   }
@@ -144,12 +145,14 @@ TEST(DiagnosticsFormat, MillisecondsRoundHalvesAwayFromZero) {
     EXPECT_EQ(Diagnostics::milliseconds(seconds), text) << seconds;
 }
 
-TEST_F(DiagnosticsTest, WithoutAFrontAppTheSummarySaysNone) {
-  load("{}");
+using DiagnosticsOnEmptyDeskTest = SystemTest;
+
+TEST_F(DiagnosticsOnEmptyDeskTest, WithoutAFrontAppTheSummarySaysNone) {
   mac_->terminate("com.apple.finder");
   scheduler_.advanceBy(1s);
   Diagnostics::logMinute();
-  EXPECT_NE(minutes().at(0).find("front app none;"), std::string::npos) << minutes().at(0);
+  const auto line = lines("Diagnostics").back();
+  EXPECT_NE(line.find("front app none;"), std::string::npos) << line;
 }
 
 }  // namespace

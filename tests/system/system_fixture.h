@@ -1,7 +1,8 @@
 #pragma once
 // The system layer on a simulated Mac with a virtual clock: a desk from a
-// scenario text, the log lines of one category, and a way to put stand-in
-// private functions in place before the program first looks them up.
+// scenario text (best one per test, given by `desk`, since a Mac's pending
+// work does not die with it), the log lines of one category, and a way to put
+// stand-in private functions in place before the program first looks them up.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,9 @@ class SystemTest : public ::testing::Test {
     mac_ = std::make_unique<sim::SimulatedMac>(sim::Scenario::parse(json));
     platform_ = std::make_unique<platform::ScopedPlatform>(*mac_);
   }
-  void SetUp() override { load("{}"); }
+  // The desk a test starts on; a fixture gives its own.
+  virtual const char* desk() const { return "{}"; }
+  void SetUp() override { load(desk()); }
   void TearDown() override {
     platform_.reset();
     mac_.reset();
