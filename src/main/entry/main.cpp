@@ -1,0 +1,28 @@
+// The strandle executable: plays the Mac's part for the program (see
+// main/runner.h) and turns the run into an exit status.
+
+#include <unistd.h>
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "main/runner.h"
+
+namespace {
+
+// A crash ends the run with status 1 and a line that says so, whatever it hit.
+extern "C" void onFatalSignal(int signal) {
+  static constexpr char kMessage[] = "strandle: crashed (fatal signal)\n";
+  (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  std::signal(signal, SIG_DFL);
+  _exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(s, onFatalSignal);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return strandle::runStrandle(arguments, std::cout, std::cerr);
+}

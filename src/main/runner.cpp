@@ -1,0 +1,365 @@
+#include "main/runner.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "app/app_delegate.h"
+#include "app/morvane_app.h"
+#include "base/scheduler.h"
+#include "main/default_desk.h"
+#include "main/host_platform.h"
+#include "main/live_window.h"
+#include "main/options.h"
+#include "main/outputs.h"
+#include "main/snapshots.h"
+#include "main/state_dump.h"
+#include "main/user_actions.h"
+#include "platform/dock.h"
+#include "platform/platform.h"
+#include "sim/mac.h"
+#include "sim/scenario.h"
+
+namespace strandle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OutputPaths {
+  std::optional<std::string> dump, log, layouts, snapshots;
+  std::optional<std::string> homeCopy;  // where the home is copied at the end
+};
+
+OutputPaths outputPaths(const RunOptions& o) {
+  if (!o.wantsDefaultOutputs()) return {o.dump, o.log, o.layouts, o.snapshots, std::nullopt};
+  const fs::path out = kDefaultOutputFolder;
+  OutputPaths p{(out / "state.json").string(), (out / "strandle.log").string(),
+                (out / "layouts").string(), out.string(), std::nullopt};
+  if (!o.home) p.homeCopy = (out / "home").string();
+  return p;
+}
+
+double runTime(const RunOptions& o, const sim::Scenario& s) {
+  if (o.run) return *o.run;
+  if (s.run) return *s.run;
+  double last = 0;
+  for (const auto& a : s.timeline) last = std::max(last, a.at);
+  return std::max(10.0, last + 1);
+}
+
+std::string orientationName(std::int32_t o) {
+  if (o == platform::dock::kOrientationLeft) return "left";
+  if (o == platform::dock::kOrientationRight) return "right";
+  return "bottom";
+}
+
+std::string dockLine(const sim::DockState& d) {
+  std::string strips;
+  for (const auto& [display, height] : d.strips)
+    if (height > 0)
+      strips += fmt::format("{}display {} {:g} pt", strips.empty() ? "" : ", ", display, height);
+  return fmt::format("{}, tiles {:g} px, auto-hide {}, magnification {}; strips: {}",
+                     orientationName(d.orientation), d.tileSize, d.autoHide ? "on" : "off",
+                     d.magnification ? "on" : "off", strips.empty() ? "none" : strips);
+}
+
+// "timeline[3]: ..." becomes "timeline[3] ("click" at 2.5 s): ...".
+std::string describeFailure(const sim::Scenario& scenario, const std::string& error) {
+  const std::string prefix = "timeline[";
+  if (error.rfind(prefix, 0) != 0) return error;
+  const auto close = error.find(']');
+  if (close == std::string::npos) return error;
+  std::size_t index = 0;
+  try {
+    index = std::stoul(error.substr(prefix.size(), close - prefix.size()));
+  } catch (const std::exception&) {
+    return error;
+  }
+  if (index >= scenario.timeline.size()) return error;
+  const auto& action = scenario.timeline[index];
+  return fmt::format("{} (\"{}\" at {:g} s){}", error.substr(0, close + 1), action.action,
+                     action.at, error.substr(close + 1));
+}
+
+// Everything one run holds, made in the order the Mac makes it and released
+// in reverse (the program goes before the Mac it runs on).
+class Run {
+ public:
+  Run(const RunOptions& options, std::ostream& out, std::ostream& err)
+      : options_(options), out_(out), err_(err), paths_(outputPaths(options)) {}
+
+  int execute();
+
+ private:
+  bool loadScenario();
+  bool prepareHome();
+  void runVirtual(double seconds);
+  void runLive(double seconds);
+  void scheduleSnapshots(double every);
+  // The dump, the layouts and the snapshots: the Mac as it stands now.
+  void takeOutputs();
+  void finish();
+  void printSummary(double seconds, double realSeconds);
+
+  const RunOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  OutputPaths paths_;
+  std::string scenarioName_;
+  sim::Scenario scenario_;
+  std::vector<std::string> written_;
+  std::optional<sim::DockState> dockAtOutputs_;
+  std::string modeAtOutputs_;
+  std::size_t barsAtOutputs_ = 0;
+  bool outputsTaken_ = false;
+  base::Instant start_;
+
+  std::unique_ptr<LiveWindow> window_;
+  std::unique_ptr<base::Scheduler> scheduler_;
+  std::unique_ptr<sim::SimulatedMac> mac_;
+  std::unique_ptr<HostPlatform> host_;
+  std::optional<platform::ScopedPlatform> installed_;
+  std::unique_ptr<UserActions> actions_;
+  std::unique_ptr<MorvaneApp> app_;
+};
+
+bool Run::loadScenario() {
+  try {
+    if (options_.scenario) {
+      scenarioName_ = *options_.scenario;
+      scenario_ = sim::Scenario::load(*options_.scenario);  // names the file itself
+    } else {
+      scenarioName_ = kDefaultDeskName;
+      try {
+        scenario_ = sim::Scenario::parse(std::string(defaultDeskText()));
+      } catch (const sim::ScenarioError& e) {
+        throw sim::ScenarioError(fmt::format("{}: {}", kDefaultDeskName, e.what()));
+      }
+    }
+  } catch (const sim::ScenarioError& e) {
+    err_ << "strandle: " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool Run::prepareHome() {
+  if (!options_.home) return true;
+  std::error_code ec;
+  if (fs::exists(*options_.home, ec) && !fs::is_directory(*options_.home, ec)) {
+    err_ << "strandle: --home " << *options_.home << ": not a folder\n";
+    return false;
+  }
+  fs::create_directories(*options_.home, ec);
+  if (ec) {
+    err_ << "strandle: --home " << *options_.home << ": " << ec.message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+int Run::execute() {
+  if (!loadScenario() || !prepareHome()) return kExitUsage;
+  if (options_.window) {
+    std::string error;
+    window_ = LiveWindow::open(error);
+    if (!window_) {
+      err_ << "strandle: --window: " << error << "\n";
+      return kExitUsage;
+    }
+  }
+  const double seconds = runTime(options_, scenario_);
+  scheduler_ = std::make_unique<base::Scheduler>(
+      options_.window ? base::Scheduler::Mode::realTime : base::Scheduler::Mode::virtualTime);
+  try {
+    sim::Options simOptions;
+    if (options_.home) simOptions.home = *options_.home;
+    mac_ = std::make_unique<sim::SimulatedMac>(scenario_, simOptions);
+  } catch (const sim::ScenarioError& e) {
+    err_ << "strandle: " << scenarioName_ << ": " << e.what() << "\n";
+    return kExitUsage;
+  }
+  host_ = std::make_unique<HostPlatform>(*mac_);
+  installed_.emplace(*host_);
+  actions_ = std::make_unique<UserActions>(*host_);
+  mac_->setActionHook([this](const sim::TimelineAction& a) { actions_->perform(a); });
+  // On a quit, the outputs show the Mac before the termination steps change it.
+  host_->setBeforeTerminate([this] { takeOutputs(); });
+
+  const auto realStart = std::chrono::steady_clock::now();
+  start_ = scheduler_->now();
+  // As the system does: the application and its delegate, then launching has finished.
+  app_ = std::make_unique<MorvaneApp>();
+  mac_->scheduleTimeline();
+  if (options_.snapshotEvery) scheduleSnapshots(*options_.snapshotEvery);
+  app_->delegate().applicationDidFinishLaunching();
+
+  if (window_)
+    runLive(options_.run ? *options_.run : std::numeric_limits<double>::infinity());
+  else
+    runVirtual(seconds);
+
+  if (!host_->isTerminating()) {
+    if (window_)
+      actions_->quit();  // the window closed, or its time is up
+    else
+      takeOutputs();  // the run ends with Strandle still running
+  }
+  const double realSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+  const double ran = (scheduler_->now() - start_).count();
+  finish();
+  printSummary(ran, realSeconds);
+
+  const auto& errors = mac_->timelineErrors();
+  for (const auto& e : errors)
+    err_ << "strandle: " << scenarioName_ << ": " << describeFailure(scenario_, e) << "\n";
+  app_.reset();
+  return errors.empty() ? kExitCompleted : kExitFailed;
+}
+
+void Run::runVirtual(double seconds) {
+  auto& s = *scheduler_;
+  const base::Instant end = start_ + base::Seconds(seconds);
+  // One instant at a time, so that nothing runs after the program quits.
+  while (!host_->isTerminating()) {
+    const auto next = s.nextDue();
+    if (!next || *next > end) {
+      s.advanceTo(end);
+      break;
+    }
+    s.advanceTo(*next);
+  }
+}
+
+void Run::runLive(double seconds) {
+  auto& s = *scheduler_;
+  window_->attach(*host_);
+  const double frame = 1.0 / std::max(1, window_->refreshRate());
+  double lastDraw = -1;
+  std::size_t lastWork = 0;
+  while (!host_->isTerminating()) {
+    if (!window_->pumpEvents(*actions_)) break;
+    s.pumpRealTime();
+    if (host_->isTerminating()) break;
+    const double now = (s.now() - start_).count();
+    if (now >= seconds) break;
+    // Draw at the display's rate while work runs, and at least once a second.
+    if (now - lastDraw >= frame && (s.workRun() != lastWork || now - lastDraw >= 1.0)) {
+      window_->attach(*host_);
+      window_->draw();
+      lastDraw = now;
+      lastWork = s.workRun();
+    }
+    double wait = frame;
+    if (const auto next = s.nextDue())
+      wait = std::min(wait, std::max(0.0, (*next - s.now()).count()));
+    window_->wait(std::min(wait, seconds - now));
+  }
+}
+
+void Run::scheduleSnapshots(double every) {
+  auto& s = *scheduler_;
+  s.post(
+      s.mainThread(),
+      [this, every] {
+        if (host_->isTerminating()) return;
+        const double t = (scheduler_->now() - start_).count();
+        auto files = writeSnapshots(*host_, *paths_.snapshots, fmt::format("-{:.1f}s", t));
+        written_.insert(written_.end(), files.begin(), files.end());
+        scheduleSnapshots(every);
+      },
+      base::Seconds(every));
+}
+
+void Run::takeOutputs() {
+  if (outputsTaken_) return;
+  outputsTaken_ = true;
+  const auto* controller = app_ ? &app_->delegate().controller() : nullptr;
+  const auto dump = stateDump(*host_, controller, scheduler_->now() - start_);
+  dockAtOutputs_ = mac_->dockState();
+  modeAtOutputs_ =
+      dump.value("mode", nlohmann::json()).is_string() ? dump["mode"].get<std::string>() : "-";
+  barsAtOutputs_ = dump["bars"].size();
+  if (paths_.dump) {
+    writeDump(*paths_.dump, dump);
+    written_.push_back(*paths_.dump);
+  }
+  if (paths_.layouts) {
+    auto files = writeLayouts(*host_, *paths_.layouts);
+    written_.insert(written_.end(), files.begin(), files.end());
+  }
+  if (paths_.snapshots) {
+    auto files = writeSnapshots(*host_, *paths_.snapshots);
+    written_.insert(written_.end(), files.begin(), files.end());
+  }
+}
+
+void Run::finish() {
+  // The log runs to the end, termination steps included.
+  if (paths_.log) {
+    writeLog(*paths_.log, mac_->logEntries());
+    written_.push_back(*paths_.log);
+  }
+  if (paths_.homeCopy) {
+    std::error_code ec;
+    fs::remove_all(*paths_.homeCopy, ec);
+    fs::create_directories(*paths_.homeCopy, ec);
+    fs::copy(mac_->home(), *paths_.homeCopy, fs::copy_options::recursive, ec);
+    if (ec)
+      err_ << "strandle: " << *paths_.homeCopy
+           << ": the home folder could not be copied: " << ec.message() << "\n";
+    else
+      written_.push_back(*paths_.homeCopy + "/");
+  }
+}
+
+void Run::printSummary(double seconds, double realSeconds) {
+  out_ << fmt::format("Strandle ran {} for {:.1f} s of {} time ({:.2f} s real){}.\n", scenarioName_,
+                      seconds, options_.window ? "real" : "virtual", realSeconds,
+                      host_->isTerminating() ? " and quit" : ", still running at the end");
+  out_ << fmt::format("  mode: {}\n", modeAtOutputs_);
+  out_ << fmt::format("  bars: {}\n", barsAtOutputs_ == 0 ? std::string("none shown")
+                                                          : std::to_string(barsAtOutputs_));
+  if (dockAtOutputs_) out_ << "  Dock: " << dockLine(*dockAtOutputs_) << "\n";
+  if (host_->isTerminating())
+    out_ << "  Dock after quitting: " << dockLine(mac_->dockState()) << "\n";
+  if (!written_.empty()) {
+    out_ << "  files:\n";
+    for (const auto& f : written_) out_ << "    " << f << "\n";
+  }
+}
+
+}  // namespace
+
+int runStrandle(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  RunOptions options;
+  try {
+    options = parseArguments(arguments);
+  } catch (const UsageError& e) {
+    err << "strandle: " << e.what() << "\n";
+    return kExitUsage;
+  }
+  if (options.help) {
+    out << usageText();
+    return kExitCompleted;
+  }
+  try {
+    Run run(options, out, err);
+    return run.execute();
+  } catch (const std::exception& e) {
+    err << "strandle: crashed: " << e.what() << "\n";
+    return kExitFailed;
+  } catch (...) {
+    err << "strandle: crashed\n";
+    return kExitFailed;
+  }
+}
+
+}  // namespace strandle

@@ -1,0 +1,210 @@
+#include "main/user_actions.h"
+
+#include <fmt/format.h>
+
+#include <set>
+
+#include "base/scheduler.h"
+#include "platform/dock.h"
+#include "platform/menus.h"
+#include "platform/status_bar.h"
+#include "platform/window_server.h"
+#include "sim/services.h"
+#include "ui/window.h"
+
+namespace strandle {
+
+namespace {
+
+// The runner adds the action and its time to every message that names its place.
+std::string when(const sim::TimelineAction& a) {
+  return a.place;
+}
+
+std::string describe(const nlohmann::json& target) {
+  if (target.is_string()) return fmt::format("\"{}\"", target.get<std::string>());
+  return target.dump();
+}
+
+ui::Window* programWindow(platform::OwnWindow* window) {
+  return dynamic_cast<ui::Window*>(window);
+}
+
+}  // namespace
+
+void UserActions::perform(const sim::TimelineAction& a) {
+  if (a.action == "quit") {
+    quit();
+  } else if (a.action == "statusMenu") {
+    const auto choose = a.fields.find("choose");
+    if (choose == a.fields.end() || !choose->is_string())
+      throw sim::ScenarioError(fmt::format("{}: \"choose\" must name a menu item", when(a)));
+    chooseFromStatusMenu(a, choose->get<std::string>());
+  } else if (a.action == "click" || a.action == "rightClick") {
+    const bool right = a.action == "rightClick" || a.fields.value("button", "left") == "right";
+    click(aimAt(a, "target"), right);
+  } else if (a.action == "hover") {
+    moveTo(aimAt(a, "target"));
+  } else if (a.action == "drag") {
+    const base::Point from = aimAt(a, "target");
+    base::Point to = host_.mac().pointer();
+    if (a.fields.contains("toTarget")) {
+      to = aimAt(a, "toTarget");
+    } else if (const auto t = a.fields.find("to"); t != a.fields.end()) {
+      if (!t->is_array() || t->size() != 2 || !(*t)[0].is_number() || !(*t)[1].is_number())
+        throw sim::ScenarioError(fmt::format("{}: \"to\" must be [x, y]", when(a)));
+      to = {(*t)[0].get<double>(), (*t)[1].get<double>()};
+    }
+    press(from, false);
+    dragTo(to, false);
+    release(to, false);
+  } else {
+    throw sim::ScenarioError(
+        fmt::format("{}: this action is not supported by this build yet", when(a)));
+  }
+}
+
+base::Point UserActions::aimAt(const sim::TimelineAction& a, const char* key) {
+  const auto target = a.fields.find(key);
+  if (target == a.fields.end()) return host_.mac().pointer();
+  std::vector<std::string> queries;
+  if (target->is_string()) {
+    queries.push_back(target->get<std::string>());
+  } else if (target->is_object()) {
+    for (const char* k : {"label", "identifier", "id"})
+      if (const auto v = target->find(k); v != target->end() && v->is_string())
+        queries.push_back(v->get<std::string>());
+  }
+  if (queries.empty())
+    throw sim::ScenarioError(
+        fmt::format("{}: \"{}\" must be a label or {{\"label\": ...}} / {{\"identifier\": ...}}",
+                    when(a), key));
+  std::vector<const ui::Window*> windows;
+  for (const auto& w : host_.visibleWindows())
+    if (const auto* window = programWindow(w.window)) windows.push_back(window);
+  for (const auto& query : queries)
+    if (auto element = ui::findAccessible(windows, query)) return element->center();
+  throw sim::ScenarioError(
+      fmt::format("{}: no visible view with the accessibility label or identifier {}", when(a),
+                  describe(*target)));
+}
+
+void UserActions::chooseFromStatusMenu(const sim::TimelineAction& a, const std::string& title) {
+  auto* bar = dynamic_cast<sim::SimStatusBar*>(&host_.mac().statusBar());
+  std::shared_ptr<platform::Menu> menu;
+  if (bar)
+    for (const auto& item : bar->items())
+      if (item->menu()) menu = item->menu();
+  if (!menu)
+    throw sim::ScenarioError(fmt::format("{}: Strandle shows no status item with a menu", when(a)));
+  // The Mac shows the menu and the user picks the item; the item's action
+  // runs as the menu closes.
+  host_.mac().queueMenuAnswer(title);
+  const auto chosen = host_.menus().popUp(*menu, {host_.mac().pointer(), std::nullopt});
+  if (!chosen)
+    throw sim::ScenarioError(
+        fmt::format("{}: the status item's menu has no item \"{}\"", when(a), title));
+}
+
+void UserActions::quit() {
+  host_.application().terminate();
+}
+
+std::optional<std::pair<int, bool>> UserActions::windowAt(base::Point screen) const {
+  const auto list = host_.onScreenWindowList();
+  if (!list) return std::nullopt;
+  std::set<int> own, passThrough;
+  for (const auto& w : host_.visibleWindows())
+    (w.state.ignoresMouseEvents ? passThrough : own).insert(w.number);
+  const double mainHeight = host_.mac().mainHeight();
+  for (const auto& entry : *list) {
+    const auto number = entry.find(platform::windowkey::kNumber);
+    const auto bounds = entry.find(platform::windowkey::kBounds);
+    if (!number || !bounds || !number->integer()) continue;
+    const auto frame = platform::rectFromDictionary(*bounds);
+    if (!frame || !base::flipped(*frame, mainHeight).contains(screen)) continue;
+    const int n = static_cast<int>(*number->integer());
+    // A window of the program that lets the mouse through is not hit.
+    if (passThrough.count(n)) continue;
+    const bool isProgram = own.count(n) != 0;
+    return std::make_pair(n, isProgram);
+  }
+  return std::nullopt;
+}
+
+void UserActions::sendToMonitors(platform::EventType type, base::Point screen, bool toProgram,
+                                 std::optional<int> window) {
+  auto* events = dynamic_cast<sim::SimEvents*>(&host_.mac().events());
+  if (!events) return;
+  platform::Event e;
+  e.type = type;
+  e.locationInScreen = screen;
+  e.clickCount = 1;
+  e.windowNumber = window;
+  e.timestamp = base::Scheduler::current().now().sinceBoot.count();
+  events->dispatch(e, toProgram);
+}
+
+void UserActions::moveTo(base::Point screen) {
+  host_.mac().movePointer(screen);
+  std::vector<ui::Window*> windows;
+  for (const auto& w : host_.visibleWindows())
+    if (auto* window = programWindow(w.window)) windows.push_back(window);
+  ui::dispatchMouseMoved(windows, screen);
+}
+
+void UserActions::press(base::Point screen, bool right) {
+  if (host_.mac().pointer() != screen) moveTo(screen);
+  const auto hit = windowAt(screen);
+  const auto type =
+      right ? platform::EventType::rightMouseDown : platform::EventType::leftMouseDown;
+  pressedIn_.reset();
+  if (hit && hit->second) {
+    sendToMonitors(type, screen, true, hit->first);
+    for (const auto& w : host_.visibleWindows())
+      if (w.number == hit->first)
+        if (auto* window = programWindow(w.window)) {
+          window->mouseDown(screen, right ? ui::MouseButton::right : ui::MouseButton::left,
+                            host_.application().isActive());
+          pressedIn_ = w.number;
+        }
+    return;
+  }
+  sendToMonitors(type, screen, false, std::nullopt);
+  // A click on another app's window brings that app forward; on the desktop, the Finder.
+  std::string bundle = "com.apple.finder";
+  if (hit)
+    if (const auto w = host_.mac().windows().find(static_cast<std::uint32_t>(hit->first));
+        w != host_.mac().windows().end())
+      for (const auto& [b, app] : host_.mac().apps())
+        if (app.running && app.pid == w->second.pid) bundle = b;
+  if (bundle != platform::dock::kBundleIdentifier) host_.mac().activate(bundle);
+}
+
+void UserActions::release(base::Point screen, bool right) {
+  const auto type = right ? platform::EventType::rightMouseUp : platform::EventType::leftMouseUp;
+  if (pressedIn_) {
+    sendToMonitors(type, screen, true, pressedIn_);
+    for (const auto& w : host_.allWindows())
+      if (w.number == *pressedIn_)
+        if (auto* window = programWindow(w.window))
+          window->mouseUp(screen, right ? ui::MouseButton::right : ui::MouseButton::left);
+    pressedIn_.reset();
+    return;
+  }
+  sendToMonitors(type, screen, false, std::nullopt);
+}
+
+void UserActions::dragTo(base::Point screen, bool right) {
+  host_.mac().movePointer(screen);
+  sendToMonitors(
+      right ? platform::EventType::rightMouseDragged : platform::EventType::leftMouseDragged,
+      screen, pressedIn_.has_value(), pressedIn_);
+}
+
+void UserActions::click(base::Point screen, bool right) {
+  press(screen, right);
+  release(screen, right);
+}
+
+}  // namespace strandle

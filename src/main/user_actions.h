@@ -1,0 +1,50 @@
+#pragma once
+// What the user does that the simulated Mac hands to the runner: quitting
+// Strandle, choosing from its status item's menu, and the pointer (moves,
+// clicks, right clicks, drags) reaching the program's windows or the other
+// apps'. The timeline's actions and the live window's mouse both come here.
+// A click aimed at a `target` finds the first visible view of the program
+// whose accessibility label or identifier matches, front to back.
+
+#include <string>
+
+#include "base/geometry.h"
+#include "main/host_platform.h"
+#include "sim/scenario.h"
+
+namespace strandle {
+
+class UserActions {
+ public:
+  explicit UserActions(HostPlatform& host) : host_(host) {}
+
+  // The simulated Mac's hook: carries out "quit", "statusMenu", "click",
+  // "rightClick", "hover" and "drag"; throws sim::ScenarioError naming the
+  // action and its time when it cannot be done.
+  void perform(const sim::TimelineAction& action);
+
+  // --- The pointer, in screen coordinates (bottom-left origin) ---
+  void moveTo(base::Point screen);
+  void press(base::Point screen, bool right);
+  void release(base::Point screen, bool right);
+  void dragTo(base::Point screen, bool right);
+  void click(base::Point screen, bool right);
+
+  // The user asks Strandle to quit (its termination steps run).
+  void quit();
+
+ private:
+  void chooseFromStatusMenu(const sim::TimelineAction& action, const std::string& title);
+  // The centre of the view `target` names, or the pointer when there is none.
+  base::Point aimAt(const sim::TimelineAction& action, const char* key);
+  void sendToMonitors(platform::EventType type, base::Point screen, bool toProgram,
+                      std::optional<int> window);
+  // The number of the frontmost on-screen window under the point, with
+  // whether it is the program's.
+  std::optional<std::pair<int, bool>> windowAt(base::Point screen) const;
+
+  HostPlatform& host_;
+  std::optional<int> pressedIn_;  // the program's window that took the press
+};
+
+}  // namespace strandle

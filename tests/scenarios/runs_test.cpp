@@ -1,0 +1,181 @@
+// Whole runs of strandle on scripted desks: the built-in desk, the hand-over
+// of the system Dock and its return on quit, a run that ends without quitting
+// and the run after it, the status item's menu, and what the run writes.
+
+#include <unistd.h>
+
+#include <regex>
+
+#include "scenario_fixture.h"
+#include "ui/bitmap.h"
+
+namespace strandle {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Changes into a folder for the life of the object (the default outputs are
+// relative to where strandle runs).
+class InFolder {
+ public:
+  explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~InFolder() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+TEST_F(ScenarioRunTest, DefaultDeskRunsToTheEndAndWritesItsFiles) {
+  Outcome o;
+  {
+    InFolder in(folder_);
+    o = run({});
+  }
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const fs::path out = folder_ / "strandle-out";
+  const auto dump = readJSON((out / "state.json").string());
+  EXPECT_EQ(dump["mode"], "morvane");
+  EXPECT_DOUBLE_EQ(dump["time"].get<double>(), 20.0);  // the quit at 20 s ends the run
+  EXPECT_TRUE(dump["timelineErrors"].empty()) << dump["timelineErrors"];
+  for (const char* key : {"bars", "statusItem", "panels", "windows", "dock", "frontmost",
+                          "menusShown", "alertsShown", "processesRun", "home", "spaces"})
+    EXPECT_TRUE(dump.contains(key)) << key;
+  // Taken before the termination steps: the Dock as Strandle keeps it under the bars.
+  EXPECT_EQ(dump["dock"]["orientation"], 2);
+  EXPECT_EQ(dump["dock"]["autoHide"], false);
+  EXPECT_EQ(dump["frontmost"], "com.apple.Music");
+
+  // One picture per display, at the display's scale.
+  const auto first = ui::Bitmap::readPNG((out / "display-1.png").string());
+  const auto second = ui::Bitmap::readPNG((out / "display-2.png").string());
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->pixelWidth(), 3024);
+  EXPECT_EQ(first->pixelHeight(), 1964);
+  EXPECT_EQ(second->pixelWidth(), 1920);
+  EXPECT_EQ(second->pixelHeight(), 1080);
+
+  // The home as the run left it: the user's Dock is back on the left, hiding itself.
+  const std::string home = (out / "home").string();
+  EXPECT_EQ(preference(home, "com.apple.dock", "orientation"), platform::PlistValue("left"));
+  EXPECT_EQ(preference(home, "com.apple.dock", "autohide"), platform::PlistValue(true));
+  EXPECT_FALSE(preference(home, "com.tarnell.Morvane", "savedDockProfile"));
+  EXPECT_TRUE(fs::exists(home + "/Downloads/report.pdf"));
+
+  EXPECT_NE(o.out.find("strandle-out/state.json"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("mode: morvane"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Dock after quitting: left"), std::string::npos) << o.out;
+}
+
+TEST_F(ScenarioRunTest, QuitTakesTheDumpBeforeTheDockIsPutBack) {
+  const auto o = run({"--scenario", scenario("left_dock_quit.json"), "--home", path("home"),
+                      "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_DOUBLE_EQ(dump["time"].get<double>(), 2.0);
+  EXPECT_EQ(dump["mode"], "morvane");
+  EXPECT_EQ(dump["dock"]["orientation"], 2);
+  EXPECT_EQ(dump["dock"]["magnification"], false);
+  ASSERT_EQ(dump["windows"].size(), 1u);
+  EXPECT_EQ(dump["windows"][0]["hidden"], true);
+  EXPECT_EQ(dump["home"], fs::absolute(path("home")).lexically_normal().string());
+
+  // The termination steps ran after the dump.
+  EXPECT_EQ(preference(path("home"), "com.apple.dock", "orientation"),
+            platform::PlistValue("left"));
+  EXPECT_EQ(preference(path("home"), "com.apple.dock", "autohide"), platform::PlistValue(true));
+  EXPECT_EQ(preference(path("home"), "com.tarnell.Morvane", "mode"),
+            platform::PlistValue("morvane"));
+  EXPECT_FALSE(preference(path("home"), "com.tarnell.Morvane", "savedDockProfile"));
+}
+
+TEST_F(ScenarioRunTest, ARunThatEndsWithoutQuittingIsPickedUpByTheNext) {
+  const auto first = run({"--scenario", scenario("left_dock_no_quit.json"), "--home", path("home"),
+                          "--dump", path("first.json")});
+  ASSERT_EQ(first.status, kExitCompleted) << first.err;
+  // Left as after a crash: the Dock under the bars, the user's settings still saved.
+  EXPECT_EQ(preference(path("home"), "com.apple.dock", "orientation"),
+            platform::PlistValue("bottom"));
+  EXPECT_TRUE(preference(path("home"), "com.tarnell.Morvane", "savedDockProfile"));
+  EXPECT_NE(first.out.find("still running"), std::string::npos) << first.out;
+
+  // The next run on that home finds the saved settings and puts them back on quit.
+  const auto second = run({"--scenario", scenario("left_dock_quit.json"), "--home", path("home"),
+                           "--dump", path("second.json")});
+  ASSERT_EQ(second.status, kExitCompleted) << second.err;
+  EXPECT_EQ(preference(path("home"), "com.apple.dock", "orientation"),
+            platform::PlistValue("left"));
+  EXPECT_EQ(preference(path("home"), "com.apple.dock", "autohide"), platform::PlistValue(true));
+  EXPECT_FALSE(preference(path("home"), "com.tarnell.Morvane", "savedDockProfile"));
+}
+
+TEST_F(ScenarioRunTest, StartingInTheSystemDockModeOffersTheStatusMenu) {
+  const auto o = run({"--scenario", scenario("system_dock_mode.json"), "--run", "0.5", "--dump",
+                      path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_EQ(dump["mode"], "systemDock");
+  const nlohmann::json menu = {"Use Strandle", "-", "Quit Strandle"};
+  EXPECT_EQ(dump["statusItem"]["menu"], menu);
+  EXPECT_EQ(dump["dock"]["orientation"], 3);  // the system Dock as the user keeps it
+}
+
+TEST_F(ScenarioRunTest, ChoosingUseStrandleFromTheStatusMenuShowsTheBarMode) {
+  const auto o =
+      run({"--scenario", scenario("system_dock_mode.json"), "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_EQ(dump["mode"], "morvane");
+  EXPECT_TRUE(dump["statusItem"].is_null());
+  const nlohmann::json shown = {{"Use Strandle", "-", "Quit Strandle"}};
+  EXPECT_EQ(dump["menusShown"], shown);
+  EXPECT_EQ(dump["dock"]["orientation"], 2);
+}
+
+TEST_F(ScenarioRunTest, QuitStrandleFromTheStatusMenuEndsTheRun) {
+  const auto o = run({"--scenario", scenario("quit_from_menu.json"), "--home", path("home"),
+                      "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_DOUBLE_EQ(dump["time"].get<double>(), 1.5);
+  EXPECT_EQ(dump["mode"], "systemDock");
+  EXPECT_NE(o.out.find("and quit"), std::string::npos) << o.out;
+}
+
+TEST_F(ScenarioRunTest, LogHasOneEntryALineInTheExportedForm) {
+  const auto o = run({"--scenario", scenario("left_dock_quit.json"), "--log", path("run.log")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  std::ifstream in(path("run.log"));
+  std::string line;
+  int lines = 0;
+  const std::regex form(R"(\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[[^\]]+\] .*)");
+  while (std::getline(in, line)) {
+    ++lines;
+    EXPECT_TRUE(std::regex_match(line, form)) << line;
+  }
+  EXPECT_GT(lines, 0);
+}
+
+TEST_F(ScenarioRunTest, SnapshotsAtTheEndAndEverySoOften) {
+  const auto o = run({"--scenario", scenario("left_dock_no_quit.json"), "--snapshots",
+                      path("pictures"), "--snapshot-every", "1"});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  for (const char* name : {"display-1.png", "display-1-1.0s.png", "display-1-2.0s.png"})
+    EXPECT_TRUE(fs::exists(path("pictures") + "/" + name)) << name;
+  const auto picture = ui::Bitmap::readPNG(path("pictures") + "/display-1.png");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->pixelWidth(), 3024);
+  // The wallpaper of the default display shows in the top left corner.
+  EXPECT_EQ(picture->pixel(4, 4).hexString(), "#335577");
+}
+
+TEST_F(ScenarioRunTest, HelpDescribesWhenTheDumpIsTaken) {
+  const auto o = run({"--help"});
+  EXPECT_EQ(o.status, kExitCompleted);
+  EXPECT_NE(o.out.find("--snapshot-every"), std::string::npos);
+  EXPECT_NE(o.out.find("termination steps"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace strandle
