@@ -87,6 +87,39 @@ std::string describeFailure(const sim::Scenario& scenario, const std::string& er
                      action.at, error.substr(close + 1));
 }
 
+std::string joined(const nlohmann::json& list, const char* separator = ", ") {
+  std::string out;
+  if (!list.is_array()) return out;
+  for (const auto& v : list) {
+    if (!out.empty()) out += separator;
+    out += v.is_string() ? v.get<std::string>() : v.dump();
+  }
+  return out.empty() ? "-" : out;
+}
+
+// A bar as the summary shows it: where it is, then its sections and tools.
+std::string barLines(const nlohmann::json& bar, const nlohmann::json* previous) {
+  const auto& f = bar["frame"];
+  std::string text = fmt::format(
+      "  bar on display {}: [{}], {}{}\n", bar["display"].dump(), joined(f),
+      bar.value("visible", false) ? "shown" : "hidden",
+      bar["warning"].is_string() ? ", warning \"" + bar["warning"].get<std::string>() + "\"" : "");
+  const auto& sections = bar["sections"];
+  if (previous && (*previous)["sections"] == sections && (*previous)["tools"] == bar["tools"]) {
+    text += "    the same sections and tools\n";
+  } else if (sections.is_object()) {
+    text += "    pinned: " + joined(sections["pinned"]) + "\n";
+    for (const auto& g : sections["groups"])
+      text += fmt::format("    display {} Space {}: {}\n", g["display"].dump(), g["space"].dump(),
+                          joined(g["apps"]));
+    text += "    background: " + joined(sections["background"]) + "\n";
+  }
+  if (bar.contains("tools") &&
+      !(previous && (*previous)["tools"] == bar["tools"] && (*previous)["sections"] == sections))
+    text += "    tools: " + joined(bar["tools"]) + "\n";
+  return text;
+}
+
 // Everything one run holds, made in the order the Mac makes it and released
 // in reverse (the program goes before the Mac it runs on).
 class Run {
@@ -115,8 +148,7 @@ class Run {
   sim::Scenario scenario_;
   std::vector<std::string> written_;
   std::optional<sim::DockState> dockAtOutputs_;
-  std::string modeAtOutputs_;
-  std::size_t barsAtOutputs_ = 0;
+  nlohmann::json dumpAtOutputs_;
   bool outputsTaken_ = false;
   base::Instant start_;
 
@@ -281,12 +313,10 @@ void Run::scheduleSnapshots(double every) {
 void Run::takeOutputs() {
   if (outputsTaken_) return;
   outputsTaken_ = true;
-  const auto* controller = app_ ? &app_->delegate().controller() : nullptr;
+  auto* controller = app_ ? &app_->delegate().controller() : nullptr;
   const auto dump = stateDump(*host_, controller, scheduler_->now() - start_);
   dockAtOutputs_ = mac_->dockState();
-  modeAtOutputs_ =
-      dump.value("mode", nlohmann::json()).is_string() ? dump["mode"].get<std::string>() : "-";
-  barsAtOutputs_ = dump["bars"].size();
+  dumpAtOutputs_ = dump;
   if (paths_.dump) {
     writeDump(*paths_.dump, dump);
     written_.push_back(*paths_.dump);
@@ -324,9 +354,17 @@ void Run::printSummary(double seconds, double realSeconds) {
   out_ << fmt::format("Strandle ran {} for {:.1f} s of {} time ({:.2f} s real){}.\n", scenarioName_,
                       seconds, options_.window ? "real" : "virtual", realSeconds,
                       host_->isTerminating() ? " and quit" : ", still running at the end");
-  out_ << fmt::format("  mode: {}\n", modeAtOutputs_);
-  out_ << fmt::format("  bars: {}\n", barsAtOutputs_ == 0 ? std::string("none shown")
-                                                          : std::to_string(barsAtOutputs_));
+  const auto& mode = dumpAtOutputs_["mode"];
+  out_ << fmt::format("  mode: {}\n", mode.is_string() ? mode.get<std::string>() : "-");
+  const auto& bars = dumpAtOutputs_["bars"];
+  if (!bars.is_array() || bars.empty()) out_ << "  bars: none\n";
+  const nlohmann::json* previous = nullptr;
+  for (const auto& bar : bars) {
+    out_ << barLines(bar, previous);
+    previous = &bar;
+  }
+  if (const auto& item = dumpAtOutputs_["statusItem"]; item.is_object())
+    out_ << "  status item: " << joined(item["menu"], " | ") << "\n";
   if (dockAtOutputs_) out_ << "  Dock: " << dockLine(*dockAtOutputs_) << "\n";
   if (host_->isTerminating())
     out_ << "  Dock after quitting: " << dockLine(mac_->dockState()) << "\n";

@@ -4,6 +4,8 @@
 
 #include "app/app_controller.h"
 #include "app/bar_mode.h"
+#include "bar/bar_controller.h"
+#include "model/dock_store.h"
 #include "platform/menus.h"
 #include "platform/status_bar.h"
 
@@ -17,16 +19,26 @@ json frameJSON(const base::Rect& r) {
   return {r.minX(), r.minY(), r.width(), r.height()};
 }
 
-// The display whose screen frame holds the middle of `frame` (screen coordinates).
-json displayOf(const sim::SimulatedMac& mac, const base::Rect& frame) {
-  for (const auto& d : mac.displays())
-    if (base::flipped(d.frame, mac.mainHeight()).contains(frame.mid())) return d.id;
-  return nullptr;
+json itemIDs(const std::vector<DockItem>& items) {
+  json ids = json::array();
+  for (const auto& item : items) ids.push_back(item.id);
+  return ids;
+}
+
+json sectionsJSON(const DockStore& store) {
+  json groups = json::array();
+  for (const auto& group : store.windowAppGroups.get())
+    groups.push_back({{"display", group.slot.display},
+                      {"space", group.slot.space ? json(*group.slot.space) : json(nullptr)},
+                      {"apps", itemIDs(group.items)}});
+  return {{"pinned", itemIDs(store.pinnedItems.get())},
+          {"groups", groups},
+          {"background", itemIDs(store.backgroundItems.get())}};
 }
 
 }  // namespace
 
-json stateDump(const HostPlatform& host, const AppController* controller, base::Seconds elapsed) {
+json stateDump(const HostPlatform& host, AppController* controller, base::Seconds elapsed) {
   const auto& mac = host.mac();
   json out = mac.dump();
   // Seconds since the run started, not since the simulated machine booted.
@@ -37,17 +49,26 @@ json stateDump(const HostPlatform& host, const AppController* controller, base::
   json bars = json::array();
   json panels = json::array();
   for (const auto& w : host.allWindows()) {
-    if (w.state.kind == "bar") {
-      bars.push_back({{"display", displayOf(mac, w.state.frame)},
+    if (w.state.kind == "bar") continue;  // the bar controller describes its own
+    panels.push_back({{"kind", w.state.kind},
+                      {"title", w.state.title},
                       {"frame", frameJSON(w.state.frame)},
                       {"visible", w.state.visible},
                       {"number", w.number}});
-    } else {
-      panels.push_back({{"kind", w.state.kind},
-                        {"title", w.state.title},
-                        {"frame", frameJSON(w.state.frame)},
-                        {"visible", w.state.visible},
-                        {"number", w.number}});
+  }
+  if (controller && controller->hasBars()) {
+    // Every bar shows the same sections; the tools are the look's.
+    auto& app = *controller;
+    const json sections = sectionsJSON(app.store());
+    json tools = json::array();
+    for (const auto tool : app.look().tools.get()) tools.push_back(std::string(rawValue(tool)));
+    for (const auto& bar : app.bars().summary()) {
+      bars.push_back({{"display", bar.display},
+                      {"frame", frameJSON(bar.frame)},
+                      {"visible", bar.visible},
+                      {"warning", bar.warning ? json(*bar.warning) : json(nullptr)},
+                      {"sections", sections},
+                      {"tools", tools}});
     }
   }
   out["bars"] = bars;

@@ -16,7 +16,7 @@ class AppController;
 
 // `controller` is absent when the program has not been made (or is gone);
 // `elapsed` is the time since the run started.
-nlohmann::json stateDump(const HostPlatform& host, const AppController* controller,
+nlohmann::json stateDump(const HostPlatform& host, AppController* controller,
                          base::Seconds elapsed);
 
 }  // namespace strandle

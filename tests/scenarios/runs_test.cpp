@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "scenario_fixture.h"
@@ -46,6 +47,14 @@ TEST_F(ScenarioRunTest, DefaultDeskRunsToTheEndAndWritesItsFiles) {
   EXPECT_EQ(dump["dock"]["orientation"], 2);
   EXPECT_EQ(dump["dock"]["autoHide"], false);
   EXPECT_EQ(dump["frontmost"], "com.apple.Music");
+  // A bar on each display, with the program's sections and tools.
+  ASSERT_EQ(dump["bars"].size(), 2u);
+  EXPECT_EQ(dump["bars"][0]["display"], 1);
+  EXPECT_EQ(dump["bars"][1]["display"], 2);
+  const auto& pinned = dump["bars"][0]["sections"]["pinned"];
+  EXPECT_NE(std::find(pinned.begin(), pinned.end(), "com.apple.Safari"), pinned.end()) << pinned;
+  const auto& tools = dump["bars"][0]["tools"];
+  EXPECT_NE(std::find(tools.begin(), tools.end(), "settings"), tools.end()) << tools;
 
   // One picture per display, at the display's scale.
   const auto first = ui::Bitmap::readPNG((out / "display-1.png").string());
