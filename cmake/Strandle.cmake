@@ -2,7 +2,9 @@
 # GoogleTest binary per tests/ folder.
 
 function(strandle_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+    # g++ 12 reports false -Wrestrict errors for chained std::string sums at -O2 and above.
+    $<$<CONFIG:Release>:-Wno-restrict>)
 endfunction()
 
 # strandle_library(<name> [DEPS <strandle libs>...] [LIBS <other libs>...])
