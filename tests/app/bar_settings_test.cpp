@@ -86,19 +86,20 @@ TEST_F(BarSettingsTest, FavouritesKeysFallBackAndRoundTrip) {
   EXPECT_TRUE(BarSettings::folderStacks().empty());
 
   const std::map<std::string, StackItem> stacks = {
-      {"/Users/me/Downloads", StackItem{{{"layout", "grid"}}}}};
+      {"/Users/me/Downloads", StackItem{FileURL::fromPath("/Users/me/Downloads", true),
+                                        StackArrangement::name, StackLayout::list}}};
   BarSettings::setFolderStacks(stacks);
   EXPECT_EQ(BarSettings::folderStacks(), stacks);
 
   store("shelf", PlistValue(json("[1, 2]")));
   EXPECT_FALSE(BarSettings::favoritesShelf());
-  const std::vector<FavoriteTile> shelf = {
-      FavoriteTile{{{"id", "a"}, {"items", nlohmann::json::array()}}}};
+  const std::vector<FavoriteTile> shelf = {FavoriteTile{"a", {}}};
   BarSettings::setFavoritesShelf(shelf);
   EXPECT_EQ(BarSettings::favoritesShelf(), shelf);
 
   EXPECT_FALSE(BarSettings::legacyStacks());
-  store("stacks", PlistValue(json(R"([{"path": "/Users/me/Documents"}])")));
+  store("stacks",
+        PlistValue(json(R"([{"url": "file:///Users/me/Documents/", "arrangement": 2}])")));
   ASSERT_TRUE(BarSettings::legacyStacks());
   EXPECT_EQ(BarSettings::legacyStacks()->size(), 1u);
 }

@@ -1,0 +1,128 @@
+// The app and window model on a crowded desk: 50 apps with 400 windows
+// over 4 displays of 4 Spaces each. Measured: one 0.5 s tick's whole
+// pipeline (window read on the full path, regroup, sections), the same tick
+// on a quiet desk (the cheap comparison with the last full read), and the
+// model's start-up. Each reports its share of one 120 Hz frame (8.33 ms),
+// the budget a tick must stay well inside.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "base/scheduler.h"
+#include "model/dock_store.h"
+#include "platform/platform.h"
+#include "previews/window_animator.h"
+#include "sim/mac.h"
+#include "sim/scenario.h"
+#include "system/thumbnail_service.h"
+
+namespace {
+
+using strandle::DockStore;
+
+constexpr double kFrame = 1.0 / 120.0;
+
+std::string crowdedDesk() {
+  nlohmann::json displays = nlohmann::json::array();
+  for (int d = 0; d < 4; ++d) {
+    nlohmann::json spaces = nlohmann::json::array();
+    for (int s = 0; s < 4; ++s) spaces.push_back({{"id", d * 4 + s + 1}});
+    displays.push_back({{"id", d + 1},
+                        {"frame", {d * 1920, 0, 1920, 1080}},
+                        {"spaces", spaces},
+                        {"current", d * 4 + 1}});
+  }
+  nlohmann::json apps = nlohmann::json::array();
+  nlohmann::json pinned = nlohmann::json::array({"com.apple.finder"});
+  for (int a = 0; a < 50; ++a) {
+    const std::string bundle = "com.example.App" + std::to_string(a);
+    nlohmann::json windows = nlohmann::json::array();
+    for (int w = 0; w < 8; ++w) {
+      const int space = (a * 8 + w) % 16;
+      const int display = space / 4;
+      windows.push_back({{"title", "Window " + std::to_string(w)},
+                         {"frame", {display * 1920 + 40 + w * 20, 60 + w * 10, 900, 640}},
+                         {"space", space + 1}});
+    }
+    apps.push_back({{"bundle", bundle},
+                    {"name", "App " + std::to_string(a)},
+                    {"path", "/Applications/App" + std::to_string(a) + ".app"},
+                    {"windows", windows}});
+    if (a % 5 == 0) pinned.push_back(bundle);
+  }
+  return nlohmann::json{
+      {"displays", displays}, {"apps", apps}, {"dock", {{"persistent-apps", pinned}}}}
+      .dump();
+}
+
+// The crowded desk with the program's model on it, on a virtual clock.
+struct Desk {
+  base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+  sim::SimulatedMac mac{sim::Scenario::parse(crowdedDesk())};
+  platform::ScopedPlatform installed{mac};
+  strandle::ThumbnailService thumbnails;
+  strandle::WindowAnimator animator{thumbnails};
+  std::unique_ptr<DockStore> store;
+};
+
+void reportFrameShare(benchmark::State& state, double seconds) {
+  state.counters["frames"] =
+      benchmark::Counter(seconds / kFrame, benchmark::Counter::kAvgIterations);
+}
+
+// A window moves each tick, so every read takes the full path and regroups.
+void BM_TickFullPipeline(benchmark::State& state) {
+  Desk desk;
+  desk.store = std::make_unique<DockStore>(desk.animator);
+  const std::uint32_t moving = *desk.mac.findWindow("com.example.App0", "Window 0");
+  double seconds = 0;
+  int step = 0;
+  for (auto _ : state) {
+    desk.mac.moveWindow(moving, base::Rect{40.0 + (step++ % 2) * 10, 60, 900, 640}, std::nullopt);
+    const auto begin = std::chrono::steady_clock::now();
+    desk.store->requestWindowRead(true);
+    desk.scheduler.advanceBy(base::Seconds(0));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  }
+  reportFrameShare(state, seconds);
+}
+BENCHMARK(BM_TickFullPipeline)->Unit(benchmark::kMicrosecond);
+
+// Nothing moved since a full read: two listings and one comparison.
+void BM_TickQuietDesk(benchmark::State& state) {
+  Desk desk;
+  desk.store = std::make_unique<DockStore>(desk.animator);
+  desk.store->requestWindowRead(false);
+  desk.scheduler.advanceBy(base::Seconds(0));
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    desk.store->requestWindowRead(false);
+    desk.scheduler.advanceBy(base::Seconds(0));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  }
+  reportFrameShare(state, seconds);
+}
+BENCHMARK(BM_TickQuietDesk)->Unit(benchmark::kMicrosecond);
+
+void BM_StartUp(benchmark::State& state) {
+  Desk desk;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    desk.store = std::make_unique<DockStore>(desk.animator);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    state.PauseTiming();
+    desk.store.reset();
+    state.ResumeTiming();
+  }
+  reportFrameShare(state, seconds);
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The pinned apps: the system Dock's list, edited on the bar, written back
+// once a second after the last edit, re-read every 2 s; and never wiped
+// because the Dock's preferences could not be read.
+
+#include <gtest/gtest.h>
+
+#include "app/dock_preferences.h"
+#include "model/model_fixture.h"
+#include "platform/preferences.h"
+#include "sim/services.h"
+
+namespace strandle {
+namespace {
+
+using namespace std::chrono_literals;
+using Ids = std::vector<std::string>;
+
+constexpr const char* kDesk = R"({
+  "dock": {"persistent-apps": ["com.apple.Safari", "com.apple.mail"]},
+  "apps": [
+    {"bundle": "com.apple.Safari", "name": "Safari", "path": "/Applications/Safari.app"},
+    {"bundle": "com.apple.mail", "name": "Mail", "path": "/Applications/Mail.app", "running": false},
+    {"bundle": "com.example.Editor", "name": "Editor", "path": "/Applications/Editor.app", "running": false},
+    {"bundle": "com.example.Notes", "name": "Notes", "path": "/Applications/Notes.app", "running": false}
+  ]})";
+
+class PinnedTest : public ModelTest {
+ protected:
+  void SetUp() override { boot(kDesk); }
+  int restarts() const { return mac_->dockState().restarts; }
+  std::optional<platform::PlistValue> dockValue() {
+    auto& prefs = platform::Platform::current().preferences();
+    prefs.appSynchronize(DockPreferences::kDomain);
+    return prefs.copyAppValue(DockPreferences::kKey, DockPreferences::kDomain);
+  }
+  void setDockValue(platform::PlistValue value) {
+    auto& prefs = platform::Platform::current().preferences();
+    prefs.setAppValue(DockPreferences::kKey, std::move(value), DockPreferences::kDomain);
+    prefs.appSynchronize(DockPreferences::kDomain);
+  }
+  // A "persistent-apps" holding something other than tile dictionaries.
+  static platform::PlistValue unreadable() {
+    return platform::PlistArray{platform::PlistValue("com.apple.Safari")};
+  }
+  static DockItem tile(std::string id) { return DockItem{std::move(id), "", {}, {}, false, {}}; }
+};
+
+TEST_F(PinnedTest, BurstOfEditsShowsAtOnceAndIsWrittenOnceASecondAfterTheLast) {
+  start();
+  const int before = restarts();
+  store().togglePinned(tile("com.example.Editor"));
+  EXPECT_EQ(store().sections().pinned,
+            (Ids{"com.apple.finder", "com.apple.Safari", "com.apple.mail", "com.example.Editor"}));
+  advance(0.4s);
+  store().togglePinned(tile("com.example.Notes"));
+  advance(0.4s);
+  store().movePinned("com.example.Notes", "com.apple.finder");
+  EXPECT_EQ(store().sections().pinned,
+            (Ids{"com.apple.finder", "com.example.Notes", "com.apple.Safari", "com.apple.mail",
+                 "com.example.Editor"}));
+
+  advance(0.9s);
+  EXPECT_EQ(restarts(), before);
+  EXPECT_EQ(DockPreferences::pinnedApps(), (Ids{"com.apple.Safari", "com.apple.mail"}));
+  advance(0.2s);
+  EXPECT_FALSE(store().pinnedWrite);
+  EXPECT_EQ(DockPreferences::pinnedApps(),
+            (Ids{"com.example.Notes", "com.apple.Safari", "com.apple.mail", "com.example.Editor"}));
+  advance(5s);
+  EXPECT_EQ(restarts(), before + 1);
+}
+
+TEST_F(PinnedTest, ChangeMadeInTheDockReachesTheBarWithinTwoSeconds) {
+  start();
+  mac().setDock(nlohmann::json::parse(R"({"persistent-apps": ["com.example.Editor"]})"), "test");
+  advance(2.0s);
+  EXPECT_EQ(store().pinnedIDs, Ids{"com.example.Editor"});
+  EXPECT_EQ(store().sections().pinned, (Ids{"com.apple.finder", "com.example.Editor"}));
+}
+
+TEST_F(PinnedTest, EditWaitingToBeWrittenWinsOverTheDocksChange) {
+  start();
+  advance(1.7s);
+  store().unpin("com.apple.mail");
+  mac().setDock(nlohmann::json::parse(R"({"persistent-apps": ["com.example.Editor"]})"), "test");
+  advance(0.5s);  // the 2.0 s re-read passes while the write is pending
+  EXPECT_EQ(store().pinnedIDs, Ids{"com.apple.Safari"});
+  advance(1s);
+  EXPECT_EQ(DockPreferences::pinnedApps(), Ids{"com.apple.Safari"});
+}
+
+TEST_F(PinnedTest, MovingPinnedApps) {
+  struct Case {
+    const char* id;
+    const char* before;
+    std::optional<Ids> result;  // none: nothing changes
+  } cases[] = {
+      {"com.apple.mail", "com.apple.finder", Ids{"com.apple.mail", "com.apple.Safari"}},
+      {"com.example.Editor", "com.apple.mail",
+       Ids{"com.apple.Safari", "com.example.Editor", "com.apple.mail"}},
+      {"com.example.Editor", "com.example.Notes", std::nullopt},
+      {"com.apple.Safari", "com.apple.mail", std::nullopt},
+      {"com.apple.finder", "com.apple.mail", std::nullopt},
+      {"com.apple.mail", "com.apple.mail", std::nullopt},
+  };
+  start();
+  for (const Case& c : cases) {
+    store().pinnedIDs = {"com.apple.Safari", "com.apple.mail"};
+    store().pinnedWrite.reset();
+    store().movePinned(c.id, c.before);
+    EXPECT_EQ(store().pinnedIDs, c.result.value_or(Ids{"com.apple.Safari", "com.apple.mail"}))
+        << c.id << " before " << c.before;
+    EXPECT_EQ(store().pinnedWrite.has_value(), c.result.has_value()) << c.id;
+  }
+}
+
+TEST_F(PinnedTest, FinderAndAppsWithoutBundleIdentifierAreNeverWritten) {
+  start();
+  store().togglePinned(tile("com.apple.finder"));
+  store().unpin("com.apple.finder");
+  store().togglePinned(tile("pid:512"));
+  store().togglePinned(tile("pid:-1"));
+  EXPECT_FALSE(store().pinnedWrite);
+  EXPECT_EQ(store().pinnedIDs, (Ids{"com.apple.Safari", "com.apple.mail"}));
+
+  // A second instance's tile pins its app by bundle identifier.
+  DockItem second = tile("pid:900");
+  second.app = mac().app("com.apple.Safari")->object;
+  store().unpin("com.apple.Safari");
+  store().togglePinned(second);
+  store().setPinnedIDs({"pid:77", "com.apple.mail", "com.apple.Safari"});
+  advance(1.1s);
+  EXPECT_EQ(DockPreferences::pinnedApps(), (Ids{"com.apple.mail", "com.apple.Safari"}));
+}
+
+TEST_F(PinnedTest, UnreadableDockListIsNeitherAdoptedNorOverwritten) {
+  setDockValue(unreadable());
+  start();
+  const int before = restarts();
+  EXPECT_TRUE(store().pinnedIDs.empty());
+  EXPECT_EQ(store().sections().pinned, Ids{"com.apple.finder"});
+
+  // An edit shows on the bar but is not written over the user's Dock.
+  store().togglePinned(tile("com.example.Editor"));
+  EXPECT_EQ(store().sections().pinned, (Ids{"com.apple.finder", "com.example.Editor"}));
+  EXPECT_FALSE(store().pinnedWrite);
+  advance(3s);
+  EXPECT_EQ(dockValue(), unreadable());
+  EXPECT_EQ(restarts(), before);
+
+  // Once the Dock's list reads again, it is taken over.
+  mac().setDock(nlohmann::json::parse(R"({"persistent-apps": ["com.apple.mail"]})"), "test");
+  advance(2s);
+  EXPECT_EQ(store().pinnedIDs, Ids{"com.apple.mail"});
+  store().togglePinned(tile("com.example.Notes"));
+  advance(1.1s);
+  EXPECT_EQ(DockPreferences::pinnedApps(), (Ids{"com.apple.mail", "com.example.Notes"}));
+}
+
+TEST_F(PinnedTest, ListThatTurnsUnreadableKeepsTheLastGoodOne) {
+  start();
+  setDockValue(unreadable());
+  advance(2s);
+  EXPECT_EQ(store().pinnedIDs, (Ids{"com.apple.Safari", "com.apple.mail"}));
+
+  // The writer leaves a value it cannot read alone.
+  const int before = restarts();
+  DockPreferences::setPinnedApps({"com.example.Editor"});
+  EXPECT_EQ(dockValue(), unreadable());
+  EXPECT_EQ(restarts(), before);
+}
+
+}  // namespace
+}  // namespace strandle

@@ -1,0 +1,161 @@
+// The window read pipeline: requests folded into one read and one
+// follow-up, held while Spaces slide, a baseline reused for less than
+// 2.0 s, reads after a click or a Command key in another app, and the
+// pointer check of the 0.5 s tick.
+
+#include <gtest/gtest.h>
+
+#include "model/model_fixture.h"
+
+namespace strandle {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kDesk = R"({
+  "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "spaces": [{"id": 1}, {"id": 2}], "current": 1}],
+  "apps": [
+    {"bundle": "com.apple.Safari", "name": "Safari", "path": "/Applications/Safari.app",
+     "windows": [{"title": "Start", "frame": [100, 100, 800, 600], "space": 1}]},
+    {"bundle": "com.example.Editor", "name": "Editor", "path": "/Applications/Editor.app",
+     "windows": [{"title": "Doc", "frame": [200, 120, 700, 500], "space": 2}]}
+  ]})";
+
+constexpr const char* kRead = "window list read in ";
+
+class WindowReadTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    boot(kDesk);
+    start();
+    started_ = base::mediaTime();
+  }
+  // Moves to `seconds` after start-up (ticks fall on every half second).
+  void advanceTo(double seconds) { advance(base::Seconds(started_ + seconds - base::mediaTime())); }
+  double started_ = 0;
+};
+
+TEST_F(WindowReadTest, RequestsDuringAReadFoldIntoOneFollowUp) {
+  advanceTo(0.6);
+  openTimeline();
+  store().requestWindowRead(false);
+  store().requestWindowRead(true);
+  store().requestWindowRead(false);
+  store().requestWindowRead(false);
+  EXPECT_TRUE(store().isReadingWindows);
+  EXPECT_TRUE(store().readAgain);
+  EXPECT_TRUE(store().rebuildAfterRead);
+
+  int rebuilds = 0;
+  auto watch = store().windowAppGroups.observe([&] { ++rebuilds; });
+  advance(0.1s);
+  EXPECT_EQ(windowLines(kRead), 2);
+  EXPECT_EQ(windowLines("icons regrouped in "), 1);
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_FALSE(store().isReadingWindows);
+  EXPECT_FALSE(store().readAgain);
+  EXPECT_FALSE(store().rebuildAfterRead);
+}
+
+TEST_F(WindowReadTest, RequestsWhileSpacesSlideWaitForTheSlideToEnd) {
+  advanceTo(0.6);
+  openTimeline();
+  store().isSwitchingSpaces = true;
+  store().requestWindowRead(true);
+  advance(0.1s);
+  EXPECT_EQ(windowLines(kRead), 0);
+  EXPECT_TRUE(store().hasHeldRead);
+
+  // The active-Space notification releases the held read first; the request
+  // with rebuild that follows it becomes the one follow-up.
+  store().appsChanged({platform::wsnote::kActiveSpaceDidChange, nullptr});
+  EXPECT_FALSE(store().isSwitchingSpaces);
+  EXPECT_FALSE(store().hasHeldRead);
+  EXPECT_TRUE(store().readAgain);
+  advance(0.1s);
+  EXPECT_EQ(windowLines(kRead), 2);
+  EXPECT_EQ(windowLines("icons regrouped in "), 1);
+}
+
+TEST_F(WindowReadTest, ReadThatFinishesWhileSpacesSlideIsDropped) {
+  advanceTo(0.6);
+  openTimeline();
+  const auto baseline = store().lastFullRead;
+  const auto slots = store().windowSlots;
+  store().requestWindowRead(false);
+  store().requestWindowRead(false);
+  store().isSwitchingSpaces = true;
+  mac().moveWindow(*mac().findWindow("com.apple.Safari", "Start"), std::nullopt, 2);
+  advance(0.1s);
+  EXPECT_EQ(windowLines("ms, dropped since Spaces are sliding"), 1);
+  EXPECT_EQ(windowLines(kRead), 1);
+  EXPECT_TRUE(store().hasHeldRead);
+  EXPECT_FALSE(store().readAgain);
+  EXPECT_EQ(store().windowSlots, slots);
+  EXPECT_EQ(store().lastFullRead.has_value(), baseline.has_value());
+}
+
+TEST_F(WindowReadTest, QuietDeskReusesTheFullReadForLessThanTwoSeconds) {
+  advanceTo(0.1);  // the launches at start-up asked for a full read
+  ASSERT_TRUE(store().lastFullRead);
+  EXPECT_DOUBLE_EQ(store().lastFullRead->time, started_);
+
+  advanceTo(1.99);
+  openTimeline();
+  store().requestWindowRead(false);  // 1.99 s after the full read
+  advance(0s);
+  EXPECT_EQ(windowLines("no window came, went or changed on screen"), 1);
+  EXPECT_DOUBLE_EQ(store().lastFullRead->time, started_);
+
+  advanceTo(2.0);  // the tick, exactly 2.0 s after it
+  EXPECT_DOUBLE_EQ(store().lastFullRead->time, started_ + 2.0);
+  EXPECT_EQ(windowLines("nothing to regroup"), 1);
+}
+
+TEST_F(WindowReadTest, ChangedWindowTakesTheFullPathAtTheNextTick) {
+  advanceTo(0.9);
+  const double full = store().lastFullRead->time;
+  mac().setMinimized(*mac().findWindow("com.apple.Safari", "Start"), true);
+  advanceTo(1.1);
+  EXPECT_EQ(store().lastFullRead->time, started_ + 1.0);
+  EXPECT_NE(store().lastFullRead->time, full);
+}
+
+TEST_F(WindowReadTest, ClickOrCommandKeyInAnotherAppReadsFiveTimesOverSevenTenths) {
+  struct Case {
+    std::uint64_t flags;
+    int reads;  // the tick at 1.0 reads once as well
+  } cases[] = {{0, 1}, {platform::modifier::kCommand, 6}};
+  double at = 0.55;
+  for (const Case& c : cases) {
+    advanceTo(at);
+    openTimeline();
+    const int before = windowLines(kRead);
+    mac().perform({0, "key", {{"do", "key"}, {"code", 8}, {"flags", c.flags}}, "test"});
+    advanceTo(at + 0.72);
+    EXPECT_EQ(windowLines(kRead) - before, c.reads) << c.flags;
+    at += 2.0;
+  }
+}
+
+TEST_F(WindowReadTest, PointerCheckNoticesThePointerLeftTheBars) {
+  advanceTo(0.6);
+  store().barFrames = {{0, 0, 1512, 72}};
+  store().isPointerOnBar = true;
+  store().regroupingIDs = {"com.apple.Safari"};
+  mac().movePointer({700, 30});
+  advanceTo(1.1);
+  EXPECT_TRUE(store().isPointerOnBar);
+  EXPECT_FALSE(store().regroupingIDs.empty());
+
+  openTimeline();
+  mac().movePointer({700, 500});
+  advanceTo(1.6);
+  EXPECT_FALSE(store().isPointerOnBar);
+  EXPECT_TRUE(store().regroupingIDs.empty());
+  EXPECT_EQ(windowLines(kRead), 2);
+  EXPECT_EQ(windowLines("icons regrouped in "), 1);
+}
+
+}  // namespace
+}  // namespace strandle
