@@ -26,7 +26,7 @@ void writeText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
-  if (!out) throw std::runtime_error(fmt::format("{}: cannot be written", path));
+  if (!out) throw OutputError(fmt::format("{}: cannot be written", path));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // The files a run writes besides the snapshots: the state dump, the log
 // (one entry a line, as the exported log has it) and the layout dumps of
-// the program's visible windows. Each throws std::runtime_error naming the
-// path when it cannot be written.
+// the program's visible windows. Each throws OutputError naming the path
+// when it cannot be written.
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@
 #include "main/host_platform.h"
 
 namespace strandle {
+
+class OutputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // "MM-dd HH:mm:ss.SSS [Category] message"
 std::string formatLogLine(const base::LogEntry& entry);

@@ -391,6 +391,9 @@ int runStrandle(const std::vector<std::string>& arguments, std::ostream& out, st
   try {
     Run run(options, out, err);
     return run.execute();
+  } catch (const OutputError& e) {
+    err << "strandle: " << e.what() << "\n";
+    return kExitFailed;
   } catch (const std::exception& e) {
     err << "strandle: crashed: " << e.what() << "\n";
     return kExitFailed;

@@ -9,6 +9,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "main/outputs.h"
 #include "platform/dock.h"
 #include "platform/own_windows.h"
 #include "platform/window_server.h"
@@ -157,7 +158,7 @@ std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::str
     const std::string path =
         (std::filesystem::path(folder) / fmt::format("display-{}{}.png", d.id, suffix)).string();
     if (!renderDisplay(host, d.id, d.scale).writePNG(path))
-      throw std::runtime_error(fmt::format("{}: cannot be written", path));
+      throw OutputError(fmt::format("{}: cannot be written", path));
     written.push_back(path);
   }
   return written;

@@ -18,7 +18,7 @@ namespace strandle {
 ui::Bitmap renderDisplay(const HostPlatform& host, std::uint32_t display, double scale);
 
 // Writes "display-<id><suffix>.png" for every display into `folder` and
-// returns the paths written. Throws std::runtime_error when a file cannot be written.
+// returns the paths written. Throws OutputError when a file cannot be written.
 std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::string& folder,
                                         const std::string& suffix = "");
 
