@@ -1,8 +1,75 @@
 #include "barview/bar_view.h"
 
-#include "ui/text.h"
+#include <cmath>
+
+#include "app/app_controller.h"
+#include "app/bar_look.h"
+#include "app/main_thread.h"
+#include "barview/bar_sizes.h"
+#include "barview/drop_delegates.h"
+#include "barview/hover_tracking.h"
+#include "barview/menu_trigger.h"
+#include "barview/pointer_glow.h"
+#include "barview/tip_controller.h"
+#include "model/dock_store.h"
+#include "platform/events.h"
+#include "platform/platform.h"
+#include "platform/system_info.h"
+#include "previews/icon_bouncer.h"
+#include "previews/preview_controller.h"
+#include "settings/settings_controller.h"
+#include "system/pointer_watcher.h"
 
 namespace strandle {
+
+namespace {
+
+// Every value the bar's content reads tells the view to draw again.
+std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> invalidate) {
+  auto subscriptions = std::make_shared<std::vector<base::Subscription>>();
+  const auto redraw = [invalidate](auto&&...) { invalidate(); };
+  const auto on = [&](auto& value) { subscriptions->push_back(value.observe(redraw)); };
+  DockStore& s = bar.store();
+  on(s.pinnedItems);
+  on(s.windowAppGroups);
+  on(s.backgroundItems);
+  on(s.flyingIn);
+  on(s.leftWindowApps);
+  on(s.frontmostPID);
+  on(s.frontDisplays);
+  on(s.frontSpaces);
+  on(s.badges);
+  on(s.launchingIDs);
+  on(s.attentionIDs);
+  on(s.isTrashEmpty);
+  on(s.spaceDropTarget);
+  on(s.spaceDropRefused);
+  on(s.showsEmptyDesktops);
+  BarLook& look = bar.app().look();
+  on(look.style);
+  on(look.glass);
+  on(look.glassBlur);
+  on(look.islandRoundness);
+  on(look.islandInset);
+  on(look.islandPadding);
+  on(look.dotColor);
+  on(look.dotGray);
+  on(look.tools);
+  on(look.showsTrash);
+  on(bar.app().pointer().display);
+  if (bar.bouncer()) {
+    on(bar.bouncer()->isActive);
+    on(bar.bouncer()->airborne);
+  }
+  return subscriptions;
+}
+
+bool isAtLeastMacOS26() {
+  return platform::Platform::isInstalled() &&
+         platform::Platform::current().systemInfo().operatingSystemVersion().isAtLeast(26);
+}
+
+}  // namespace
 
 BarView::BarView(DockStore& store, AppController& app, base::Rect barFrame,
                  std::optional<std::string> warning, std::shared_ptr<IconBouncer> bouncer)
@@ -13,15 +80,113 @@ BarView::BarView(DockStore& store, AppController& app, base::Rect barFrame,
       bouncer_(std::move(bouncer)) {}
 
 ui::View BarView::body() const {
-  const ui::FrameSpec fill{.maxWidth = ui::infinity, .maxHeight = ui::infinity};
-  if (!warning_) return ui::EmptyView().frame(fill);
-  return ui::Text(*warning_)
-      .font(ui::Font::system(13, ui::FontWeight::medium))
-      .foregroundColor(ui::Color::primaryLabel())
-      .multilineTextAlignment(ui::TextAlignment::center)
-      .padding(ui::EdgeInsets::horizontal(24))
-      .accessibilityIdentifier("dockWarning")
-      .frame(fill);
+  const BarView self = *this;
+  return ui::Observing(
+      [self](std::function<void()> invalidate) { return observeModels(self, invalidate); },
+      [self] {
+        return ui::WithState<ViewState>({}, [self](ui::State<ViewState> state) {
+          BarView bar = self;
+          bar.state_ = state;
+          return bar.content();
+        });
+      });
+}
+
+base::Rect BarView::screenRect(base::Rect f) const {
+  return {barFrame_.minX() + f.minX(), barFrame_.maxY() - f.maxY(), f.width(), f.height()};
+}
+
+ui::View BarView::content() const {
+  const BarView self = *this;
+  const MenuTrigger background{.makeMenu = [self]() -> std::optional<platform::Menu> {
+    self.rightClickOnEmptySpace();
+    return std::nullopt;
+  }};
+  const ui::View bar = withLook(row())
+                           .contentShape(ui::Shape::rectangle())
+                           .background(background.over(ui::ColorView(ui::Color::clear())))
+                           .onDrop({droptype::kFileURL, droptype::kText},
+                                   SpaceDropDelegate{store_, true}.delegate());
+  return onHoverTracked(bar, [self](bool inside) { self.barHover(inside); })
+      .frame(ui::FrameSpec{.maxWidth = ui::infinity, .maxHeight = ui::infinity});
+}
+
+ui::View BarView::row() const {
+  std::vector<ui::View> sections;
+  sections.push_back(pinnedSection());
+  sections.push_back(sectionDivider());
+  sections.push_back(windowAppsSection());
+  if (warning_)
+    sections.push_back(ui::HStack({.spacing = 4}, {ui::SymbolImage("exclamationmark.triangle.fill"),
+                                                   ui::Text(*warning_)})
+                           .font(ui::Font::system(12))
+                           .foregroundColor(ui::Color::orange())
+                           .padding(ui::EdgeInsets{0, 12, 0, 0})
+                           .accessibilityIdentifier("dockWarning"));
+  sections.push_back(ui::Spacer(0));
+  sections.push_back(backgroundSection());
+  sections.push_back(sectionDivider());
+  if (app_->look().showsTrash.get()) sections.push_back(trashTile());
+  return ui::HStack({.spacing = 6, .alignment = ui::Alignment::center()}, std::move(sections));
+}
+
+ui::View BarView::sectionDivider() const {
+  return ui::Divider()
+      .frame(std::nullopt, barsize::divider(height()))
+      .padding(ui::EdgeInsets::horizontal(2));
+}
+
+ui::View BarView::withLook(ui::View stack) const {
+  const BarLook& look = app_->look();
+  const ui::View glow = PointerGlow{&app_->barPointer(), barFrame_}.body();
+  if (look.style.get() == BarStyle::bar)
+    return ui::If(false, ui::EmptyView(),
+                  stack.padding(ui::EdgeInsets::horizontal(8))
+                      .frame(ui::FrameSpec{.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+                      .background(glow.clipped()));
+
+  const double islandHeight = height() - 2 * look.islandInset.get();
+  const double radius = barsize::round(0.5 * islandHeight * look.islandRoundness.get());
+  const ui::Shape shape = ui::Shape::roundedRectangle(radius);
+  // On macOS 26 the island stands on glass; before, on the regular material.
+  const ui::View material = isAtLeastMacOS26()
+                                ? ui::RoundedRectangle(radius).fill(ui::Color::white(
+                                      1, look.glass.get() == GlassKind::clear ? 0.25 : 0.45))
+                                : ui::RoundedRectangle(radius).fill(ui::Color::white(0.96, 0.72));
+  const BarView self = *this;
+  return ui::If(true, stack.padding(ui::EdgeInsets::horizontal(look.islandPadding.get()))
+                          .fixedSize(true, false)
+                          .frame(std::nullopt, islandHeight)
+                          .background(glow.clipShape(shape))
+                          .background(material)
+                          .accessibilityIdentifier("island")
+                          .onGeometryChange([self](base::Rect f) { self.reportIsland(f); })
+                          .onDisappear([self] { self.reportIsland(std::nullopt); }));
+}
+
+void BarView::reportIsland(std::optional<base::Rect> frame) const {
+  expectMainThread("BarView.reportIsland");
+  app_->tips().setIsland(frame ? std::optional(screenRect(*frame)) : std::nullopt, barFrame_);
+}
+
+void BarView::barHover(bool inside) const {
+  expectMainThread("BarView.barHover");
+  const bool was = store_->isPointerOnBar;
+  store_->isPointerOnBar = inside;
+  if (was && !inside) {
+    store_->regroupingIDs.clear();
+    store_->requestWindowRead(true);
+  } else if (!was && inside) {
+    store_->requestWindowRead(false);
+  }
+}
+
+void BarView::rightClickOnEmptySpace() const {
+  expectMainThread("BarView.rightClickOnEmptySpace");
+  app_->previews().dismiss();
+  SettingsController& settings = app_->settings();
+  const double x = platform::Platform::current().events().mouseLocation().x;
+  settings.toggle({x, barFrame_.minY(), 1, barFrame_.height()});
 }
 
 }  // namespace strandle

@@ -1,15 +1,30 @@
 #pragma once
-// The bar's declarative view, built anew for each bar frame. It holds what a
-// bar shows from: the model, the application controller, the bar panel's
-// frame, the Dock warning and the bar's own icon bouncer. Until the bar's
-// sections exist it draws nothing over the bar's background but the warning
-// label, when there is one.
+// The declarative content of one bar panel. It lays the sections of the bar
+// out in one row (the pinned apps, the window apps grouped per display and
+// desktop, the Dock warning, the background apps, the Trash) in the look the
+// appearance model chooses: a full-width bar, or an island that hugs its
+// content and is centred in the panel. Around the row it reports the pointer
+// entering and leaving the bar to the model, catches the drags that no
+// section takes, opens the settings on a right click on empty bar space, and
+// reports the island's frame to the tips.
+//
+// A `BarView` is a value built by the bar placement for each bar frame; it
+// reads the model, the appearance and the bar's icon bouncer and draws again
+// when what it read changes. Its few pieces of view state (the drop target,
+// the Trash highlight, the recorded frames) live as long as the view's
+// identity. Frames are measured in the hosting view's space (origin top
+// left, y down); `screenRect` turns them into screen rectangles, which is
+// what every frame handed to the model, the previews, the tips and the
+// bouncer is. Everything runs on the main thread.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "barview/dock_item_view.h"
 #include "base/geometry.h"
+#include "model/dock_item.h"
 #include "ui/view.h"
 
 namespace strandle {
@@ -20,6 +35,22 @@ class IconBouncer;
 
 class BarView {
  public:
+  // The screen frame of the tools row (not observable: recording it redraws nothing).
+  struct ToolsFrame {
+    base::Rect rect;
+  };
+  // App id → screen frame of the app's icon in its window-app tile.
+  struct WindowAppFrames {
+    std::map<std::string, base::Rect> rects;
+  };
+  // The view state, kept while the view keeps its identity.
+  struct ViewState {
+    std::optional<std::string> dropTarget;  // key of the app tile a drag is over
+    bool isTrashTargeted = false;
+    std::shared_ptr<ToolsFrame> toolsFrame = std::make_shared<ToolsFrame>();
+    std::shared_ptr<WindowAppFrames> windowAppFrames = std::make_shared<WindowAppFrames>();
+  };
+
   BarView(DockStore& store, AppController& app, base::Rect barFrame,
           std::optional<std::string> warning, std::shared_ptr<IconBouncer> bouncer);
 
@@ -28,15 +59,72 @@ class BarView {
   const base::Rect& barFrame() const { return barFrame_; }
   const std::optional<std::string>& warning() const { return warning_; }
   const std::shared_ptr<IconBouncer>& bouncer() const { return bouncer_; }
+  // The identity space of the icons that move between sections.
+  const ui::Namespace& runningIcons() const { return runningIcons_; }
 
   ui::View body() const;
 
+  // --- The whole bar ---
+  // A frame of the hosting view's space on screen.
+  base::Rect screenRect(base::Rect f) const;
+  // The pointer entered (true) or left (false) the bar.
+  void barHover(bool inside) const;
+  // A right click that no tile, group or tool took.
+  void rightClickOnEmptySpace() const;
+  // The island's frame changed (none: the island went).
+  void reportIsland(std::optional<base::Rect> frame) const;
+
+  // --- The app sections ---
+  bool needsSeparator(const DisplayGroup& group) const;
+  bool isLeavingWindowApps(const DockItem& item) const;
+  ui::Bitmap trashIcon() const;
+  void showFullScreenHint(const std::optional<Slot>& slot) const;
+  // A background tile's frame changed: its icon flies in from the window
+  // apps when it has just left them.
+  void backgroundTileMoved(base::Rect frame, const DockItem& item) const;
+  // The Space key of a desktop place of this bar: its origin, then the slot.
+  std::string spaceFrameKey(const Slot& slot) const;
+  void recordSpaceFrame(base::Rect frame, const std::string& key, const Slot& slot,
+                        bool isGroup) const;
+  void forgetSpaceFrame(const std::string& key) const;
+
+  // --- App tiles ---
+  static std::string tileKey(const DockItem& item, bool pins, const DisplayGroup* group);
+  ui::View appTile(const DockItem& item, DockItemView::Style style, bool pins,
+                   const std::optional<DisplayGroup>& group) const;
+  // The running-dot colour of a display (none: no display).
+  ui::Color dotColor(std::optional<std::uint32_t> display) const;
+
+  // --- Window-app tiles ---
+  ui::View windowAppTile(const DockItem& item, const DisplayGroup& group) const;
+  void windowAppTileMoved(base::Rect frame, const DisplayGroup& group, const DockItem& item) const;
+  void windowAppTileGone(const DisplayGroup& group, const DockItem& item) const;
+  bool isFlyingInHere(const DockItem& item) const;
+  std::string flightIdentity(const DockItem& item, const DisplayGroup& group) const;
+  bool isFrontmostTile(const DockItem& item, const DisplayGroup* group) const;
+
+  // The view state while the body is built (none outside it).
+  const std::optional<ui::State<ViewState>>& viewState() const { return state_; }
+
  private:
+  ui::View content() const;
+  ui::View row() const;
+  ui::View pinnedSection() const;
+  ui::View windowAppsSection() const;
+  ui::View group(const DisplayGroup& group) const;
+  ui::View backgroundSection() const;
+  ui::View trashTile() const;
+  ui::View sectionDivider() const;
+  ui::View withLook(ui::View stack) const;
+  double height() const { return barFrame_.height(); }
+
   DockStore* store_;
   AppController* app_;
   base::Rect barFrame_;
   std::optional<std::string> warning_;
   std::shared_ptr<IconBouncer> bouncer_;
+  ui::Namespace runningIcons_{"runningIcons"};
+  std::optional<ui::State<ViewState>> state_;
 };
 
 }  // namespace strandle

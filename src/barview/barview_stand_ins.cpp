@@ -14,6 +14,15 @@ TipController::TipController() {
       if (const auto word = value.string()) tipsShown.push_back(*word);
 }
 
+void TipController::pointerEntered(BarTip tip, base::Rect frame) {
+  if (showsTips) armed = std::make_pair(tip, frame);
+}
+
+void TipController::setIsland(std::optional<base::Rect> island, base::Rect bar) {
+  std::erase_if(islands, [&](const auto& entry) { return entry.second == bar; });
+  if (island) islands.emplace_back(*island, bar);
+}
+
 BarPointer::BarPointer() = default;
 
 platform::MenuItem MenuAction::item(std::string title, std::function<void()> handler) {

@@ -1,6 +1,9 @@
 #pragma once
 // The stack panel of a favourite folder. For now it only offers what the
-// bars call: closing it.
+// bars call: closing it, and which folder it shows (none while closed).
+
+#include <optional>
+#include <string>
 
 namespace strandle {
 
@@ -13,7 +16,13 @@ class StackController {
   StackController& operator=(const StackController&) = delete;
 
   // Orders the stack panel out; nothing while none is open.
-  void close() {}
+  void close() { model.stack.reset(); }
+
+  struct Model {
+    // The path of the folder the stack panel shows.
+    std::optional<std::string> stack;
+  };
+  Model model;
 
  private:
   [[maybe_unused]] DockStore& store_;

@@ -39,6 +39,7 @@
 #include "system/full_screen_state.h"
 #include "system/space_map.h"
 #include "system/window_presence.h"
+#include "ui/view.h"
 
 namespace strandle {
 
@@ -206,6 +207,37 @@ class DockStore {
   void updateStacks(const FileURL& folder, const std::function<void(StackItem&)>& edit);
   void removeFavorite(const std::string& path);
   void saveFolderStacks();
+
+  // --- Clicks, hovers and drags of the bars' tiles ---
+  // A desktop place of a bar: its slot, its screen frame, and whether it is
+  // a group of tiles (else an empty-desktop slot).
+  struct SpaceFrame {
+    Slot slot;
+    base::Rect frame;
+    bool isGroup = false;
+  };
+  // The desktop under an app-icon drag that would take the drop, and the
+  // one that refuses it because it shows a full-screen window.
+  Tracked<std::optional<Slot>> spaceDropTarget;
+  Tracked<std::optional<Slot>> spaceDropRefused;
+  Tracked<bool> showsEmptyDesktops;
+  // Every bar's desktop places by Space key; plain, so that recording a
+  // frame on layout never redraws a bar.
+  std::map<std::string, SpaceFrame> spaceFrames;
+
+  // A pinned tile's click: un-hides a running app and opens the app, which
+  // brings it forward or launches it; `frame` is the tile on screen.
+  void open(const DockItem& item, base::Rect frame);
+  // Any other app tile's click: hides the front app, else brings it forward.
+  void click(const DockItem& item, const DisplayGroup* group, base::Rect frame);
+  // Whether `group` holds the app's front window.
+  bool isFrontGroup(const DockItem& item, const DisplayGroup& group) const;
+  // The pointer came over a window-app or background tile.
+  void prepareHover(const DockItem& item, const DisplayGroup* group);
+  // A drag rests on a window-app tile.
+  void dragHover(const DockItem& item, const DisplayGroup* group, base::Rect frame);
+  // What a drag of an app tile carries: the app, and the group it left.
+  ui::DragItem iconItemProvider(const DockItem& item, const DisplayGroup* group) const;
 
   // The published sections in plain values (the state dump).
   struct Sections {

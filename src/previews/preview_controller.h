@@ -1,7 +1,13 @@
 #pragma once
 // The title bubble and the window cards above a hovered app. For now it
-// keeps what it is made with and offers the two calls the shell and the
-// bars make: preparing for the tile near the pointer, and dismissing.
+// keeps what it is made with, the anchors of the window-app tiles, and what
+// the pointer rests on (a tile's title or an app's windows), and offers the
+// calls the shell and the bars make: preparing for the tile near the
+// pointer, the hover entries, and dismissing.
+
+#include <map>
+#include <optional>
+#include <string>
 
 #include "base/geometry.h"
 
@@ -10,9 +16,30 @@ namespace strandle {
 class DockStore;
 class ThumbnailService;
 class TipController;
+struct DockItem;
+struct DisplayGroup;
+enum class BarTip : int;
+
+// The small mark drawn beside a title.
+enum class LabelMark { pin };
 
 class PreviewController {
  public:
+  // A window-app tile: its app and its frame on screen.
+  struct IconAnchor {
+    std::string itemID;
+    base::Rect frame;
+  };
+  // What the pointer rests on: a tile's title, or an app's windows.
+  struct Hover {
+    std::string title;  // the title, or the app's id for an app tile
+    std::optional<LabelMark> mark;
+    std::optional<BarTip> tip;
+    base::Rect anchor;
+    bool isApp = false;
+    std::optional<std::string> group;  // the group id of an app tile
+  };
+
   PreviewController(DockStore& store, ThumbnailService& thumbnails, TipController& tips);
   PreviewController(const PreviewController&) = delete;
   PreviewController& operator=(const PreviewController&) = delete;
@@ -21,6 +48,19 @@ class PreviewController {
   void prepareNearPointer(base::Point location);
   // Closes the title bubble and the window cards at once.
   void dismiss();
+  // The pointer came over a tile with a title (screen frame `anchor`).
+  void labelHovered(base::Rect anchor, std::string title, std::optional<LabelMark> mark,
+                    std::optional<BarTip> tip);
+  // The pointer came over an app tile of a group (none: a background app).
+  void iconHovered(base::Rect anchor, const DockItem& item, const DisplayGroup* group,
+                   std::optional<BarTip> tip);
+  // The pointer left a tile.
+  void iconLeft();
+
+  // The anchors of the window-app tiles, by group id, ":" and app id.
+  std::map<std::string, IconAnchor> icons;
+  // What the pointer rests on now; none once it left or after a dismissal.
+  std::optional<Hover> hovered;
 
  private:
   DockStore& store_;

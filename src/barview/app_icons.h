@@ -1,0 +1,15 @@
+#pragma once
+// The pictures the bar draws for things the simulated Mac describes only by
+// a colour: an app's icon (a rounded square in the icon's colour) and the
+// Trash, empty or full. Each is drawn once per process and shared.
+
+#include "platform/workspace.h"
+#include "ui/bitmap.h"
+
+namespace strandle {
+
+ui::Bitmap appIconBitmap(const platform::Icon& icon);
+// The system's Trash image, empty or full.
+ui::Bitmap trashBitmap(bool isEmpty);
+
+}  // namespace strandle

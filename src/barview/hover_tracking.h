@@ -1,0 +1,57 @@
+#pragma once
+// Hover that works in panels which never become key, while the program is
+// not the active app. `onHoverTracked(view, action)` lays a transparent
+// tracking view over `view`; the tracker calls `action(true)` when the
+// pointer comes over the view and `action(false)` when it leaves. The
+// decision is made by geometry, for every tracked view of the process at
+// once, on each pointer move anywhere on the screen (a global and a local
+// mouse-moved monitor) and whenever a tracking area fires; within one
+// decision every leave runs before any enter. Clicks, drags and scrolls
+// pass through the tracker to the views below it.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/events.h"
+#include "ui/native_view.h"
+#include "ui/view.h"
+
+namespace strandle {
+
+struct HoverTracker {
+  std::function<void(bool)> action;
+
+  class TrackingView : public ui::NativeView {
+   public:
+    TrackingView();
+    ~TrackingView() override;
+    std::string kind() const override { return "HoverTracker"; }
+
+    std::function<void(bool)> action;
+    bool isInside = false;
+
+    void viewDidMoveToWindow() override;
+    void updateTrackingAreas() override;
+    void viewWillMoveToWindow(ui::Window* newWindow) override;
+    void mouseEntered(const ui::MouseEvent& e, const ui::TrackingArea& area) override;
+    void mouseExited(const ui::MouseEvent& e, const ui::TrackingArea& area) override;
+    ui::NativeView* hitTest(base::Point pointInSuperview) override;
+
+    // Shared by every tracking view of the process (main thread only).
+    static void installMonitors();
+    static void scheduleRecompute();
+    static void recompute();
+
+   private:
+    void addTrackingAreaIfNeeded();
+  };
+
+  // The representable: makes a tracking view once, hands it the latest action.
+  ui::View body() const;
+};
+
+// `view` with a hover tracker over exactly its frame.
+ui::View onHoverTracked(ui::View view, std::function<void(bool)> action);
+
+}  // namespace strandle
