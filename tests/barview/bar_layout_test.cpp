@@ -1,0 +1,76 @@
+// The bar's sections laid out at two bar heights in both looks: the grid
+// rows, the small and large icons, the Trash, the dividers and the island,
+// read from the layout dump.
+
+#include "barview_fixture.h"
+
+namespace strandle {
+namespace {
+
+struct LayoutCase {
+  double height;
+  bool island;
+  double row, smallTile, largeTileWidth, trashTileWidth, divider, radius;
+};
+
+class BarLayoutTest : public BarViewTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(BarLayoutTest, SizesFollowTheBarHeight) {
+  const LayoutCase c = GetParam();
+  boot(c.island ? desk(c.height, "26.0",
+                       R"(, "style": "island", "islandInset": 0, "islandRoundness": 0.68,
+                          "islandPadding": 14)")
+                : desk(c.height, "15.4", R"(, "style": "bar")"));
+  const std::string d = dump();
+  SCOPED_TRACE(d);
+  EXPECT_EQ(frameOf(line(d, "id=\"pinnedApps\"")).height(), 2 * c.row + 2);
+  EXPECT_EQ(frameOf(line(d, "label=\"Safari\"")).width(), c.smallTile);  // pinned, first
+  EXPECT_NEAR(frameOf(line(d, "label=\"Mail\"")).width(), c.largeTileWidth, 1e-9);
+  EXPECT_NEAR(frameOf(line(d, "label=\"Trash\"")).width(), c.trashTileWidth, 1e-9);
+  EXPECT_NEAR(frameOf(line(d, "Divider [")).height(), c.divider, 1e-9);
+
+  const base::Rect trash = frameOf(line(d, "label=\"Trash\""));
+  if (c.island) {
+    const base::Rect island = frameOf(line(d, "id=\"island\""));
+    EXPECT_EQ(island.height(), c.height);
+    EXPECT_NEAR(island.midX(), 756, 0.5);  // centred in the panel
+    EXPECT_NE(line(d, "r=" + std::to_string(static_cast<int>(c.radius)) + " "), "");
+    EXPECT_NEAR(trash.maxX(), island.maxX() - 14, 1e-9);  // the padding
+  } else {
+    EXPECT_EQ(line(d, "id=\"island\""), "");
+    EXPECT_NEAR(trash.maxX(), 1512 - 8, 1e-9);  // pushed to the right end
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeightsAndLooks, BarLayoutTest,
+    testing::Values(LayoutCase{72, false, 31, 31, 1.28 * 53, 1.28 * 45, 39.6, 0},
+                    LayoutCase{72, true, 31, 31, 1.28 * 53, 1.28 * 45, 39.6, 24},
+                    LayoutCase{48, false, 19, 19, 1.28 * 36, 1.28 * 30, 26.4, 0},
+                    LayoutCase{48, true, 19, 19, 1.28 * 36, 1.28 * 30, 26.4, 16}));
+
+TEST_F(BarViewTest, GroupsOfOtherDesktopsAreRingsWithTheirDesktopNumber) {
+  boot(desk(72));
+  const std::string d = dump();
+  SCOPED_TRACE(d);
+  EXPECT_NE(line(d, "label=\"Desktop 2\""), "");
+  EXPECT_EQ(line(d, "label=\"Desktop 1\""), "");
+  // One screen: no separator between groups.
+  EXPECT_EQ(line(d, "Capsule [").find("width=2"), std::string::npos);
+}
+
+TEST_F(BarViewTest, TheWarningStandsBetweenTheWindowAppsAndTheSpacer) {
+  boot(desk(72));
+  bar().hosting->setRootView(
+      BarView(store(), controller(), bar().panel->frame(), "No Dock strip", bar().bouncer));
+  const std::string d = dump();
+  const base::Rect warning = frameOf(line(d, "id=\"dockWarning\""));
+  const base::Rect notes = frameOf(line(d, "label=\"Notes\""));
+  const base::Rect spacer = frameOf(line(d, "Spacer ["));
+  EXPECT_GE(warning.minX(), notes.maxX());
+  EXPECT_LE(warning.maxX(), spacer.minX());
+  EXPECT_NE(line(d, "\"No Dock strip\""), "");
+}
+
+}  // namespace
+}  // namespace strandle
