@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/plist.h"
+
 namespace platform {
 
 enum class StandardFolder {
@@ -34,6 +36,12 @@ class FileSystem {
   virtual std::string fileURLString(const std::string& path) = 0;
   // The app bundle's information property list values, if it is one.
   virtual std::optional<std::string> bundleIdentifier(const std::string& bundlePath) = 0;
+  // The bundle's information dictionary ("CFBundleShortVersionString", ...);
+  // none when the path is no bundle.
+  virtual std::optional<PlistDict> bundleInfo(const std::string& bundlePath) {
+    (void)bundlePath;
+    return std::nullopt;
+  }
 };
 
 }  // namespace platform

@@ -32,6 +32,8 @@ class Application;
 class LogStore;
 class LoginItems;
 class UserNotifications;
+class ScreenCapture;
+class UpdateFramework;
 
 class Platform {
  public:
@@ -61,6 +63,11 @@ class Platform {
   virtual LogStore& logStore() = 0;
   virtual LoginItems& loginItems() = 0;
   virtual UserNotifications& userNotifications() = 0;
+  // The capture framework; none on a Mac without it (nothing is captured).
+  virtual ScreenCapture* screenCapture() { return nullptr; }
+  // The update framework loaded from the program's bundle; none when the
+  // bundle does not carry it.
+  virtual UpdateFramework* updateFramework() { return nullptr; }
 
   // The installed platform (one while the program runs).
   static Platform& current();

@@ -5,6 +5,7 @@
 // the I/O registry's services (IOKit), such as the graphics accelerators'
 // performance statistics.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,19 @@ class SystemInfo {
   virtual ~SystemInfo() = default;
   virtual OperatingSystemVersion operatingSystemVersion() = 0;
   virtual std::string model() = 0;
+  // ProcessInfo.operatingSystemVersionString, e.g. "Version 15.4 (Build 24E248)".
+  virtual std::string operatingSystemVersionString() {
+    const auto v = operatingSystemVersion();
+    return "Version " + std::to_string(v.majorVersion) + "." + std::to_string(v.minorVersion) +
+           (v.patchVersion ? "." + std::to_string(v.patchVersion) : std::string());
+  }
+  // ProcessInfo.physicalMemory, in bytes.
+  virtual std::uint64_t physicalMemory() { return 0; }
+  // sysctlbyname: the value's bytes; none when the name is unknown.
+  virtual std::optional<std::string> sysctlByName(const std::string& name) {
+    (void)name;
+    return std::nullopt;
+  }
   // The program's bundle: Bundle.main.
   virtual std::string mainBundleIdentifier() = 0;
   virtual std::string mainBundlePath() = 0;

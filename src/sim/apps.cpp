@@ -201,6 +201,7 @@ bool SimWorkspace::openURL(const std::string& url) {
 
 void SimWorkspace::activateFileViewerSelecting(const std::vector<std::string>& paths) {
   for (const auto& p : paths) opened.push_back(p);
+  revealed.push_back(paths);
   mac_.activate("com.apple.finder");
 }
 

@@ -28,6 +28,8 @@ void SimulatedMac::startDock(bool restart) {
   a.launchDate = base::Scheduler::current().date();
   a.object = std::make_shared<SimRunningApplication>(*this, a.bundle, a.pid);
   dock_.pid = a.pid;
+  // A new Dock process has new tile elements.
+  dockTileTokens_.clear();
   if (restart) ++dock_.restarts;
 
   // A starting Dock reads its settings and its tiles from its domain.

@@ -51,8 +51,15 @@ std::optional<base::Rect> SimulatedMac::dockListFrame() const {
   const base::Rect screen = displays_.front().frame;
   const double tile = std::round(dock_.tileSize);
   const double height = tile + 20;
-  // The pinned tiles, a divider's worth and the Trash.
-  const double width = std::min(screen.width(), (dock_.persistentApps.size() + 2) * tile + 16);
+  // The app tiles, a divider's worth and the Trash.
+  std::size_t apps = dock_.persistentApps.size();
+  for (const auto& [bundle, a] : apps_)
+    if (a.running && a.policy == platform::ActivationPolicy::regular &&
+        bundle != platform::dock::kBundleIdentifier &&
+        std::find(dock_.persistentApps.begin(), dock_.persistentApps.end(), bundle) ==
+            dock_.persistentApps.end())
+      ++apps;
+  const double width = std::min(screen.width(), (apps + 2) * tile + 16);
   const double drop = dock_.autoHide ? 1.0 : dockDrop();
   return base::Rect{screen.midX() - width / 2, screen.maxY() - height + drop * height, width,
                     height};
@@ -70,6 +77,7 @@ std::optional<platform::AXResult<platform::AXValue>> SimulatedMac::dockAttribute
                                          AXValue::elements({{dock_.pid, kDockListToken}})};
     return std::nullopt;
   }
+  if (auto tile = dockTileAttribute(element, attribute)) return tile;
   if (element.token != kDockListToken) return std::nullopt;
   const auto frame = dockListFrame();
   if (!frame) return platform::AXResult<AXValue>{AXError::invalidUIElement, {}};
@@ -81,8 +89,11 @@ std::optional<platform::AXResult<platform::AXValue>> SimulatedMac::dockAttribute
     return platform::AXResult<AXValue>{AXError::success, AXValue(frame->origin)};
   if (attribute == ax::kSize)
     return platform::AXResult<AXValue>{AXError::success, AXValue(frame->size)};
-  if (attribute == ax::kChildren)
-    return platform::AXResult<AXValue>{AXError::success, AXValue::elements({})};
+  if (attribute == ax::kChildren) {
+    std::vector<platform::AXElement> tiles;
+    for (const auto& tile : dockTiles()) tiles.push_back({dock_.pid, tile.token});
+    return platform::AXResult<AXValue>{AXError::success, AXValue::elements(tiles)};
+  }
   return platform::AXResult<AXValue>{AXError::attributeUnsupported, {}};
 }
 

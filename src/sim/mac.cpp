@@ -9,7 +9,9 @@
 #include <fstream>
 
 #include "base/scheduler.h"
+#include "sim/screen_capture.h"
 #include "sim/services.h"
+#include "sim/updates.h"
 
 namespace sim {
 
@@ -54,6 +56,9 @@ SimulatedMac::SimulatedMac(const Scenario& scenario, Options options)
   logStore_ = std::make_unique<SimLogStore>(log_);
   loginItems_ = std::make_unique<SimLoginItems>();
   userNotifications_ = std::make_unique<SimUserNotifications>();
+  userNotifications_->allowed = scenario.notificationsAllowed;
+  screenCapture_ = std::make_unique<SimScreenCapture>(*this);
+  updateFramework_ = std::make_unique<SimUpdateFramework>(*this);
 
   home_ = options.home;
   if (home_.empty()) {
@@ -153,6 +158,12 @@ platform::OwnWindowRegistry& SimulatedMac::ownWindows() {
 }
 platform::Application& SimulatedMac::application() {
   return *application_;
+}
+platform::ScreenCapture* SimulatedMac::screenCapture() {
+  return screenCapture_.get();
+}
+platform::UpdateFramework* SimulatedMac::updateFramework() {
+  return updateFramework_.get();
 }
 platform::LogStore& SimulatedMac::logStore() {
   return *logStore_;
@@ -297,6 +308,7 @@ void SimulatedMac::buildApps(const Scenario& scenario) {
     app.policy = a.policy;
     app.answerDelay = a.answerDelay;
     app.reportsPid = a.reportsPid;
+    app.version = a.version;
     for (const auto& w : a.windows) {
       WindowState ws;
       ws.title = w.title;

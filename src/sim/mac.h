@@ -48,6 +48,8 @@ class SimApplication;
 class SimLogStore;
 class SimLoginItems;
 class SimUserNotifications;
+class SimScreenCapture;
+class SimUpdateFramework;
 
 struct Options {
   // The home folder to run on; empty: a new temporary folder, removed at the end.
@@ -84,6 +86,8 @@ class SimulatedMac : public platform::Platform {
   platform::LogStore& logStore() override;
   platform::LoginItems& loginItems() override;
   platform::UserNotifications& userNotifications() override;
+  platform::ScreenCapture* screenCapture() override;
+  platform::UpdateFramework* updateFramework() override;
 
   // --- The runner ---
   // Posts every timeline action at its time on the installed scheduler.
@@ -128,6 +132,23 @@ class SimulatedMac : public platform::Platform {
   void queueAlertAnswer(std::string button);
   void queueOpenPanelAnswer(std::vector<std::string> paths);
   void setChildExitStatus(const std::string& executable, int status);
+
+  // --- Window pictures (window_pictures.cpp) ---
+  // A window's picture as the window server draws it: its body in the app's
+  // colour, a title bar with the title, at `pixelWidth` × `pixelHeight`.
+  platform::ImageRef windowPicture(std::uint32_t number, int pixelWidth, int pixelHeight) const;
+  // The backing scale of the display that holds most of the window.
+  double windowScale(std::uint32_t number) const;
+
+  // --- The Dock's tiles (dock_tiles.cpp) ---
+  struct DockTile {
+    std::uint64_t token = 0;  // the tile's element within the Dock's process
+    std::string bundle;       // empty for the Trash
+    base::Rect frame;         // global display coordinates, lifted while bouncing
+  };
+  // The tiles the Dock shows now: its pinned apps, the running apps that are
+  // not pinned, then the Trash, left to right in its tile list.
+  std::vector<DockTile> dockTiles() const;
 
   // --- Reading the state ---
   const std::vector<DisplayState>& displays() const { return displays_; }
@@ -175,6 +196,9 @@ class SimulatedMac : public platform::Platform {
   friend class SimApplication;
   friend class SimRunningApplication;
   friend class SimAXObserver;
+  friend class SimScreenCapture;
+  friend class SimUpdateFramework;
+  friend class SimUserNotifications;
 
   void buildHome(const Scenario& scenario);
   void buildDisplays(const Scenario& scenario);
@@ -201,6 +225,14 @@ class SimulatedMac : public platform::Platform {
   // The Dock's own Accessibility tree (its tile list); none for other elements.
   std::optional<platform::AXResult<platform::AXValue>> dockAttribute(
       const platform::AXElement& element, const std::string& attribute) const;
+  // A tile's attributes; none for an element that is no tile token.
+  std::optional<platform::AXResult<platform::AXValue>> dockTileAttribute(
+      const platform::AXElement& element, const std::string& attribute) const;
+  std::uint64_t dockTileToken(const std::string& key) const;
+  // Timeline actions of the capture, notification and update services.
+  bool performServiceAction(const TimelineAction& action);
+  nlohmann::json notificationsDump() const;
+  nlohmann::json updatesDump() const;
   // The Dock goes down under a full-screen Space of its display and comes back.
   void dockFollowsSpace();
   double dockDrop() const;
@@ -270,6 +302,11 @@ class SimulatedMac : public platform::Platform {
   std::unique_ptr<SimLogStore> logStore_;
   std::unique_ptr<SimLoginItems> loginItems_;
   std::unique_ptr<SimUserNotifications> userNotifications_;
+  std::unique_ptr<SimScreenCapture> screenCapture_;
+  std::unique_ptr<SimUpdateFramework> updateFramework_;
+  // Tile elements by bundle ("" the Trash), new ones after each Dock start.
+  mutable std::map<std::string, std::uint64_t> dockTileTokens_;
+  mutable std::uint64_t nextDockTileToken_ = 0x100;
 };
 
 }  // namespace sim

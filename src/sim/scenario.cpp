@@ -118,6 +118,10 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"setPermission", {"accessibility", "screenRecording", "automation"}},
       {"dockBadge", {"bundle", "text"}},
       {"dockBounce", {"bundle", "on"}},
+      {"offerUpdate", {"version", "build", "focus", "userInitiated"}},
+      {"updateAttention", {}},
+      {"finishUpdate", {}},
+      {"clickNotification", {"identifier"}},
       {"connectDisplay", {"id", "frame", "scale", "refresh", "wallpaper", "spaces", "current"}},
       {"disconnectDisplay", {"id"}},
       {"setDock",
@@ -142,7 +146,7 @@ ScenarioWindow parseWindow(const json& value, const std::string& place) {
 ScenarioApp parseApp(const json& value, const std::string& place) {
   checkKeys(value, place,
             {"bundle", "name", "path", "icon", "running", "policy", "hidden", "responds",
-             "reportsPid", "windows"});
+             "reportsPid", "version", "windows"});
   ScenarioApp a;
   const json* bundle = member(value, "bundle");
   if (!bundle) fail(place, "missing key \"bundle\"");
@@ -161,6 +165,7 @@ ScenarioApp parseApp(const json& value, const std::string& place) {
   if (auto v = member(value, "policy")) a.policy = policyFrom(*v, join(place, "policy"));
   if (auto v = member(value, "hidden")) a.hidden = boolean(*v, join(place, "hidden"));
   if (auto v = member(value, "reportsPid")) a.reportsPid = boolean(*v, join(place, "reportsPid"));
+  if (auto v = member(value, "version")) a.version = text(*v, join(place, "version"));
   if (auto v = member(value, "responds")) {
     if (v->is_boolean()) {
       a.answerDelay = v->get<bool>() ? 0 : kNeverAnswers;
@@ -340,7 +345,10 @@ Scenario Scenario::parseJSON(const json& j) {
       s.system.separateSpaces = boolean(*x, "system.separateSpaces");
   }
   if (auto v = member(j, "permissions")) {
-    checkKeys(*v, "permissions", {"accessibility", "screenRecording", "automation"});
+    checkKeys(*v, "permissions",
+              {"accessibility", "screenRecording", "automation", "notifications"});
+    if (auto x = member(*v, "notifications"))
+      s.notificationsAllowed = boolean(*x, "permissions.notifications");
     if (auto x = member(*v, "accessibility"))
       s.system.accessibility = boolean(*x, "permissions.accessibility");
     if (auto x = member(*v, "screenRecording"))

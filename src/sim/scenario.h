@@ -44,6 +44,7 @@ struct ScenarioApp {
   bool hidden = false;
   double answerDelay = 0;  // "responds": true → 0, false → never, number → seconds
   bool reportsPid = true;
+  std::string version;  // "CFBundleShortVersionString"; empty: none
   std::vector<ScenarioWindow> windows;
 };
 
@@ -105,6 +106,8 @@ struct Scenario {
   std::optional<base::Point> pointer;  // screen coordinates
   std::vector<TimelineAction> timeline;
   std::optional<double> run;
+  // Whether the user allows the program's notifications when asked.
+  bool notificationsAllowed = true;
 
   // Parses and checks; throws ScenarioError with the place of the fault.
   static Scenario parse(const std::string& text);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "base/scheduler.h"
 #include "sim/mac.h"
@@ -414,10 +415,12 @@ platform::AutomationConsent SimPermissions::automation(const std::string&, bool 
 }
 
 std::optional<platform::PlistDict> SimSystemInfo::mainBundleInfo() {
-  return platform::PlistDict{{"CFBundleIdentifier", mainBundleIdentifier()},
-                             {"CFBundleName", "Strandle"},
-                             {"CFBundleShortVersionString", "1.0"},
-                             {"CFBundleVersion", "1"}};
+  platform::PlistDict info{{"CFBundleName", "Strandle"},
+                           {"CFBundleShortVersionString", "1.0"},
+                           {"CFBundleVersion", "1"}};
+  if (!bundleIdentifier.empty()) info["CFBundleIdentifier"] = bundleIdentifier;
+  if (hasUpdateFeed) info[platform::kUpdateFeedKey] = "https://updates.example.com/strandle.xml";
+  return info;
 }
 
 void SimApplication::terminate() {
@@ -433,18 +436,13 @@ bool SimApplication::isActive() {
 }
 
 std::vector<base::LogEntry> SimLogStore::entries(base::Date since) {
+  if (failure) throw std::runtime_error(*failure);
   std::vector<base::LogEntry> out;
   for (const auto& e : sink_->entries())
     if (e.date >= since) out.push_back(e);
   return out;
 }
 
-void SimUserNotifications::requestAuthorization(std::function<void(bool)> completion) {
-  auto& s = base::Scheduler::current();
-  s.post(s.mainThread(), [completion] {
-    if (completion) completion(true);
-  });
-}
 
 void SimUserNotifications::removeDelivered(const std::vector<std::string>& identifiers) {
   delivered.erase(std::remove_if(delivered.begin(), delivered.end(),

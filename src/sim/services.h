@@ -59,6 +59,9 @@ class SimWindowServer : public platform::WindowServer, public platform::OwnWindo
   std::vector<platform::CGDirectDisplayID> displaysWithPoint(base::Point p) override;
   bool preflightScreenCaptureAccess() override;
   bool requestScreenCaptureAccess() override;
+  // How often the program asked (preflight) or requested the permission.
+  int preflights = 0;
+  int captureRequests = 0;
 
   // OwnWindowRegistry.
   int addOwnWindow(platform::OwnWindow* window) override;
@@ -209,6 +212,8 @@ class SimWorkspace : public platform::Workspace {
   platform::Icon iconForFile(const std::string& path) override;
 
   std::vector<std::string> opened;  // what was opened, for the dump
+  // What the Finder was asked to show selected, one list per request.
+  std::vector<std::vector<std::string>> revealed;
 
  private:
   friend class SimulatedMac;
@@ -371,6 +376,7 @@ class SimFileSystem : public platform::FileSystem {
   std::string displayName(const std::string& path) override;
   std::string fileURLString(const std::string& path) override;
   std::optional<std::string> bundleIdentifier(const std::string& bundlePath) override;
+  std::optional<platform::PlistDict> bundleInfo(const std::string& bundlePath) override;
 
  private:
   SimulatedMac& mac_;
@@ -395,7 +401,10 @@ class SimSystemInfo : public platform::SystemInfo {
     return mac_.system_.version;
   }
   std::string model() override { return mac_.system_.model; }
-  std::string mainBundleIdentifier() override { return "com.tarnell.Morvane"; }
+  std::string operatingSystemVersionString() override;
+  std::uint64_t physicalMemory() override { return physicalMemoryBytes; }
+  std::optional<std::string> sysctlByName(const std::string& name) override;
+  std::string mainBundleIdentifier() override { return bundleIdentifier; }
   std::string mainBundlePath() override { return "/Applications/Strandle.app"; }
   std::optional<platform::PlistDict> mainBundleInfo() override;
   std::optional<std::vector<std::optional<platform::PlistValue>>> registryProperties(
@@ -404,6 +413,13 @@ class SimSystemInfo : public platform::SystemInfo {
   // The I/O registry's services by class, each with its properties. The
   // simulated Mac has no graphics accelerator unless a test adds one.
   std::map<std::string, std::vector<platform::PlistDict>> registry;
+  // The program's bundle identifier (empty: the bundle has none) and
+  // whether its information dictionary names an update feed.
+  std::string bundleIdentifier = "com.tarnell.Morvane";
+  bool hasUpdateFeed = true;
+  std::uint64_t physicalMemoryBytes = 18ull << 30;
+  // sysctl values by name; "hw.model" follows the system's model.
+  std::map<std::string, std::string> sysctls{{"machdep.cpu.brand_string", "Apple M3 Pro"}};
 
  private:
   SimulatedMac& mac_;
@@ -432,6 +448,8 @@ class SimLogStore : public platform::LogStore {
  public:
   explicit SimLogStore(std::shared_ptr<base::MemoryLogSink> sink) : sink_(std::move(sink)) {}
   std::vector<base::LogEntry> entries(base::Date since) override;
+  // When set, the store cannot be opened: reading throws with this description.
+  std::optional<std::string> failure;
 
  private:
   std::shared_ptr<base::MemoryLogSink> sink_;
@@ -458,13 +476,35 @@ class SimLoginItems : public platform::LoginItems {
 class SimUserNotifications : public platform::UserNotifications {
  public:
   void requestAuthorization(std::function<void(bool)> completion) override;
-  void add(const platform::NotificationRequest& request) override { delivered.push_back(request); }
+  void requestAuthorization(std::uint32_t options, std::function<void(bool)> completion) override;
+  void add(const platform::NotificationRequest& request) override;
   void removeDelivered(const std::vector<std::string>& identifiers) override;
   base::Signal<const std::string&>& responses() override { return responses_; }
+  void setDelegate(platform::UserNotificationCenterDelegate* delegate) override {
+    delegate_ = delegate;
+  }
+  platform::UserNotificationCenterDelegate* delegate() const { return delegate_; }
+  // The user clicks a delivered notification: the delegate and the
+  // responses hear it. False when none with that identifier is delivered.
+  bool click(const std::string& identifier);
+
+  // Whether the user allows notifications (asked on the first request).
+  bool allowed = true;
+  int authorizationRequests = 0;
+  std::vector<std::uint32_t> authorizationOptions;
   std::vector<platform::NotificationRequest> delivered;
+  // Every request added, removed or not (the dump lists them).
+  std::vector<platform::NotificationRequest> posted;
+  // The presentation options the delegate chose for each notification that
+  // arrived while the program was active.
+  std::vector<std::uint32_t> presented;
+  // Whether the program counts as active when a notification arrives.
+  bool programActive = false;
+  int clicksCompleted = 0;
 
  private:
   base::Signal<const std::string&> responses_;
+  platform::UserNotificationCenterDelegate* delegate_ = nullptr;
 };
 
 }  // namespace sim

@@ -76,6 +76,7 @@ struct AppState {
   // Windows an app opens when it launches (from the scenario), by title.
   std::vector<WindowState> windowsAtLaunch;
   bool reportsPid = true;  // false: the running-application object says pid 0
+  std::string version;     // "CFBundleShortVersionString"; empty: none
 };
 
 struct OwnWindowEntry {

@@ -189,6 +189,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
       dock_.bouncing.insert(field(a, "bundle"));
     else
       dock_.bouncing.erase(field(a, "bundle"));
+  } else if (performServiceAction(a)) {
+    // offerUpdate, updateAttention, finishUpdate, clickNotification.
   } else {
     // quit, click, statusMenu, swipe: for whoever runs the program.
     if (hook_)
@@ -248,6 +250,9 @@ json SimulatedMac::dump() const {
       {"alertsShown", alertsShown_},
       {"processesRun", processes},
       {"timelineErrors", timelineErrors_},
+      {"notifications", notificationsDump()},
+      {"revealed", workspace_->revealed},
+      {"updates", updatesDump()},
       {"home", home_},
   };
 }

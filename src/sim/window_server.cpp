@@ -155,10 +155,12 @@ std::vector<platform::CGDirectDisplayID> SimWindowServer::displaysWithPoint(base
 }
 
 bool SimWindowServer::preflightScreenCaptureAccess() {
+  ++preflights;
   return mac_.system_.screenRecording;
 }
 
 bool SimWindowServer::requestScreenCaptureAccess() {
+  ++captureRequests;
   // The system only asks; the answer comes from the user later (setPermission).
   return mac_.system_.screenRecording;
 }
@@ -434,11 +436,11 @@ void SimulatedMac::registerPrivateFunctions() {
                   for (std::uint32_t i = 0; i < count; ++i) {
                     auto w = windows_.find(numbers[i]);
                     if (w == windows_.end()) continue;
-                    const AppState* a = appByPid(w->second.pid);
-                    out.push_back(platform::Image::filled(
-                        std::max(1, static_cast<int>(w->second.frame.width() / 4)),
-                        std::max(1, static_cast<int>(w->second.frame.height() / 4)),
-                        a ? a->icon : 0xFF808080));
+                    const double scale = windowScale(numbers[i]);
+                    out.push_back(windowPicture(
+                        numbers[i],
+                        std::max(1, static_cast<int>(w->second.frame.width() * scale)),
+                        std::max(1, static_cast<int>(w->second.frame.height() * scale))));
                   }
                   return out;
                 }));

@@ -15,8 +15,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "base/task.h"
+#include "base/time.h"
 
 #include "platform/accessibility.h"
+#include "platform/screens.h"
+#include "platform/workspace.h"
 
 namespace strandle {
 
@@ -64,6 +70,28 @@ class Diagnostics {
   static std::string appName(std::int32_t pid);
   // Seconds as whole milliseconds (halves away from zero) and " ms".
   static std::string milliseconds(double seconds);
+
+  // --- The exported log (log_export.cpp) ---
+  static constexpr const char* kSubsystem = "com.tarnell.Morvane";
+  static constexpr double kExportPeriod = 86'400;
+  // Writes the support report, `extraLines` and the last day of the log to
+  // "Morvane/Logs/Strandle log yyyy-MM-dd HH.mm.txt" under Application
+  // Support and shows it selected in the Finder. Main thread; a failed write
+  // ends it silently.
+  static base::Task<void> exportLog(std::vector<std::string> extraLines);
+  // Version, system, machine; displays; permissions; own cost; open apps.
+  static std::vector<std::string> supportReport();
+  // The program's entries since `since`, as "MM-dd HH:mm:ss.SSS [Category]
+  // message" lines, or one line saying why the log could not be read. Any thread.
+  static std::vector<std::string> readLog(base::Date since);
+  static std::string describeScreen(const platform::Screen& screen);
+  static std::string describeApp(const platform::RunningApplication& app);
+  // The bundle's "CFBundleShortVersionString", if it is a string.
+  static std::optional<std::string> bundleVersion(const std::string& bundlePath);
+  // A sysctl value as text up to its first zero byte; "?" when unreadable.
+  static std::string sysctlString(const std::string& name);
+  // "Strandle log " + the date as "yyyy-MM-dd HH.mm" + ".txt".
+  static std::string exportFileName(base::Date date);
 };
 
 }  // namespace strandle

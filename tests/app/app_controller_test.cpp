@@ -19,6 +19,7 @@
 #include "platform/private_functions.h"
 #include "platform/status_bar.h"
 #include "shell_fixture.h"
+#include "ui/window.h"
 
 namespace strandle {
 namespace {
@@ -266,9 +267,12 @@ TEST_F(AppControllerTest, PermissionsWindowIsShownWhenAPermissionIsMissing) {
   };
   for (const Case& c : cases) {
     TearDown();
+    // The screen-recording answer is kept for a second within one process.
+    advance(2s);
     boot(std::string(R"({"permissions": )") + c.permissions + "}");
     launch();
-    EXPECT_EQ(controller().permissions().timesShown(), c.shown) << c.permissions;
+    const ui::Window* window = controller().permissions().window();
+    EXPECT_EQ(window && window->isVisible() ? 1 : 0, c.shown) << c.permissions;
   }
 }
 

@@ -1,0 +1,70 @@
+// Window pictures: taking 20 pictures of windows of 1512 × 982 points at
+// scale 2 and cutting each down to its small copy, against copying the same
+// pixels once. The counter "ratio" is the time of the pictures over the time
+// of the copy.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "base/scheduler.h"
+#include "base/task.h"
+#include "platform/platform.h"
+#include "sim/mac.h"
+#include "system/thumbnail_service.h"
+
+namespace {
+
+constexpr int kWindows = 20;
+
+std::string desk() {
+  std::string windows;
+  for (int i = 0; i < kWindows; ++i) {
+    if (i) windows += ",";
+    windows += R"({"title": "Window )" + std::to_string(i) + R"(", "frame": [0, 0, 1512, 982]})";
+  }
+  return R"({"displays": [{"id": 1, "frame": [0, 0, 1512, 982], "scale": 2}],
+             "apps": [{"bundle": "com.example.Editor", "name": "Editor", "icon": "#3366CC",
+                       "windows": [)" +
+         windows + "]}]}";
+}
+
+void BM_TwentyPicturesAndSmallCopies(benchmark::State& state) {
+  base::Scheduler scheduler(base::Scheduler::Mode::virtualTime);
+  sim::SimulatedMac mac(sim::Scenario::parse(desk()));
+  platform::ScopedPlatform installed(mac);
+  std::vector<std::uint32_t> numbers;
+  for (const auto& [number, w] : mac.windows()) numbers.push_back(number);
+
+  // The baseline: the same pixels, copied once.
+  const std::size_t pixels = static_cast<std::size_t>(1512 * 2) * (982 * 2);
+  std::vector<std::uint32_t> source(pixels * kWindows, 0xFF3366CC), target(pixels * kWindows);
+  double copySeconds = 0, pictureSeconds = 0;
+  int smallCopies = 0;
+
+  for (auto _ : state) {
+    const auto copyStart = std::chrono::steady_clock::now();
+    std::memcpy(target.data(), source.data(), source.size() * sizeof(std::uint32_t));
+    benchmark::DoNotOptimize(target.data());
+    copySeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count();
+
+    const auto start = std::chrono::steady_clock::now();
+    strandle::ThumbnailService service;
+    service.setOnSmallCopy([&](std::uint32_t, platform::ImageRef) { ++smallCopies; });
+    std::vector<base::TaskHandle<std::optional<platform::ImageRef>>> tasks;
+    for (auto number : numbers) tasks.push_back(base::runOnMain(service.image(number, false)));
+    scheduler.advanceBy(base::Seconds(1));
+    pictureSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const auto& task : tasks)
+      if (!task.isFinished() || !*task.result()) state.SkipWithError("a picture was not taken");
+  }
+  state.counters["ratio"] = pictureSeconds / std::max(copySeconds, 1e-12);
+  state.counters["smallCopies"] = smallCopies;
+}
+BENCHMARK(BM_TwentyPicturesAndSmallCopies)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Pictures of other apps' windows as the window server hands them out: the
+// body in the app's colour, a light title bar with the three buttons and the
+// title, drawn at the pixel size asked for (the window's own size at its
+// display's scale, for a capture), without a shadow.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sim/mac.h"
+#include "ui/color.h"
+#include "ui/text.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double kTitleBar = 28;
+
+ui::Color colourOf(std::uint32_t argb) {
+  return ui::Color::rgb(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                        (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
+}
+
+void fill(cairo_t* cr, ui::Color c) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+  cairo_fill(cr);
+}
+
+}  // namespace
+
+double SimulatedMac::windowScale(std::uint32_t number) const {
+  if (displays_.empty()) return 1;
+  const auto it = windows_.find(number);
+  if (it == windows_.end()) return displays_.front().scale;
+  const WindowState& w = it->second;
+  for (auto space : w.spaces)
+    if (const DisplayState* d = displayOfSpace(space)) return d->scale;
+  const DisplayState* best = &displays_.front();
+  double bestArea = -1;
+  for (const auto& d : displays_) {
+    const base::Rect overlap = d.frame.intersection(w.frame);
+    const double area = overlap.isNull() ? 0 : overlap.width() * overlap.height();
+    if (area > bestArea) best = &d, bestArea = area;
+  }
+  return best->scale;
+}
+
+platform::ImageRef SimulatedMac::windowPicture(std::uint32_t number, int pixelWidth,
+                                               int pixelHeight) const {
+  const auto it = windows_.find(number);
+  if (it == windows_.end() || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+  const WindowState& w = it->second;
+  std::uint32_t argb = 0xFF808080;
+  for (const auto& [bundle, a] : apps_)
+    if (a.running && a.pid == w.pid) argb = a.icon;
+
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+  cairo_t* cr = cairo_create(surface);
+  const double width = std::max(1.0, w.frame.width());
+  const double height = std::max(1.0, w.frame.height());
+  cairo_scale(cr, pixelWidth / width, pixelHeight / height);
+
+  cairo_rectangle(cr, 0, 0, width, height);
+  fill(cr, colourOf(argb | 0xFF000000u));
+  const double bar = std::min(kTitleBar, height);
+  cairo_rectangle(cr, 0, 0, width, bar);
+  fill(cr, ui::Color::white(0.9));
+  const ui::Color lights[3] = {ui::Color::rgb(1, 0.37, 0.34), ui::Color::rgb(1, 0.74, 0.18),
+                               ui::Color::rgb(0.16, 0.79, 0.25)};
+  for (int i = 0; i < 3; ++i) {
+    cairo_arc(cr, 14 + 20 * i, bar / 2, std::min(6.0, bar / 2), 0, 2 * M_PI);
+    fill(cr, lights[i]);
+  }
+  if (!w.title.empty() && width > 140) {
+    const ui::TextStyle style{ui::Font::system(13, ui::FontWeight::semibold), 1,
+                              ui::Truncation::tail, ui::TextAlignment::center};
+    const double textWidth = width - 140;
+    const base::Size size = ui::measureText(w.title, style, textWidth);
+    ui::drawText(cr, w.title, style, ui::Color::black().opacity(0.75),
+                 {70, (bar - size.height) / 2, textWidth, size.height});
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+
+  auto image = std::make_shared<platform::Image>();
+  image->width = pixelWidth;
+  image->height = pixelHeight;
+  image->pixels.resize(static_cast<std::size_t>(pixelWidth) *
+                       static_cast<std::size_t>(pixelHeight));
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < pixelHeight; ++y)
+    std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * pixelWidth,
+                data + static_cast<std::size_t>(y) * stride,
+                static_cast<std::size_t>(pixelWidth) * 4);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+}  // namespace sim

@@ -1,0 +1,190 @@
+// The exported log: a support report, the caller's lines and the program's
+// unified-log entries of the last day, in one text file under Application
+// Support, shown selected in the Finder. Dates are formatted in the user's
+// time zone, which on the simulated Mac is UTC, as in base::formatLogStamp.
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "app/main_thread.h"
+#include "base/log.h"
+#include "base/scheduler.h"
+#include "platform/accessibility.h"
+#include "platform/files.h"
+#include "platform/log_store.h"
+#include "platform/platform.h"
+#include "platform/system_info.h"
+#include "platform/window_server.h"
+#include "settings/app_version.h"
+#include "system/diagnostics.h"
+
+namespace strandle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+// Replaces each byte that does not belong to a valid UTF-8 sequence with U+FFFD.
+std::string repairedUTF8(const std::string& bytes) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = c < 0x80           ? 1
+                               : (c >> 5) == 0x6  ? 2
+                               : (c >> 4) == 0xE  ? 3
+                               : (c >> 3) == 0x1E ? 4
+                                                  : 0;
+    bool valid = length > 0 && i + length <= bytes.size();
+    for (std::size_t k = 1; valid && k < length; ++k)
+      valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+    if (valid) {
+      out.append(bytes, i, length);
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Writes `text` to a file beside `path` and renames it into place.
+bool writeAtomically(const fs::path& path, const std::string& text) {
+  const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".tmp");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.flush();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temporary, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  if (ec) fs::remove(temporary, ec);
+  return !ec;
+}
+
+base::Task<std::vector<std::string>> readLastDay() {
+  co_return Diagnostics::readLog(
+      base::Date::now().adding(base::Seconds(-Diagnostics::kExportPeriod)));
+}
+
+}  // namespace
+
+std::string Diagnostics::exportFileName(base::Date date) {
+  const std::time_t t = static_cast<std::time_t>(std::floor(date.unixTime()));
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return fmt::format("Strandle log {:04d}-{:02d}-{:02d} {:02d}.{:02d}.txt", tm.tm_year + 1900,
+                     tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min);
+}
+
+std::string Diagnostics::sysctlString(const std::string& name) {
+  const auto value = platform::Platform::current().systemInfo().sysctlByName(name);
+  if (!value || value->empty()) return "?";
+  return repairedUTF8(value->substr(0, value->find('\0')));
+}
+
+std::optional<std::string> Diagnostics::bundleVersion(const std::string& bundlePath) {
+  const auto info = platform::Platform::current().fileSystem().bundleInfo(bundlePath);
+  if (!info) return std::nullopt;
+  const auto it = info->find("CFBundleShortVersionString");
+  if (it == info->end() || !it->second.isString()) return std::nullopt;
+  return *it->second.string();
+}
+
+std::string Diagnostics::describeScreen(const platform::Screen& screen) {
+  return fmt::format("{}×{} pt @{}x {} Hz", static_cast<long long>(screen.frame.width()),
+                     static_cast<long long>(screen.frame.height()),
+                     static_cast<long long>(screen.backingScaleFactor),
+                     screen.maximumFramesPerSecond);
+}
+
+std::string Diagnostics::describeApp(const platform::RunningApplication& app) {
+  std::string text = app.localizedName().value_or("?");
+  if (const auto url = app.bundleURL())
+    if (const auto version = bundleVersion(*url)) text += " " + *version;
+  return text;
+}
+
+std::vector<std::string> Diagnostics::supportReport() {
+  expectMainThread("Diagnostics.supportReport");
+  auto& mac = platform::Platform::current();
+  std::vector<std::string> screens;
+  for (const auto& screen : mac.screens().screens()) screens.push_back(describeScreen(screen));
+  std::vector<std::string> apps;
+  for (const auto& app : mac.workspace().runningApplications())
+    if (app && app->activationPolicy() == platform::ActivationPolicy::regular)
+      apps.push_back(describeApp(*app));
+  return {
+      fmt::format("Strandle {} on macOS {}, {}, {}, {} GB", appVersionString(),
+                  mac.systemInfo().operatingSystemVersionString(), sysctlString("hw.model"),
+                  sysctlString("machdep.cpu.brand_string"),
+                  mac.systemInfo().physicalMemory() >> 30),
+      "Displays: " + joined(screens, "; "),
+      fmt::format("Accessibility {}, Screen Recording {}",
+                  mac.accessibility().isProcessTrusted() ? "on" : "off",
+                  mac.windowServer().preflightScreenCaptureAccess() ? "on" : "off"),
+      fmt::format("Strandle used {} s of CPU since it started; memory {} MB",
+                  static_cast<long long>(cpuSeconds()), memoryFootprintMB()),
+      "Apps open: " + joined(apps, ", "),
+  };
+}
+
+std::vector<std::string> Diagnostics::readLog(base::Date since) {
+  std::vector<base::LogEntry> entries;
+  try {
+    entries = platform::Platform::current().logStore().entries(since);
+  } catch (const std::exception& e) {
+    return {std::string("Could not read the log: ") + e.what()};
+  }
+  std::vector<std::string> lines;
+  for (const auto& entry : entries) {
+    if (entry.subsystem != kSubsystem) continue;
+    lines.push_back(base::formatLogStamp(entry.date) + " [" + entry.category + "] " +
+                    entry.message);
+  }
+  return lines;
+}
+
+base::Task<void> Diagnostics::exportLog(std::vector<std::string> extraLines) {
+  expectMainThread("Diagnostics.exportLog");
+  std::vector<std::string> lines = supportReport();
+  lines.insert(lines.end(), extraLines.begin(), extraLines.end());
+  const auto read = base::detached(base::QoS::userInitiated, readLastDay());
+  const std::vector<std::string> log = co_await read.value();
+
+  auto& mac = platform::Platform::current();
+  const fs::path folder =
+      fs::path(mac.fileSystem().folder(platform::StandardFolder::applicationSupport)) / "Morvane" /
+      "Logs";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const fs::path file = folder / exportFileName(base::Date::now());
+  lines.emplace_back();
+  lines.insert(lines.end(), log.begin(), log.end());
+  if (!writeAtomically(file, joined(lines, "\n"))) co_return;
+  mac.workspace().activateFileViewerSelecting({file.string()});
+}
+
+}  // namespace strandle

@@ -1,0 +1,324 @@
+#include "system/thumbnail_service.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "app/main_thread.h"
+#include "base/continuation.h"
+#include "base/scheduler.h"
+#include "platform/platform.h"
+#include "platform/window_server.h"
+#include "system/spaces.h"
+
+namespace strandle {
+
+using platform::ImageRef;
+using Picture = ThumbnailService::Picture;
+
+struct ThumbnailService::State {
+  std::map<std::uint32_t, Picture> cache;
+  std::map<std::uint32_t, Picture> small;
+  std::function<void(std::uint32_t, ImageRef)> onSmallCopy;
+  struct Making {
+    base::Date date;
+    base::TaskHandle<std::optional<ImageRef>> task;
+  };
+  std::map<std::uint32_t, Making> making;
+  std::optional<platform::ShareableContent> content;
+  base::Date contentDate{-std::numeric_limits<double>::max()};
+  std::optional<base::TaskHandle<void>> listing;
+  int drawn = 0;
+  std::size_t limit = ThumbnailService::kCacheLimit;
+};
+
+namespace {
+
+using StatePtr = std::shared_ptr<ThumbnailService::State>;
+
+double secondsSince(base::Date date) {
+  return base::Date::now().timeIntervalSince(date).count();
+}
+
+std::optional<ImageRef> storedPicture(const ThumbnailService::State& s, std::uint32_t window,
+                                      double maxAge) {
+  const auto it = s.cache.find(window);
+  if (it == s.cache.end()) return std::nullopt;
+  if (maxAge >= secondsSince(it->second.date)) return it->second.image;
+  return std::nullopt;
+}
+
+std::optional<ImageRef> anyAge(const ThumbnailService::State& s, std::uint32_t window) {
+  return storedPicture(s, window, std::numeric_limits<double>::infinity());
+}
+
+std::size_t bytesOf(const ImageRef& image) {
+  return image ? static_cast<std::size_t>(image->bytesPerRow()) *
+                     static_cast<std::size_t>(image->height)
+               : 0;
+}
+
+base::Task<std::optional<ImageRef>> drawSmallCopy(ImageRef picture) {
+  co_return ThumbnailService::makeSmallCopy(*picture, ThumbnailService::kSmallWidth,
+                                            ThumbnailService::kSmallHeight);
+}
+
+base::Task<std::optional<ImageRef>> smallCopyOf(StatePtr s, std::uint32_t window) {
+  const auto source = s->cache.find(window);
+  if (source == s->cache.end()) co_return std::nullopt;
+  const Picture picture = source->second;
+  if (const auto it = s->small.find(window);
+      it != s->small.end() && it->second.date == picture.date)
+    co_return it->second.image;
+  if (const auto it = s->making.find(window);
+      it != s->making.end() && it->second.date == picture.date) {
+    const auto task = it->second.task;
+    co_return co_await task.value();
+  }
+  ++s->drawn;
+  const auto task = base::detached(base::QoS::userInitiated, drawSmallCopy(picture.image));
+  s->making[window] = {picture.date, task};
+  const std::optional<ImageRef> result = co_await task.value();
+  if (const auto it = s->making.find(window);
+      it != s->making.end() && it->second.date == picture.date)
+    s->making.erase(it);
+  const auto current = s->cache.find(window);
+  if (result && current != s->cache.end() && current->second.date == picture.date) {
+    s->small[window] = {*result, picture.date};
+    if (s->onSmallCopy) s->onSmallCopy(window, *result);
+  }
+  co_return result;
+}
+
+void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window) {
+  s->cache[window] = {std::move(picture), base::Date::now()};
+  std::size_t total = 0;
+  for (const auto& [number, entry] : s->cache) total += bytesOf(entry.image);
+  while (total > s->limit && s->cache.size() >= 2) {
+    auto oldest = s->cache.begin();
+    for (auto it = s->cache.begin(); it != s->cache.end(); ++it)
+      if (it->second.date < oldest->second.date) oldest = it;
+    total -= bytesOf(oldest->second.image);
+    s->small.erase(oldest->first);
+    s->cache.erase(oldest);
+  }
+  // Every stored picture gets its small copy without waiting for a caller.
+  base::runOnMain([](StatePtr s, std::uint32_t window) -> base::Task<void> {
+    co_await smallCopyOf(std::move(s), window);
+  }(s, window));
+}
+
+base::Task<void> fetchContent(StatePtr s) {
+  platform::ScreenCapture* capture = platform::Platform::current().screenCapture();
+  if (capture) {
+    const auto answer =
+        co_await base::withContinuation<platform::CaptureAnswer<platform::ShareableContent>>(
+            [capture](auto resume) {
+              capture->getShareableContent(false, false, std::move(resume));
+            });
+    if (answer.value) {
+      s->content = *answer.value;
+      s->contentDate = base::Date::now();
+    }
+  }
+  s->listing.reset();
+}
+
+base::Task<std::optional<platform::ShareableContent>> listContent(StatePtr s) {
+  if (!s->listing) s->listing = base::runOnMain(fetchContent(s));
+  const auto listing = *s->listing;
+  co_await listing.value();
+  co_return s->content;
+}
+
+std::optional<platform::ShareableWindow> findWindow(
+    const std::optional<platform::ShareableContent>& content, std::uint32_t window) {
+  if (!content) return std::nullopt;
+  for (const auto& w : content->windows)
+    if (w.windowID == window) return w;
+  return std::nullopt;
+}
+
+base::Task<std::optional<platform::ShareableWindow>> shareableWindow(StatePtr s,
+                                                                     std::uint32_t window) {
+  const double age = secondsSince(s->contentDate);
+  if (age <= ThumbnailService::kContentReuse && s->content) {
+    if (auto found = findWindow(s->content, window)) co_return found;
+  }
+  // A window missing from a list fetched a moment ago causes no new fetch.
+  if (age > ThumbnailService::kContentRetry || s->listing)
+    co_return findWindow(co_await listContent(s), window);
+  co_return std::nullopt;
+}
+
+base::Task<std::optional<ImageRef>> captureOnOtherSpace(std::uint32_t window) {
+  co_return Spaces::captureWindowImage(window);
+}
+
+base::Task<std::optional<ImageRef>> takePicture(StatePtr s, std::uint32_t window,
+                                                bool isOnOtherSpace) {
+  if (!ThumbnailService::canCapture()) co_return anyAge(*s, window);
+  if (isOnOtherSpace) {
+    const auto task = base::detached(base::QoS::userInitiated, captureOnOtherSpace(window));
+    if (auto picture = co_await task.value(); picture && *picture) {
+      storePicture(s, *picture, window);
+      co_return *picture;
+    }
+    co_return anyAge(*s, window);
+  }
+  const auto shareable = co_await shareableWindow(s, window);
+  if (!shareable) co_return anyAge(*s, window);
+  if (!(shareable->frame.width() > 1.0) || !(shareable->frame.height() > 1.0))
+    co_return anyAge(*s, window);
+  platform::ScreenCapture* capture = platform::Platform::current().screenCapture();
+  if (!capture) co_return anyAge(*s, window);
+  const platform::ContentFilter filter = capture->desktopIndependentWindowFilter(*shareable);
+  platform::StreamConfiguration configuration;
+  configuration.width =
+      std::max(1, static_cast<int>(filter.contentRect.width() * filter.pointPixelScale));
+  configuration.height =
+      std::max(1, static_cast<int>(filter.contentRect.height() * filter.pointPixelScale));
+  configuration.captureResolution = 1;
+  configuration.showsCursor = false;
+  configuration.ignoreShadowsSingleWindow = true;
+  const auto answer = co_await base::withContinuation<platform::CaptureAnswer<ImageRef>>(
+      [capture, filter, configuration](auto resume) {
+        capture->captureImage(filter, configuration, std::move(resume));
+      });
+  if (answer.value && *answer.value) {
+    storePicture(s, *answer.value, window);
+    co_return *answer.value;
+  }
+  co_return anyAge(*s, window);
+}
+
+}  // namespace
+
+ThumbnailService::ThumbnailService() : state_(std::make_shared<State>()) {}
+ThumbnailService::ThumbnailService(std::size_t cacheLimit) : ThumbnailService() {
+  state_->limit = cacheLimit;
+}
+ThumbnailService::~ThumbnailService() = default;
+
+bool ThumbnailService::canCapture() {
+  struct PermissionCheck {
+    bool answer = false;
+    base::Date checked{-std::numeric_limits<double>::max()};
+  };
+  auto& check = base::Scheduler::current().processShared<PermissionCheck>();
+  if (secondsSince(check.checked) > kPermissionReuse) {
+    check.answer = platform::Platform::current().windowServer().preflightScreenCaptureAccess();
+    check.checked = base::Date::now();
+  }
+  return check.answer;
+}
+
+std::optional<ImageRef> ThumbnailService::cachedImage(std::uint32_t window, double maxAge) const {
+  return storedPicture(*state_, window, maxAge);
+}
+
+base::Task<std::optional<ImageRef>> ThumbnailService::image(std::uint32_t window,
+                                                            bool isOnOtherSpace) {
+  expectMainThread("ThumbnailService.image");
+  return takePicture(state_, window, isOnOtherSpace);
+}
+
+base::Task<std::optional<ImageRef>> ThumbnailService::smallCopy(std::uint32_t window) {
+  expectMainThread("ThumbnailService.smallCopy");
+  return smallCopyOf(state_, window);
+}
+
+void ThumbnailService::store(platform::ImageRef picture, std::uint32_t window) {
+  expectMainThread("ThumbnailService.store");
+  storePicture(state_, std::move(picture), window);
+}
+
+std::map<std::uint32_t, Picture>& ThumbnailService::cache() {
+  return state_->cache;
+}
+
+std::map<std::uint32_t, Picture>& ThumbnailService::small() {
+  return state_->small;
+}
+
+void ThumbnailService::setOnSmallCopy(
+    std::function<void(std::uint32_t, platform::ImageRef)> callback) {
+  state_->onSmallCopy = std::move(callback);
+}
+
+int ThumbnailService::smallCopiesDrawn() const {
+  return state_->drawn;
+}
+
+bool ThumbnailService::isListing() const {
+  return state_->listing.has_value();
+}
+
+std::pair<int, int> ThumbnailService::smallSize(int width, int height, int maxWidth,
+                                                int maxHeight) {
+  const double scale = std::min(
+      {static_cast<double>(maxWidth) / width, static_cast<double>(maxHeight) / height, 1.0});
+  return {std::max(1, static_cast<int>(std::lround(width * scale))),
+          std::max(1, static_cast<int>(std::lround(height * scale)))};
+}
+
+std::optional<ImageRef> ThumbnailService::makeSmallCopy(const platform::Image& picture,
+                                                        int maxWidth, int maxHeight) {
+  const int w = picture.width, h = picture.height;
+  if (w <= 0 || h <= 0 || maxWidth <= 0 || maxHeight <= 0 ||
+      picture.pixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+    return std::nullopt;
+  const auto [nw, nh] = smallSize(w, h, maxWidth, maxHeight);
+  // The source pixels [first, last) that each new pixel covers along an axis.
+  auto spans = [](int from, int to) {
+    std::vector<std::pair<int, int>> out(static_cast<std::size_t>(to));
+    for (int i = 0; i < to; ++i) {
+      const int first = static_cast<int>(static_cast<long long>(i) * from / to);
+      const int last = static_cast<int>(static_cast<long long>(i + 1) * from / to);
+      out[static_cast<std::size_t>(i)] = {first, std::max(first + 1, last)};
+    }
+    return out;
+  };
+  const auto columns = spans(w, nw);
+  const auto rows = spans(h, nh);
+  // Premultiplied channels average straight.
+  auto average = [](const std::uint64_t sum[4], std::uint64_t count) {
+    std::uint32_t out = 0;
+    for (int c = 0; c < 4; ++c)
+      out |= static_cast<std::uint32_t>((sum[c] + count / 2) / count) << (8 * c);
+    return out;
+  };
+  // Across the columns, then down the rows.
+  std::vector<std::uint32_t> narrow(static_cast<std::size_t>(nw) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* row = picture.pixels.data() + static_cast<std::size_t>(y) * w;
+    for (int x = 0; x < nw; ++x) {
+      std::uint64_t sum[4] = {0, 0, 0, 0};
+      const auto [first, last] = columns[static_cast<std::size_t>(x)];
+      for (int i = first; i < last; ++i)
+        for (int c = 0; c < 4; ++c) sum[c] += (row[i] >> (8 * c)) & 0xFF;
+      narrow[static_cast<std::size_t>(y) * nw + x] =
+          average(sum, static_cast<std::uint64_t>(last - first));
+    }
+  }
+  auto copy = std::make_shared<platform::Image>();
+  copy->width = nw;
+  copy->height = nh;
+  copy->pixels.resize(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh));
+  for (int y = 0; y < nh; ++y) {
+    const auto [first, last] = rows[static_cast<std::size_t>(y)];
+    for (int x = 0; x < nw; ++x) {
+      std::uint64_t sum[4] = {0, 0, 0, 0};
+      for (int j = first; j < last; ++j) {
+        const std::uint32_t p = narrow[static_cast<std::size_t>(j) * nw + x];
+        for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+      }
+      copy->pixels[static_cast<std::size_t>(y) * nw + x] =
+          average(sum, static_cast<std::uint64_t>(last - first));
+    }
+  }
+  return ImageRef(std::move(copy));
+}
+
+}  // namespace strandle

@@ -1,0 +1,137 @@
+// The permissions window on the simulated Mac: made once, its rows and
+// buttons follow the two permissions, re-checked once a second while it is
+// shown, and its grant actions ask the system before opening System Settings.
+
+#include "app/permissions_window.h"
+
+#include <gtest/gtest.h>
+
+#include "base/scheduler.h"
+#include "platform/permissions.h"
+#include "platform/platform.h"
+#include "sim/mac.h"
+#include "sim/services.h"
+#include "ui/window.h"
+
+namespace strandle {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PermissionsWindowTest : public testing::Test {
+ protected:
+  void boot(const std::string& permissions) {
+    mac_ = std::make_unique<sim::SimulatedMac>(
+        sim::Scenario::parse(R"({"permissions": )" + permissions + "}"));
+    installed_.emplace(*mac_);
+  }
+  void TearDown() override {
+    window_.reset();
+    installed_.reset();
+    mac_.reset();
+  }
+  void advance(base::Seconds dt) { scheduler_.advanceBy(dt); }
+  std::string dump() { return window_->window()->layoutDump(); }
+  bool has(const std::string& query) {
+    return window_->window()->findAccessible(query).has_value();
+  }
+  void press(const std::string& query) {
+    const auto button = window_->window()->findAccessible(query);
+    ASSERT_TRUE(button) << query;
+    window_->window()->click(button->center(), true);
+    advance(10ms);
+  }
+  std::vector<std::string> opened() {
+    return static_cast<sim::SimWorkspace&>(mac_->workspace()).opened;
+  }
+
+  base::Scheduler scheduler_{base::Scheduler::Mode::virtualTime};
+  std::unique_ptr<sim::SimulatedMac> mac_;
+  std::optional<platform::ScopedPlatform> installed_;
+  std::unique_ptr<PermissionsWindow> window_ = std::make_unique<PermissionsWindow>();
+};
+
+TEST_F(PermissionsWindowTest, ShowingTwiceMakesOneTitledWindowWithThePartsTexts) {
+  boot(R"({"accessibility": false, "screenRecording": true})");
+  EXPECT_EQ(window_->window(), nullptr);
+  window_->show();
+  advance(10ms);
+  ui::Window* first = window_->window();
+  ASSERT_NE(first, nullptr);
+  window_->show();
+  EXPECT_EQ(window_->window(), first);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->title(), "Strandle");
+  EXPECT_EQ(first->frame().size, (base::Size{480, 320}));
+  const std::string text = dump();
+  for (const char* expected :
+       {"Strandle needs two permissions", "Accessibility",
+        "To list, hide and show other apps' windows, and to read badges from the Dock.",
+        "Screen Recording",
+        "For window previews and the animation when an app hides into its icon.",
+        "If a permission still shows as missing after you allow it, quit Strandle and open it "
+        "again.",
+        "Done", "exclamationmark.circle.fill", "checkmark.circle.fill"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  EXPECT_TRUE(has("allow.Accessibility"));
+  EXPECT_FALSE(has("allow.Screen Recording"));
+}
+
+TEST_F(PermissionsWindowTest, ARowTurnsGreenAtTheNextRecheckAndTheWindowStays) {
+  boot(R"({"accessibility": false, "screenRecording": false})");
+  window_->show();
+  advance(10ms);
+  EXPECT_TRUE(has("allow.Accessibility"));
+  EXPECT_TRUE(has("allow.Screen Recording"));
+  mac_->setPermission(true, true, std::nullopt);
+  advance(1100ms);
+  EXPECT_FALSE(has("allow.Accessibility"));
+  advance(1100ms);
+  EXPECT_FALSE(has("allow.Screen Recording"));
+  EXPECT_EQ(dump().find("exclamationmark"), std::string::npos);
+  EXPECT_TRUE(window_->window()->isVisible());
+}
+
+TEST_F(PermissionsWindowTest, DoneAndReturnCloseTheWindowAndShowBringsItBack) {
+  boot(R"({"accessibility": true, "screenRecording": true})");
+  window_->show();
+  advance(10ms);
+  press("done");
+  EXPECT_FALSE(window_->window()->isVisible());
+  EXPECT_FALSE(window_->performKeyEquivalent(PermissionsWindow::kReturnKeyCode));
+  window_->show();
+  advance(10ms);
+  EXPECT_TRUE(window_->window()->isVisible());
+  EXPECT_TRUE(has("done"));
+  EXPECT_FALSE(window_->performKeyEquivalent(53));
+  EXPECT_TRUE(window_->performKeyEquivalent(PermissionsWindow::kReturnKeyCode));
+  EXPECT_FALSE(window_->window()->isVisible());
+}
+
+TEST_F(PermissionsWindowTest, AllowForAccessibilityPromptsAndOpensItsPrivacyPage) {
+  boot(R"({"accessibility": false, "screenRecording": true})");
+  window_->show();
+  advance(10ms);
+  press("allow.Accessibility");
+  EXPECT_EQ(opened(),
+            std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?"
+                                     "Privacy_Accessibility"});
+}
+
+TEST_F(PermissionsWindowTest, AllowForScreenRecordingOpensSettingsOnlyWhenNotGrantedAtOnce) {
+  boot(R"({"accessibility": true, "screenRecording": false})");
+  window_->show();
+  advance(10ms);
+  press("allow.Screen Recording");
+  EXPECT_EQ(static_cast<sim::SimWindowServer&>(mac_->windowServer()).captureRequests, 1);
+  EXPECT_EQ(opened(),
+            std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?"
+                                     "Privacy_ScreenCapture"});
+  // Granted at once: no page.
+  mac_->setPermission(std::nullopt, true, std::nullopt);
+  PermissionsWindow::grantScreenRecording();
+  EXPECT_EQ(opened().size(), 1u);
+}
+
+}  // namespace
+}  // namespace strandle

@@ -1,0 +1,212 @@
+// Window pictures on the simulated Mac: captured at the window's pixel size,
+// cached with their dates and trimmed by bytes, cut down to small copies,
+// and the screen-recording check asked of the system at most once a second.
+
+#include "system/thumbnail_service.h"
+
+#include <gtest/gtest.h>
+
+#include "pictures_fixture.h"
+#include "platform/private_functions.h"
+
+namespace strandle {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kDesk = R"({
+  "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "scale": 2,
+                "spaces": [{"id": 1}, {"id": 2}], "current": 1}],
+  "apps": [{"bundle": "com.example.Editor", "name": "Editor", "icon": "#FF8000",
+            "windows": [{"title": "Notes", "frame": [100, 100, 600, 400], "space": 1},
+                        {"title": "Away", "frame": [100, 100, 300, 200], "space": 2}]}]
+})";
+
+class ThumbnailServiceTest : public PicturesTest {
+ protected:
+  void SetUp() override { load(kDesk); }
+  std::uint32_t notes() { return window("com.example.Editor", "Notes"); }
+  std::uint32_t away() { return window("com.example.Editor", "Away"); }
+};
+
+TEST_F(ThumbnailServiceTest, CapturesAWindowAtItsPixelSizeWithoutCursorOrShadow) {
+  ThumbnailService service;
+  const auto picture = run(service.image(notes(), false));
+  ASSERT_TRUE(picture && *picture);
+  EXPECT_EQ((*picture)->width, 1200);
+  EXPECT_EQ((*picture)->height, 800);
+  // The body is the app's colour below the title bar.
+  EXPECT_EQ((*picture)->pixels[static_cast<std::size_t>(600) * 1200 + 600], 0xFFFF8000u);
+  const auto& configuration = *capture().lastConfiguration;
+  EXPECT_EQ(configuration.captureResolution, 1);
+  EXPECT_FALSE(configuration.showsCursor);
+  EXPECT_TRUE(configuration.ignoreShadowsSingleWindow);
+  EXPECT_EQ(service.cache().at(notes()).image, *picture);
+}
+
+TEST_F(ThumbnailServiceTest, CachedImageCountsAnAgeEqualToTheMaximumAsFresh) {
+  ThumbnailService service;
+  EXPECT_FALSE(service.cachedImage(notes(), 100));
+  const auto picture = platform::Image::filled(10, 10, 0xFF000000);
+  service.store(picture, notes());
+  EXPECT_EQ(service.cachedImage(notes(), 0), picture);
+  advance(3s);
+  EXPECT_FALSE(service.cachedImage(notes(), 2.5));
+  EXPECT_EQ(service.cachedImage(notes(), 3.5), picture);
+  EXPECT_EQ(service.cachedImage(notes(), std::numeric_limits<double>::infinity()), picture);
+}
+
+TEST_F(ThumbnailServiceTest, WithoutScreenRecordingNothingIsCapturedAndTheOldPictureComesBack) {
+  int windowServerCaptures = 0;
+  mac().symbols().provide(
+      platform::sym::CGSHWCaptureWindowList,
+      std::function<std::optional<std::vector<platform::ImageRef>>(
+          platform::CGSConnectionID, const std::uint32_t*, std::uint32_t, std::uint32_t)>(
+          [&](platform::CGSConnectionID, const std::uint32_t*, std::uint32_t, std::uint32_t) {
+            ++windowServerCaptures;
+            return std::optional<std::vector<platform::ImageRef>>();
+          }));
+  ThumbnailService service;
+  const auto old = platform::Image::filled(4, 4, 0xFF112233);
+  service.store(old, notes());
+  mac().setPermission(std::nullopt, false, std::nullopt);
+  advance(2s);
+
+  EXPECT_EQ(run(service.image(notes(), false)), old);
+  EXPECT_EQ(run(service.image(notes(), true)), old);
+  EXPECT_EQ(run(service.image(away(), true)), std::nullopt);
+  EXPECT_EQ(capture().contentFetches, 0);
+  EXPECT_EQ(capture().captures, 0);
+  EXPECT_EQ(windowServerCaptures, 0);
+}
+
+TEST_F(ThumbnailServiceTest, AWindowOnAnotherSpaceIsTakenThroughTheWindowServer) {
+  ThumbnailService service;
+  const auto picture = run(service.image(away(), true));
+  ASSERT_TRUE(picture && *picture);
+  EXPECT_EQ((*picture)->width, 600);
+  EXPECT_EQ(capture().captures, 0);
+  EXPECT_TRUE(service.cachedImage(away(), 2));
+}
+
+TEST_F(ThumbnailServiceTest, PermissionIsAskedOfTheSystemAtMostOnceASecond) {
+  ThumbnailService::canCapture();
+  advance(500ms);
+  EXPECT_TRUE(ThumbnailService::canCapture());
+  EXPECT_EQ(windowServer().preflights, 1);
+  // The kept answer stands until more than a second has passed.
+  mac().setPermission(std::nullopt, false, std::nullopt);
+  advance(400ms);
+  EXPECT_TRUE(ThumbnailService::canCapture());
+  advance(600ms);
+  EXPECT_FALSE(ThumbnailService::canCapture());
+  EXPECT_EQ(windowServer().preflights, 2);
+}
+
+TEST_F(ThumbnailServiceTest, TrimmingRemovesTheOldestPicturesAndTheirSmallCopies) {
+  // Pictures of 4 × 4 pixels are 64 bytes each.
+  ThumbnailService service(150);
+  for (std::uint32_t w : {1u, 2u, 3u}) {
+    service.store(platform::Image::filled(4, 4, 0xFF000000), w);
+    advance(100ms);
+  }
+  EXPECT_FALSE(service.cache().count(1));
+  EXPECT_FALSE(service.small().count(1));
+  EXPECT_TRUE(service.cache().count(2));
+  EXPECT_TRUE(service.small().count(2));
+  EXPECT_TRUE(service.cache().count(3));
+
+  // A single picture above the limit stays.
+  ThumbnailService tiny(10);
+  tiny.store(platform::Image::filled(4, 4, 0xFF000000), 7);
+  EXPECT_TRUE(tiny.cache().count(7));
+}
+
+TEST_F(ThumbnailServiceTest, AWindowOfOnePointOrLessIsNotCaptured) {
+  ThumbnailService service;
+  const auto old = platform::Image::filled(4, 4, 0xFF112233);
+  service.store(old, notes());
+  capture().reportedFrames[notes()] = base::Rect{100, 100, 1, 1};
+  EXPECT_EQ(run(service.image(notes(), false)), old);
+  EXPECT_EQ(capture().captures, 0);
+}
+
+TEST_F(ThumbnailServiceTest, AMissFromFreshContentFetchesNothingUntilItIsAQuarterSecondOld) {
+  ThumbnailService service;
+  ASSERT_TRUE(run(service.image(notes(), false), 100ms));
+  EXPECT_EQ(capture().contentFetches, 1);
+  const std::uint32_t later = mac().openWindow(
+      "com.example.Editor", sim::ScenarioWindow{"Later", {50, 50, 200, 100}, 1, false});
+
+  EXPECT_EQ(run(service.image(later, false), 100ms), std::nullopt);
+  EXPECT_EQ(capture().contentFetches, 1);
+  advance(200ms);
+  EXPECT_TRUE(run(service.image(later, false), 100ms));
+  EXPECT_EQ(capture().contentFetches, 2);
+}
+
+TEST_F(ThumbnailServiceTest, RequestsWhileAFetchRunsWaitForItAndShareIt) {
+  ThumbnailService service;
+  auto first = base::runOnMain(service.image(notes(), false));
+  advance(1ms);
+  EXPECT_TRUE(service.isListing());
+  auto second = base::runOnMain(service.image(notes(), false));
+  advance(1s);
+  EXPECT_TRUE(*first.result() && *second.result());
+  EXPECT_EQ(capture().contentFetches, 1);
+  EXPECT_EQ(capture().captures, 2);
+}
+
+TEST_F(ThumbnailServiceTest, SmallCopiesFitTheBoxAndAreNeverEnlarged) {
+  const struct {
+    int width, height, expectedWidth, expectedHeight;
+  } cases[] = {{1000, 500, 416, 208},
+               {200, 100, 200, 100},
+               {3000, 10, 416, 1},
+               {416, 260, 416, 260},
+               {100, 2000, 13, 260}};
+  for (const auto& c : cases) {
+    const auto copy = ThumbnailService::makeSmallCopy(
+        *platform::Image::filled(c.width, c.height, 0xFF336699), 416, 260);
+    ASSERT_TRUE(copy) << c.width << "×" << c.height;
+    EXPECT_EQ((*copy)->width, c.expectedWidth) << c.width << "×" << c.height;
+    EXPECT_EQ((*copy)->height, c.expectedHeight) << c.width << "×" << c.height;
+    EXPECT_EQ((*copy)->pixels.front(), 0xFF336699u);
+  }
+}
+
+TEST_F(ThumbnailServiceTest, ASmallCopyAveragesThePixelsItCovers) {
+  platform::Image picture;
+  picture.width = 4;
+  picture.height = 2;
+  picture.pixels = {0xFFFF0000, 0xFF0000FF, 0xFF000000, 0xFF000000,
+                    0xFFFF0000, 0xFF0000FF, 0xFFFFFFFF, 0xFFFFFFFF};
+  const auto copy = ThumbnailService::makeSmallCopy(picture, 2, 2);
+  ASSERT_TRUE(copy);
+  ASSERT_EQ((*copy)->width, 2);
+  ASSERT_EQ((*copy)->height, 1);
+  EXPECT_EQ((*copy)->pixels[0], 0xFF800080u);
+  EXPECT_EQ((*copy)->pixels[1], 0xFF808080u);
+}
+
+TEST_F(ThumbnailServiceTest, AStoredPictureGetsOneSmallCopySharedByEveryCaller) {
+  ThumbnailService service;
+  std::vector<std::uint32_t> told;
+  service.setOnSmallCopy([&](std::uint32_t window, platform::ImageRef) { told.push_back(window); });
+  service.store(platform::Image::filled(1000, 500, 0xFF000000), notes());
+  auto a = base::runOnMain(service.smallCopy(notes()));
+  auto b = base::runOnMain(service.smallCopy(notes()));
+  advance(100ms);
+  ASSERT_TRUE(a.isFinished() && b.isFinished());
+  ASSERT_TRUE(*a.result());
+  EXPECT_EQ(*a.result(), *b.result());
+  EXPECT_EQ(service.smallCopiesDrawn(), 1);
+  EXPECT_EQ(told, std::vector<std::uint32_t>{notes()});
+  EXPECT_EQ(service.small().at(notes()).date, service.cache().at(notes()).date);
+  // Asked again, the stored copy answers.
+  EXPECT_EQ(run(service.smallCopy(notes())), *a.result());
+  EXPECT_EQ(service.smallCopiesDrawn(), 1);
+}
+
+}  // namespace
+}  // namespace strandle
