@@ -173,7 +173,8 @@ class BarController {
  private:
   void closeBar(const Bar& bar);
   void returnBarsToOwnSpace();
-  void slideDone(const std::shared_ptr<BarPanel>& panel, int count, const Bar& bar, bool show);
+  void slideDone(const std::shared_ptr<BarPanel>& panel, int count, std::uint32_t display,
+                 bool show);
   void releaseWindowReads(int count);
   const Bar* bar(PanelID id) const;
   base::Task<void> hideAfterLeaving(PanelID id);

@@ -122,9 +122,9 @@ void BarController::slide(const Bar& bar, bool show, Motion motion) {
   const ui::Transform to = show ? ui::Transform::identity() : hidden;
 
   std::string text =
-      fmt::format("display {} {} by a {} slide in {} s, from {} pt down to {} pt down", bar.display,
+      fmt::format("display {} {} by a {} slide in {} s, from {} pt down to {}", bar.display,
                   show ? "shows" : "hides", name(motion), seconds(duration(motion)),
-                  formatDecimal(-from.translateY, 1), formatDecimal(-to.translateY, 1));
+                  formatDecimal(0.0 - from.translateY, 1), formatDecimal(0.0 - to.translateY, 1));
   if (show && !visible) text += ", panel ordered in first";
   SpaceSwitchLog::note("bar", text, Kind::open);
 
@@ -134,8 +134,11 @@ void BarController::slide(const Bar& bar, bool show, Motion motion) {
   {
     ui::Transaction tx;
     tx.setDisableActions(true);
-    tx.setCompletionBlock([weak = weakFactory_.weak(), panel = bar.panel, n, bar, show] {
-      if (BarController* c = weak.get()) c->slideDone(panel, n, bar, show);
+    // Weak: the block waits on the panel's own layer and must not keep it.
+    tx.setCompletionBlock([weak = weakFactory_.weak(), panel = std::weak_ptr<BarPanel>(bar.panel),
+                           n, display = bar.display, show] {
+      BarController* c = weak.get();
+      if (const auto p = panel.lock(); c && p) c->slideDone(p, n, display, show);
     });
     layer->removeAllAnimations();
     layer->setTransform(to);
@@ -145,11 +148,11 @@ void BarController::slide(const Bar& bar, bool show, Motion motion) {
   if (show && !visible) panel.orderFrontRegardless();
 }
 
-void BarController::slideDone(const std::shared_ptr<BarPanel>& panel, int count, const Bar& bar,
-                              bool show) {
+void BarController::slideDone(const std::shared_ptr<BarPanel>& panel, int count,
+                              std::uint32_t display, bool show) {
   if (panel->animationCount != count) return;
   SpaceSwitchLog::note("bar",
-                       fmt::format("display {} {} slide done{}", bar.display,
+                       fmt::format("display {} {} slide done{}", display,
                                    show ? "show" : "hide", show ? "" : ", panel ordered out"),
                        Kind::extend);
   if (show) return;
