@@ -6,7 +6,8 @@
 #include "platform/platform.h"
 #include "platform/screens.h"
 #include "previews/window_animator.h"
-#include "system/model_stand_ins.h"
+#include "system/lost_pids.h"
+#include "system/window_presence.h"
 
 namespace strandle {
 
@@ -75,7 +76,7 @@ void DockStore::firstWindowRead() {
     known.emplace();
     for (const auto& [window, spaces] : map->windowSpaces) known->insert(window);
   }
-  const std::vector<WindowInfo> windows = WindowChecks::dropClosedWindows(all, known);
+  const std::vector<WindowInfo> windows = WindowPresence::dropClosedWindows(all, known);
   const std::vector<WindowInfo> front = WindowPresence::windowList(WindowPresence::kOnScreenList);
   regroupWindows(windows, front, map);
   rebuildGroups();

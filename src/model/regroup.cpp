@@ -10,7 +10,8 @@
 #include "model/dock_store.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
-#include "system/model_stand_ins.h"
+#include "system/lost_pids.h"
+#include "system/window_presence.h"
 #include "system/space_switch_log.h"
 
 namespace strandle {
@@ -67,7 +68,7 @@ bool DockStore::regroupWindows(const std::vector<WindowInfo>& windows,
     for (const auto& [window, spaces] : map->windowSpaces) known.insert(window);
 
   // 3, 4.
-  WindowChecks::Presence presence = WindowChecks::fullScreenState(windows, pids, known);
+  WindowPresence::Presence presence = WindowPresence::fullScreenState(windows, pids, known);
   if (!(presence.fullScreen == fullScreen)) {
     fullScreen = presence.fullScreen;
     if (onFullScreenChange) onFullScreenChange(fullScreen);
@@ -75,7 +76,7 @@ bool DockStore::regroupWindows(const std::vector<WindowInfo>& windows,
 
   // 5, 6.
   const bool severalScreens = platform::Platform::current().screens().screens().size() >= 2;
-  frontDisplays.set(severalScreens ? WindowChecks::displaysOfApps(front, pids)
+  frontDisplays.set(severalScreens ? WindowPresence::displaysOfApps(front, pids)
                                    : std::map<std::int32_t, std::uint32_t>{});
   frontSpaces.set(map ? frontSpacesOf(front, pids, *map) : std::map<std::int32_t, std::uint64_t>{});
 

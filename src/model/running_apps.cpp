@@ -7,7 +7,8 @@
 #include "model/dock_store.h"
 #include "platform/platform.h"
 #include "previews/window_animator.h"
-#include "system/model_stand_ins.h"
+#include "system/lost_pids.h"
+#include "system/window_presence.h"
 
 namespace strandle {
 

@@ -12,7 +12,8 @@
 #include "platform/platform.h"
 #include "platform/window_server.h"
 #include "previews/window_animator.h"
-#include "system/model_stand_ins.h"
+#include "system/lost_pids.h"
+#include "system/window_presence.h"
 
 namespace strandle {
 

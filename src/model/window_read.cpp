@@ -10,7 +10,8 @@
 #include "model/dock_store.h"
 #include "platform/events.h"
 #include "platform/platform.h"
-#include "system/model_stand_ins.h"
+#include "system/lost_pids.h"
+#include "system/window_presence.h"
 #include "system/space_switch_log.h"
 #include "ui/animation.h"
 
@@ -80,7 +81,7 @@ WindowSnapshot DockStore::readWindows(const std::optional<FullRead>& baseline) {
     known.emplace();
     for (const auto& [window, spaces] : map->windowSpaces) known->insert(window);
   }
-  windows = WindowChecks::dropClosedWindows(windows, known);
+  windows = WindowPresence::dropClosedWindows(windows, known);
   snapshot.full = WindowSnapshot::Full{std::move(windows), std::move(map)};
   return snapshot;
 }

@@ -3,16 +3,19 @@
 // pointer is (screen coordinates, origin at the bottom left of the main
 // screen), which buttons are down, monitors that see events by mask (global
 // ones see other apps' events, local ones the program's own and may swallow
-// them), and keyboard events the program posts to the system or to one
-// process.
+// them), keyboard events the program posts to the system or to one
+// process, and event taps that listen to the session's event stream
+// (trackpad gestures among them) on a run loop of the caller's choice.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "base/geometry.h"
+#include "base/run_loop.h"
 
 namespace platform {
 
@@ -82,6 +85,53 @@ struct KeyboardEvent {
   EventSourceState source = EventSourceState::hidSystem;
 };
 
+// --- Event taps (CGEventTapCreate) ---
+
+// A Core Graphics event as a tap sees it: its type and its numbered fields
+// (CGEventGetIntegerValueField / CGEventGetDoubleValueField; a field the
+// event does not carry reads 0).
+struct TapEvent {
+  std::uint32_t type = 0;
+  std::map<int, std::int64_t> integerFields;
+  std::map<int, double> doubleFields;
+
+  std::int64_t integerValueField(int field) const {
+    const auto it = integerFields.find(field);
+    return it == integerFields.end() ? 0 : it->second;
+  }
+  double doubleValueField(int field) const {
+    const auto it = doubleFields.find(field);
+    return it == doubleFields.end() ? 0 : it->second;
+  }
+};
+
+namespace eventtap {
+inline constexpr int kHeadInsert = 0;
+inline constexpr int kTailAppend = 1;
+inline constexpr int kOptionDefault = 0;
+inline constexpr int kOptionListenOnly = 1;
+// The types a tap's callback gets when the system has turned the tap off.
+inline constexpr std::uint32_t kDisabledByTimeout = 0xFFFFFFFE;
+inline constexpr std::uint32_t kDisabledByUserInput = 0xFFFFFFFF;
+}  // namespace eventtap
+
+// A tap (its Mach port). Its callback runs on the run loop it was added to
+// (CFMachPortCreateRunLoopSource + CFRunLoopAddSource), and only while it is
+// enabled; the system may turn it off and then tells the callback so.
+class EventTap {
+ public:
+  virtual ~EventTap() = default;
+  // CGEventTapEnable.
+  virtual void enable(bool on) = 0;
+  virtual bool isEnabled() const = 0;
+  virtual void addToRunLoop(base::RunLoop runLoop) = 0;
+};
+
+// The callback gets the type and the event and returns the event to pass on
+// (nothing drops it; a listen-only tap's answer is ignored).
+using EventTapCallback =
+    std::function<std::optional<TapEvent>(std::uint32_t type, const TapEvent& event)>;
+
 class Events {
  public:
   virtual ~Events() = default;
@@ -106,6 +156,16 @@ class Events {
   // CGEventPost at a tap, and CGEventPostToPid. False when the event could not be made.
   virtual bool post(const KeyboardEvent& event, EventTapLocation tap) = 0;
   virtual bool postToPid(const KeyboardEvent& event, std::int32_t pid) = 0;
+
+  // CGEventTapCreate at `location` with a placement, options and the mask of
+  // the event types of interest (bit n for type n); nothing when the tap
+  // cannot be made (the default: a Mac without taps).
+  virtual std::shared_ptr<EventTap> createEventTap(EventTapLocation /*location*/,
+                                                   int /*placement*/, int /*options*/,
+                                                   std::uint64_t /*eventsOfInterest*/,
+                                                   EventTapCallback /*callback*/) {
+    return nullptr;
+  }
 };
 
 }  // namespace platform

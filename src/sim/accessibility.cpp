@@ -254,6 +254,7 @@ AXError SimAccessibility::performAction(const AXElement& element, const std::str
     z.erase(std::remove(z.begin(), z.end(), number), z.end());
     z.insert(z.begin(), number);
     if (w->minimized) mac_.setMinimized(number, false);
+    if (w->pid == mac_.frontPid_) mac_.notifyFocusChanged(w->pid);
     return AXError::success;
   }
   return AXError::actionUnsupported;

@@ -486,7 +486,7 @@ void SimulatedMac::setFrontmost(std::int32_t pid) {
     postWorkspace(platform::wsnote::kDidDeactivateApplication, previous->object);
   if (now && now->object) {
     postWorkspace(platform::wsnote::kDidActivateApplication, now->object);
-    notifyAX(pid, {pid, SimAccessibility::kApplicationToken}, platform::ax::kFocusedWindowChanged);
+    notifyFocusChanged(pid);
   }
 }
 
@@ -619,8 +619,7 @@ std::uint32_t SimulatedMac::openWindow(const std::string& bundle, const Scenario
   zOrder_.insert(zOrder_.begin(), w.number);
   notifyAX(a->pid, {a->pid, SimAccessibility::kApplicationToken}, platform::ax::kWindowCreated);
   if (a->pid == frontPid_)
-    notifyAX(a->pid, {a->pid, SimAccessibility::kApplicationToken},
-             platform::ax::kFocusedWindowChanged);
+    notifyFocusChanged(a->pid);
   return w.number;
 }
 
@@ -634,8 +633,7 @@ void SimulatedMac::closeWindow(std::uint32_t number) {
   notifyAX(w.pid, {w.pid, SimAccessibility::windowToken(w.elementId)},
            platform::ax::kUIElementDestroyed);
   if (w.pid == frontPid_)
-    notifyAX(w.pid, {w.pid, SimAccessibility::kApplicationToken},
-             platform::ax::kFocusedWindowChanged);
+    notifyFocusChanged(w.pid);
 }
 
 void SimulatedMac::setMinimized(std::uint32_t number, bool minimized) {

@@ -128,6 +128,26 @@ class SimulatedMac : public platform::Platform {
   // seconds, starting from where they are drawn now (dock_slides.cpp).
   void slideDock(bool down, double duration = kDockSlideDuration);
   static constexpr double kDockSlideDuration = 0.3;
+  // A trackpad Space swipe (swipes.cpp): the gesture's samples reach the
+  // event taps over `duration`; when the fingers lift, the display slides to
+  // the neighbouring Space if the swipe carried far or fast enough, or as
+  // `switches` says (the system may decide otherwise than the program expects).
+  struct Swipe {
+    std::uint32_t display = 0;  // 0: the display under the pointer
+    int direction = 1;          // +1 towards the Space on the right, -1 to the left
+    double progress = 1.0;      // how far the fingers went, along the direction
+    double velocity = 0;        // at the end, points per second along the direction
+    bool cancelled = false;
+    std::optional<bool> switches;
+    double duration = 0.25;
+    int steps = 6;
+  };
+  void swipe(const Swipe& swipe);
+  // The system turns the event taps off (a slow tap), telling each.
+  void disableEventTaps(std::uint32_t notice);
+  // A process that is no app (swipes.cpp … processes): its pid; `endProcess` ends it.
+  std::int32_t startProcess(const std::string& executablePath);
+  void endProcess(std::int32_t pid);
   void queueMenuAnswer(std::string title);
   void queueAlertAnswer(std::string button);
   void queueOpenPanelAnswer(std::vector<std::string> paths);
@@ -222,6 +242,10 @@ class SimulatedMac : public platform::Platform {
   std::uint64_t currentSpaceOfDisplay(std::uint32_t display) const;
   std::uint32_t displayForPoint(base::Point global) const;
   void recordAlert(const platform::Alert& alert, int response);
+  // The "swipe" timeline action (swipes.cpp).
+  void performSwipe(const TimelineAction& action);
+  // "AXFocusedWindowChanged" for the app's focused window now, if it has one (swipes.cpp).
+  void notifyFocusChanged(std::int32_t pid);
   // The Dock's own Accessibility tree (its tile list); none for other elements.
   std::optional<platform::AXResult<platform::AXValue>> dockAttribute(
       const platform::AXElement& element, const std::string& attribute) const;
@@ -271,6 +295,7 @@ class SimulatedMac : public platform::Platform {
   std::vector<ChildRecord> processesRun_;
   std::map<std::string, int> childStatus_;
   std::vector<std::pair<std::int32_t, platform::KeyboardEvent>> postedKeys_;
+  std::map<std::int32_t, std::string> otherProcesses_;  // pid → executable path
   double slideLatency_ = 0.35;
   struct DockSlide {
     double start = 0;  // media time

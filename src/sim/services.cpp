@@ -276,6 +276,7 @@ std::vector<std::int32_t> SimProcesses::listAllPids() {
   std::vector<std::int32_t> out{1, mac_.ownPid_};
   for (const auto& [bundle, a] : mac_.apps_)
     if (a.running) out.push_back(a.pid);
+  for (const auto& [pid, path] : mac_.otherProcesses_) out.push_back(pid);
   std::sort(out.begin() + 1, out.end());
   return out;
 }
@@ -284,6 +285,8 @@ std::optional<std::string> SimProcesses::pidPath(std::int32_t pid) {
   if (pid == 1) return std::string("/sbin/launchd");
   if (pid == mac_.ownPid_) return std::string("/Applications/Strandle.app/Contents/MacOS/Strandle");
   if (const AppState* a = mac_.appByPid(pid)) return a->executable;
+  if (auto it = mac_.otherProcesses_.find(pid); it != mac_.otherProcesses_.end())
+    return it->second;
   return std::nullopt;
 }
 

@@ -235,6 +235,8 @@ class SimScreens : public platform::Screens {
   base::Signal<> changed_;
 };
 
+class SimEventTap;
+
 class SimEvents : public platform::Events {
  public:
   explicit SimEvents(SimulatedMac& mac) : mac_(mac) {}
@@ -249,6 +251,16 @@ class SimEvents : public platform::Events {
       std::function<std::optional<platform::Event>(const platform::Event&)> handler) override;
   bool post(const platform::KeyboardEvent& event, platform::EventTapLocation tap) override;
   bool postToPid(const platform::KeyboardEvent& event, std::int32_t pid) override;
+  std::shared_ptr<platform::EventTap> createEventTap(platform::EventTapLocation location,
+                                                     int placement, int options,
+                                                     std::uint64_t eventsOfInterest,
+                                                     platform::EventTapCallback callback) override;
+
+  // An event of the session's stream (swipes.cpp): to every enabled tap that
+  // listens for its type, on the tap's run loop.
+  void postToTaps(const platform::TapEvent& event);
+  // The system turns every tap off and tells each with `notice`.
+  void disableTaps(std::uint32_t notice);
 
   // An event from the user: to the global monitors when it goes to another
   // app, to the local ones (which may swallow it) when it goes to the program.
@@ -266,6 +278,7 @@ class SimEvents : public platform::Events {
   std::optional<platform::Event> current_;
   // Per display, the Space the last Mission Control shortcut slides to.
   std::map<std::uint32_t, std::uint64_t> slideTargets_;
+  std::vector<std::weak_ptr<SimEventTap>> taps_;
 };
 
 class SimStatusItem : public platform::StatusItem {

@@ -191,8 +191,10 @@ void SimulatedMac::perform(const TimelineAction& a) {
       dock_.bouncing.erase(field(a, "bundle"));
   } else if (performServiceAction(a)) {
     // offerUpdate, updateAttention, finishUpdate, clickNotification.
+  } else if (what == "swipe") {
+    performSwipe(a);
   } else {
-    // quit, click, statusMenu, swipe: for whoever runs the program.
+    // quit, click, statusMenu: for whoever runs the program.
     if (hook_)
       hook_(a);
     else

@@ -1,0 +1,109 @@
+// Full-screen state and the displays of apps, from one pass over a window
+// list. Screen frames are NSScreen frames (y up); window bounds are the
+// window server's (y down).
+
+#include <cmath>
+
+#include "app/display.h"
+#include "platform/platform.h"
+#include "platform/private_functions.h"
+#include "platform/screens.h"
+#include "platform/spaces.h"
+#include "platform/window_server.h"
+#include "system/window_presence.h"
+
+namespace strandle {
+
+std::set<std::string> WindowPresence::fullScreenDisplayIdentifiers() {
+  std::set<std::string> out;
+  auto& symbols = platform::Platform::current().symbols();
+  const auto mainConnectionID = symbols.lookup(platform::sym::CGSMainConnectionID);
+  const auto copyManagedDisplaySpaces = symbols.lookup(platform::sym::CGSCopyManagedDisplaySpaces);
+  if (!mainConnectionID || !copyManagedDisplaySpaces) return out;
+  const auto displays = (*copyManagedDisplaySpaces)((*mainConnectionID)());
+  if (!displays || !displays->array()) return out;
+  for (const platform::PlistValue& display : *displays->array()) {
+    if (!display.dict()) continue;
+    const platform::PlistValue* current = display.find("Current Space");
+    const platform::PlistValue* identifier = display.find("Display Identifier");
+    if (!current || !current->dict() || !identifier || !identifier->string()) continue;
+    const platform::PlistValue* type = current->find("type");
+    if (type && type->integer() == std::optional<std::int64_t>(platform::spacetype::kFullScreen))
+      out.insert(*identifier->string());
+  }
+  return out;
+}
+
+WindowPresence::Presence WindowPresence::fullScreenState(
+    const std::vector<WindowInfo>& windows, const std::set<std::int32_t>& pids,
+    const std::set<std::uint32_t>& spaceWindows) {
+  auto& mac = platform::Platform::current();
+  const std::vector<platform::Screen> screens = mac.screens().screens();
+  // 1, 2.
+  const double mainHeight = screens.empty() ? 0 : screens.front().frame.height();
+  std::vector<base::Rect> serverFrames;
+  serverFrames.reserve(screens.size());
+  for (const platform::Screen& screen : screens)
+    serverFrames.push_back(base::flipped(screen.frame, mainHeight));
+
+  // 3.
+  Presence out;
+  const std::set<std::string> identifiers = fullScreenDisplayIdentifiers();
+  const bool shared = identifiers.count("Main") != 0;
+  for (const platform::Screen& screen : screens) {
+    const std::uint32_t display = displayID(screen);
+    const std::string identifier =
+        display ? mac.windowServer().displayUUID(display).value_or("") : "";
+    if (shared || (!identifier.empty() && identifiers.count(identifier)))
+      out.fullScreen.spaces.push_back(screen.frame);
+  }
+
+  // 4, 5.
+  const std::vector<Display> displays = Display::all();
+  const auto taken = [&out](const base::Rect& frame) {
+    for (const base::Rect& f : out.fullScreen.spaces)
+      if (f == frame) return true;
+    for (const base::Rect& f : out.fullScreen.windows)
+      if (f == frame) return true;
+    return false;
+  };
+  for (const WindowInfo& window : windows) {
+    if (!window.isOnScreen && window.title.empty() && !spaceWindows.count(window.id)) continue;
+    out.pids.insert(window.pid);
+    const bool asked = pids.count(window.pid) != 0;
+    if (asked && !displays.empty()) {
+      if (const auto display = Display::best(window.bounds, displays)) {
+        if (!window.isOnScreen) {
+          out.otherDisplays[window.pid].insert(*display);
+          continue;
+        }
+        out.onScreenDisplays[window.pid].insert(*display);
+      }
+    }
+    if (!window.isOnScreen || !asked) continue;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      if (!framesMatch(window.bounds, serverFrames[i])) continue;
+      if (!taken(screens[i].frame)) out.fullScreen.windows.push_back(screens[i].frame);
+      break;
+    }
+  }
+  return out;
+}
+
+std::map<std::int32_t, std::uint32_t> WindowPresence::displaysOfApps(
+    const std::vector<WindowInfo>& onScreen, const std::set<std::int32_t>& pids) {
+  const std::vector<Display> displays = Display::all();
+  std::map<std::int32_t, std::uint32_t> out;
+  for (const WindowInfo& window : onScreen) {
+    if (!pids.count(window.pid) || out.count(window.pid)) continue;
+    if (const auto display = Display::best(window.bounds, displays)) out[window.pid] = *display;
+  }
+  return out;
+}
+
+bool WindowPresence::framesMatch(const base::Rect& a, const base::Rect& b) {
+  return std::abs(a.minX() - b.minX()) <= 1.0 && std::abs(a.minY() - b.minY()) <= 1.0 &&
+         std::abs(a.width() - b.width()) <= 1.0 && std::abs(a.height() - b.height()) <= 1.0;
+}
+
+}  // namespace strandle
