@@ -70,7 +70,11 @@ AppController::AppController() {
   stacks_ = std::make_unique<StackController>(*store_);
 }
 
-AppController::~AppController() = default;
+AppController::~AppController() {
+  // The bars go first: a tile that the pointer rests on reports its leave to
+  // the previews and the model as its bar is torn down.
+  bars_.reset();
+}
 
 SettingsController& AppController::settings() {
   if (!settings_) settings_ = std::make_unique<SettingsController>(*this);

@@ -160,6 +160,10 @@ void HostingView::scheduleUpdate() {
   });
 }
 
+void HostingView::viewDidMoveToWindow() {
+  if (window() && needsUpdate()) scheduleUpdate();
+}
+
 void HostingView::layout() {
   update();
 }

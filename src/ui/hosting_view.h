@@ -42,6 +42,10 @@ class HostingView : public NativeView {
   void update();
   bool needsUpdate() const;
   void layout() override;
+  // A view that comes into a window is laid out on the next turn, as a
+  // window's display cycle would, so that its geometry and appear callbacks
+  // run without anyone drawing or hit-testing it first.
+  void viewDidMoveToWindow() override;
   // The content's ideal size.
   base::Size fittingSize() override;
   base::Size sizeThatFits(std::optional<double> width, std::optional<double> height);
