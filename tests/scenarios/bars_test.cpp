@@ -1,0 +1,45 @@
+// The bars on a desk of two displays with the Dock's strip on the first: a bar
+// stands on each screen, the strip screen's bar is up from the start and the
+// other one comes up once the pointer is on its display; a Dock that hides
+// itself leaves no strip, and the bars say so.
+
+#include "scenario_fixture.h"
+
+namespace strandle {
+namespace {
+
+TEST_F(ScenarioRunTest, TwoDisplaysHaveABarEachAndTheSecondComesWithThePointer) {
+  const std::string dump = path("state.json");
+  const Outcome o = run({"--scenario", scenario("two_displays_bars.json"), "--dump", dump});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(dump);
+  const auto& bars = state["bars"];
+  ASSERT_EQ(bars.size(), 2u) << state.dump(2);
+  EXPECT_EQ(bars[0]["display"], 1);
+  EXPECT_EQ(bars[0]["frame"], nlohmann::json::parse("[0, 0, 1512, 72]"));
+  EXPECT_EQ(bars[0]["visible"], true);
+  EXPECT_TRUE(bars[0]["warning"].is_null());
+  EXPECT_EQ(bars[1]["display"], 2);
+  EXPECT_EQ(bars[1]["frame"], nlohmann::json::parse("[1512, -98, 1920, 72]"));
+  EXPECT_EQ(bars[1]["visible"], true);
+  EXPECT_TRUE(bars[1]["warning"].is_null());
+}
+
+TEST_F(ScenarioRunTest, ADockThatHidesItselfPutsTheWarningOnTheBars) {
+  const std::string dump = path("state.json");
+  const Outcome o = run({"--scenario", scenario("dock_hides_bars.json"), "--dump", dump});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(dump);
+  const auto& bars = state["bars"];
+  ASSERT_EQ(bars.size(), 2u) << state.dump(2);
+  const std::string hides =
+      "The Dock is set to hide itself, so it holds no space. Turn off \"Automatically hide and "
+      "show the Dock\".";
+  for (const auto& bar : bars) EXPECT_EQ(bar["warning"], hides);
+  // The main screen stands in for the strip screen.
+  EXPECT_EQ(bars[0]["visible"], true);
+  EXPECT_EQ(bars[1]["visible"], false);
+}
+
+}  // namespace
+}  // namespace strandle

@@ -1,0 +1,72 @@
+// The pointer watcher: the display under the pointer, followed by monitors
+// only while there are two or more screens.
+
+#include "system/pointer_watcher.h"
+
+#include "system_fixture.h"
+
+namespace strandle {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kTwo = R"({
+  "displays": [{"id": 1, "frame": [0, 0, 1512, 982]},
+               {"id": 2, "frame": [1512, 0, 1920, 1080]}],
+  "pointer": [700, 500]
+})";
+
+TEST_F(SystemTest, OneScreenSetsTheDisplayOnceAndInstallsNoMonitor) {
+  PointerWatcher watcher;
+  int calls = 0;
+  watcher.onDisplayChange = [&] { ++calls; };
+  EXPECT_EQ(watcher.display.get(), 1u);
+  EXPECT_TRUE(watcher.monitors().empty());
+  mac_->movePointer({100, 100});
+  scheduler_.advanceBy(100ms);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(SystemTest, TheDisplayChangesOnceWhenThePointerCrossesToTheOtherScreen) {
+  scheduler_.advanceBy(100ms);  // the first desk's own start-up runs out
+  load(kTwo);
+  PointerWatcher watcher;
+  int calls = 0;
+  int notified = 0;
+  watcher.onDisplayChange = [&] { ++calls; };
+  auto observer = watcher.display.observe([&](const auto&) { ++notified; });
+  ASSERT_EQ(watcher.monitors().size(), 2u);
+  EXPECT_EQ(watcher.display.get(), 1u);
+  mac_->movePointer({2000, 500});
+  mac_->movePointer({2100, 300});
+  scheduler_.advanceBy(100ms);
+  EXPECT_EQ(watcher.display.get(), 2u);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(notified, 1);
+  // On no screen: the last display stays.
+  mac_->movePointer({-500, 500});
+  scheduler_.advanceBy(100ms);
+  EXPECT_EQ(watcher.display.get(), 2u);
+  // On the shared edge only one of the screens holds the point.
+  mac_->movePointer({1000, 500});
+  mac_->movePointer({1512, 500});
+  scheduler_.advanceBy(100ms);
+  EXPECT_EQ(watcher.display.get(), 2u);
+}
+
+TEST_F(SystemTest, MonitorsComeWithASecondScreenAndGoWithIt) {
+  PointerWatcher watcher;
+  ASSERT_TRUE(watcher.monitors().empty());
+  sim::ScenarioDisplay second;
+  second.id = 2;
+  second.frame = {1512, 0, 1920, 1080};
+  mac_->connectDisplay(second);
+  scheduler_.advanceBy(100ms);
+  EXPECT_EQ(watcher.monitors().size(), 2u);
+  mac_->disconnectDisplay(2);
+  scheduler_.advanceBy(100ms);
+  EXPECT_TRUE(watcher.monitors().empty());
+}
+
+}  // namespace
+}  // namespace strandle
