@@ -49,6 +49,8 @@ class HostPlatform : public platform::Platform {
   platform::LogStore& logStore() override { return mac_.logStore(); }
   platform::LoginItems& loginItems() override { return mac_.loginItems(); }
   platform::UserNotifications& userNotifications() override { return mac_.userNotifications(); }
+  platform::ScreenCapture* screenCapture() override { return mac_.screenCapture(); }
+  platform::UpdateFramework* updateFramework() override { return mac_.updateFramework(); }
 
   sim::SimulatedMac& mac() { return mac_; }
   const sim::SimulatedMac& mac() const { return mac_; }
