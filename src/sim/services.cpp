@@ -446,7 +446,6 @@ std::vector<base::LogEntry> SimLogStore::entries(base::Date since) {
   return out;
 }
 
-
 void SimUserNotifications::removeDelivered(const std::vector<std::string>& identifiers) {
   delivered.erase(std::remove_if(delivered.begin(), delivered.end(),
                                  [&](const auto& r) {

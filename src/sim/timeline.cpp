@@ -189,10 +189,10 @@ void SimulatedMac::perform(const TimelineAction& a) {
       dock_.bouncing.insert(field(a, "bundle"));
     else
       dock_.bouncing.erase(field(a, "bundle"));
-  } else if (performServiceAction(a)) {
-    // offerUpdate, updateAttention, finishUpdate, clickNotification.
   } else if (what == "swipe") {
     performSwipe(a);
+  } else if (performServiceAction(a)) {
+    // offerUpdate, updateAttention, finishUpdate, clickNotification.
   } else {
     // quit, click, statusMenu: for whoever runs the program.
     if (hook_)

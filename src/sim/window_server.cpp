@@ -438,8 +438,7 @@ void SimulatedMac::registerPrivateFunctions() {
                     if (w == windows_.end()) continue;
                     const double scale = windowScale(numbers[i]);
                     out.push_back(windowPicture(
-                        numbers[i],
-                        std::max(1, static_cast<int>(w->second.frame.width() * scale)),
+                        numbers[i], std::max(1, static_cast<int>(w->second.frame.width() * scale)),
                         std::max(1, static_cast<int>(w->second.frame.height() * scale))));
                   }
                   return out;
