@@ -33,9 +33,9 @@ struct DockItemView {
   DockItem item;
   Style style = Style::large;
   bool isFrontmost = false;
-  ui::Color displayColor;
+  ui::Color displayColor{};
   bool isLaunching = false;
-  std::optional<std::string> badge;
+  std::optional<std::string> badge{};
   bool isDropTarget = false;
   bool needsAttention = false;
   bool isAirborne = false;
