@@ -266,9 +266,13 @@ TEST_F(AppControllerTest, PermissionsWindowIsShownWhenAPermissionIsMissing) {
       {R"({"accessibility": true, "screenRecording": false})", 1},
   };
   for (const Case& c : cases) {
+    // The screen-recording answer is kept for a second within one process
+    // (and the open window re-checks it every second).
+    if (mac_) {
+      controller().permissions().close();
+      advance(2s);
+    }
     TearDown();
-    // The screen-recording answer is kept for a second within one process.
-    advance(2s);
     boot(std::string(R"({"permissions": )") + c.permissions + "}");
     launch();
     const ui::Window* window = controller().permissions().window();
