@@ -20,6 +20,8 @@
 #include "platform/workspace.h"
 #include "previews/icon_bouncer.h"
 #include "system/dock_slide_watcher.h"
+#include "system/space_map.h"
+#include "system/space_swipe.h"
 #include "system/spaces.h"
 #include "system/switch_clock.h"
 
@@ -72,6 +74,10 @@ BarController::BarController(DockStore& store, AppController& app) : store_(stor
        stillSpace ? fmt::format("bars live in Space {} of their own", *stillSpace)
                   : std::string("no Space of their own; bars stay on every desktop"),
        Kind::open);
+
+  SpaceSwipe::start([weak](const SpaceSwipeEvent& event) {
+    if (BarController* c = weak.get()) c->handleSwipe(event);
+  });
 
   dockSlides->onSlide = [weak](bool down, std::uint32_t display) {
     if (BarController* c = weak.get()) c->dockSlid(down, display);
@@ -278,21 +284,24 @@ void BarController::returnBarsToOwnSpace() {
                  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs,
                  std::optional<std::uint64_t> space) -> base::Task<void> {
     // The moves run off the main thread; they get values, not the controller.
+    using Result = std::pair<std::vector<std::uint32_t>, std::optional<SpaceMap>>;
     auto moving = [](std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs,
-                     std::optional<std::uint64_t> space) -> base::Task<std::vector<std::uint32_t>> {
+                     std::optional<std::uint64_t> space) -> base::Task<Result> {
       std::vector<std::uint32_t> moved;
       if (space)
         for (const auto& [display, window] : pairs)
           if (Spaces::moveWindows({window}, *space)) moved.push_back(display);
-      co_return moved;
+      co_return Result{std::move(moved), SpaceMap::read({})};
     };
-    const std::vector<std::uint32_t> moved =
+    const Result result =
         co_await base::detached(base::QoS::userInitiated, moving(std::move(pairs), space)).value();
     co_await base::resumeOnMain();
-    if (!weak.get()) co_return;
-    for (const std::uint32_t display : moved)
+    BarController* c = weak.get();
+    if (!c) co_return;
+    for (const std::uint32_t display : result.first)
       note("layout", fmt::format("display {}'s bar put back in its own Space", display),
            Kind::within);
+    if (result.second && c->isShown) c->reconcileFullScreen(*result.second);
   };
   base::runOnMain(task(weakFactory_.weak(), std::move(pairs), space));
 }

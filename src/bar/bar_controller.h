@@ -43,6 +43,7 @@ class DockSlideWatcher;
 class DockStore;
 class IconBouncer;
 struct SpaceMap;
+struct SpaceSwipeEvent;
 
 class BarController {
  public:
@@ -134,11 +135,20 @@ class BarController {
   // The edge monitor's handler.
   void revealAtEdge();
 
-  // --- Full screen: the reports of the model and the watcher ---
-  void fullScreenChanged(const FullScreenState& /*state*/) {}
-  void frontWindowFills(const base::Rect& /*screen*/) {}
-  void frontWindowShrinks(const base::Rect& /*screen*/) {}
-  void reconcileFullScreen(const SpaceMap& /*map*/) {}
+  // --- Trackpad Space swipes (bar_swipes.cpp) ---
+  // The swipe tap's handler: bars follow the fingers while the bars are up.
+  void handleSwipe(const SpaceSwipeEvent& event);
+  void swipeBegan(const std::optional<SpaceMap>& map);
+  void swipeChanged(double progress);
+  void swipeEnded(bool cancelled, double progress, double velocity);
+  static constexpr double kSwipeTimeout = 4.0;
+  static constexpr double kSwipeFollow = 0.76;
+
+  // --- Full screen: the reports of the model and the watcher (bar_full_screen.cpp) ---
+  void fullScreenChanged(const FullScreenState& state);
+  void frontWindowFills(const base::Rect& screen);
+  void frontWindowShrinks(const base::Rect& screen);
+  void reconcileFullScreen(const SpaceMap& map);
 
   // --- Fields ---
   std::vector<Bar> bars;
@@ -159,6 +169,17 @@ class BarController {
   std::vector<SwipePart> swipeParts;
   base::Date swipeEnd{-63114076800.0};  // the distant past
   int swipeCount = 0;
+  std::optional<base::DispatchWorkItem> swipeTimeout;
+  std::shared_ptr<const SpaceMap> swipeSpaces;
+  struct SwipeStart {
+    std::uint64_t shown = 0, start = 0;
+  };
+  std::map<std::uint32_t, SwipeStart> swipeStarts;
+  struct PendingSwipe {
+    std::uint64_t shown = 0, target = 0;
+    base::Date until;
+  };
+  std::map<std::uint32_t, PendingSwipe> pendingSwipes;
   int holdCount = 0;
   std::unique_ptr<DockSlideWatcher> dockSlides;
   std::optional<std::uint64_t> stillSpace;
@@ -176,6 +197,8 @@ class BarController {
   void slideDone(const std::shared_ptr<BarPanel>& panel, int count, std::uint32_t display,
                  bool show);
   void releaseWindowReads(int count);
+  void checkSwipeOutcome(int count, std::vector<SwipePart> parts, bool expectSwitch);
+  void rerunVisibility(double delay);
   const Bar* bar(PanelID id) const;
   base::Task<void> hideAfterLeaving(PanelID id);
 
