@@ -4,6 +4,7 @@
 // of one frame):
 // - BM_BarFromModel: the model publishes its sections again, and the bar
 //   view builds, lays out and draws the bar (what every rebuild costs);
+// - BM_BarLayoutFromModel: the same without drawing;
 // - BM_BarUnchanged: a turn in which nothing the bar reads changed: no pass
 //   runs and nothing is drawn ("passes" counts the passes that did run).
 
@@ -92,6 +93,23 @@ void BM_BarFromModel(benchmark::State& state) {
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
 }
 BENCHMARK(BM_BarFromModel)->Unit(benchmark::kMillisecond);
+
+// The model → view → layout half alone, without drawing.
+void BM_BarLayoutFromModel(benchmark::State& state) {
+  Desk desk;
+  auto& bar = desk.bar();
+  bar.hosting->layoutSubtreeIfNeeded();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    desk.store().windowAppGroups.set(desk.store().windowAppGroups.get());
+    bar.hosting->update();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["frameFraction"] =
+      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+BENCHMARK(BM_BarLayoutFromModel)->Unit(benchmark::kMillisecond);
 
 void BM_BarUnchanged(benchmark::State& state) {
   Desk desk;
