@@ -101,9 +101,6 @@ void DockStore::installSources() {
       });
   if (!eventMonitor_) log().notice("no monitor of input in other apps; reads follow the timer");
 
-  // The Dock's bounces are followed by their own part; the tick is kept so
-  // that the model's timers stand as they will.
-  timers_.push_back(main.scheduledTimer(base::Seconds(0.25), true, [] {}));
   timers_.push_back(main.scheduledTimer(base::Seconds(2.0), true, [weak] {
     if (DockStore* store = weak.get()) store->periodicRefresh();
   }));
