@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/main_thread.h"
+#include "bar/bar_panel.h"
 #include "base/dispatch.h"
 #include "base/weak.h"
 #include "platform/platform.h"
@@ -13,13 +14,6 @@
 namespace strandle {
 
 namespace {
-
-int dockLevel() {
-  if (platform::Platform::isInstalled())
-    return platform::Platform::current().windowServer().windowLevelForKey(
-        platform::windowlevelkey::kDock);
-  return platform::WindowLevel::dock;
-}
 
 constexpr ui::TimingFunction kFlightCurve{0.2, 0.8, 0.3, 1.0};
 

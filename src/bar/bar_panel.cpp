@@ -6,16 +6,12 @@
 
 namespace strandle {
 
-namespace {
-
 int dockLevel() {
   if (platform::Platform::isInstalled())
     return platform::Platform::current().windowServer().windowLevelForKey(
         platform::windowlevelkey::kDock);
   return platform::WindowLevel::dock;
 }
-
-}  // namespace
 
 BarPanel::BarPanel() : ui::Window("bar", ui::StyleMask::nonactivatingPanel, base::Rect{}) {
   expectMainThread("BarPanel.init");

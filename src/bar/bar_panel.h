@@ -9,6 +9,9 @@
 
 namespace strandle {
 
+// The system Dock's window level; the bars sit just above it.
+int dockLevel();
+
 class BarPanel : public ui::Window {
  public:
   // Can join all Spaces, stationary, ignores the window cycle, full-screen auxiliary.

@@ -10,30 +10,12 @@
 
 #include "sim/mac.h"
 #include "sim/services.h"
+#include "sim/timeline_fields.h"
 #include "sim/updates.h"
 
 namespace sim {
 
 using nlohmann::json;
-
-namespace {
-
-std::string stringField(const TimelineAction& a, const char* key, std::string fallback) {
-  auto it = a.fields.find(key);
-  if (it == a.fields.end()) return fallback;
-  if (!it->is_string()) throw ScenarioError(fmt::format("{}.{}: expected a string", a.place, key));
-  return it->get<std::string>();
-}
-
-bool boolField(const TimelineAction& a, const char* key, bool fallback) {
-  auto it = a.fields.find(key);
-  if (it == a.fields.end()) return fallback;
-  if (!it->is_boolean())
-    throw ScenarioError(fmt::format("{}.{}: expected true or false", a.place, key));
-  return it->get<bool>();
-}
-
-}  // namespace
 
 bool SimulatedMac::performServiceAction(const TimelineAction& a) {
   const std::string& what = a.action;

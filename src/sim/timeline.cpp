@@ -8,6 +8,7 @@
 #include "base/scheduler.h"
 #include "sim/mac.h"
 #include "sim/services.h"
+#include "sim/timeline_fields.h"
 
 namespace sim {
 
@@ -29,14 +30,6 @@ std::optional<std::uint64_t> spaceField(const TimelineAction& a) {
   if (!it->is_number_integer() || it->get<std::int64_t>() <= 0)
     throw ScenarioError(fmt::format("{}.space: expected a Space id", a.place));
   return it->get<std::uint64_t>();
-}
-
-bool flag(const TimelineAction& a, const char* key, bool fallback) {
-  auto it = a.fields.find(key);
-  if (it == a.fields.end()) return fallback;
-  if (!it->is_boolean())
-    throw ScenarioError(fmt::format("{}.{}: expected true or false", a.place, key));
-  return it->get<bool>();
 }
 
 }  // namespace
@@ -72,7 +65,7 @@ void SimulatedMac::perform(const TimelineAction& a) {
   if (what == "launch") {
     launch(field(a, "bundle"));
   } else if (what == "terminate") {
-    terminate(field(a, "bundle"), flag(a, "force", false));
+    terminate(field(a, "bundle"), boolField(a, "force", false));
   } else if (what == "hide" || what == "unhide") {
     setHidden(field(a, "bundle"), what == "hide");
   } else if (what == "activate") {
@@ -82,7 +75,7 @@ void SimulatedMac::perform(const TimelineAction& a) {
     w.title = a.fields.value("title", std::string());
     if (a.fields.contains("frame")) w.frame = rectFromJSON(a.fields["frame"], a.place + ".frame");
     w.space = spaceField(a);
-    w.minimized = flag(a, "minimized", false);
+    w.minimized = boolField(a, "minimized", false);
     openWindow(field(a, "bundle"), w);
   } else if (what == "closeWindow") {
     closeWindow(windowOf());
@@ -93,7 +86,7 @@ void SimulatedMac::perform(const TimelineAction& a) {
     if (a.fields.contains("frame")) frame = rectFromJSON(a.fields["frame"], a.place + ".frame");
     moveWindow(windowOf(), frame, spaceField(a));
   } else if (what == "fullScreen") {
-    setFullScreen(windowOf(), flag(a, "on", true));
+    setFullScreen(windowOf(), boolField(a, "on", true));
   } else if (what == "switchSpace") {
     auto space = spaceField(a);
     if (!space || !displayOfSpace(*space))
@@ -116,8 +109,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
         automation = platform::AutomationConsent::undecided;
     }
     std::optional<bool> ax, sr;
-    if (a.fields.contains("accessibility")) ax = flag(a, "accessibility", true);
-    if (a.fields.contains("screenRecording")) sr = flag(a, "screenRecording", true);
+    if (a.fields.contains("accessibility")) ax = boolField(a, "accessibility", true);
+    if (a.fields.contains("screenRecording")) sr = boolField(a, "screenRecording", true);
     setPermission(ax, sr, automation);
   } else if (what == "connectDisplay") {
     json spec = a.fields;
@@ -185,7 +178,7 @@ void SimulatedMac::perform(const TimelineAction& a) {
     else
       dock_.badges[field(a, "bundle")] = text;
   } else if (what == "dockBounce") {
-    if (flag(a, "on", true))
+    if (boolField(a, "on", true))
       dock_.bouncing.insert(field(a, "bundle"));
     else
       dock_.bouncing.erase(field(a, "bundle"));

@@ -1,5 +1,5 @@
 #pragma once
-// Layers, as the Parts animate them: a tree of rectangles with position,
+// Layers, as the program animates them: a tree of rectangles with position,
 // bounds, anchor point, transform, opacity, contents, filters, shadow, corner
 // radius and z position. Every property has a model value (what was set) and
 // a presentation value (what is drawn now): animations added under a key

@@ -51,7 +51,7 @@ class PermissionsWindowTest : public testing::Test {
   std::unique_ptr<PermissionsWindow> window_ = std::make_unique<PermissionsWindow>();
 };
 
-TEST_F(PermissionsWindowTest, ShowingTwiceMakesOneTitledWindowWithThePartsTexts) {
+TEST_F(PermissionsWindowTest, ShowingTwiceMakesOneTitledWindowWithItsTexts) {
   boot(R"({"accessibility": false, "screenRecording": true})");
   EXPECT_EQ(window_->window(), nullptr);
   window_->show();
