@@ -32,6 +32,18 @@ std::string orientationName(std::int32_t o) {
   return "bottom";
 }
 
+// A display as the scenario describes it, without its Spaces.
+DisplayState displayState(const ScenarioDisplay& spec) {
+  DisplayState d;
+  d.id = spec.id;
+  d.uuid = fmt::format("{:08X}-5EED-4000-8000-{:012X}", 0x1D15C0DE + spec.id, spec.id);
+  d.frame = spec.frame;
+  d.scale = spec.scale;
+  d.refresh = spec.refresh;
+  d.wallpaper = spec.wallpaper;
+  return d;
+}
+
 }  // namespace
 
 SimulatedMac::SimulatedMac(const Scenario& scenario, Options options)
@@ -259,13 +271,7 @@ void SimulatedMac::buildDisplays(const Scenario& scenario) {
       if (s.id) used.insert(s.id);
   nextSpace_ = used.empty() ? 1 : *used.rbegin() + 1;
   for (const auto& d : scenario.displays) {
-    DisplayState state;
-    state.id = d.id;
-    state.uuid = fmt::format("{:08X}-5EED-4000-8000-{:012X}", 0x1D15C0DE + d.id, d.id);
-    state.frame = d.frame;
-    state.scale = d.scale;
-    state.refresh = d.refresh;
-    state.wallpaper = d.wallpaper;
+    DisplayState state = displayState(d);
     for (const auto& s : d.spaces) {
       SpaceState space;
       space.id = s.id ? s.id : newSpaceId();
@@ -618,8 +624,7 @@ std::uint32_t SimulatedMac::openWindow(const std::string& bundle, const Scenario
   windows_[w.number] = w;
   zOrder_.insert(zOrder_.begin(), w.number);
   notifyAX(a->pid, {a->pid, SimAccessibility::kApplicationToken}, platform::ax::kWindowCreated);
-  if (a->pid == frontPid_)
-    notifyFocusChanged(a->pid);
+  if (a->pid == frontPid_) notifyFocusChanged(a->pid);
   return w.number;
 }
 
@@ -632,8 +637,7 @@ void SimulatedMac::closeWindow(std::uint32_t number) {
   zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), number), zOrder_.end());
   notifyAX(w.pid, {w.pid, SimAccessibility::windowToken(w.elementId)},
            platform::ax::kUIElementDestroyed);
-  if (w.pid == frontPid_)
-    notifyFocusChanged(w.pid);
+  if (w.pid == frontPid_) notifyFocusChanged(w.pid);
 }
 
 void SimulatedMac::setMinimized(std::uint32_t number, bool minimized) {
@@ -737,16 +741,10 @@ void SimulatedMac::movePointer(base::Point screenPoint) {
 // --- Displays ---
 
 void SimulatedMac::connectDisplay(const ScenarioDisplay& spec) {
-  DisplayState d;
-  d.id = spec.id;
   for (const auto& existing : displays_)
-    if (existing.id == d.id)
-      throw ScenarioError(fmt::format("display {} is already connected", d.id));
-  d.uuid = fmt::format("{:08X}-5EED-4000-8000-{:012X}", 0x1D15C0DE + d.id, d.id);
-  d.frame = spec.frame;
-  d.scale = spec.scale;
-  d.refresh = spec.refresh;
-  d.wallpaper = spec.wallpaper;
+    if (existing.id == spec.id)
+      throw ScenarioError(fmt::format("display {} is already connected", spec.id));
+  DisplayState d = displayState(spec);
   for (const auto& s : spec.spaces) {
     SpaceState space;
     space.id = s.id && !displayOfSpace(s.id) ? s.id : newSpaceId();
