@@ -187,6 +187,7 @@ void HostingView::update() {
   const base::Size size = measure(*node, {b.width(), b.height()});
   node->element->place(
       *node, {b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height});
+  resolveGeometryReaders(*node, resolver);
 
   const double now = Graph::now();
   std::vector<std::function<void()>> geometry;

@@ -1478,6 +1478,33 @@ class ButtonElement final : public Element {
   View label_;
 };
 
+// Its content depends on where it lands, so it is built after layout
+// (resolveGeometryReaders) with the animation in force where the reader stands.
+class GeometryReaderElement final : public Element {
+ public:
+  explicit GeometryReaderElement(std::function<View(GeometryProxy)> content)
+      : content_(std::move(content)) {}
+  std::string kind() const override { return "GeometryReader"; }
+  void expand(Node&, Resolver& r) const override { r.hasGeometryReaders = true; }
+  base::Size sizeThatFits(Node&, Proposal p) const override {
+    return {p.width.value_or(10), p.height.value_or(10)};
+  }
+  bool describe(const Node&, std::string&) const override { return true; }
+  void build(Node& n, Resolver& r) const {
+    const GeometryProxy proxy{{n.frame.width(), n.frame.height()}, n.frame};
+    const Resolver::Override saved = r.override;
+    r.override = {true, n.animation};
+    if (content_) r.append(n.children, content_(proxy), n, "content");
+    r.override = saved;
+    for (Node& c : n.children)
+      placeChild(c, aligned(measure(c, {n.frame.width(), n.frame.height()}), n.frame,
+                            Alignment::topLeading()));
+  }
+
+ private:
+  std::function<View(GeometryProxy)> content_;
+};
+
 class StatefulElement final : public Element {
  public:
   explicit StatefulElement(std::function<View(Graph&, const std::string&)> body)
@@ -1601,6 +1628,14 @@ base::Rect RenderContext::subtreeBounds(const Node& n, double slack) const {
   // Room for offsets and scales applied inside.
   const double grow = std::max(r.width(), r.height()) * slack + 2;
   return r.insetBy(-grow, -grow);
+}
+
+void resolveGeometryReaders(Node& node, Resolver& resolver) {
+  if (!resolver.hasGeometryReaders) return;
+  if (const auto* reader = dynamic_cast<const GeometryReaderElement*>(node.element.get());
+      reader && node.children.empty())
+    reader->build(node, resolver);
+  for (Node& c : node.children) resolveGeometryReaders(c, resolver);
 }
 
 void renderNode(const Node& node, RenderContext& rc) {
@@ -1842,6 +1877,9 @@ View If(bool c, View t, View e) {
 }
 View Button(std::function<void()> action, View label) {
   return make<ButtonElement>(std::move(action), std::move(label));
+}
+View GeometryReader(std::function<View(GeometryProxy)> content) {
+  return make<GeometryReaderElement>(std::move(content));
 }
 View Representable(std::function<std::shared_ptr<NativeView>()> m,
                    std::function<void(NativeView&)> u) {

@@ -186,11 +186,17 @@ class Resolver {
     std::optional<Animation> animation;
   };
   Override override;
+  // A geometry reader was resolved: its content waits for its placement.
+  bool hasGeometryReaders = false;
 
  private:
   Node make(const View& view, const Node* parent, const std::string& id);
   Graph& graph_;
 };
+
+// Builds and places the content of the geometry readers under `node`, which
+// is placed already; readers inside that content follow in the same walk.
+void resolveGeometryReaders(Node& node, Resolver& resolver);
 
 struct RenderContext {
   cairo_t* cr;

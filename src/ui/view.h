@@ -340,6 +340,17 @@ View If(bool condition, View then, View otherwise = EmptyView());
 
 View Button(std::function<void()> action, View label);
 
+// What a geometry reader tells its content: the size it was given and its
+// frame in the hosting view's space (origin top left, y down).
+struct GeometryProxy {
+  base::Size size;
+  base::Rect frame;
+};
+// Takes all the space offered and builds its content from its own size and
+// place once it is laid out; the content is offered that size and placed
+// from the reader's top leading corner.
+View GeometryReader(std::function<View(GeometryProxy)> content);
+
 // An AppKit-style view placed in the declarative tree: made once per
 // identity, updated on every pass, given the node's frame.
 View Representable(std::function<std::shared_ptr<NativeView>()> make,
