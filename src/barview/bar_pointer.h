@@ -1,25 +1,84 @@
 #pragma once
-// Follows the pointer over and near the bars. For now it carries what the
-// application controller connects: the provider of the shown bars' frames
-// and the callback for a pointer near a bar.
+// Follows the pointer near the bars, whether or not the program is active.
+// A global and a local monitor see every pointer move and drag on the whole
+// screen; each one counts in the diagnostics' pointer-move counter, and a
+// move within a bar's frame or the 40 points above it updates the last
+// position near a bar, a smoothed pointer speed and the glow's scale (which
+// shrinks while the pointer moves fast and grows back 0.08 s after it
+// stops), and is handed to `onMoveNear`. `isNear` says whether the last
+// move was near a bar; `location` keeps the last near position after the
+// pointer leaves.
+//
+// One instance lives for the life of the process; the application
+// controller sets `barFrames` and `onMoveNear` when it starts. Positions and
+// frames are in screen coordinates (origin at the bottom left of the main
+// screen). Main thread only.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/observable.h"
+#include "base/task.h"
+#include "base/time.h"
+#include "base/weak.h"
+#include "platform/events.h"
+#include "system/diagnostics.h"
 
 namespace strandle {
 
+// Pointer events handled since the diagnostics' last summary, near a bar or not.
+inline std::int64_t& pointerMoveCount() {
+  return Diagnostics::pointerMoves();
+}
+
 class BarPointer {
  public:
+  // The previous move near a bar, with its time in seconds of system uptime.
+  struct Move {
+    base::Point point;
+    double time = 0;
+  };
+
+  // How far above a bar's top edge the pointer still counts as near.
+  static constexpr double kNearZone = 40;
+  // How long after the last move near a bar the speed falls back to 0.
+  static constexpr base::Seconds kSettleDelay{0.08};
+
+  // Installs the monitors; they stay for the life of the object.
   BarPointer();
+  ~BarPointer();
   BarPointer(const BarPointer&) = delete;
   BarPointer& operator=(const BarPointer&) = delete;
 
-  // The frames of the shown bars (screen coordinates).
-  std::function<std::vector<base::Rect>()> barFrames;
-  // The pointer location (screen coordinates) when it moves near a bar.
-  std::function<void(base::Point)> onMoveNear;
+  // The pointer at the last move near a bar; (0, 0) until the first.
+  base::Observable<base::Point> location{base::Point{0, 0}};
+  // The last handled move was within a bar's frame grown 40 points upward.
+  base::Observable<bool> isNear{false};
+  // The glow's scale, 0.45 to 1 in steps of 0.05.
+  base::Observable<double> scale{1.0};
+
+  // The frames of the shown bars; none until the application controller says.
+  std::function<std::vector<base::Rect>()> barFrames = [] { return std::vector<base::Rect>{}; };
+  // Called with the pointer's position on every move near a bar.
+  std::function<void(base::Point)> onMoveNear = [](base::Point) {};
+
+  std::vector<std::unique_ptr<platform::EventMonitor>> monitors;
+  std::optional<Move> lastMove;
+  double speed = 0;  // points per second, smoothed
+  // The pending reset of the speed after the pointer rests.
+  std::optional<base::TaskHandle<void>> settle;
+
+ private:
+  void handleMove();
+  void updateSpeed(base::Point p);
+  void updateScale(double v);
+  static base::Task<void> settleAfterRest(base::WeakPtr<BarPointer> weak);
+
+  base::WeakPtrFactory<BarPointer> weakFactory_{this};
 };
 
 }  // namespace strandle

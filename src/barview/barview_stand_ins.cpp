@@ -23,8 +23,6 @@ void TipController::setIsland(std::optional<base::Rect> island, base::Rect bar) 
   if (island) islands.emplace_back(*island, bar);
 }
 
-BarPointer::BarPointer() = default;
-
 platform::MenuItem MenuAction::item(std::string title, std::function<void()> handler) {
   return platform::MenuItem::make(std::move(title), [handler = std::move(handler)] {
     if (base::Scheduler::current().isMainThread()) {

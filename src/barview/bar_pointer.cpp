@@ -1,0 +1,91 @@
+#include "barview/bar_pointer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/main_thread.h"
+#include "platform/platform.h"
+
+namespace strandle {
+
+namespace {
+
+// Mouse moved and the three drags: a file dragged along the bar moves the
+// glow like a plain move.
+constexpr platform::EventMask kPointerEvents =
+    platform::eventMask(platform::EventType::mouseMoved) |
+    platform::eventMask(platform::EventType::leftMouseDragged) |
+    platform::eventMask(platform::EventType::rightMouseDragged) |
+    platform::eventMask(platform::EventType::otherMouseDragged);
+
+}  // namespace
+
+BarPointer::BarPointer() {
+  if (!platform::Platform::isInstalled()) return;
+  auto& events = platform::Platform::current().events();
+  const base::WeakPtr<BarPointer> weak = weakFactory_.weak();
+  // A monitor the platform refuses is skipped.
+  if (auto global = events.addGlobalMonitor(kPointerEvents, [weak](const platform::Event&) {
+        expectMainThread("BarPointer.globalMonitor");
+        if (BarPointer* self = weak.get()) self->handleMove();
+      }))
+    monitors.push_back(std::move(global));
+  if (auto local = events.addLocalMonitor(kPointerEvents, [weak](const platform::Event& e) {
+        expectMainThread("BarPointer.localMonitor");
+        if (BarPointer* self = weak.get()) self->handleMove();
+        return std::optional<platform::Event>(e);
+      }))
+    monitors.push_back(std::move(local));
+}
+
+BarPointer::~BarPointer() {
+  if (settle) settle->cancel();
+}
+
+void BarPointer::handleMove() {
+  ++pointerMoveCount();
+  const base::Point p = platform::Platform::current().events().mouseLocation();
+  const std::vector<base::Rect> frames = barFrames ? barFrames() : std::vector<base::Rect>{};
+  // The zone reaches 40 points above each bar's top edge (y grows upward).
+  const bool near = std::any_of(frames.begin(), frames.end(), [&](const base::Rect& f) {
+    const base::Rect zone{f.minX(), f.minY(), f.width(), f.height() + kNearZone};
+    return zone.contains(p);
+  });
+  if (near) {
+    location.set(p);
+    updateSpeed(p);
+    if (onMoveNear) onMoveNear(p);
+  }
+  isNear.set(near);
+}
+
+void BarPointer::updateSpeed(base::Point p) {
+  const double now = base::uptime().count();
+  if (lastMove) {
+    const double dt = std::max(0.001, now - lastMove->time);
+    const double d = std::hypot(p.x - lastMove->point.x, p.y - lastMove->point.y);
+    speed = (d / dt) * 0.4 + speed * 0.6;
+  }
+  lastMove = Move{p, now};
+  updateScale(speed);
+
+  if (settle) settle->cancel();
+  settle = base::runOnMain(settleAfterRest(weakFactory_.weak()));
+}
+
+void BarPointer::updateScale(double v) {
+  // Steps of 0.05 from 1 (at rest) down to 0.45 (1500 points per second or more).
+  const double n = std::round((1 - 0.55 * std::min(v / 1500, 1.0)) * 20);
+  scale.set(n / 20);
+}
+
+base::Task<void> BarPointer::settleAfterRest(base::WeakPtr<BarPointer> weak) {
+  co_await base::sleep(kSettleDelay);
+  if (base::isCancelled()) co_return;
+  if (BarPointer* self = weak.get()) {
+    self->speed = 0;
+    self->updateScale(0);
+  }
+}
+
+}  // namespace strandle
