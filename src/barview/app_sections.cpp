@@ -215,7 +215,7 @@ ui::View BarView::trashTile() const {
       .hover =
           [self](bool inside, base::Rect f) {
             PreviewController& previews = self.app().previews();
-            if (inside && !self.app().stacks().model.stack)
+            if (inside && !self.app().stacks().model.stack.get())
               previews.labelHovered(self.screenRect(f), "Trash", std::nullopt, std::nullopt);
             else
               previews.iconLeft();

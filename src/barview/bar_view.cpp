@@ -5,12 +5,17 @@
 #include "app/app_controller.h"
 #include "app/bar_look.h"
 #include "app/main_thread.h"
+#include "app/updater.h"
 #include "barview/bar_sizes.h"
 #include "barview/drop_delegates.h"
 #include "barview/hover_tracking.h"
+#include "barview/island_glass.h"
 #include "barview/menu_trigger.h"
 #include "barview/pointer_glow.h"
 #include "barview/tip_controller.h"
+#include "buildfolders/xcode_panel.h"
+#include "clipboard/clipboard_controller.h"
+#include "files/stack_controller.h"
 #include "model/dock_store.h"
 #include "platform/events.h"
 #include "platform/platform.h"
@@ -19,6 +24,8 @@
 #include "previews/preview_controller.h"
 #include "settings/settings_controller.h"
 #include "system/pointer_watcher.h"
+#include "tools/keep_awake_panel.h"
+#include "tools/widget_controller.h"
 
 namespace strandle {
 
@@ -57,6 +64,16 @@ std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> in
   on(look.tools);
   on(look.showsTrash);
   on(bar.app().pointer().display);
+  AppController& app = bar.app();
+  on(app.widgets().model.isOpen);
+  on(app.clipboard().isOpen);
+  on(app.xcodePanel().isOpen);
+  on(app.keepAwakePanel().isOpen);
+  on(app.settings().isOpen);
+  on(app.keepAwakePanel().keepAwake().idle);
+  on(app.keepAwakePanel().keepAwake().lid);
+  on(app.updater().availableVersion());
+  on(app.stacks().model.stack);
   if (bar.bouncer()) {
     on(bar.bouncer()->isActive);
     on(bar.bouncer()->airborne);
@@ -127,6 +144,7 @@ ui::View BarView::row() const {
   sections.push_back(backgroundSection());
   sections.push_back(sectionDivider());
   if (app_->look().showsTrash.get()) sections.push_back(trashTile());
+  sections.push_back(toolsGrid());
   return ui::HStack({.spacing = 6, .alignment = ui::Alignment::center()}, std::move(sections));
 }
 
@@ -148,10 +166,10 @@ ui::View BarView::withLook(ui::View stack) const {
   const double islandHeight = height() - 2 * look.islandInset.get();
   const double radius = barsize::round(0.5 * islandHeight * look.islandRoundness.get());
   const ui::Shape shape = ui::Shape::roundedRectangle(radius);
-  // On macOS 26 the island stands on glass; before, on the regular material.
+  // On macOS 26 the island stands on the system's glass; before, on the
+  // regular material.
   const ui::View material = isAtLeastMacOS26()
-                                ? ui::RoundedRectangle(radius).fill(ui::Color::white(
-                                      1, look.glass.get() == GlassKind::clear ? 0.25 : 0.45))
+                                ? IslandGlass{look.glass.get(), look.glassBlur.get(), radius}.body()
                                 : ui::RoundedRectangle(radius).fill(ui::Color::white(0.96, 0.72));
   const BarView self = *this;
   return ui::If(true, stack.padding(ui::EdgeInsets::horizontal(look.islandPadding.get()))

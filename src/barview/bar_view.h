@@ -22,7 +22,9 @@
 #include <optional>
 #include <string>
 
+#include "app/bar_mode.h"
 #include "barview/dock_item_view.h"
+#include "barview/symbol_button.h"
 #include "base/geometry.h"
 #include "model/dock_item.h"
 #include "ui/view.h"
@@ -95,6 +97,17 @@ class BarView {
   // The running-dot colour of a display (none: no display).
   ui::Color dotColor(std::optional<std::uint32_t> display) const;
 
+  // --- The tools row ---
+  // The tool buttons of the look in two rows, the first holding the larger half.
+  ui::View toolsGrid() const;
+  SymbolButton toolButton(BarTool tool) const;
+  SymbolButton keepAwakeButton() const;
+  SymbolButton settingsButton() const;
+  // The pointer entered (true) or left (false) the tools row.
+  void toolsHovered(bool inside) const;
+  // Whether a tool's panel or a stack panel is open.
+  bool anyPanelOpen() const;
+
   // --- Window-app tiles ---
   ui::View windowAppTile(const DockItem& item, const DisplayGroup& group) const;
   void windowAppTileMoved(base::Rect frame, const DisplayGroup& group, const DockItem& item) const;
@@ -114,6 +127,10 @@ class BarView {
   ui::View group(const DisplayGroup& group) const;
   ui::View backgroundSection() const;
   ui::View trashTile() const;
+  // A tool's button, with the screenshot tool's menu over it.
+  ui::View toolCell(BarTool tool) const;
+  // A button's click: what every tool does first, then the tool's own step.
+  void toolClicked(BarTool tool, base::Rect frame) const;
   ui::View sectionDivider() const;
   ui::View withLook(ui::View stack) const;
   double height() const { return barFrame_.height(); }

@@ -33,6 +33,14 @@ DispatchQueue DispatchQueue::main() {
   return DispatchQueue(std::move(s));
 }
 
+void performOnMainThread(std::function<void()> block) {
+  if (Scheduler::current().isMainThread()) {
+    block();
+  } else {
+    DispatchQueue::main().async(std::move(block));
+  }
+}
+
 DispatchQueue DispatchQueue::global(QoS qos) {
   auto s = std::make_shared<State>();
   s->label = "com.apple.root.global";

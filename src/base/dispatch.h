@@ -59,6 +59,10 @@ class DispatchQueue {
   std::shared_ptr<State> state_;
 };
 
+// Runs `block` now when called on the main thread, else queues it there:
+// for handlers that the platform may call on any thread.
+void performOnMainThread(std::function<void()> block);
+
 // A repeating or one-shot timer on a dispatch queue. Created suspended;
 // `resume` starts it. `schedule` may be called again to change the interval.
 class DispatchSourceTimer {

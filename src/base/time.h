@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace base {
@@ -45,6 +46,11 @@ struct Date {
 
   friend auto operator<=>(const Date&, const Date&) = default;
 };
+
+// Whether `date` is present and less than `within` ago.
+inline bool isLessThanAgo(const std::optional<Date>& date, Seconds within) {
+  return date && Date::now().timeIntervalSince(*date) < within;
+}
 
 // The continuous clock (counts while asleep), as tasks sleep on it.
 Instant continuousNow();

@@ -4,4 +4,16 @@ namespace strandle {
 
 ClipboardController::ClipboardController() = default;
 
+void ClipboardController::toggle(base::Rect at) {
+  if (isOpen.get()) return close();
+  // The click that closed the panel from outside must not open it again.
+  if (base::isLessThanAgo(closedByClick, base::Seconds(0.3))) return;
+  anchor = at;
+  isOpen.set(true);
+}
+
+void ClipboardController::close() {
+  isOpen.set(false);
+}
+
 }  // namespace strandle

@@ -3,11 +3,19 @@
 // bars call: closing it, and which folder it shows (none while closed).
 
 #include <optional>
-#include <string>
+
+#include "base/observable.h"
+#include "files/stack_item.h"
 
 namespace strandle {
 
 class DockStore;
+
+// The observable state of the stack panel.
+struct StackModel {
+  // The folder whose stack panel is open; none while none is.
+  base::Observable<std::optional<StackItem>> stack;
+};
 
 class StackController {
  public:
@@ -16,13 +24,9 @@ class StackController {
   StackController& operator=(const StackController&) = delete;
 
   // Orders the stack panel out; nothing while none is open.
-  void close() { model.stack.reset(); }
+  void close() { model.stack.set(std::nullopt); }
 
-  struct Model {
-    // The path of the folder the stack panel shows.
-    std::optional<std::string> stack;
-  };
-  Model model;
+  StackModel model;
 
  private:
   [[maybe_unused]] DockStore& store_;

@@ -3,13 +3,14 @@
 // keeps what it is made with, the anchors of the window-app tiles, and what
 // the pointer rests on (a tile's title or an app's windows), and offers the
 // calls the shell and the bars make: preparing for the tile near the
-// pointer, the hover entries, and dismissing.
+// pointer, the hover entries, folding and dismissing.
 
 #include <map>
 #include <optional>
 #include <string>
 
 #include "base/geometry.h"
+#include "base/task.h"
 
 namespace strandle {
 
@@ -22,6 +23,22 @@ enum class BarTip : int;
 
 // The small mark drawn beside a title.
 enum class LabelMark { pin };
+
+// The fan of window cards over a hovered app. For now only whether it was
+// folded back since it was last dealt.
+struct PreviewCards {
+  bool isFolded = true;
+  // Folds every card back.
+  void foldAll() { isFolded = true; }
+};
+
+// The title bubble. For now only whether it was folded away since it was
+// last shown.
+struct PreviewPanel {
+  bool isFolded = true;
+  // Folds the bubble away.
+  void fold() { isFolded = true; }
+};
 
 class PreviewController {
  public:
@@ -56,16 +73,29 @@ class PreviewController {
                    std::optional<BarTip> tip);
   // The pointer left a tile.
   void iconLeft();
+  // Cancels the pending fold and removes the leave monitors.
+  void removeLeaveMonitors();
+
+  PreviewCards& cards() { return cards_; }
+  PreviewPanel& panel() { return panel_; }
 
   // The anchors of the window-app tiles, by group id, ":" and app id.
   std::map<std::string, IconAnchor> icons;
   // What the pointer rests on now; none once it left or after a dismissal.
   std::optional<Hover> hovered;
+  // The pointer is over a tile (or the tools) that the previews serve.
+  bool isIconHovered = false;
+  // The running capture of window pictures; cancelling it stops the capture.
+  std::optional<base::TaskHandle<void>> capturing;
+  // Where the pointer last came near a bar (screen coordinates).
+  std::optional<base::Point> preparedNear;
 
  private:
   DockStore& store_;
   ThumbnailService& thumbnails_;
   TipController& tips_;
+  PreviewCards cards_;
+  PreviewPanel panel_;
 };
 
 }  // namespace strandle

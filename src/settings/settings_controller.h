@@ -1,11 +1,13 @@
 #pragma once
 // The settings window's controller, made on first use by the application
-// controller. For now it offers what the bars call: closing the window, and
-// toggling it open above an anchor on a bar.
+// controller. For now it offers what the bars call: closing the panel,
+// toggling it open next to an anchor on a bar with the guard against
+// reopening it with the click that just closed it, and whether it is open.
 
 #include <optional>
 
 #include "base/geometry.h"
+#include "base/observable.h"
 #include "base/time.h"
 
 namespace strandle {
@@ -18,19 +20,23 @@ class SettingsController {
   SettingsController(const SettingsController&) = delete;
   SettingsController& operator=(const SettingsController&) = delete;
 
-  bool isOpen = false;
+  // True while the settings panel is open.
+  base::Observable<bool> isOpen{false};
+  // When a click in one of the program's windows outside the panel closed it.
   std::optional<base::Date> closedByClick;
-
-  // Marks the window closed and orders it out; nothing when it is not open.
-  void close() { isOpen = false; }
-  // Opens the window above `anchor` (screen coordinates), or closes it when
-  // it is open.
-  void toggle(base::Rect anchor) {
-    isOpen = !isOpen;
-    if (isOpen) this->anchor = anchor;
-  }
-  // The rectangle the window was last opened above.
+  // The rectangle (screen coordinates) the panel was last opened next to.
   base::Rect anchor;
+
+  // Orders the panel out; nothing when it is not open.
+  void close() { isOpen.set(false); }
+  // Closes the panel when it is open; otherwise opens it next to `anchor`,
+  // unless a click outside closed it less than 0.3 s ago.
+  void toggle(base::Rect at) {
+    if (isOpen.get()) return close();
+    if (base::isLessThanAgo(closedByClick, base::Seconds(0.3))) return;
+    anchor = at;
+    isOpen.set(true);
+  }
 
   AppController& app() const { return app_; }
 

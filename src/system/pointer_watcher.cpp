@@ -49,11 +49,7 @@ void PointerWatcher::updateMonitors() {
   const base::WeakPtr<PointerWatcher> weak = weakFactory_.weak();
   // Both handlers run on the main thread; the pointer is read again there.
   auto onMain = [weak] {
-    if (base::Scheduler::current().isMainThread()) {
-      if (PointerWatcher* w = weak.get()) w->update();
-      return;
-    }
-    base::DispatchQueue::main().async([weak] {
+    base::performOnMainThread([weak] {
       if (PointerWatcher* w = weak.get()) w->update();
     });
   };

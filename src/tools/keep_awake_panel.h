@@ -1,7 +1,15 @@
 #pragma once
-// The keep-awake tool's panel and its model.
+// The keep-awake tool's controller: it owns the keep-awake model and opens
+// and closes the tool's panel above the bar's tool button. For now the
+// panel is only its open flag and the anchor it was opened above.
 
+#include <optional>
+
+#include "base/geometry.h"
+#include "base/observable.h"
+#include "base/time.h"
 #include "tools/keep_awake.h"
+#include "ui/color.h"
 
 namespace strandle {
 
@@ -12,6 +20,21 @@ class KeepAwakePanel {
   KeepAwakePanel& operator=(const KeepAwakePanel&) = delete;
 
   KeepAwake& keepAwake() { return keepAwake_; }
+
+  // True while the panel is on screen.
+  base::Observable<bool> isOpen{false};
+  // The tool's accent, handed to the panel's content; the bar sets it to
+  // its running-dot colour before each toggle.
+  ui::Color tint = ui::Color::accent();
+  // When a click in one of the program's windows outside the panel closed it.
+  std::optional<base::Date> closedByClick;
+  // The rectangle (screen coordinates) the panel was last opened above.
+  base::Rect anchor;
+
+  // Closes the panel when it is open; otherwise opens it above `anchor`,
+  // unless a click outside closed it less than 0.3 s ago.
+  void toggle(base::Rect anchor);
+  void close();
 
  private:
   KeepAwake keepAwake_;

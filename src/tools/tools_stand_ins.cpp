@@ -4,15 +4,45 @@
 
 namespace strandle {
 
+namespace {
+
+// The click that closed a panel from outside must not open it again.
+constexpr base::Seconds kReopenGuard{0.3};
+
+}  // namespace
+
 void KeepAwake::stopIdle() {
-  idleOn = false;
+  if (idle->isOn) idle.set(idle->off());
 }
 
 void KeepAwake::stopLid() {
-  lidOn = false;
+  if (lid->isOn) lid.set(lid->off());
 }
 
 KeepAwakePanel::KeepAwakePanel() = default;
+
+void KeepAwakePanel::toggle(base::Rect at) {
+  if (isOpen.get()) return close();
+  if (base::isLessThanAgo(closedByClick, kReopenGuard)) return;
+  anchor = at;
+  isOpen.set(true);
+}
+
+void KeepAwakePanel::close() {
+  isOpen.set(false);
+}
+
 WidgetController::WidgetController() = default;
+
+void WidgetController::toggle(base::Rect at) {
+  if (model.isOpen.get()) return close();
+  if (base::isLessThanAgo(closedByClick, kReopenGuard)) return;
+  anchor = at;
+  model.isOpen.set(true);
+}
+
+void WidgetController::close() {
+  model.isOpen.set(false);
+}
 
 }  // namespace strandle

@@ -88,6 +88,14 @@ void VisualEffectView::draw(cairo_t* cr) const {
   cairo_pattern_destroy(mask);
 }
 
+GlassEffectView::GlassEffectView(base::Rect frame) : NativeView(frame) {
+  auto backdrop = Layer::make();
+  backdrop->name = "CABackdropLayer";
+  // Not a blur of the layer's own content: the renderer leaves it alone.
+  backdrop->setFilters({Filter{"glassBackground", "backdropBlur", kSystemBlurRadius}});
+  layer()->addSublayer(std::move(backdrop));
+}
+
 void GlassEffectView::setContentView(std::shared_ptr<NativeView> view) {
   if (content_) content_->removeFromSuperview();
   content_ = std::move(view);

@@ -60,11 +60,16 @@ class VisualEffectView : public NativeView {
   CapInsets caps_;
 };
 
+// Like the Mac's glass, it keeps a backdrop sublayer (named as that layer's
+// class, "CABackdropLayer") whose "glassBackground" filter holds the blur
+// radius of what shows through; the program may override that radius.
 class GlassEffectView : public NativeView {
  public:
   enum class Style { regular = 0, clear = 1 };
+  // The blur radius the system gives its glass.
+  static constexpr double kSystemBlurRadius = 10;
 
-  using NativeView::NativeView;
+  explicit GlassEffectView(base::Rect frame = {});
   std::string kind() const override { return "NSGlassEffectView"; }
 
   Style style = Style::regular;

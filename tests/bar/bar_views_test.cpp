@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bar/bar_background.h"
-#include "bar/bar_glass.h"
+#include "barview/bar_glass.h"
 #include "bar/bar_hosting_view.h"
 #include "bar/bar_panel.h"
 #include "bar_fixture.h"

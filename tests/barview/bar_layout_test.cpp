@@ -30,15 +30,19 @@ TEST_P(BarLayoutTest, SizesFollowTheBarHeight) {
   EXPECT_NEAR(frameOf(line(d, "Divider [")).height(), c.divider, 1e-9);
 
   const base::Rect trash = frameOf(line(d, "label=\"Trash\""));
+  const base::Rect tools = frameOf(line(d, "id=\"tools\""));
+  EXPECT_NEAR(tools.minX(), trash.maxX() + 6, 1e-9);  // the tools row comes last
   if (c.island) {
     const base::Rect island = frameOf(line(d, "id=\"island\""));
     EXPECT_EQ(island.height(), c.height);
     EXPECT_NEAR(island.midX(), 756, 0.5);  // centred in the panel
-    EXPECT_NE(line(d, "r=" + std::to_string(static_cast<int>(c.radius)) + " "), "");
-    EXPECT_NEAR(trash.maxX(), island.maxX() - 14, 1e-9);  // the padding
+    const BarGlass* glass = islandGlass();
+    ASSERT_NE(glass, nullptr);
+    EXPECT_EQ(glass->cornerRadius, c.radius);
+    EXPECT_NEAR(tools.maxX(), island.maxX() - 14, 1e-9);  // the padding
   } else {
     EXPECT_EQ(line(d, "id=\"island\""), "");
-    EXPECT_NEAR(trash.maxX(), 1512 - 8, 1e-9);  // pushed to the right end
+    EXPECT_NEAR(tools.maxX(), 1512 - 8, 1e-9);  // pushed to the right end
   }
 }
 

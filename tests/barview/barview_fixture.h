@@ -13,6 +13,7 @@
 #include "bar/bar_controller.h"
 #include "bar/bar_hosting_view.h"
 #include "bar/bar_panel.h"
+#include "barview/bar_glass.h"
 #include "base/scheduler.h"
 #include "model/dock_store.h"
 #include "platform/platform.h"
@@ -78,6 +79,18 @@ class BarViewTest : public testing::Test {
     const auto found = bar().panel->findAccessible(label);
     EXPECT_TRUE(found) << label;
     return found ? found->center() : base::Point{};
+  }
+  // The island's glass in the bar's hosting view, if there is one.
+  const BarGlass* islandGlass() {
+    dump();
+    return findGlass(*bar().hosting);
+  }
+  static const BarGlass* findGlass(const ui::NativeView& view) {
+    for (const auto& sub : view.subviews()) {
+      if (const auto* glass = dynamic_cast<const BarGlass*>(sub.get())) return glass;
+      if (const BarGlass* found = findGlass(*sub)) return found;
+    }
+    return nullptr;
   }
   // The first dump line that contains `needle`.
   std::string line(const std::string& text, const std::string& needle) {

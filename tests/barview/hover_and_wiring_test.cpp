@@ -112,7 +112,7 @@ TEST_F(BarViewTest, TheTrashShowsItsTitleUnlessAStackIsOpen) {
   advance(0.05);
   EXPECT_FALSE(previews().hovered);
 
-  controller().stacks().model.stack = "/Users/me/Downloads";
+  controller().stacks().model.stack.set(StackItem{FileURL::fromPath("/Users/me/Downloads", true)});
   mac().movePointer(centre("Trash"));
   advance(0.05);
   EXPECT_FALSE(previews().hovered);

@@ -1,4 +1,4 @@
-#include "bar/bar_glass.h"
+#include "barview/bar_glass.h"
 
 #include <string_view>
 

@@ -1,0 +1,51 @@
+#include "barview/symbol_button.h"
+
+#include <algorithm>
+
+#include "app/main_thread.h"
+#include "barview/hover_tracking.h"
+
+namespace strandle {
+
+double SymbolButton::symbolSize(double side) {
+  return std::max(0.46 * side, 12.0);
+}
+
+ui::View SymbolButton::body() const {
+  return ui::WithState<State>({}, [button = *this](ui::State<State> state) {
+    const double side = button.side;
+    const ui::Color colour = button.tint.value_or(ui::Color::secondaryLabel());
+    const bool lit = state->isHovered || button.isOpen;
+
+    ui::View label = ui::SymbolImage(button.symbol)
+                         .font(ui::Font::system(symbolSize(side)))
+                         .foregroundColor(colour)
+                         .frame(side, side);
+    if (button.hasDot)
+      label = label.overlay(ui::Circle().fill(colour).frame(5, 5).padding(0.14 * side),
+                            ui::Alignment::topTrailing());
+    label = label
+                .background(ui::RoundedRectangle(0.25 * side)
+                                .fill(ui::Color::primaryLabel().withAlpha(lit ? 0.12 : 0)))
+                .contentShape(ui::Shape::rectangle());
+
+    const ui::View view = ui::Button(
+                              [button, state] {
+                                expectMainThread("SymbolButton.action");
+                                if (button.action) button.action(state->frame);
+                              },
+                              label)
+                              .buttonStyle(ui::PlainButtonStyle())
+                              .onGeometryChange([state](base::Rect r) {
+                                expectMainThread("SymbolButton.frame");
+                                state.updateQuietly([r](State& st) { st.frame = r; });
+                              })
+                              .help(button.name)
+                              .accessibilityLabel(button.name);
+    return onHoverTracked(view, [state](bool inside) {
+      state.update([inside](State& st) { st.isHovered = inside; });
+    });
+  });
+}
+
+}  // namespace strandle

@@ -1,0 +1,166 @@
+// The tools row, the last section of every bar: a centred two-row grid of
+// square symbol buttons for the tools that the look keeps, in its order. A
+// click closes any stack panel and preview, then opens or closes the tool's
+// panel above the button (the button's width, the bar's full height), or
+// starts an interactive screenshot; the screenshot button also has a menu.
+// Hovering the grid shows the tools tip.
+
+#include "app/app_controller.h"
+#include "app/bar_look.h"
+#include "app/main_thread.h"
+#include "app/updater.h"
+#include "barview/bar_sizes.h"
+#include "barview/bar_view.h"
+#include "barview/hover_tracking.h"
+#include "barview/menu_trigger.h"
+#include "barview/tip_controller.h"
+#include "buildfolders/xcode_panel.h"
+#include "clipboard/clipboard_controller.h"
+#include "files/stack_controller.h"
+#include "previews/preview_controller.h"
+#include "settings/settings_controller.h"
+#include "tools/keep_awake_panel.h"
+#include "tools/screenshot.h"
+#include "tools/widget_controller.h"
+
+namespace strandle {
+
+ui::View BarView::toolsGrid() const {
+  expectMainThread("BarView.toolsGrid");
+  const std::vector<BarTool> tools = app_->look().tools.get();
+  const std::size_t n = tools.size();
+  const std::size_t columns = (n + 1) / 2;
+  std::vector<ui::View> rows;
+  for (std::size_t r = 0; r < 2; ++r) {
+    std::vector<ui::View> cells;
+    for (std::size_t i = r * columns; i < std::min(n, r * columns + columns); ++i)
+      cells.push_back(toolCell(tools[i]).id(std::string(rawValue(tools[i]))));
+    rows.push_back(ui::HStack({.spacing = 2}, std::move(cells)));
+  }
+  const BarView self = *this;
+  const ui::View grid = ui::VStack({.spacing = 2}, std::move(rows))
+                            .onGeometryChange([self](base::Rect f) {
+                              if (self.state_)
+                                (*self.state_)->toolsFrame->rect = self.screenRect(f);
+                            })
+                            .accessibilityIdentifier("tools");
+  return onHoverTracked(grid, [self](bool inside) { self.toolsHovered(inside); });
+}
+
+ui::View BarView::toolCell(BarTool tool) const {
+  const ui::View button = toolButton(tool).body();
+  if (tool != BarTool::screenshot) return button;
+  const BarView self = *this;
+  const MenuTrigger menu{.makeMenu = [self]() -> std::optional<platform::Menu> {
+    self.app().previews().dismiss();
+    self.app().stacks().close();
+    return Screenshot::menu();
+  }};
+  return menu.over(button);
+}
+
+SymbolButton BarView::toolButton(BarTool tool) const {
+  const double side = barsize::gridRow(height());
+  const BarView self = *this;
+  const auto click = [self, tool](base::Rect f) { self.toolClicked(tool, f); };
+  switch (tool) {
+    case BarTool::widgets:
+      return {"widget.small", "Widgets", side, app_->widgets().model.isOpen.get(),
+              std::nullopt,   false,     click};
+    case BarTool::clipboard:
+      return {"list.clipboard", "Clipboard", side, app_->clipboard().isOpen.get(),
+              std::nullopt,     false,       click};
+    case BarTool::screenshot:
+      return {"camera.viewfinder",
+              "Screenshot: click and drag an area, or press Space for a window",
+              side,
+              false,
+              std::nullopt,
+              false,
+              click};
+    case BarTool::xcode:
+      return {
+          "hammer", "Xcode DerivedData", side, app_->xcodePanel().isOpen.get(), std::nullopt, false,
+          click};
+    case BarTool::keepAwake:
+      return keepAwakeButton();
+    case BarTool::settings:
+      return settingsButton();
+  }
+  return {};
+}
+
+SymbolButton BarView::keepAwakeButton() const {
+  KeepAwakePanel& panel = app_->keepAwakePanel();
+  const KeepAwake& keepAwake = panel.keepAwake();
+  const bool isOn = keepAwake.idle->isOn || keepAwake.lid->isOn;
+  const BarView self = *this;
+  return {isOn ? "cup.and.heat.waves.fill" : "cup.and.saucer",
+          "Keep Awake",
+          barsize::gridRow(height()),
+          panel.isOpen.get(),
+          isOn ? std::optional(dotColor(std::nullopt)) : std::nullopt,
+          keepAwake.lid->isOn,
+          [self](base::Rect f) { self.toolClicked(BarTool::keepAwake, f); }};
+}
+
+SymbolButton BarView::settingsButton() const {
+  const std::optional<std::string>& version = app_->updater().availableVersion().get();
+  const BarView self = *this;
+  return {
+      "gearshape",
+      version ? "Strandle Settings: version " + *version + " is available" : "Strandle Settings",
+      barsize::gridRow(height()),
+      app_->settings().isOpen.get(),
+      version ? std::optional(dotColor(std::nullopt)) : std::nullopt,
+      version.has_value(),
+      [self](base::Rect f) { self.toolClicked(BarTool::settings, f); }};
+}
+
+void BarView::toolClicked(BarTool tool, base::Rect frame) const {
+  expectMainThread("BarView.toolClicked");
+  app_->previews().dismiss();
+  app_->stacks().close();
+  if (tool == BarTool::keepAwake) app_->keepAwakePanel().tint = dotColor(std::nullopt);
+  // The button's width and the bar's full height, on screen.
+  const base::Rect r = screenRect(frame);
+  const base::Rect anchor{r.minX(), barFrame_.minY(), r.width(), barFrame_.height()};
+  switch (tool) {
+    case BarTool::widgets:
+      return app_->widgets().toggle(anchor);
+    case BarTool::clipboard:
+      return app_->clipboard().toggle(anchor);
+    case BarTool::screenshot:
+      return Screenshot::capture(Screenshot::Mode::areaOrWindow);
+    case BarTool::xcode:
+      return app_->xcodePanel().toggle(anchor);
+    case BarTool::keepAwake:
+      return app_->keepAwakePanel().toggle(anchor);
+    case BarTool::settings:
+      return app_->settings().toggle(anchor);
+  }
+}
+
+void BarView::toolsHovered(bool inside) const {
+  expectMainThread("BarView.toolsHovered");
+  PreviewController& previews = app_->previews();
+  if (inside && !anyPanelOpen()) {
+    previews.isIconHovered = true;
+    previews.removeLeaveMonitors();
+    if (previews.capturing) previews.capturing->cancel();
+    previews.cards().foldAll();
+    previews.panel().fold();
+    const base::Rect frame = state_ ? (*state_)->toolsFrame->rect : base::Rect{};
+    app_->tips().pointerEntered(BarTip::tools, frame);
+  } else {
+    previews.iconLeft();
+  }
+}
+
+bool BarView::anyPanelOpen() const {
+  return app_->widgets().model.isOpen.get() || app_->clipboard().isOpen.get() ||
+         app_->xcodePanel().isOpen.get() || app_->keepAwakePanel().isOpen.get() ||
+         app_->settings().isOpen.get() || app_->stacks().model.stack->has_value();
+}
+
+}  // namespace strandle

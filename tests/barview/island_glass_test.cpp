@@ -1,0 +1,92 @@
+// The island's glass: made once and updated in place, the blur re-applied
+// only when the kind or the radius changes, and clicks passing through to
+// the island beneath it; before macOS 26 the island has no glass.
+
+#include "barview/island_glass.h"
+#include "app/bar_look.h"
+#include "barview/bar_glass.h"
+#include "barview_fixture.h"
+
+namespace strandle {
+namespace {
+
+// The radius on the glass's own backdrop layer.
+double backdropRadius(const BarGlass& glass) {
+  for (const auto& layer : glass.layer()->sublayers())
+    if (layer->name == BarGlass::kBackdropLayerClass)
+      if (auto v = layer->value("filters.glassBackground.inputRadius")) return std::get<double>(*v);
+  return -1;
+}
+
+void setBackdropRadius(BarGlass& glass, double radius) {
+  for (const auto& layer : glass.layer()->sublayers())
+    if (layer->name == BarGlass::kBackdropLayerClass)
+      layer->setValue("filters.glassBackground.inputRadius", radius);
+}
+
+TEST(IslandGlassTest, UpdatesReapplyTheBlurOnlyWhenTheKindOrTheRadiusChanges) {
+  base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+  const auto glass = IslandGlass::make();
+  EXPECT_TRUE(glass->passesClicks);
+  const double own = backdropRadius(*glass);
+
+  IslandGlass{GlassKind::regular, 6.0, 20}.update(*glass);
+  EXPECT_EQ(glass->style, ui::GlassEffectView::Style::regular);
+  EXPECT_EQ(backdropRadius(*glass), 6.0);
+  EXPECT_EQ(glass->cornerRadius, 20);
+
+  // Only the corner radius changes: style and blur are left alone.
+  setBackdropRadius(*glass, 9);
+  IslandGlass{GlassKind::regular, 6.0, 12}.update(*glass);
+  EXPECT_EQ(glass->cornerRadius, 12);
+  EXPECT_EQ(backdropRadius(*glass), 9);
+
+  // A new kind re-applies the blur.
+  IslandGlass{GlassKind::clear, 6.0, 12}.update(*glass);
+  EXPECT_EQ(glass->style, ui::GlassEffectView::Style::clear);
+  EXPECT_EQ(backdropRadius(*glass), 6.0);
+
+  // No radius gives the glass back its own, once.
+  IslandGlass{GlassKind::clear, std::nullopt, 12}.update(*glass);
+  EXPECT_EQ(backdropRadius(*glass), own);
+  setBackdropRadius(*glass, 9);
+  IslandGlass{GlassKind::clear, std::nullopt, 12}.update(*glass);
+  EXPECT_EQ(backdropRadius(*glass), 9);
+}
+
+TEST_F(BarViewTest, TheIslandStandsOnOneGlassThatFollowsTheLook) {
+  boot(desk(72, "26.0", R"(, "style": "island", "glass": "regular", "glassBlur": 7,
+                          "islandInset": 4, "islandRoundness": 1)"));
+  const BarGlass* glass = islandGlass();
+  ASSERT_NE(glass, nullptr);
+  EXPECT_EQ(glass->glassKind(), GlassKind::regular);
+  EXPECT_EQ(glass->blurRadius(), 7.0);
+  EXPECT_EQ(glass->cornerRadius, 32);  // half of the island's 64 pt
+
+  controller().look().glass.set(GlassKind::clear);
+  controller().look().glassBlur.set(3);
+  controller().look().islandRoundness.set(0.5);
+  advance(0.1);
+  EXPECT_EQ(islandGlass(), glass);  // the same view, updated in place
+  EXPECT_EQ(glass->style, ui::GlassEffectView::Style::clear);
+  EXPECT_EQ(glass->blurRadius(), 3.0);
+  EXPECT_EQ(glass->cornerRadius, 16);
+
+  // A click on the island's empty glass goes to the bar's content beneath it.
+  const base::Rect island = frameOf(line(dump(), "id=\"island\""));
+  const base::Point inIsland{island.maxX() - 3, island.midY()};
+  const ui::NativeView* hit = bar().panel->contentView()->hitTest(inIsland);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->kind(), "BarHostingView");
+}
+
+TEST_F(BarViewTest, BeforeMacOS26TheIslandHasNoGlass) {
+  boot(desk(72, "15.4"));
+  controller().look().style.set(BarStyle::island);
+  advance(0.1);
+  EXPECT_NE(line(dump(), "id=\"island\""), "");
+  EXPECT_EQ(islandGlass(), nullptr);
+}
+
+}  // namespace
+}  // namespace strandle
