@@ -154,5 +154,15 @@ TEST_F(BarViewTest, TheIslandIsReportedToTheTipsAndWithdrawnWithTheLook) {
   EXPECT_TRUE(islands.empty());
 }
 
+TEST_F(BarViewTest, EveryPointerMoveNearABarReachesThePreviews) {
+  boot(desk(72));
+  mac().movePointer({300, 111});  // within 40 points above the bar
+  advance(0.05);
+  EXPECT_EQ(previews().preparedNear, (base::Point{300, 111}));
+  mac().movePointer({300, 112});  // too far above it
+  advance(0.05);
+  EXPECT_EQ(previews().preparedNear, (base::Point{300, 111}));
+}
+
 }  // namespace
 }  // namespace strandle
