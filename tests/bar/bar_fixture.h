@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_controller.h"
-#include "app/morvane_app.h"
 #include "bar/bar_controller.h"
 #include "bar/bar_panel.h"
 #include "base/scheduler.h"
 #include "platform/platform.h"
 #include "previews/icon_bouncer.h"
-#include "sim/mac.h"
-#include "sim/scenario.h"
+#include "program_fixture.h"
 
 namespace strandle {
 
@@ -28,25 +25,8 @@ inline constexpr const char* kTwoDisplays = R"({
   "pointer": [700, 500]
 })";
 
-class BarTest : public testing::Test {
+class BarTest : public ProgramTest {
  protected:
-  void boot(const std::string& scenario) {
-    mac_ = std::make_unique<sim::SimulatedMac>(sim::Scenario::parse(scenario));
-    installed_.emplace(*mac_);
-    app_ = std::make_unique<MorvaneApp>();
-    app_->delegate().applicationDidFinishLaunching();
-    // The Dock settles into its strip and the bars follow.
-    advance(2.0);
-  }
-  void TearDown() override {
-    app_.reset();
-    installed_.reset();
-    mac_.reset();
-  }
-
-  void advance(double seconds) { scheduler_.advanceBy(base::Seconds(seconds)); }
-  sim::SimulatedMac& mac() { return *mac_; }
-  AppController& controller() { return app_->delegate().controller(); }
   BarController& bars() { return controller().bars(); }
   BarController::Bar& bar(std::size_t i) { return bars().bars.at(i); }
   // The bar's drawn drop: how far its content is below its resting place.
@@ -76,11 +56,6 @@ class BarTest : public testing::Test {
       if (l.starts_with(prefix)) return true;
     return false;
   }
-
-  base::Scheduler scheduler_{base::Scheduler::Mode::virtualTime};
-  std::unique_ptr<sim::SimulatedMac> mac_;
-  std::optional<platform::ScopedPlatform> installed_;
-  std::unique_ptr<MorvaneApp> app_;
 };
 
 }  // namespace strandle

@@ -8,8 +8,6 @@
 #include <regex>
 #include <string>
 
-#include "app/app_controller.h"
-#include "app/morvane_app.h"
 #include "bar/bar_controller.h"
 #include "bar/bar_hosting_view.h"
 #include "bar/bar_panel.h"
@@ -18,8 +16,7 @@
 #include "model/dock_store.h"
 #include "platform/platform.h"
 #include "previews/preview_controller.h"
-#include "sim/mac.h"
-#include "sim/scenario.h"
+#include "program_fixture.h"
 
 namespace strandle {
 
@@ -49,24 +46,8 @@ inline std::string desk(double barHeight, const std::string& version = "15.4",
   })";
 }
 
-class BarViewTest : public testing::Test {
+class BarViewTest : public ProgramTest {
  protected:
-  void boot(const std::string& scenario) {
-    mac_ = std::make_unique<sim::SimulatedMac>(sim::Scenario::parse(scenario));
-    installed_.emplace(*mac_);
-    app_ = std::make_unique<MorvaneApp>();
-    app_->delegate().applicationDidFinishLaunching();
-    advance(2.0);
-  }
-  void TearDown() override {
-    app_.reset();
-    installed_.reset();
-    mac_.reset();
-  }
-
-  void advance(double seconds) { scheduler_.advanceBy(base::Seconds(seconds)); }
-  sim::SimulatedMac& mac() { return *mac_; }
-  AppController& controller() { return app_->delegate().controller(); }
   DockStore& store() { return controller().store(); }
   PreviewController& previews() { return controller().previews(); }
   BarController::Bar& bar() { return controller().bars().bars.at(0); }
@@ -106,11 +87,6 @@ class BarViewTest : public testing::Test {
     if (!std::regex_search(line, m, kFrame)) return base::Rect::null();
     return {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
   }
-
-  base::Scheduler scheduler_{base::Scheduler::Mode::virtualTime};
-  std::unique_ptr<sim::SimulatedMac> mac_;
-  std::optional<platform::ScopedPlatform> installed_;
-  std::unique_ptr<MorvaneApp> app_;
 };
 
 }  // namespace strandle
