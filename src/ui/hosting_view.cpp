@@ -89,6 +89,19 @@ const Node* findInteractive(const Node& n, base::Point p, const Pred& pred, bool
   return nullptr;
 }
 
+// The frontmost node under `p` with a right-click handler. Such handlers
+// stand for menu triggers, views of their own that take the right click
+// wherever no trigger lies in front of them: content in front that has no
+// menu does not keep the click from them.
+const Node* findRightClickHandler(const Node& n, base::Point p) {
+  if (n.element->isHidden() || n.element->blocksHitTesting()) return nullptr;
+  const base::Point inner = n.element->mapPoint(n, p);
+  for (auto it = n.children.rbegin(); it != n.children.rend(); ++it)
+    if (const Node* found = findRightClickHandler(*it, inner)) return found;
+  if (n.element->rightClickAction() && n.frame.contains(p)) return &n;
+  return nullptr;
+}
+
 const Node* findById(const Node& n, const std::string& id) {
   if (n.id == id) return &n;
   for (const Node& c : n.children)
@@ -360,9 +373,7 @@ void HostingView::mouseUp(const MouseEvent& e) {
 void HostingView::rightMouseDown(const MouseEvent& e) {
   if (!root_) return;
   const base::Point p = convertFromWindow(e.locationInWindow);
-  bool content = false;
-  const Node* n = findInteractive(
-      *root_, p, [](const Node& n) { return n.element->rightClickAction() != nullptr; }, content);
+  const Node* n = findRightClickHandler(*root_, p);
   if (!n) return;
   const std::function<void()> action = *n->element->rightClickAction();
   if (action) action();

@@ -10,6 +10,7 @@
 #include "barview/tip_controller.h"
 #include "barview_fixture.h"
 #include "files/stack_controller.h"
+#include "settings/settings_controller.h"
 #include "ui/hosting_view.h"
 #include "ui/window.h"
 
@@ -162,6 +163,23 @@ TEST_F(BarViewTest, EveryPointerMoveNearABarReachesThePreviews) {
   mac().movePointer({300, 112});  // too far above it
   advance(0.05);
   EXPECT_EQ(previews().preparedNear, (base::Point{300, 111}));
+}
+
+TEST_F(BarViewTest, ARightClickOnEmptyBarSpaceOpensTheSettingsThere) {
+  for (const char* version : {"15.4", "26.0"}) {
+    boot(desk(72, version));
+    previews().labelHovered({0, 0, 10, 10}, "Safari", std::nullopt, std::nullopt);
+    const base::Rect f = frameOf(line(dump(), "Spacer ["));
+    const base::Point empty{bar().panel->frame().minX() + f.midX(), 36};
+    ASSERT_TRUE(bar().panel->rightClick(empty)) << version;
+    EXPECT_TRUE(controller().settings().isOpen.get()) << version;
+    EXPECT_EQ(controller().settings().anchor, (base::Rect{mac().pointer().x, 0, 1, 72}));
+    EXPECT_FALSE(previews().hovered);
+    // A tile's own menu stands in front of the bar's.
+    ASSERT_TRUE(bar().panel->rightClick(centre("Trash")));
+    EXPECT_TRUE(controller().settings().isOpen.get()) << version;
+    TearDown();
+  }
 }
 
 }  // namespace
