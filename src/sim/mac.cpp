@@ -377,7 +377,12 @@ std::uint64_t SimulatedMac::newSpaceId() {
 
 void SimulatedMac::onMain(std::function<void()> work, base::Seconds delay) {
   auto& s = base::Scheduler::current();
-  s.post(s.mainThread(), std::move(work), delay);
+  s.post(
+      s.mainThread(),
+      [alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
+        if (alive.lock()) work();
+      },
+      delay);
 }
 
 double SimulatedMac::mainHeight() const {

@@ -276,6 +276,8 @@ class SimulatedMac : public platform::Platform {
   DockState dock_;
   double stripDelay_ = 0.3;
   std::optional<std::uint64_t> stripEvent_;
+  // Work the Mac queued for later runs only while the Mac still exists.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::int32_t frontPid_ = 0;
   base::Point pointer_;
   std::uint32_t pressedButtons_ = 0;

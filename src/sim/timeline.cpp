@@ -41,7 +41,8 @@ void SimulatedMac::scheduleTimeline() {
   for (const auto& action : timelineActions_) {
     s.postAt(
         s.mainThread(),
-        [this, action] {
+        [this, alive = std::weak_ptr<bool>(alive_), action] {
+          if (!alive.lock()) return;
           try {
             perform(action);
           } catch (const ScenarioError& e) {

@@ -103,3 +103,29 @@ TEST_F(ScenarioDeskTest, TwoDisplaysWithSpacesAppsAndWindowsLoad) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST(SimulatedMacLifetimeTest, WorkQueuedByAMacThatIsGoneNeverRuns) {
+  base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+  {
+    // The windows of a launch (0.4 s after it) and a later timeline entry
+    // are both still queued when the Mac goes.
+    SimulatedMac mac(Scenario::parse(R"({
+      "apps": [{"bundle": "com.example.Editor", "name": "Editor",
+                "path": "/Applications/Editor.app", "running": false,
+                "windows": [{"title": "Untitled", "frame": [0, 0, 400, 300]}]}],
+      "timeline": [{"at": 2.0, "do": "terminate", "bundle": "com.example.Editor"}]})"));
+    mac.scheduleTimeline();
+    scheduler.advanceBy(base::Seconds(0.8));
+    mac.launch("com.example.Editor");
+  }
+  scheduler.advanceBy(base::Seconds(5.0));  // the sanitizers catch a use after free
+  SimulatedMac next(Scenario::parse("{}"));
+  scheduler.advanceBy(base::Seconds(1.0));
+  EXPECT_TRUE(next.processesRun().empty());
+}
+
+}  // namespace
+}  // namespace sim
