@@ -1,0 +1,155 @@
+#include "buildfolders/derived_data.h"
+
+#include <set>
+#include <utility>
+
+#include "platform/preferences.h"
+#include "ui/animation.h"
+
+namespace strandle {
+
+namespace {
+
+// NSDate's distant past: the year 1, in seconds since 2001.
+constexpr base::Date kDistantPast{-63114076800.0};
+
+// The background work, as tasks to start detached with a priority. Each gets
+// plain values and never touches the model.
+base::Task<std::vector<DerivedDataFolder>> scanning(DerivedData::URL root) {
+  co_return DerivedData::scan(root);
+}
+
+base::Task<std::int64_t> measuring(DerivedData::URL folder) {
+  co_return DerivedData::folderSize(folder);
+}
+
+base::Task<std::optional<IconImage>> searchingIcon(DerivedData::URL folder, std::string project) {
+  co_return DerivedData::findIcon(folder, project);
+}
+
+base::Task<void> removing(std::vector<DerivedData::URL> urls, DerivedData::URL root) {
+  DerivedData::removeFolders(urls, root);
+  co_return;
+}
+
+void storeCleansLeftovers(const bool& on) {
+  platform::UserDefaults::standard().set(DerivedData::kCleansLeftoversKey, on);
+}
+
+}  // namespace
+
+DerivedData::DerivedData()
+    : cleansLeftovers_(
+          platform::UserDefaults::standard().boolean(kCleansLeftoversKey).value_or(false),
+          storeCleansLeftovers),
+      loadDate_(kDistantPast) {}
+
+DerivedData::~DerivedData() {
+  // Their detached work runs on; the cancelled tasks then drop its results
+  // without touching this model.
+  load_.cancel();
+  iconLoad_.cancel();
+}
+
+std::int64_t DerivedData::totalSize() const {
+  std::int64_t total = 0;
+  for (const auto& [url, size] : sizes_.get()) total += size;
+  return total;
+}
+
+bool DerivedData::isListed(const URL& url) const {
+  for (const DerivedDataFolder& folder : folders_.get())
+    if (folder.url == url) return true;
+  return false;
+}
+
+void DerivedData::reload() {
+  load_.cancel();
+  loadDate_ = base::Date::now();
+  isLoading_.set(true);
+  load_ = base::runOnMain(runLoad(location()));
+}
+
+base::Task<void> DerivedData::runLoad(URL root) {
+  const std::vector<DerivedDataFolder> list =
+      co_await base::detached(base::QoS::userInitiated, scanning(root)).value();
+  if (base::isCancelled()) co_return;
+
+  root_ = root;
+  folders_.set(list);
+  Sizes kept;
+  for (const auto& [url, size] : sizes_.get())
+    if (isListed(url)) kept.emplace(url, size);
+  sizes_.set(std::move(kept));
+  isLoading_.set(false);
+  if (cleansLeftovers_.get()) cleanLeftovers();
+  loadIcons(list);
+
+  // One folder at a time, so that a large DerivedData does not flood the disk.
+  for (const DerivedDataFolder& folder : list) {
+    if (!isListed(folder.url)) continue;
+    const URL url = folder.url;
+    const std::int64_t size = co_await base::detached(base::QoS::utility, measuring(url)).value();
+    if (base::isCancelled()) co_return;
+    // Deleted while it was measured: its size must not come back.
+    if (!isListed(url)) continue;
+    Sizes sizes = sizes_.get();
+    sizes[url] = size;
+    sizes_.set(std::move(sizes));
+  }
+}
+
+void DerivedData::loadIcons(const std::vector<DerivedDataFolder>& folders) {
+  iconLoad_.cancel();
+  iconLoad_ = base::runOnMain(runIconPass(folders));
+}
+
+base::Task<void> DerivedData::runIconPass(std::vector<DerivedDataFolder> folders) {
+  for (const DerivedDataFolder& folder : folders) {
+    if (icons_->count(folder.url) || folder.isLeftover || !folder.projectPath) continue;
+    const URL url = folder.url;
+    const std::string project = *folder.projectPath;
+    const std::optional<IconImage> icon =
+        co_await base::detached(base::QoS::utility, searchingIcon(url, project)).value();
+    if (base::isCancelled()) co_return;
+    if (!icon) continue;
+    Icons icons = icons_.get();
+    icons.insert_or_assign(url, *icon);
+    icons_.set(std::move(icons));
+  }
+}
+
+void DerivedData::deleteFolders(const std::vector<DerivedDataFolder>& folders) {
+  std::set<URL> urls;
+  for (const DerivedDataFolder& folder : folders) urls.insert(folder.url);
+
+  ui::withAnimation(ui::Animation::spring(0.22, 0.85, 0), [&] {
+    std::vector<DerivedDataFolder> remaining;
+    for (const DerivedDataFolder& folder : folders_.get())
+      if (!urls.count(folder.url)) remaining.push_back(folder);
+    folders_.set(std::move(remaining));
+  });
+  Sizes sizes = sizes_.get();
+  for (const URL& url : urls) sizes.erase(url);
+  sizes_.set(std::move(sizes));
+
+  // Only folders of the list that was read can be deleted; with no list read
+  // there is nothing to delete.
+  if (!root_ || urls.empty()) return;
+  std::vector<URL> doomed(urls.begin(), urls.end());
+  base::detached(base::QoS::utility, removing(std::move(doomed), *root_));
+}
+
+void DerivedData::cleanLeftovers() {
+  std::vector<DerivedDataFolder> leftovers;
+  for (const DerivedDataFolder& folder : folders_.get())
+    if (folder.isLeftover) leftovers.push_back(folder);
+  if (!leftovers.empty()) deleteFolders(leftovers);
+}
+
+void DerivedData::setCleansLeftovers(bool on) {
+  cleansLeftovers_.set(on);
+  if (on) cleanLeftovers();
+}
+
+}  // namespace strandle

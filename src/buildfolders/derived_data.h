@@ -1,0 +1,146 @@
+#pragma once
+// The build-folder cleaner's model. It lists the sub-folders of the build
+// tool's DerivedData folder (one per project built, plus the shared module
+// cache), knows for each its project, whether that project still exists,
+// the space it takes on disk and, where one is found, the project's app
+// icon; it deletes folders for good on request and, when the user turned
+// that on, deletes by itself the folders of projects that are gone.
+//
+// One instance, made by the cleaner's panel controller, confined to the main
+// thread. Every listing, measurement, icon search and deletion runs in a
+// detached task; results are applied back on the main thread, and dropped
+// when the load or icon pass that asked for them was replaced meanwhile.
+//
+// Deletion never leaves the DerivedData folder: only a real directory (not
+// a link) directly inside the folder the list was read from is removed.
+//
+//   DerivedData model;
+//   model.reload();                       // scan, then sizes and icons
+//   model.deleteFolders({model.folders()->front()});
+//   model.setCleansLeftovers(true);       // deletes the current leftovers
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/observable.h"
+#include "base/task.h"
+#include "base/time.h"
+#include "buildfolders/derived_data_folder.h"
+#include "buildfolders/icon_image.h"
+
+namespace strandle {
+
+class DerivedData {
+ public:
+  using URL = std::filesystem::path;
+  using Sizes = std::map<URL, std::int64_t>;
+  using Icons = std::map<URL, IconImage>;
+
+  // The user-defaults key of the automatic clean-up.
+  static constexpr const char* kCleansLeftoversKey = "xcodeCleansLeftovers";
+  static constexpr const char* kModuleCacheName = "ModuleCache.noindex";
+
+  DerivedData();
+  ~DerivedData();
+  DerivedData(const DerivedData&) = delete;
+  DerivedData& operator=(const DerivedData&) = delete;
+
+  // --- Observed state (main thread) ---
+  // Views observe these; only the model sets them.
+  // The folders in display order.
+  base::Observable<std::vector<DerivedDataFolder>>& folders() { return folders_; }
+  // Bytes allocated below each listed folder, filled one at a time after a scan.
+  base::Observable<Sizes>& sizes() { return sizes_; }
+  // Icons found so far; kept across loads, never pruned.
+  base::Observable<Icons>& icons() { return icons_; }
+  // From the start of a reload until its list is applied.
+  base::Observable<bool>& isLoading() { return isLoading_; }
+  // Set it with `setCleansLeftovers`.
+  base::Observable<bool>& cleansLeftovers() { return cleansLeftovers_; }
+  // When the last reload started (the distant past before the first).
+  base::Date loadDate() const { return loadDate_; }
+  // The sum of `sizes`.
+  std::int64_t totalSize() const;
+
+  // --- Operations (main thread) ---
+  // Cancels the running load and starts a new one; returns at once.
+  void reload();
+  // Takes the folders (matched by url) out of the list at once, animated, and
+  // deletes their directories for good in the background; returns at once.
+  void deleteFolders(const std::vector<DerivedDataFolder>& folders);
+  // Deletes every listed leftover; nothing when there is none.
+  void cleanLeftovers();
+  // Stores the setting (also an unchanged value) and, when on, cleans up.
+  void setCleansLeftovers(bool on);
+  // Cancels the running icon pass and searches icons for `folders`.
+  void loadIcons(const std::vector<DerivedDataFolder>& folders);
+
+  // --- File work, any thread; none touches a model ---
+  // The DerivedData folder: the build tool's custom location (a leading
+  // tilde expanded), else Library/Developer/Xcode/DerivedData in the home folder.
+  static URL location();
+  // The folders of `root` (default: `location()`) in display order; empty
+  // when it cannot be listed.
+  static std::vector<DerivedDataFolder> scan();
+  static std::vector<DerivedDataFolder> scan(const URL& root);
+  // One entry of the root as a folder, or none when it is not one.
+  static std::optional<DerivedDataFolder> readFolder(const URL& entry);
+  // Bytes allocated by everything below `folder` (0 when it is gone).
+  static std::int64_t folderSize(const URL& folder);
+  // Display order: folders with a project first, then by name as the file
+  // manager orders names; stable.
+  static void sortFolders(std::vector<DerivedDataFolder>& folders);
+  // Whether `url` may be deleted as a folder of `root`: a directory, not a
+  // link, whose parent is `root` itself.
+  static bool isDeletable(const URL& url, const URL& root);
+  // Deletes each deletable url for good; failures are passed over.
+  static void removeFolders(const std::vector<URL>& urls, const URL& root);
+
+  // --- Icons (project_icons.cpp) ---
+  // Quick Look in the finders' place: gives a thumbnail of a file, if it can.
+  using Thumbnailer = std::function<std::optional<IconImage>(const URL&)>;
+  // The icon of one folder: the built app's, else the project's own.
+  static std::optional<IconImage> findIcon(const URL& folder, const std::string& projectPath);
+  // The icon of the apps built into `folder` under "Build/Products".
+  static std::optional<IconImage> builtAppIcon(const URL& folder, const std::string& projectPath);
+  // The icon among the project's own files: icon bundles, icon sets, ".icns" files.
+  static std::optional<IconImage> projectIcon(
+      const std::string& projectPath, const Thumbnailer& thumbnail = DerivedData::thumbnail);
+  // The icon of one built app bundle.
+  static std::optional<IconImage> bundleIcon(const URL& bundle);
+  // The platform has no thumbnail generator: always none.
+  static std::optional<IconImage> thumbnail(const URL& file);
+  // The loadable image of the largest area; the earliest wins a tie.
+  static std::optional<ui::Bitmap> largestImage(const std::vector<URL>& urls);
+  // The image as a square of its shorter side with rounded corners (radius
+  // 2/9 of the side), stretched to fill it; unchanged when a side is 0.
+  static ui::Bitmap roundedIcon(const ui::Bitmap& image);
+  // Stable, by modification date, newest first; unreadable dates last.
+  static void sortNewestFirst(std::vector<URL>& urls);
+  static std::filesystem::file_time_type modificationDate(const URL& url);
+  // True when `a`'s base name is `name` and `b`'s is not.
+  static bool projectNameFirst(const URL& a, const URL& b, const std::string& name);
+
+ private:
+  base::Task<void> runLoad(URL root);
+  base::Task<void> runIconPass(std::vector<DerivedDataFolder> folders);
+  bool isListed(const URL& url) const;
+
+  base::Observable<std::vector<DerivedDataFolder>> folders_;
+  base::Observable<Sizes> sizes_;
+  base::Observable<Icons> icons_;
+  base::Observable<bool> isLoading_{false};
+  base::Observable<bool> cleansLeftovers_;
+  base::Date loadDate_;
+  // The folder the listed folders were read from: the only place deletions reach.
+  std::optional<URL> root_;
+  base::TaskHandle<void> load_;
+  base::TaskHandle<void> iconLoad_;
+};
+
+}  // namespace strandle

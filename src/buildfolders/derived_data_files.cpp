@@ -1,0 +1,128 @@
+// The DerivedData model's file work: where the folder is, listing and reading
+// its entries, measuring a folder, and deleting folders without ever leaving
+// the DerivedData folder. Runs on any thread and touches no model.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "buildfolders/derived_data.h"
+#include "buildfolders/file_helpers.h"
+#include "buildfolders/name_order.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/plist.h"
+#include "platform/preferences.h"
+
+namespace fs = std::filesystem;
+
+namespace strandle {
+
+namespace {
+
+constexpr const char* kXcodeDomain = "com.apple.dt.Xcode";
+constexpr const char* kCustomLocationKey = "IDECustomDerivedDataLocation";
+constexpr const char* kDefaultLocation = "Library/Developer/Xcode/DerivedData";
+
+// A leading "~" or "~/" stands for the home folder; "~user" is left alone,
+// as there is no other user here.
+std::string expandingTilde(const std::string& path, const std::string& home) {
+  if (path == "~") return home;
+  if (path.rfind("~/", 0) == 0) return home + path.substr(1);
+  return path;
+}
+
+// The path as written, less trailing slashes ("/" stays).
+fs::path withoutTrailingSlash(const fs::path& path) {
+  std::string s = path.string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return fs::path(s);
+}
+
+}  // namespace
+
+DerivedData::URL DerivedData::location() {
+  auto& platform = platform::Platform::current();
+  const std::string home = platform.fileSystem().homeDirectory();
+  const platform::UserDefaults xcode(platform.preferences(), kXcodeDomain);
+  if (auto custom = xcode.string(kCustomLocationKey)) return URL(expandingTilde(*custom, home));
+  return URL(home) / kDefaultLocation;
+}
+
+std::vector<DerivedDataFolder> DerivedData::scan() {
+  return scan(location());
+}
+
+std::vector<DerivedDataFolder> DerivedData::scan(const URL& root) {
+  std::vector<DerivedDataFolder> out;
+  for (const URL& entry : files::listing(root))
+    if (auto folder = readFolder(entry)) out.push_back(std::move(*folder));
+  sortFolders(out);
+  return out;
+}
+
+std::optional<DerivedDataFolder> DerivedData::readFolder(const URL& entry) {
+  // The entry itself, not what a link points to: a link is never a folder here.
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(entry, ec);
+  if (ec || !fs::is_directory(status)) return std::nullopt;
+  if (entry.filename() == kModuleCacheName)
+    return DerivedDataFolder{entry, std::nullopt, "Module Cache", false};
+  const auto info = platform::readPlistFile((entry / "info.plist").string());
+  if (!info || !info->isDict()) return std::nullopt;
+  const platform::PlistValue* workspace = info->find("WorkspacePath");
+  if (!workspace || !workspace->isString()) return std::nullopt;
+  const std::string path = *workspace->string();
+  const bool exists = !path.empty() && fs::exists(fs::path(path), ec);
+  return DerivedDataFolder{entry, path,
+                           files::deletingPathExtension(files::lastPathComponent(path)), !exists};
+}
+
+void DerivedData::sortFolders(std::vector<DerivedDataFolder>& folders) {
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const DerivedDataFolder& a, const DerivedDataFolder& b) {
+                     if (a.projectPath.has_value() != b.projectPath.has_value())
+                       return a.projectPath.has_value();
+                     return localizedStandardCompare(a.name, b.name) < 0;
+                   });
+}
+
+std::int64_t DerivedData::folderSize(const URL& folder) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  if (ec) return 0;
+  std::int64_t total = 0;
+  for (const fs::recursive_directory_iterator end; it != end;) {
+    // Folders take no allocated size of their own; links are not followed.
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+      total += static_cast<std::int64_t>(info.st_blocks) * 512;
+    it.increment(ec);
+    if (ec) break;
+  }
+  return total;
+}
+
+bool DerivedData::isDeletable(const URL& url, const URL& root) {
+  // Exactly one name below the root, as the listing made it: no "." or ".."
+  // and no deeper path, whatever lies on disk.
+  const URL item = withoutTrailingSlash(url);
+  const URL folder = withoutTrailingSlash(root);
+  if (item.empty() || folder.empty() || item.parent_path() != folder) return false;
+  const std::string name = item.filename().string();
+  if (name.empty() || name == "." || name == "..") return false;
+  // A link is never deleted: it might lead anywhere.
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(item, ec);
+  return !ec && fs::is_directory(status);
+}
+
+void DerivedData::removeFolders(const std::vector<URL>& urls, const URL& root) {
+  for (const URL& url : urls) {
+    if (!isDeletable(url, root)) continue;
+    std::error_code ec;
+    fs::remove_all(withoutTrailingSlash(url), ec);
+  }
+}
+
+}  // namespace strandle

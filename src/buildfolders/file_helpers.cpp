@@ -1,0 +1,166 @@
+#include "buildfolders/file_helpers.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace strandle::files {
+
+std::string lastPathComponent(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  if (path == "/") return "/";
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string deletingPathExtension(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::string(name);
+  return std::string(name.substr(0, dot));
+}
+
+std::string baseName(const fs::path& url) {
+  return deletingPathExtension(lastPathComponent(url.string()));
+}
+
+std::string lowercased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string pathExtension(const fs::path& url, bool lowered) {
+  const std::string name = lastPathComponent(url.string());
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  const std::string ext = name.substr(dot + 1);
+  return lowered ? lowercased(ext) : ext;
+}
+
+fs::path normalFolder(const fs::path& path) {
+  fs::path p = path.lexically_normal();
+  std::string s = p.string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return fs::path(s);
+}
+
+fs::path containingFolder(std::string_view path) {
+  return normalFolder(fs::path(std::string(path))).parent_path();
+}
+
+bool isHidden(const fs::path& url) {
+  const std::string name = url.filename().string();
+  return !name.empty() && name.front() == '.';
+}
+
+bool isPackage(const fs::path& url) {
+  static const std::set<std::string> kPackages = {
+      "app",        "appex",     "bundle", "plugin", "kext", "xcodeproj", "xcworkspace",
+      "playground", "xcarchive", "icon",   "rtfd",   "pkg",  "mpkg"};
+  std::error_code ec;
+  return kPackages.count(pathExtension(url, true)) > 0 && fs::is_directory(url, ec);
+}
+
+std::vector<fs::path> listing(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return out;
+  for (const fs::directory_entry& entry : it)
+    if (!isHidden(entry.path())) out.push_back(entry.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+namespace {
+
+struct ByteReader {
+  const std::vector<unsigned char>* bytes;
+  std::size_t offset = 0;
+};
+
+cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length) {
+  auto* reader = static_cast<ByteReader*>(closure);
+  if (reader->offset + length > reader->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, reader->bytes->data() + reader->offset, length);
+  reader->offset += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+constexpr std::array<unsigned char, 8> kPNGSignature = {0x89, 'P',  'N',  'G',
+                                                        '\r', '\n', 0x1A, '\n'};
+
+bool isPNG(const std::vector<unsigned char>& bytes) {
+  return bytes.size() >= kPNGSignature.size() &&
+         std::equal(kPNGSignature.begin(), kPNGSignature.end(), bytes.begin());
+}
+
+std::optional<ui::Bitmap> decodePNG(const std::vector<unsigned char>& bytes) {
+  if (!isPNG(bytes)) return std::nullopt;
+  ByteReader reader{&bytes};
+  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readBytes, &reader);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return std::nullopt;
+  }
+  // Normalised to ARGB32, as every bitmap of the program is.
+  ui::Bitmap b =
+      ui::Bitmap::create(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+  cairo_t* cr = cairo_create(b.surface());
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  cairo_surface_flush(b.surface());
+  return b;
+}
+
+std::uint32_t bigEndian32(const std::vector<unsigned char>& bytes, std::size_t at) {
+  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+         (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+}
+
+// The largest PNG member of an icon container ("icns", then members of a
+// four-letter type and a length that counts their own eight-byte header).
+std::optional<ui::Bitmap> decodeICNS(const std::vector<unsigned char>& bytes) {
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), "icns", 4) != 0) return std::nullopt;
+  const std::size_t total = std::min<std::size_t>(bigEndian32(bytes, 4), bytes.size());
+  std::optional<ui::Bitmap> best;
+  std::size_t at = 8;
+  while (at + 8 <= total) {
+    const std::size_t length = bigEndian32(bytes, at + 4);
+    if (length < 8 || at + length > total) break;
+    const std::vector<unsigned char> member(
+        bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
+        bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+    if (auto image = decodePNG(member)) {
+      const double area = image->size().width * image->size().height;
+      if (!best || area > best->size().width * best->size().height) best = std::move(image);
+    }
+    at += length;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<ui::Bitmap> loadImage(const fs::path& url) {
+  std::ifstream in(url, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+  if (auto png = decodePNG(bytes)) return png;
+  return decodeICNS(bytes);
+}
+
+}  // namespace strandle::files

@@ -1,0 +1,314 @@
+// The DerivedData model on a simulated Mac: where the folder is, what a scan
+// lists and in which order, sizes, deleting one folder and all leftovers,
+// the automatic clean-up setting, reloads that replace each other, and the
+// rule that no deletion ever leaves the DerivedData folder.
+
+#include "buildfolders/derived_data.h"
+
+#include <set>
+
+#include "buildfolders/derived_data_fixture.h"
+#include "platform/preferences.h"
+#include "ui/animation.h"
+
+namespace strandle {
+namespace {
+
+using DerivedDataTest = DerivedDataFixture;
+
+std::vector<std::string> names(const std::vector<DerivedDataFolder>& folders) {
+  std::vector<std::string> out;
+  for (const auto& f : folders) out.push_back(f.name);
+  return out;
+}
+
+TEST_F(DerivedDataTest, LocationFollowsTheBuildToolsCustomSetting) {
+  const std::string h = home().string();
+  const std::vector<std::pair<std::optional<platform::PlistValue>, std::string>> cases = {
+      {std::nullopt, h + "/Library/Developer/Xcode/DerivedData"},
+      {platform::PlistValue("~/Builds/DD"), h + "/Builds/DD"},
+      {platform::PlistValue("/Volumes/Fast/DD"), "/Volumes/Fast/DD"},
+      {platform::PlistValue(std::int64_t{3}), h + "/Library/Developer/Xcode/DerivedData"},
+  };
+  for (const auto& [value, expected] : cases) {
+    mac_.preferences().setAppValue("IDECustomDerivedDataLocation", value, "com.apple.dt.Xcode");
+    EXPECT_EQ(DerivedData::location(), fs::path(expected));
+  }
+}
+
+TEST_F(DerivedDataTest, ScanListsProjectsAndLeftoversWithTheModuleCacheLast) {
+  const std::string present = makeProject("Projects/Foo/Foo.xcodeproj");
+  makeFolder("Foo-abc", present);
+  makeFolder("Gone-def", home().string() + "/Projects/Gone/Gone.xcworkspace");
+  fs::create_directories(root() / "ModuleCache.noindex");
+
+  const auto folders = DerivedData::scan();
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_EQ(folders[0], (DerivedDataFolder{root() / "Foo-abc", present, "Foo", false}));
+  EXPECT_EQ(folders[1].name, "Gone");
+  EXPECT_TRUE(folders[1].isLeftover);
+  EXPECT_EQ(folders[2], (DerivedDataFolder{root() / "ModuleCache.noindex", std::nullopt,
+                                           "Module Cache", false}));
+}
+
+TEST_F(DerivedDataTest, EntriesThatAreNoDerivedDataFolderAreLeftOut) {
+  const std::string project = makeProject("P/Kept.xcodeproj");
+  makeFolder("Kept-1", project);
+  makeFolder(".Hidden-1", project);
+  writeText(root() / "plain-file", "not a folder");
+  fs::create_directories(root() / "modulecache.noindex");  // other letter case, no info.plist
+  fs::create_directories(root() / "NoPlist-1");
+  writeText(root() / "Broken-1/info.plist", "<plist><dict><key>");
+  platform::writePlistFile((root() / "Array-1/info.plist").string(),
+                           platform::PlistArray{"WorkspacePath"});
+  fs::create_directories(root() / "NotString-1");
+  platform::writePlistFile((root() / "NotString-1/info.plist").string(),
+                           platform::PlistDict{{"WorkspacePath", 7}});
+  // A link to a folder elsewhere is not a folder of DerivedData.
+  const fs::path outside = makeFolder("../Elsewhere-1", project);
+  fs::create_directory_symlink(outside, root() / "Link-1");
+
+  EXPECT_EQ(names(DerivedData::scan()), (std::vector<std::string>{"Kept"}));
+}
+
+TEST_F(DerivedDataTest, NamesSortAsTheFileManagerSortsThem) {
+  const std::string p = home().string() + "/P/";
+  makeFolder("b-1", p + "App.xcworkspace");
+  makeFolder("a-1", p + "app.xcodeproj");
+  makeFolder("c-1", p + "Item 10.xcodeproj");
+  makeFolder("d-1", p + "Item 2.xcodeproj");
+  makeFolder("e-1", p + "Zeta.xcodeproj");
+  // Equal names keep the listing's order (name order of the folders here).
+  EXPECT_EQ(names(DerivedData::scan()),
+            (std::vector<std::string>{"app", "App", "Item 2", "Item 10", "Zeta"}));
+}
+
+TEST_F(DerivedDataTest, AMissingRootLoadsAnEmptyList) {
+  DerivedData model;
+  model.reload();
+  EXPECT_TRUE(model.isLoading().get());
+  settle();
+  EXPECT_TRUE(model.folders()->empty());
+  EXPECT_FALSE(model.isLoading().get());
+  EXPECT_EQ(model.totalSize(), 0);
+}
+
+TEST_F(DerivedDataTest, ALoadListsTheFoldersThenMeasuresEachOne) {
+  const fs::path foo = makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  writeFile(foo / "Build/Intermediates/a.o", 8192);
+  writeFile(foo / "Index/.hidden-store", 4096);
+  const fs::path cache = root() / "ModuleCache.noindex";
+  writeFile(cache / "x.pcm", 4096 * 3);
+  const std::int64_t plist = DerivedData::folderSize(foo) - 8192 - 4096;
+
+  DerivedData model;
+  model.reload();
+  settle();
+  ASSERT_EQ(model.folders()->size(), 2u);
+  EXPECT_EQ(model.sizes()->at(foo), 8192 + 4096 + plist);
+  EXPECT_EQ(model.sizes()->at(cache), 4096 * 3);
+  EXPECT_EQ(model.totalSize(), 8192 + 4096 + plist + 4096 * 3);
+  EXPECT_EQ(DerivedData::folderSize(root() / "absent"), 0);
+}
+
+TEST_F(DerivedDataTest, DeletingAFolderTakesItOutAtOnceAndOffTheDisk) {
+  const fs::path foo = makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  const fs::path bar = makeFolder("Bar-1", makeProject("P/Bar.xcodeproj"));
+  DerivedData model;
+  model.reload();
+  settle();
+
+  std::optional<ui::Animation> animation;
+  auto watch = model.folders().observe([&](const auto&) { animation = ui::currentAnimation(); });
+  model.deleteFolders({model.folders()->back()});  // Foo
+  EXPECT_EQ(names(model.folders().get()), (std::vector<std::string>{"Bar"}));
+  EXPECT_EQ(animation, ui::Animation::spring(0.22, 0.85, 0));
+  EXPECT_FALSE(model.sizes()->count(foo));
+  EXPECT_TRUE(fs::exists(foo));  // the disk work runs in the background
+  settle();
+  EXPECT_FALSE(fs::exists(foo));
+  EXPECT_TRUE(fs::exists(bar));
+}
+
+TEST_F(DerivedDataTest, DeletingEveryFolderKeepsTheIcons) {
+  const std::string project = makeProject("P/Foo/Foo.xcodeproj");
+  writePNG(home() / "P/Foo/Assets.xcassets/AppIcon.appiconset/icon.png", 32, 32);
+  makeFolder("Foo-1", project);
+  fs::create_directories(root() / "ModuleCache.noindex");
+  DerivedData model;
+  model.reload();
+  settle();
+  ASSERT_EQ(model.icons()->size(), 1u);
+
+  model.deleteFolders(model.folders().get());
+  EXPECT_TRUE(model.folders()->empty());
+  EXPECT_TRUE(model.sizes()->empty());
+  EXPECT_EQ(model.icons()->size(), 1u);
+  settle();
+  EXPECT_TRUE(fs::is_empty(root()));
+}
+
+TEST_F(DerivedDataTest, TheCleanUpSettingIsStoredAndDeletesLeftoversWhenOn) {
+  makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  const fs::path gone = makeFolder("Gone-1", home().string() + "/P/Gone.xcodeproj");
+  DerivedData model;
+  EXPECT_FALSE(model.cleansLeftovers().get());
+  model.reload();
+  settle();
+
+  model.setCleansLeftovers(false);
+  EXPECT_EQ(platform::UserDefaults::standard().boolean("xcodeCleansLeftovers"), false);
+  EXPECT_EQ(model.folders()->size(), 2u);
+
+  model.setCleansLeftovers(true);
+  EXPECT_EQ(platform::UserDefaults::standard().boolean("xcodeCleansLeftovers"), true);
+  EXPECT_EQ(names(model.folders().get()), (std::vector<std::string>{"Foo"}));
+  settle();
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(DerivedData().cleansLeftovers().get());  // read back by the next model
+}
+
+TEST_F(DerivedDataTest, ALoadWithTheCleanUpOnDeletesLeftoversBeforeMeasuringThem) {
+  const fs::path gone = makeFolder("Gone-1", home().string() + "/P/Gone.xcodeproj");
+  writeFile(gone / "Build/big", 1 << 16);
+  makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  platform::UserDefaults::standard().set("xcodeCleansLeftovers", true);
+  DerivedData model;
+  model.setCleansLeftovers(true);  // nothing loaded yet: nothing to delete
+  std::set<fs::path> measured;
+  auto watch = model.sizes().observe([&](const DerivedData::Sizes& sizes) {
+    for (const auto& [url, size] : sizes) measured.insert(url);
+  });
+  model.reload();
+  settle();
+  EXPECT_EQ(names(model.folders().get()), (std::vector<std::string>{"Foo"}));
+  EXPECT_FALSE(measured.count(gone));
+  EXPECT_FALSE(fs::exists(gone));
+}
+
+TEST_F(DerivedDataTest, AFolderDeletedWhileMeasuredNeverGetsASize) {
+  const fs::path a = makeFolder("A-1", makeProject("P/A.xcodeproj"));
+  const fs::path b = makeFolder("B-1", makeProject("P/B.xcodeproj"));
+  DerivedData model;
+  std::set<fs::path> measured;
+  auto watch = model.sizes().observe([&](const DerivedData::Sizes& sizes) {
+    for (const auto& [url, size] : sizes) measured.insert(url);
+  });
+  model.reload();
+  // Step through the load until A's size is in; B's measurement is next.
+  for (int i = 0; i < 100 && !model.sizes()->count(a); ++i) scheduler_.runDue();
+  ASSERT_TRUE(model.sizes()->count(a));
+  scheduler_.runDue();  // B's measurement starts
+  model.deleteFolders({model.folders()->back()});
+  settle();
+  EXPECT_FALSE(measured.count(b));
+  EXPECT_EQ(model.sizes()->size(), 1u);
+}
+
+TEST_F(DerivedDataTest, OnlyTheLastOfTwoReloadsIsApplied) {
+  makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  const fs::path other = home() / "Other";
+  const std::string project = makeProject("P/Bar.xcodeproj");
+  fs::create_directories(other / "Bar-1");
+  platform::writePlistFile((other / "Bar-1/info.plist").string(),
+                           platform::PlistDict{{"WorkspacePath", project}});
+
+  DerivedData model;
+  std::vector<std::vector<std::string>> applied;
+  auto watch = model.folders().observe([&](const auto& f) { applied.push_back(names(f)); });
+  model.reload();
+  mac_.preferences().setAppValue("IDECustomDerivedDataLocation",
+                                 platform::PlistValue(other.string()), "com.apple.dt.Xcode");
+  model.reload();
+  EXPECT_TRUE(model.isLoading().get());
+  settle();
+  EXPECT_EQ(applied, (std::vector<std::vector<std::string>>{{"Bar"}}));
+  EXPECT_FALSE(model.isLoading().get());
+}
+
+TEST_F(DerivedDataTest, SizesOfFoldersThatLeftTheListAreDroppedAtTheNextLoad) {
+  const fs::path foo = makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  const fs::path bar = makeFolder("Bar-1", makeProject("P/Bar.xcodeproj"));
+  DerivedData model;
+  model.reload();
+  settle();
+  fs::remove_all(bar);
+  model.reload();
+  settle();
+  EXPECT_EQ(model.sizes()->size(), 1u);
+  EXPECT_TRUE(model.sizes()->count(foo));
+}
+
+TEST_F(DerivedDataTest, DeletionNeverReachesOutsideTheDerivedDataFolder) {
+  const std::string project = makeProject("P/Foo.xcodeproj");
+  const fs::path inside = makeFolder("Foo-1", project);
+  const fs::path precious = home() / "Documents/Precious";
+  writeText(precious / "thesis.txt", "years of work");
+  fs::create_directory_symlink(precious, root() / "Link-1");
+  fs::create_directories(root() / "Sub/Deeper");
+
+  struct Case {
+    fs::path url;
+    bool deletable;
+  };
+  const std::vector<Case> cases = {
+      {inside, true},
+      {fs::path(inside.string() + "/"), true},
+      {root() / "Link-1", false},  // a link leads anywhere
+      {root() / "..", false},      // the folder above
+      {root() / "../../Documents/Precious", false},
+      {root() / "Sub/Deeper", false},  // not directly inside
+      {root() / ".", false},
+      {root(), false},  // the folder itself
+      {precious, false},
+      {root() / "plain", false},  // nothing there
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DerivedData::isDeletable(c.url, root()), c.deletable) << c.url;
+
+  // Handed such folders, the model deletes none of them.
+  DerivedData model;
+  model.reload();
+  settle();
+  std::vector<DerivedDataFolder> doomed;
+  for (const auto& c : cases) doomed.push_back({c.url, project, "x", true});
+  model.deleteFolders(doomed);
+  settle();
+  EXPECT_FALSE(fs::exists(inside));
+  EXPECT_TRUE(fs::exists(precious / "thesis.txt"));
+  EXPECT_TRUE(fs::is_symlink(root() / "Link-1"));
+  EXPECT_TRUE(fs::exists(root() / "Sub/Deeper"));
+}
+
+TEST_F(DerivedDataTest, NothingIsDeletedBeforeAListWasRead) {
+  const fs::path foo = makeFolder("Foo-1", home().string() + "/P/Gone.xcodeproj");
+  DerivedData model;
+  model.deleteFolders({{foo, "x", "Foo", true}});
+  settle();
+  EXPECT_TRUE(fs::exists(foo));
+}
+
+TEST_F(DerivedDataTest, IconsAreSearchedOnceAndNeverForLeftoversOrTheModuleCache) {
+  const std::string project = makeProject("P/Foo/Foo.xcodeproj");
+  const fs::path set = home() / "P/Foo/Assets.xcassets/AppIcon.appiconset";
+  writePNG(set / "icon.png", 40, 40);
+  const fs::path foo = makeFolder("Foo-1", project);
+  makeFolder("Gone-1", home().string() + "/P/Gone/Gone.xcodeproj");
+  writePNG(home() / "P/Gone/AppIcon.appiconset/icon.png", 40, 40);  // never looked at
+  fs::create_directories(root() / "ModuleCache.noindex");
+
+  DerivedData model;
+  model.reload();
+  settle();
+  ASSERT_EQ(model.icons()->size(), 1u);
+  const IconImage first = model.icons()->at(foo);
+
+  // The cache keeps the first icon even when the project's icon changes.
+  writePNG(set / "icon.png", 80, 80);
+  model.reload();
+  settle();
+  EXPECT_EQ(model.icons()->at(foo), first);
+}
+
+}  // namespace
+}  // namespace strandle
