@@ -101,9 +101,13 @@ void DockStore::installSources() {
       });
   if (!eventMonitor_) log().notice("no monitor of input in other apps; reads follow the timer");
 
+  timers_.push_back(main.scheduledTimer(base::Seconds(0.25), true, [weak] {
+    if (DockStore* store = weak.get()) store->pollBounces();
+  }));
   timers_.push_back(main.scheduledTimer(base::Seconds(2.0), true, [weak] {
     if (DockStore* store = weak.get()) store->periodicRefresh();
   }));
+  readBadges();
 }
 
 std::optional<base::Rect> DockStore::removeFlyingIn(const std::string& id) {

@@ -102,6 +102,9 @@ class DockStore {
   Tracked<std::map<std::string, std::string>> badges;
   Tracked<std::set<std::string>> launchingIDs;
   Tracked<std::set<std::string>> attentionIDs;
+  // Bundle id → when its tile was last seen bouncing in a way that counts.
+  std::map<std::string, base::Date> bouncesSeen;
+  bool isReadingBounces = false;
 
   // --- Files ---
   Tracked<std::vector<FavoriteTile>> favorites;
@@ -174,6 +177,12 @@ class DockStore {
   void setPinnedIDs(std::vector<std::string> ids);
   void syncPinnedFromDock();
   void periodicRefresh();
+
+  // Bounces and badges of the system Dock.
+  void pollBounces();
+  void finishBounceRead(const std::set<std::string>& bouncing);
+  bool bounceWantsAttention(const std::string& id, base::Date now) const;
+  void readBadges();
 
   // The window read pipeline; `rebuild` rebuilds the sections after the
   // read even when no window moved.

@@ -95,6 +95,7 @@ void DockStore::syncPinnedFromDock() {
 }
 
 void DockStore::periodicRefresh() {
+  readBadges();
   updateTrashState();
   syncPinnedFromDock();
 }

@@ -76,6 +76,7 @@ void DockStore::frontmostChanged() {
   frontmostPID.set(front ? std::optional<std::int32_t>(LostPIDs::pid(*front)) : std::nullopt);
   if (front) {
     if (const auto bundle = front->bundleIdentifier()) {
+      bouncesSeen.erase(*bundle);
       attentionIDs.edit([&](std::set<std::string>& ids) { ids.erase(*bundle); });
     }
   }
