@@ -2,7 +2,7 @@
 
 namespace strandle {
 
-ClipboardController::ClipboardController() = default;
+ClipboardController::ClipboardController() : history_(std::make_unique<ClipboardHistory>()) {}
 
 void ClipboardController::toggle(base::Rect at) {
   if (isOpen.get()) return close();

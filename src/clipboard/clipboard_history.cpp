@@ -1,0 +1,360 @@
+#include "clipboard/clipboard_history.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "clipboard/clipboard_text.h"
+#include "clipboard/history_file.h"
+#include "clipboard/picture.h"
+#include "clipboard/sha256.h"
+#include "platform/files.h"
+#include "platform/pasteboards.h"
+#include "platform/platform.h"
+#include "platform/workspace.h"
+#include "system/diagnostics.h"
+#include "ui/animation.h"
+
+namespace strandle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Markers by which apps flag content as transient or private, and the
+// device-sync pasteboard's own type; such content is never kept.
+constexpr const char* kSkippedTypes[] = {platform::pbtype::kTransient, platform::pbtype::kConcealed,
+                                         "com.apple.coredevice.dtpasteboardd.sync"};
+
+// Pasteboard types a picture is read from, in the order they are tried.
+constexpr const char* kPictureTypes[] = {platform::pbtype::kPNG, platform::pbtype::kTIFF};
+
+platform::Pasteboard& generalPasteboard() {
+  return platform::Platform::current().pasteboards().general();
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+bool writeFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+std::string keyOf(const ClipboardCapture::Files& files) {
+  std::string key = "files:";
+  for (std::size_t i = 0; i < files.urls.size(); ++i) {
+    if (i > 0) key += '\n';
+    key += files.urls[i].path();
+  }
+  return key;
+}
+
+}  // namespace
+
+ClipboardHistory::ClipboardHistory()
+    : folder_((fs::path(platform::Platform::current().fileSystem().folder(
+                   platform::StandardFolder::applicationSupport)) /
+               kFolder)
+                  .string()),
+      changeCount_(generalPasteboard().changeCount()),
+      readQueue_(kQueueLabel, base::QoS::utility) {
+  std::error_code ec;
+  fs::create_directories(folder_, ec);  // a failure shows in the writes, which fail silently
+  load();
+  pollTimer_ =
+      base::RunLoop::main().scheduledTimer(kPollInterval, true, [weak = weakFactory_.weak()] {
+        if (auto* history = weak.get()) history->poll();
+      });
+}
+
+ClipboardHistory::~ClipboardHistory() {
+  // A save still waiting is dropped, as one is when the program quits.
+  if (save_) save_->cancel();
+}
+
+// --- Loading ---
+
+void ClipboardHistory::load() {
+  const fs::path file = fs::path(folder_) / kFileName;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return;  // a first start, or a folder that could not be made
+  const auto bytes = readFile(file);
+  if (!bytes) return setAside("it cannot be read");
+  auto decoded = decodeHistory(*bytes);
+  if (!decoded.entries) return setAside(decoded.error);
+  entries.set(std::move(*decoded.entries));
+}
+
+void ClipboardHistory::setAside(const std::string& reason) {
+  // The history starts empty, but what the user had is never overwritten:
+  // the file keeps its bytes under a name of its own, beside the pictures it names.
+  const fs::path file = fs::path(folder_) / kFileName;
+  std::string name;
+  for (int n = 1; n <= 1000 && name.empty(); ++n) {
+    const std::string candidate =
+        n == 1 ? fmt::format("{}.broken", kFileName) : fmt::format("{}.broken-{}", kFileName, n);
+    std::error_code ec;
+    const bool taken = fs::exists(fs::path(folder_) / candidate, ec);
+    if (ec) break;
+    if (!taken) name = candidate;
+  }
+  std::error_code ec;
+  if (!name.empty()) fs::rename(file, fs::path(folder_) / name, ec);
+  if (name.empty() || ec) {
+    savingBlocked_ = true;
+    Diagnostics::log(
+        fmt::format("clipboard: {} could not be read ({}) nor set aside; the history is not saved",
+                    kFileName, reason));
+    return;
+  }
+  Diagnostics::log(
+      fmt::format("clipboard: {} could not be read ({}); kept as {}", kFileName, reason, name));
+}
+
+// --- Watching the pasteboard ---
+
+void ClipboardHistory::poll() {
+  const std::int64_t count = generalPasteboard().changeCount();
+  // A change seen while a read is in flight is picked up by a later tick.
+  if (count == changeCount_ || isReading_) return;
+  changeCount_ = count;
+  isReading_ = true;
+
+  std::optional<std::string> appID;
+  if (ownWrite_ && ownWrite_->changeCount == count) {
+    appID = ownWrite_->appID;
+  } else if (auto front = platform::Platform::current().workspace().frontmostApplication()) {
+    appID = front->bundleIdentifier();
+  }
+  readQueue_.async([weak = weakFactory_.weak(), appID] {
+    if (weak) read(weak, appID);
+  });
+}
+
+void ClipboardHistory::read(base::WeakPtr<ClipboardHistory> history,
+                            std::optional<std::string> appID) {
+  const double start = base::mediaTime();
+  auto captured = capture();
+  const auto ms = static_cast<long long>((base::mediaTime() - start) * 1000);
+  Diagnostics::log(fmt::format("clipboard: read {} copied in {} in {} ms",
+                               captured ? captured->summary() : "nothing to keep",
+                               appID.value_or("an unknown app"), ms));
+  base::DispatchQueue::main().async([history, captured = std::move(captured), appID] {
+    ClipboardHistory* h = history.get();
+    if (!h) return;
+    h->isReading_ = false;
+    if (captured) h->store(*captured, appID);
+  });
+}
+
+std::optional<ClipboardCapture> ClipboardHistory::capture() {
+  const platform::Pasteboard& board = generalPasteboard();
+  const std::vector<std::string> types = board.types();
+  const auto has = [&](const char* type) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+  };
+  if (std::any_of(std::begin(kSkippedTypes), std::end(kSkippedTypes), has)) return std::nullopt;
+
+  const std::vector<platform::PasteboardItem> items = board.items();
+  if (has(platform::pbtype::kFileURL)) {
+    std::vector<FileURL> urls;
+    for (const auto& item : items) {
+      auto it = item.find(platform::pbtype::kFileURL);
+      if (it == item.end()) continue;
+      const auto url = FileURL::parse(std::string(it->second.begin(), it->second.end()));
+      if (url && url->isFileURL()) urls.push_back(*url);
+    }
+    if (!urls.empty()) return ClipboardCapture::files(std::move(urls));
+  }
+
+  if (auto text = board.string(platform::pbtype::kString);
+      text && isValidUTF8(*text) && !isBlankText(*text))
+    return ClipboardCapture::text(firstCharacters(*text, kTextLimit));
+
+  for (const auto& item : items) {
+    for (const char* type : kPictureTypes) {
+      auto it = item.find(type);
+      if (it == item.end()) continue;
+      const auto picture = decodePicture(it->second);
+      if (!picture) continue;
+      auto png = encodePNG(*picture);
+      if (!png) return std::nullopt;
+      return ClipboardCapture::image(std::move(*png), picture->pixelWidth(),
+                                     picture->pixelHeight());
+    }
+  }
+  return std::nullopt;
+}
+
+// --- Storing ---
+
+void ClipboardHistory::store(const ClipboardCapture& capture,
+                             const std::optional<std::string>& appID) {
+  std::string key;
+  ClipboardEntry::Content content;
+  if (const auto* text = capture.asText()) {
+    key = "text:" + sha256HexString(sha256(text->text));
+    content = ClipboardEntry::Content::text(text->text);
+  } else if (const auto* files = capture.asFiles()) {
+    key = keyOf(*files);
+    content = ClipboardEntry::Content::files(files->urls);
+  } else if (const auto* image = capture.asImage()) {
+    key = "image:" + sha256HexString(sha256(std::string_view(
+                         reinterpret_cast<const char*>(image->png.data()), image->png.size())));
+    const auto& list = entries.get();
+    const auto same = std::find_if(list.begin(), list.end(),
+                                   [&](const ClipboardEntry& e) { return e.key == key; });
+    if (same != list.end()) {
+      content = same->content;  // the picture's file is already there
+    } else {
+      const std::string name = newUUIDString() + ".png";
+      const std::string_view bytes(reinterpret_cast<const char*>(image->png.data()),
+                                   image->png.size());
+      if (!writeFile(fs::path(folder_) / name, bytes)) return;  // dropped; the log line is written
+      content = ClipboardEntry::Content::image(name, image->width, image->height);
+    }
+  }
+
+  ClipboardEntry entry{newUUIDString(), base::Date::now(), appID, std::move(content), key};
+  std::vector<ClipboardEntry> trimmed;
+  ui::withAnimation(ui::Animation::spring(0.25, 0.85, 0), [&] {
+    auto list = entries.get();
+    std::erase_if(list, [&](const ClipboardEntry& e) { return e.key == entry.key; });
+    list.insert(list.begin(), std::move(entry));
+    while (list.size() > kLimit) {
+      trimmed.push_back(std::move(list.back()));
+      list.pop_back();
+    }
+    entries.set(std::move(list));
+  });
+  for (const auto& old : trimmed) dropFiles(old);
+  scheduleSave();
+}
+
+void ClipboardHistory::dropFiles(const ClipboardEntry& entry) {
+  const auto* image = entry.content.asImage();
+  if (!image) return;
+  const auto& list = entries.get();
+  if (std::any_of(list.begin(), list.end(),
+                  [&](const ClipboardEntry& e) { return e.content == entry.content; }))
+    return;
+  thumbnails_.erase(image->file);
+  if (const auto path = picturePath(image->file)) {
+    std::error_code ec;
+    fs::remove(*path, ec);
+  }
+}
+
+void ClipboardHistory::remove(const ClipboardEntry& entry) {
+  const ClipboardEntry removed = entry;  // the caller's may be an element of `entries`
+  auto list = entries.get();
+  std::erase_if(list, [&](const ClipboardEntry& e) { return e.id == removed.id; });
+  entries.set(std::move(list));
+  dropFiles(removed);
+  scheduleSave();
+}
+
+void ClipboardHistory::clear() {
+  const auto kept = entries.get();
+  entries.set({});
+  for (const auto& entry : kept) dropFiles(entry);
+  scheduleSave();
+}
+
+// --- Saving ---
+
+void ClipboardHistory::scheduleSave() {
+  if (save_) save_->cancel();
+  save_ = base::runOnMain(saveLater(weakFactory_.weak()));
+}
+
+base::Task<void> ClipboardHistory::saveLater(base::WeakPtr<ClipboardHistory> history) {
+  co_await base::sleep(kSaveDelay);
+  if (base::isCancelled()) co_return;
+  if (auto* h = history.get()) h->writeHistoryFile();
+}
+
+void ClipboardHistory::writeHistoryFile() const {
+  if (savingBlocked_) return;
+  // Atomically: a temporary file in the folder replaces the old one.
+  const fs::path file = fs::path(folder_) / kFileName;
+  const fs::path temporary = fs::path(folder_) / fmt::format(".{}.{}", kFileName, newUUIDString());
+  if (!writeFile(temporary, encodeHistory(entries.get()))) {
+    std::error_code ec;
+    fs::remove(temporary, ec);
+    return;  // the next change writes again
+  }
+  std::error_code ec;
+  fs::rename(temporary, file, ec);
+  if (ec) fs::remove(temporary, ec);
+}
+
+// --- Writing back and pictures ---
+
+void ClipboardHistory::paste(const ClipboardEntry& entry) {
+  platform::Pasteboard& board = generalPasteboard();
+  board.clearContents();
+  if (const auto* text = entry.content.asText()) {
+    board.writeItems(
+        {{{platform::pbtype::kString, platform::PlistData(text->text.begin(), text->text.end())}}});
+  } else if (const auto* image = entry.content.asImage()) {
+    const auto path = picturePath(image->file);
+    const auto bytes = path ? readFile(*path) : std::nullopt;
+    const auto picture =
+        bytes ? decodePicture(std::vector<std::uint8_t>(bytes->begin(), bytes->end()))
+              : std::nullopt;
+    if (const auto png = picture ? encodePNG(*picture) : std::nullopt)
+      board.writeItems({{{platform::pbtype::kPNG, *png}}});
+  } else if (const auto* files = entry.content.asFiles()) {
+    std::vector<platform::PasteboardItem> items;
+    for (const auto& url : files->urls) {
+      std::error_code ec;
+      if (!fs::exists(url.path(), ec)) continue;
+      items.push_back(
+          {{platform::pbtype::kFileURL,
+            platform::PlistData(url.absoluteString.begin(), url.absoluteString.end())}});
+    }
+    board.writeItems(items);
+  }
+  ownWrite_ = OwnWrite{board.changeCount(), entry.appID};
+}
+
+std::optional<ui::Bitmap> ClipboardHistory::thumbnail(const ClipboardEntry& entry) {
+  const auto* image = entry.content.asImage();
+  if (!image) return std::nullopt;
+  if (auto it = thumbnails_.find(image->file); it != thumbnails_.end()) return it->second;
+  const auto path = picturePath(image->file);
+  const auto bytes = path ? readFile(*path) : std::nullopt;
+  if (!bytes) return std::nullopt;
+  const auto picture = decodePicture(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+  if (!picture) return std::nullopt;  // not remembered: the next call tries again
+  ui::Bitmap small = thumbnailOf(*picture, kThumbnailMaxPixelSize);
+  thumbnails_[image->file] = small;
+  return small;
+}
+
+std::optional<std::string> ClipboardHistory::picturePath(const std::string& name) const {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return std::nullopt;
+  return (fs::path(folder_) / name).string();
+}
+
+}  // namespace strandle

@@ -1,0 +1,233 @@
+// The history's entries: equal content moves to the front instead of
+// doubling, at most 200 entries, pictures as PNG files in the clipboard
+// folder with thumbnails, removal and clearing with their files, and the
+// write-back to the pasteboard, which the next poll captures again.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+
+#include "clipboard_fixture.h"
+
+namespace strandle {
+namespace {
+
+using ClipboardHistoryTest = ClipboardTest;
+
+TEST_F(ClipboardHistoryTest, CopyingEqualContentAgainMovesItToTheFront) {
+  const auto red = png(8, 8, ui::Color::red());
+  const auto blue = png(8, 8, ui::Color::rgb(0, 0, 1));
+  struct Case {
+    const char* name;
+    std::function<void()> copySame;
+    std::size_t pictureFiles;  // with the blue picture copied in between
+  };
+  const std::vector<Case> cases = {
+      {"text", [&] { copyText("same"); }, 1},
+      {"files",
+       [&] {
+         copyFiles({"same.txt", "other.txt"});
+       },
+       1},
+      {"picture", [&] { copyPicture(red); }, 2},
+  };
+  start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    history().clear();
+    advanceBy(0.5s);
+    mac_.activate(kFinder);
+    c.copySame();
+    advanceBy(0.5s);
+    copyPicture(blue);
+    advanceBy(0.5s);
+    ASSERT_EQ(entries().size(), 2u);
+    const ClipboardEntry first = entries()[1];
+
+    mac_.activate(kEditor);
+    c.copySame();
+    advanceBy(0.5s);
+    ASSERT_EQ(entries().size(), 2u);
+    const ClipboardEntry& again = entries()[0];
+    EXPECT_EQ(again.key, first.key);
+    EXPECT_EQ(again.content, first.content) << "a picture names the file written the first time";
+    EXPECT_NE(again.id, first.id);
+    EXPECT_GT(again.date, first.date);
+    EXPECT_EQ(again.appID, kEditor);
+    EXPECT_EQ(pngFiles().size(), c.pictureFiles) << "one file per distinct picture";
+  }
+}
+
+TEST_F(ClipboardHistoryTest, PicturesAreKeptAsPNGFilesNamedInTheEntry) {
+  start();
+  const auto picture = png(640, 480, ui::Color::rgb(0.2, 0.4, 0.6));
+  copyPicture(picture);
+  advanceBy(0.5s);
+  ASSERT_EQ(entries().size(), 1u);
+  const auto* image = entries()[0].content.asImage();
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(std::regex_match(image->file,
+                               std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-"
+                                          "[0-9A-F]{12}\\.png")))
+      << image->file;
+  EXPECT_NE(image->file, entries()[0].id + ".png");
+  EXPECT_EQ(image->width, 640);
+  EXPECT_EQ(image->height, 480);
+  EXPECT_EQ(pngFiles(), std::vector<std::string>{image->file});
+  const std::string stored = read(folder() + "/" + image->file);
+  EXPECT_EQ(std::vector<std::uint8_t>(stored.begin(), stored.end()), picture)
+      << "the file holds the capture's PNG bytes";
+  EXPECT_EQ(logLines().back(), "clipboard: read a 640\u00D7480 picture, " +
+                                   std::to_string(picture.size() / 1024) +
+                                   " KB as PNG, copied in com.apple.finder in 0 ms");
+}
+
+TEST_F(ClipboardHistoryTest, ThumbnailsAreAtMost600PixelsAndKept) {
+  start();
+  copyText("words");
+  advanceBy(0.5s);
+  copyPicture(png(1200, 300, ui::Color::red()));
+  advanceBy(0.5s);
+  const ClipboardEntry picture = entries()[0];
+  const auto thumbnail = history().thumbnail(picture);
+  ASSERT_TRUE(thumbnail);
+  EXPECT_EQ(thumbnail->pixelWidth(), 600);
+  EXPECT_EQ(thumbnail->pixelHeight(), 150);
+  EXPECT_EQ(thumbnail->size(), (base::Size{600, 150}));
+  EXPECT_EQ(history().thumbnail(picture), thumbnail) << "made once";
+  EXPECT_FALSE(history().thumbnail(entries()[1])) << "a text has none";
+
+  history().remove(picture);
+  EXPECT_FALSE(history().thumbnail(picture)) << "its file and its thumbnail are gone";
+}
+
+TEST_F(ClipboardHistoryTest, APictureFileThatIsNoPictureHasNoThumbnailUntilItIs) {
+  start();
+  copyPicture(png(10, 10, ui::Color::red()));
+  advanceBy(0.5s);
+  const ClipboardEntry picture = entries()[0];
+  const std::string path = folder() + "/" + picture.content.asImage()->file;
+  const std::string good = read(path);
+  write(path, "not a picture");
+  EXPECT_FALSE(history().thumbnail(picture));
+  write(path, good);
+  EXPECT_TRUE(history().thumbnail(picture)) << "a failure is not remembered";
+}
+
+TEST_F(ClipboardHistoryTest, TheHistoryKeeps200EntriesAndDropsTheOldestPicturesFile) {
+  start();
+  copyPicture(png(5, 5, ui::Color::red()));
+  advanceBy(0.5s);
+  const ClipboardEntry oldest = entries()[0];
+  for (int i = 1; i <= 199; ++i) {
+    copyText("text " + std::to_string(i));
+    advanceBy(0.5s);
+  }
+  ASSERT_EQ(entries().size(), 200u);
+  EXPECT_EQ(entries().back(), oldest);
+  EXPECT_EQ(pngFiles().size(), 1u);
+
+  copyText("text 200");
+  advanceBy(0.5s);
+  ASSERT_EQ(entries().size(), 200u);
+  EXPECT_EQ(entries().front().content, ClipboardEntry::Content::text("text 200"));
+  EXPECT_EQ(entries().back().content, ClipboardEntry::Content::text("text 1"));
+  EXPECT_TRUE(pngFiles().empty()) << "the trimmed picture's file is deleted";
+}
+
+TEST_F(ClipboardHistoryTest, RemoveTakesOneEntryAndClearTakesAllWithTheirPictures) {
+  start();
+  copyPicture(png(5, 5, ui::Color::red()));
+  advanceBy(0.5s);
+  copyText("keep me");
+  advanceBy(0.5s);
+  copyPicture(png(5, 5, ui::Color::rgb(0, 1, 0)));
+  advanceBy(0.5s);
+  ASSERT_EQ(entries().size(), 3u);
+  ASSERT_EQ(pngFiles().size(), 2u);
+
+  int changes = 0;
+  auto watch = history().entries.observe([&](const auto&) { ++changes; });
+  const ClipboardEntry red = entries()[2];
+  history().remove(red);
+  EXPECT_EQ(changes, 1);
+  ASSERT_EQ(entries().size(), 2u);
+  EXPECT_EQ(entries()[1].content, ClipboardEntry::Content::text("keep me"));
+  EXPECT_EQ(pngFiles(), std::vector<std::string>{entries()[0].content.asImage()->file});
+
+  history().clear();
+  EXPECT_TRUE(entries().empty());
+  EXPECT_TRUE(pngFiles().empty());
+  advanceBy(0.5s);
+  EXPECT_EQ(read(historyFile()), "[]");
+}
+
+TEST_F(ClipboardHistoryTest, AWriteBackIsCapturedAgainWithTheEntrysApp) {
+  start();
+  mac_.activate(kEditor);
+  copyText("from the editor");
+  advanceBy(0.5s);
+  copyText("later");
+  advanceBy(0.5s);
+  mac_.activate(kFinder);
+
+  const ClipboardEntry entry = entries()[1];
+  history().paste(entry);
+  EXPECT_EQ(board().string(platform::pbtype::kString), "from the editor");
+  advanceBy(0.5s);
+  ASSERT_EQ(entries().size(), 2u);
+  EXPECT_EQ(entries()[0].key, entry.key);
+  EXPECT_EQ(entries()[0].appID, kEditor) << "not the frontmost Finder";
+  EXPECT_NE(entries()[0].id, entry.id);
+
+  // A change by another app afterwards is the front app's again.
+  copyText("mine");
+  advanceBy(0.5s);
+  EXPECT_EQ(entries()[0].appID, kFinder);
+}
+
+TEST_F(ClipboardHistoryTest, APictureWrittenBackIsTheSamePicture) {
+  start();
+  copyPicture(png(30, 20, ui::Color::rgb(0.5, 0.25, 0.75)));
+  advanceBy(0.5s);
+  copyText("between");
+  advanceBy(0.5s);
+  const ClipboardEntry picture = entries()[1];
+  history().paste(picture);
+  advanceBy(0.5s);
+  ASSERT_EQ(entries().size(), 2u);
+  EXPECT_EQ(entries()[0].content, picture.content);
+  EXPECT_EQ(pngFiles().size(), 1u);
+
+  // Its file gone, the write-back leaves the pasteboard cleared and empty.
+  fs::remove(folder() + "/" + picture.content.asImage()->file);
+  history().paste(entries()[0]);
+  EXPECT_TRUE(board().items().empty());
+}
+
+TEST_F(ClipboardHistoryTest, FilesWrittenBackAreOnlyThoseThatStillExist) {
+  start();
+  const auto paths = copyFiles({"here.txt", "gone.txt"});
+  advanceBy(0.5s);
+  fs::remove(paths[1]);
+  history().paste(entries()[0]);
+  ASSERT_EQ(board().items().size(), 1u);
+  EXPECT_EQ(board().data(platform::pbtype::kFileURL),
+            bytes(platform::Platform::current().fileSystem().fileURLString(paths[0])));
+  advanceBy(0.5s);
+  EXPECT_EQ(entries()[0].key, "files:" + paths[0]);
+
+  // None left: an empty list, which the next poll does not keep.
+  fs::remove(paths[0]);
+  const auto before = entries();
+  history().paste(entries()[0]);
+  EXPECT_TRUE(board().items().empty());
+  advanceBy(0.5s);
+  EXPECT_EQ(entries(), before);
+  EXPECT_EQ(logLines().back(),
+            "clipboard: read nothing to keep copied in com.apple.finder in 0 ms");
+}
+
+}  // namespace
+}  // namespace strandle

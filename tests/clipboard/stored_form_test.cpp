@@ -1,0 +1,210 @@
+// "history.json": written 0.5 s after the last change in the encoder's
+// compact form, read back by a new history on the same home, tolerant of
+// member order, null app ids and unknown members; a broken file is set aside
+// (never overwritten) and the history starts empty; a missing folder is made.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "clipboard/history_file.h"
+#include "clipboard_fixture.h"
+
+namespace strandle {
+namespace {
+
+using ClipboardStoredFormTest = ClipboardTest;
+
+constexpr const char* kID = "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9";
+
+TEST_F(ClipboardStoredFormTest, TheHistorySurvivesARestart) {
+  start();
+  mac_.activate(kEditor);
+  copyText("a/b \"quoted\"\nnext line");
+  advanceBy(0.5s);
+  mac_.activate(kFinder);
+  copyFiles({"report 1.pdf"});
+  advanceBy(0.5s);
+  copyPicture(png(12, 7, ui::Color::red()));
+  advanceBy(0.5s);
+  const auto before = entries();
+  ASSERT_EQ(before.size(), 3u);
+  advanceBy(0.5s);
+
+  const std::string text = read(historyFile());
+  EXPECT_EQ(text.find(": "), std::string::npos) << "no white space between tokens";
+  EXPECT_NE(text.find("a\\/b"), std::string::npos) << "slashes are escaped";
+  EXPECT_NE(text.find("\"file:\\/\\/"), std::string::npos);
+  const auto json = nlohmann::json::parse(text);
+  ASSERT_EQ(json.size(), 3u);
+  EXPECT_EQ(json[0]["content"]["image"]["width"], 12);
+  EXPECT_EQ(json[2]["content"]["text"]["_0"], "a/b \"quoted\"\nnext line");
+  EXPECT_EQ(json[2]["appID"], kEditor);
+  EXPECT_EQ(json[2]["date"].get<double>(), before[2].date.sinceReferenceDate);
+
+  restart();
+  EXPECT_EQ(entries(), before);
+  advanceBy(1.0s);
+  EXPECT_EQ(read(historyFile()), text) << "nothing to write without a change";
+}
+
+TEST_F(ClipboardStoredFormTest, SavesWaitHalfASecondAfterTheLastChange) {
+  start();
+  copyText("one");
+  advanceBy(0.5s);
+  copyText("two");
+  advanceBy(0.5s);
+  fs::remove(historyFile());
+
+  history().remove(entries()[0]);
+  advanceBy(0.3s);
+  history().remove(entries()[0]);  // puts off the first removal's save
+  advanceBy(0.4s);
+  EXPECT_FALSE(fs::exists(historyFile()));
+  advanceBy(0.1s);
+  EXPECT_EQ(read(historyFile()), "[]");
+}
+
+TEST_F(ClipboardStoredFormTest, AChangeJustBeforeTheHistoryGoesIsNotWritten) {
+  start();
+  copyText("late");
+  advanceBy(0.5s);
+  history_.reset();
+  advanceBy(1.0s);
+  EXPECT_FALSE(fs::exists(historyFile()));
+}
+
+TEST_F(ClipboardStoredFormTest, ReadingAcceptsAnyOrderNullAppIDsAndUnknownMembers) {
+  write(historyFile(), std::string(R"([
+    {"key": "text:k", "content": {"note": 1, "text": {"_0": "hi", "extra": true}},
+     "appID": null, "date": 10, "id": "1f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9", "more": [1]},
+    {"id": ")") + kID + R"(", "date": 5.25,
+     "content": {"files": {"_0": ["file:///Users/me/a%20b.txt", "file:\/\/\/tmp\/c"]}},
+     "key": "files:/Users/me/a b.txt\n/tmp/c"}])");
+  start();
+  ASSERT_EQ(entries().size(), 2u);
+  EXPECT_EQ(entries()[0].id, "1F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
+  EXPECT_EQ(entries()[0].appID, std::nullopt);
+  EXPECT_EQ(entries()[0].content, ClipboardEntry::Content::text("hi"));
+  EXPECT_EQ(entries()[1].date.sinceReferenceDate, 5.25);
+  const auto* files = entries()[1].content.asFiles();
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->urls[0].path(), "/Users/me/a b.txt");
+  EXPECT_EQ(files->urls[1].path(), "/tmp/c");
+
+  history().remove(entries()[1]);
+  advanceBy(0.5s);
+  EXPECT_EQ(read(historyFile()),
+            std::string(R"([{"id":"1F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9",)") +
+                R"("date":10.0,"content":{"text":{"_0":"hi"}},"key":"text:k"}])")
+      << "written without the app id";
+}
+
+TEST_F(ClipboardStoredFormTest, ABrokenFileIsSetAsideAndTheHistoryStartsEmpty) {
+  const std::string entry = std::string(R"([{"id":")") + kID + R"(","date":1,"key":"k",)";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", "[{\"id\": ", "not valid JSON"},
+      {"not an array", "{}", "expected an array of entries"},
+      {"two cases",
+       entry + R"("content":{"text":{"_0":"a"},"image":{"file":"x.png","width":1,"height":1}}}])",
+       "[0].content: Invalid number of keys found, expected one."},
+      {"no case", entry + R"("content":{"other":1}}])",
+       "[0].content: Invalid number of keys found, expected one."},
+      {"a missing member",
+       std::string(R"([{"id":")") + kID + R"(","date":1,"content":{"text":{"_0":"a"}}}])",
+       "[0]: no value for \"key\""},
+      {"a wrong type", entry + R"("content":{"image":{"file":"x.png","width":"1","height":1}}}])",
+       "[0].content.image.width: expected an integer"},
+      {"no UUID", R"([{"id":"7","date":1,"key":"k","content":{"text":{"_0":"a"}}}])",
+       "[0].id: expected a UUID"},
+      {"a folder in its place", "", "it cannot be read"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    history_.reset();
+    fs::remove_all(folder());
+    if (c.reason == "it cannot be read")
+      fs::create_directories(historyFile());
+    else
+      write(historyFile(), c.text);
+    write(folder() + "/kept.png", "a picture of a lost entry");
+
+    start();
+    EXPECT_TRUE(entries().empty());
+    const std::string aside = folder() + "/history.json.broken";
+    ASSERT_TRUE(fs::exists(aside));
+    if (!c.text.empty()) {
+      EXPECT_EQ(read(aside), c.text) << "kept byte for byte";
+    }
+    EXPECT_TRUE(fs::exists(folder() + "/kept.png"));
+    if (!c.reason.empty()) {
+      EXPECT_EQ(logLines().back(), "clipboard: history.json could not be read (" + c.reason +
+                                       "); kept as history.json.broken");
+    }
+
+    copyText("new " + std::to_string(i));
+    advanceBy(1.0s);
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_TRUE(decodeHistory(read(historyFile())).entries) << "the next save writes afresh";
+    if (!c.text.empty()) {
+      EXPECT_EQ(read(aside), c.text);
+    }
+  }
+}
+
+TEST_F(ClipboardStoredFormTest, ASecondBrokenFileDoesNotReplaceTheFirst) {
+  write(historyFile(), "first");
+  start();
+  write(historyFile(), "second");
+  restart();
+  EXPECT_EQ(read(folder() + "/history.json.broken"), "first");
+  EXPECT_EQ(read(folder() + "/history.json.broken-2"), "second");
+}
+
+TEST_F(ClipboardStoredFormTest, AMissingFolderIsMade) {
+  fs::remove_all(mac_.home() + "/Library/Application Support");
+  start();
+  EXPECT_TRUE(fs::is_directory(folder()));
+  EXPECT_EQ(history().folder(), folder());
+  EXPECT_TRUE(entries().empty());
+  copyText("kept");
+  advanceBy(1.0s);
+  EXPECT_TRUE(fs::exists(historyFile()));
+}
+
+TEST_F(ClipboardStoredFormTest, AFolderThatCannotBeMadeLeavesTheHistoryInMemory) {
+  write(mac_.home() + "/Library/Application Support/Morvane", "a file where the folder goes");
+  start();
+  copyText("still kept");
+  advanceBy(1.0s);
+  ASSERT_EQ(entries().size(), 1u);
+  copyPicture(png(3, 3, ui::Color::red()));
+  advanceBy(1.0s);
+  EXPECT_EQ(entries().size(), 1u) << "a picture whose file cannot be written is dropped";
+  EXPECT_EQ(logLines().size(), 2u) << "its read was logged";
+  EXPECT_EQ(read(mac_.home() + "/Library/Application Support/Morvane"),
+            "a file where the folder goes");
+}
+
+TEST_F(ClipboardStoredFormTest, StoredPictureNamesNeverReachOutsideTheFolder) {
+  const std::string outside = mac_.home() + "/Documents/precious.png";
+  write(outside, "not the history's");
+  write(historyFile(),
+        std::string(R"([{"id":")") + kID +
+            R"(","date":1,"key":"image:x","content":{"image":)"
+            R"({"file":"../../../../Documents/precious.png","width":1,"height":1}}}])");
+  start();
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_FALSE(history().thumbnail(entries()[0]));
+  history().clear();
+  EXPECT_TRUE(fs::exists(outside));
+}
+
+}  // namespace
+}  // namespace strandle
