@@ -49,6 +49,10 @@ class HostPlatform : public platform::Platform {
   platform::LogStore& logStore() override { return mac_.logStore(); }
   platform::LoginItems& loginItems() override { return mac_.loginItems(); }
   platform::UserNotifications& userNotifications() override { return mac_.userNotifications(); }
+  platform::PowerManagement& power() override { return mac_.power(); }
+  platform::DistributedNotificationCenter& distributedNotifications() override {
+    return mac_.distributedNotifications();
+  }
   platform::ScreenCapture* screenCapture() override { return mac_.screenCapture(); }
   platform::UpdateFramework* updateFramework() override { return mac_.updateFramework(); }
 

@@ -34,6 +34,9 @@ class FileSystem {
   virtual std::string displayName(const std::string& path) = 0;
   // The absolute "file://" URL string of a path (folders end in "/").
   virtual std::string fileURLString(const std::string& path) = 0;
+  // fileExistsAtPath: whether anything is at an absolute path, inside the
+  // home folder or elsewhere on the disk ("/etc/sudoers.d/...").
+  virtual bool fileExists(const std::string& path) = 0;
   // The app bundle's information property list values, if it is one.
   virtual std::optional<std::string> bundleIdentifier(const std::string& bundlePath) = 0;
   // The bundle's information dictionary ("CFBundleShortVersionString", ...);

@@ -34,6 +34,8 @@ class LoginItems;
 class UserNotifications;
 class ScreenCapture;
 class UpdateFramework;
+class PowerManagement;
+class DistributedNotificationCenter;
 
 class Platform {
  public:
@@ -63,6 +65,9 @@ class Platform {
   virtual LogStore& logStore() = 0;
   virtual LoginItems& loginItems() = 0;
   virtual UserNotifications& userNotifications() = 0;
+  // Power assertions and power sources.
+  virtual PowerManagement& power() = 0;
+  virtual DistributedNotificationCenter& distributedNotifications() = 0;
   // The capture framework; none on a Mac without it (nothing is captured).
   virtual ScreenCapture* screenCapture() { return nullptr; }
   // The update framework loaded from the program's bundle; none when the

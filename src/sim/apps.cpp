@@ -5,6 +5,7 @@
 
 #include "base/scheduler.h"
 #include "sim/mac.h"
+#include "sim/power.h"
 #include "sim/services.h"
 
 namespace sim {
@@ -157,6 +158,14 @@ std::vector<std::string> SimWorkspace::urlsForApplicationsToOpen(const std::stri
 void SimWorkspace::openApplication(const std::string& appPath,
                                    const platform::OpenConfiguration& configuration,
                                    platform::OpenCompletion completion) {
+  if (appPath == SimScreenSaver::kEnginePath) {
+    opened.push_back(appPath);
+    mac_.screenSaver().engineOpened();
+    mac_.onMain([completion] {
+      if (completion) completion(nullptr, std::nullopt);
+    });
+    return;
+  }
   AppState* found = nullptr;
   for (auto& [bundle, a] : mac_.apps_)
     if (a.path == appPath) found = &a;

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/scheduler.h"
+#include "sim/power.h"
 #include "sim/screen_capture.h"
 #include "sim/services.h"
 #include "sim/updates.h"
@@ -71,6 +72,7 @@ SimulatedMac::SimulatedMac(const Scenario& scenario, Options options)
   userNotifications_->allowed = scenario.notificationsAllowed;
   screenCapture_ = std::make_unique<SimScreenCapture>(*this);
   updateFramework_ = std::make_unique<SimUpdateFramework>(*this);
+  buildPower(scenario);
 
   home_ = options.home;
   if (home_.empty()) {

@@ -50,6 +50,9 @@ class SimLoginItems;
 class SimUserNotifications;
 class SimScreenCapture;
 class SimUpdateFramework;
+class SimPower;
+class SimDistributedNotifications;
+class SimScreenSaver;
 
 struct Options {
   // The home folder to run on; empty: a new temporary folder, removed at the end.
@@ -88,6 +91,8 @@ class SimulatedMac : public platform::Platform {
   platform::UserNotifications& userNotifications() override;
   platform::ScreenCapture* screenCapture() override;
   platform::UpdateFramework* updateFramework() override;
+  platform::PowerManagement& power() override;
+  platform::DistributedNotificationCenter& distributedNotifications() override;
 
   // --- The runner ---
   // Posts every timeline action at its time on the installed scheduler.
@@ -152,6 +157,8 @@ class SimulatedMac : public platform::Platform {
   void queueAlertAnswer(std::string button);
   void queueOpenPanelAnswer(std::vector<std::string> paths);
   void setChildExitStatus(const std::string& executable, int status);
+  // The system's screen saver (power_actions.cpp).
+  SimScreenSaver& screenSaver();
 
   // --- Window pictures (window_pictures.cpp) ---
   // A window's picture as the window server draws it: its body in the app's
@@ -257,6 +264,11 @@ class SimulatedMac : public platform::Platform {
   bool performServiceAction(const TimelineAction& action);
   nlohmann::json notificationsDump() const;
   nlohmann::json updatesDump() const;
+  // Power sources, the sudoers grant, the screen saver (power_actions.cpp).
+  void buildPower(const Scenario& scenario);
+  bool performPowerAction(const TimelineAction& action);
+  nlohmann::json powerAssertionsDump() const;
+  nlohmann::json screenSaverDump() const;
   // The Dock goes down under a full-screen Space of its display and comes back.
   void dockFollowsSpace();
   double dockDrop() const;
@@ -331,6 +343,9 @@ class SimulatedMac : public platform::Platform {
   std::unique_ptr<SimUserNotifications> userNotifications_;
   std::unique_ptr<SimScreenCapture> screenCapture_;
   std::unique_ptr<SimUpdateFramework> updateFramework_;
+  std::unique_ptr<SimPower> power_;
+  std::unique_ptr<SimDistributedNotifications> distributedNotifications_;
+  std::unique_ptr<SimScreenSaver> screenSaver_;
   // Tile elements by bundle ("" the Trash), new ones after each Dock start.
   mutable std::map<std::string, std::uint64_t> dockTileTokens_;
   mutable std::uint64_t nextDockTileToken_ = 0x100;

@@ -127,6 +127,9 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"setDock",
        {"persistent-apps", "tileSize", "autoHide", "orientation", "pinning", "magnification",
         "missing", "badges", "stripDelay"}},
+      {"setPower", {"battery", "charge"}},
+      {"startScreenSaver", {}},
+      {"stopScreenSaver", {}},
       {"quit", {}},
   };
   return fields;
@@ -334,7 +337,7 @@ Scenario Scenario::load(const std::string& path) {
 Scenario Scenario::parseJSON(const json& j) {
   checkKeys(j, "",
             {"system", "permissions", "displays", "dock", "apps", "defaults", "files", "pointer",
-             "timeline", "run"});
+             "timeline", "run", "power", "sudoersGrant"});
   Scenario s;
   if (auto v = member(j, "system")) {
     checkKeys(*v, "system", {"version", "model", "separateSpaces"});
@@ -454,6 +457,17 @@ Scenario Scenario::parseJSON(const json& j) {
       s.timeline.push_back(std::move(a));
     }
   }
+  if (auto v = member(j, "power")) {
+    checkKeys(*v, "power", {"battery", "charge", "internalBattery"});
+    if (auto x = member(*v, "internalBattery"))
+      s.power.internalBattery = boolean(*x, "power.internalBattery");
+    if (auto x = member(*v, "battery")) s.power.onBattery = boolean(*x, "power.battery");
+    if (auto x = member(*v, "charge")) {
+      s.power.charge = integer(*x, "power.charge");
+      if (s.power.charge < 0 || s.power.charge > 100) fail("power.charge", "expected 0 to 100");
+    }
+  }
+  if (auto v = member(j, "sudoersGrant")) s.sudoersGrant = boolean(*v, "sudoersGrant");
   if (auto v = member(j, "run")) {
     s.run = number(*v, "run");
     if (*s.run < 0) fail("run", "expected a time of 0 or more");

@@ -89,6 +89,15 @@ struct ScenarioFile {
   std::optional<std::string> text;
 };
 
+// The Mac's power source: its internal battery, on battery power or on
+// mains, at a charge in percent. Without an internal battery the Mac lists
+// no power source.
+struct ScenarioPower {
+  bool internalBattery = true;
+  bool onBattery = false;
+  std::int64_t charge = 100;
+};
+
 struct TimelineAction {
   double at = 0;
   std::string action;     // "do"
@@ -108,6 +117,10 @@ struct Scenario {
   std::optional<double> run;
   // Whether the user allows the program's notifications when asked.
   bool notificationsAllowed = true;
+  ScenarioPower power;
+  // Whether the sudoers grant that lets pmset run without a password is
+  // installed ("/etc/sudoers.d/wakewell-disablesleep").
+  bool sudoersGrant = false;
 
   // Parses and checks; throws ScenarioError with the place of the fault.
   static Scenario parse(const std::string& text);

@@ -388,8 +388,12 @@ class SimFileSystem : public platform::FileSystem {
   std::string folder(platform::StandardFolder folder) override;
   std::string displayName(const std::string& path) override;
   std::string fileURLString(const std::string& path) override;
+  bool fileExists(const std::string& path) override;
   std::optional<std::string> bundleIdentifier(const std::string& bundlePath) override;
   std::optional<platform::PlistDict> bundleInfo(const std::string& bundlePath) override;
+
+  // Files outside the home folder that exist (power_actions.cpp).
+  std::set<std::string> systemFiles;
 
  private:
   SimulatedMac& mac_;

@@ -185,6 +185,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
       dock_.bouncing.erase(field(a, "bundle"));
   } else if (what == "swipe") {
     performSwipe(a);
+  } else if (performPowerAction(a)) {
+    // setPower, startScreenSaver, stopScreenSaver.
   } else if (performServiceAction(a)) {
     // offerUpdate, updateAttention, finishUpdate, clickNotification.
   } else {
@@ -249,6 +251,8 @@ json SimulatedMac::dump() const {
       {"notifications", notificationsDump()},
       {"revealed", workspace_->revealed},
       {"updates", updatesDump()},
+      {"powerAssertions", powerAssertionsDump()},
+      {"screenSaver", screenSaverDump()},
       {"home", home_},
   };
 }

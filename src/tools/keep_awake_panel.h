@@ -1,5 +1,7 @@
 #pragma once
-// The keep-awake tool's controller: it owns the keep-awake model and opens
+// The keep-awake tool's controller: it owns the keep-awake model and the
+// screen-saver starter (made in that order, so that the modes are restored
+// and the screen saver followed before the panel is ever opened) and opens
 // and closes the tool's panel above the bar's tool button. For now the
 // panel is only its open flag and the anchor it was opened above.
 
@@ -9,6 +11,7 @@
 #include "base/observable.h"
 #include "base/time.h"
 #include "tools/keep_awake.h"
+#include "tools/screen_saver.h"
 #include "ui/color.h"
 
 namespace strandle {
@@ -20,6 +23,7 @@ class KeepAwakePanel {
   KeepAwakePanel& operator=(const KeepAwakePanel&) = delete;
 
   KeepAwake& keepAwake() { return keepAwake_; }
+  ScreenSaver& screenSaver() { return screenSaver_; }
 
   // True while the panel is on screen.
   base::Observable<bool> isOpen{false};
@@ -38,6 +42,7 @@ class KeepAwakePanel {
 
  private:
   KeepAwake keepAwake_;
+  ScreenSaver screenSaver_;
 };
 
 }  // namespace strandle

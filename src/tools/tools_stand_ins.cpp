@@ -11,14 +11,6 @@ constexpr base::Seconds kReopenGuard{0.3};
 
 }  // namespace
 
-void KeepAwake::stopIdle() {
-  if (idle->isOn) idle.set(idle->off());
-}
-
-void KeepAwake::stopLid() {
-  if (lid->isOn) lid.set(lid->off());
-}
-
 KeepAwakePanel::KeepAwakePanel() = default;
 
 void KeepAwakePanel::toggle(base::Rect at) {

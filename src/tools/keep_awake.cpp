@@ -1,0 +1,248 @@
+#include "tools/keep_awake.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/preferences.h"
+#include "platform/processes.h"
+
+namespace strandle {
+
+namespace {
+
+constexpr std::int64_t kLowestFloor = 5;
+constexpr std::int64_t kHighestFloor = 50;
+
+platform::UserDefaults defaults() {
+  return platform::UserDefaults::standard();
+}
+
+// The integer stored under `key`; a real counts only when it is whole.
+std::optional<std::int64_t> storedInteger(const char* key) {
+  const auto value = defaults().object(key);
+  if (!value) return std::nullopt;
+  if (value->isInteger()) return value->integer();
+  if (const auto real = value->real();
+      value->isReal() && *real == static_cast<double>(static_cast<std::int64_t>(*real)))
+    return static_cast<std::int64_t>(*real);
+  return std::nullopt;
+}
+
+// A restored mode: the stored record, else an off mode of the stored length.
+KeepAwake::Mode restoredMode(std::optional<KeepAwake::Mode> stored, const char* minutesKey) {
+  if (stored) return *stored;
+  return {false, storedInteger(minutesKey).value_or(0), std::nullopt, std::nullopt};
+}
+
+std::int64_t restoredFloor() {
+  return std::clamp(
+      storedInteger(KeepAwake::kBatteryFloorKey).value_or(KeepAwake::kDefaultBatteryFloor),
+      kLowestFloor, kHighestFloor);
+}
+
+// The first power source whose description carries an integer charge and,
+// with `onBatteryOnly`, runs on battery power: its charge.
+std::optional<std::int64_t> firstCharge(bool onBatteryOnly) {
+  auto& power = platform::Platform::current().power();
+  const auto info = power.copyPowerSourcesInfo();
+  if (!info) return std::nullopt;
+  const auto list = power.copyPowerSourcesList(*info);
+  if (!list || !list->array()) return std::nullopt;
+  for (const auto& source : *list->array()) {
+    const auto description = power.powerSourceDescription(*info, source);
+    if (!description || !description->dict()) continue;
+    const platform::PlistValue* capacity = description->find(platform::pm::kCurrentCapacityKey);
+    if (!capacity || !capacity->isInteger()) continue;
+    if (onBatteryOnly) {
+      const platform::PlistValue* state = description->find(platform::pm::kPowerSourceStateKey);
+      if (!state || !state->isString() || *state->string() != platform::pm::kBatteryPowerValue)
+        continue;
+    }
+    return capacity->integer();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// --- Mode ---
+
+KeepAwake::Mode KeepAwake::Mode::on(std::int64_t minutes, base::Date now) {
+  Mode m{true, minutes, now, std::nullopt};
+  if (minutes > 0) m.endDate = now.adding(base::Seconds(static_cast<double>(minutes) * 60.0));
+  return m;
+}
+
+platform::PlistData KeepAwake::Mode::encoded() const {
+  nlohmann::ordered_json j;
+  j["isOn"] = isOn;
+  j["minutes"] = minutes;
+  if (startDate) j["startDate"] = startDate->sinceReferenceDate;
+  if (endDate) j["endDate"] = endDate->sinceReferenceDate;
+  const std::string text = j.dump();
+  return platform::PlistData(text.begin(), text.end());
+}
+
+std::optional<KeepAwake::Mode> KeepAwake::Mode::decoded(const platform::PlistData& bytes) {
+  const auto j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  const auto isOn = j.find("isOn");
+  const auto minutes = j.find("minutes");
+  if (isOn == j.end() || !isOn->is_boolean()) return std::nullopt;
+  if (minutes == j.end() || !minutes->is_number_integer()) return std::nullopt;
+  Mode m;
+  m.isOn = isOn->get<bool>();
+  m.minutes = minutes->get<std::int64_t>();
+  // A date that is there must be a number; null counts as absent.
+  for (auto [key, date] : {std::pair{"startDate", &m.startDate}, {"endDate", &m.endDate}}) {
+    const auto it = j.find(key);
+    if (it == j.end() || it->is_null()) continue;
+    if (!it->is_number()) return std::nullopt;
+    *date = base::Date{it->get<double>()};
+  }
+  return m;
+}
+
+// --- Start-up ---
+
+KeepAwake::KeepAwake()
+    : idle(restoredMode(loadMode(kIdleKey), kIdleMinutesKey),
+           [](const Mode& m) { saveMode(m, kIdleKey); }),
+      lid(restoredMode(loadMode(kLidKey), kLidMinutesKey),
+          [](const Mode& m) { saveMode(m, kLidKey); }),
+      batteryFloor(restoredFloor(),
+                   [](const std::int64_t& floor) { defaults().set(kBatteryFloorKey, floor); }),
+      pmsetQueue_("KeepAwake.pmset", base::QoS::userInitiated) {
+  // A lid mode that ran when the program ended is applied again without
+  // looking for the grant: a failed switch turns it off.
+  if (lid->isOn) setDisableSleep(true);
+  updateTicker();
+  refresh();
+}
+
+KeepAwake::~KeepAwake() {
+  // The process's assertions end with it.
+  releaseAssertion();
+}
+
+// --- Operations ---
+
+void KeepAwake::startIdle(std::int64_t minutes) {
+  Mode shorter = idle.get();
+  shorter.minutes = minutes;
+  idle.set(shorter);
+  defaults().set(kIdleMinutesKey, minutes);
+  idle.set(Mode::on(minutes, base::Date::now()));
+  updateTicker();
+  refresh();
+}
+
+void KeepAwake::stopIdle() {
+  if (!idle->isOn) return;
+  idle.set(idle->off());
+  releaseAssertion();
+  updateTicker();
+}
+
+void KeepAwake::startLid(std::int64_t minutes) {
+  if (!hasSudoersGrant()) return;
+  Mode shorter = lid.get();
+  shorter.minutes = minutes;
+  lid.set(shorter);
+  defaults().set(kLidMinutesKey, minutes);
+  const bool wasOn = lid->isOn;
+  lid.set(Mode::on(minutes, base::Date::now()));
+  updateTicker();
+  // Sleep is already off while the mode runs: a restart only moves its end.
+  if (!wasOn) setDisableSleep(true);
+}
+
+void KeepAwake::stopLid() {
+  if (!lid->isOn) return;
+  lid.set(lid->off());
+  setDisableSleep(false);
+  updateTicker();
+}
+
+std::optional<std::int64_t> KeepAwake::batteryLevel() const {
+  return firstCharge(false);
+}
+
+bool KeepAwake::hasSudoersGrant() {
+  return platform::Platform::current().fileSystem().fileExists(kSudoersGrantPath);
+}
+
+// --- The refresh cycle ---
+
+void KeepAwake::refresh() {
+  const base::Date now = base::Date::now();
+  if (idle->endDate && now >= *idle->endDate) stopIdle();
+  if (lid->endDate && now >= *lid->endDate) stopLid();
+  if (lid->isOn) {
+    if (const auto charge = batteryChargeOnBattery(); charge && batteryFloor.get() >= *charge)
+      stopLid();
+  }
+  if (idle->isOn) {
+    releaseAssertion();
+    platform::AssertionDescription description;
+    description.type = platform::pm::kAssertionTypePreventUserIdleDisplaySleep;
+    description.name = kAssertionName;
+    description.timeout = kAssertionTimeout.count();
+    const auto result = platform::Platform::current().power().createAssertion(description);
+    if (result.ok()) assertion_ = result.id;
+  }
+}
+
+void KeepAwake::updateTicker() {
+  const bool anyOn = idle->isOn || lid->isOn;
+  if (anyOn && !ticker_) {
+    ticker_ = base::RunLoop::main().scheduledTimer(kTickInterval, true, [self = weak_.weak()] {
+      if (KeepAwake* k = self.get()) k->refresh();
+    });
+  } else if (!anyOn && ticker_) {
+    ticker_->invalidate();
+    ticker_.reset();
+  }
+}
+
+void KeepAwake::releaseAssertion() {
+  if (!assertion_) return;
+  platform::Platform::current().power().releaseAssertion(*assertion_);
+  assertion_.reset();
+}
+
+// Runs on the pmset queue: one child at a time, in the order asked, so the
+// last request decides whether the Mac may sleep.
+void KeepAwake::setDisableSleep(bool on) {
+  pmsetQueue_.async([on, self = weak_.weak()] {
+    const std::vector<std::string> arguments = {
+        "/usr/bin/sudo", "-n", "/usr/bin/pmset", "-a", "disablesleep", on ? "1" : "0"};
+    const platform::ChildResult result =
+        platform::Platform::current().processes().runAndWait(arguments);
+    if (!on || (!result.launchError && result.exitStatus == 0)) return;
+    base::DispatchQueue::main().async([self] {
+      if (KeepAwake* k = self.get()) k->stopLid();
+    });
+  });
+}
+
+std::optional<std::int64_t> KeepAwake::batteryChargeOnBattery() const {
+  return firstCharge(true);
+}
+
+// --- Stored modes ---
+
+std::optional<KeepAwake::Mode> KeepAwake::loadMode(const char* key) {
+  const auto data = defaults().data(key);
+  if (!data) return std::nullopt;
+  return Mode::decoded(*data);
+}
+
+void KeepAwake::saveMode(const Mode& mode, const char* key) {
+  defaults().set(key, mode.encoded());
+}
+
+}  // namespace strandle

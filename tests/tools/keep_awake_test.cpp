@@ -1,0 +1,359 @@
+// The keep-awake model on a simulated Mac: the idle mode's renewed display
+// assertion, the lid mode's pmset children through sudo and the grant file,
+// timed ends at the first tick at or after them, the battery floor, and what
+// a restart restores from the user defaults, broken records included.
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "tools/keep_awake_fixture.h"
+
+namespace strandle {
+namespace {
+
+using Mode = KeepAwake::Mode;
+
+class KeepAwakeTest : public KeepAwakeFixture {};
+
+TEST_F(KeepAwakeTest, IdleModeRenewsItsDisplayAssertionAtEveryTickUntilStopped) {
+  KeepAwake& k = start();
+  EXPECT_FALSE(k.isTicking());
+  k.startIdle(0);
+  EXPECT_EQ(k.idle.get(), (Mode{true, 0, now(), std::nullopt}));
+  ASSERT_EQ(power().held().size(), 1u);
+  EXPECT_EQ(power().held()[0].type, "PreventUserIdleDisplaySleep");
+  EXPECT_EQ(held(), std::vector<std::string>{"Strandle keeps the Mac awake"});
+  // Each lapses by itself 8 s after it was made, should refreshes stop.
+  EXPECT_EQ(power().held()[0].lapses, scheduler_.now() + base::Seconds(8));
+  const auto first = k.assertion();
+
+  advance(3.9);
+  EXPECT_EQ(k.assertion(), first);
+  advance(0.1);
+  EXPECT_NE(k.assertion(), first);
+  advance(3600);
+  EXPECT_TRUE(k.idle->isOn);
+  EXPECT_EQ(power().held().size(), 1u);
+
+  k.stopIdle();
+  EXPECT_EQ(k.idle.get(), (Mode{false, 0, std::nullopt, std::nullopt}));
+  EXPECT_TRUE(held().empty());
+  EXPECT_FALSE(k.assertion());
+  EXPECT_FALSE(k.isTicking());
+  EXPECT_EQ(stored("keepAwakeIdle"), k.idle.get());
+}
+
+TEST_F(KeepAwakeTest, TimedModesEndAtTheFirstTickAtOrAfterTheirEnd) {
+  struct Case {
+    bool lid;
+    std::int64_t minutes;
+    double startAfter;  // seconds after the ticker started
+  };
+  // The ticker keeps its phase: a mode started between two ticks ends up
+  // to 4 s after its end date.
+  for (const Case c : {Case{false, 15, 0}, Case{true, 60, 0}, Case{false, 1, 1.5}}) {
+    SCOPED_TRACE(testing::Message() << (c.lid ? "lid " : "idle ") << c.minutes);
+    KeepAwake& k = start();
+    k.startIdle(0);  // starts the ticker
+    advance(c.startAfter);
+    const base::Date begin = now();
+    if (c.lid)
+      k.startLid(c.minutes);
+    else
+      k.startIdle(c.minutes);
+    const auto& mode = c.lid ? k.lid : k.idle;
+    ASSERT_EQ(mode->endDate, begin.adding(base::Seconds(c.minutes * 60.0)));
+
+    const double end = c.startAfter + c.minutes * 60.0;
+    const double tick = 4.0 * std::ceil(end / 4.0);
+    advance(tick - c.startAfter - 0.01);
+    EXPECT_TRUE(mode->isOn);
+    advance(0.01);
+    EXPECT_FALSE(mode->isOn);
+    EXPECT_EQ(mode.get(), (Mode{false, c.minutes, std::nullopt, std::nullopt}));
+    EXPECT_EQ(stored(c.lid ? "keepAwakeLid" : "keepAwakeIdle"), mode.get());
+    if (c.lid) {
+      advance(0.1);
+      EXPECT_EQ(pmsetRuns(), (std::vector<std::string>{"1", "0"}));
+      k.stopIdle();
+    } else {
+      EXPECT_TRUE(held().empty());
+    }
+    EXPECT_FALSE(k.isTicking());
+    model_.reset();
+  }
+}
+
+TEST_F(KeepAwakeTest, StartingIdleAgainCountsTheNewLengthFromNow) {
+  KeepAwake& k = start();
+  k.startIdle(15);
+  advance(100);
+  k.startIdle(30);
+  EXPECT_EQ(k.idle.get(), (Mode{true, 30, now(), now().adding(base::Seconds(1800))}));
+  EXPECT_EQ(defaults().integer("keepAwakeIdleMinutes"), 30);
+  EXPECT_EQ(held().size(), 1u);
+  advance(15 * 60);
+  EXPECT_TRUE(k.idle->isOn);
+}
+
+TEST_F(KeepAwakeTest, TheStoredRecordIsCompactJSONWithDatesSince2001) {
+  KeepAwake& k = start();
+  k.startIdle(15);
+  const auto data = defaults().data("keepAwakeIdle");
+  ASSERT_TRUE(data);
+  const std::string text(data->begin(), data->end());
+  EXPECT_EQ(text.find_first_of(" \n"), std::string::npos) << text;
+  const auto json = nlohmann::json::parse(text);
+  const double start = now().sinceReferenceDate;
+  EXPECT_EQ(json,
+            (nlohmann::json{
+                {"isOn", true}, {"minutes", 15}, {"startDate", start}, {"endDate", start + 900}}));
+  k.stopIdle();
+  EXPECT_EQ(nlohmann::json::parse(*defaults().data("keepAwakeIdle")),
+            (nlohmann::json{{"isOn", false}, {"minutes", 15}}));
+}
+
+TEST_F(KeepAwakeTest, ARestartKeepsTimedModesToTheirEndAndSwitchesSleepOffAgain) {
+  KeepAwake& first = start();
+  first.startIdle(15);
+  first.startLid(0);
+  const auto idleBefore = first.idle.get();
+  advanceTo(1);
+  ASSERT_EQ(pmsetRuns(), std::vector<std::string>{"1"});
+
+  // Down from 1 s to 302 s.
+  model_.reset();
+  EXPECT_TRUE(held().empty());
+  advanceTo(302);
+  KeepAwake& k = start();
+  EXPECT_EQ(k.idle.get(), idleBefore);
+  EXPECT_TRUE(k.lid->isOn);
+  EXPECT_EQ(held(), std::vector<std::string>{"Strandle keeps the Mac awake"});
+  advanceTo(303);
+  EXPECT_EQ(pmsetRuns(), (std::vector<std::string>{"1", "1"}));
+
+  // The end at 900 s falls between the new ticker's ticks (302 + 4n): 902.
+  advanceTo(901.99);
+  EXPECT_TRUE(k.idle->isOn);
+  advanceTo(902);
+  EXPECT_FALSE(k.idle->isOn);
+  EXPECT_TRUE(k.lid->isOn);
+}
+
+TEST_F(KeepAwakeTest, AModeWhoseEndPassedWhileTheProgramWasDownIsOffAtStart) {
+  const base::Date begin = now().adding(base::Seconds(-3600));
+  defaults().set("keepAwakeIdle", Mode::on(15, begin).encoded());
+  defaults().set("keepAwakeLid", Mode::on(30, begin).encoded());
+  KeepAwake& k = start();
+  EXPECT_EQ(k.idle.get(), (Mode{false, 15, std::nullopt, std::nullopt}));
+  EXPECT_EQ(k.lid.get(), (Mode{false, 30, std::nullopt, std::nullopt}));
+  EXPECT_EQ(stored("keepAwakeIdle"), k.idle.get());
+  EXPECT_EQ(stored("keepAwakeLid"), k.lid.get());
+  EXPECT_TRUE(held().empty());
+  EXPECT_FALSE(k.isTicking());
+  // The restored lid mode asked for sleep off; its end asked for it back on, later.
+  advance(0.2);
+  EXPECT_EQ(pmsetRuns(), (std::vector<std::string>{"1", "0"}));
+}
+
+TEST_F(KeepAwakeTest, BrokenOrMissingRecordsStartOffWithTheStoredLength) {
+  auto bytes = [](const std::string& s) {
+    return platform::PlistValue(platform::PlistData(s.begin(), s.end()));
+  };
+  const std::vector<std::pair<std::string, std::optional<platform::PlistValue>>> cases = {
+      {"missing", std::nullopt},
+      {"not JSON", bytes("{\"isOn\":tr")},
+      {"no minutes", bytes(R"({"isOn":true})")},
+      {"isOn a string", bytes(R"({"isOn":"yes","minutes":5})")},
+      {"minutes a real", bytes(R"({"isOn":true,"minutes":5.5})")},
+      {"a date as text", bytes(R"({"isOn":true,"minutes":5,"startDate":"today"})")},
+      {"an array", bytes(R"([true,5])")},
+      {"a string, not data", platform::PlistValue(R"({"isOn":true,"minutes":5})")},
+  };
+  for (const auto& [name, value] : cases) {
+    SCOPED_TRACE(name);
+    if (value)
+      defaults().set("keepAwakeIdle", *value);
+    else
+      defaults().remove("keepAwakeIdle");
+    defaults().set("keepAwakeIdleMinutes", std::int64_t{45});
+    KeepAwake& k = start();
+    EXPECT_EQ(k.idle.get(), (Mode{false, 45, std::nullopt, std::nullopt}));
+    // Used as it is: nothing is written back.
+    EXPECT_EQ(defaults().object("keepAwakeIdle"), value);
+    model_.reset();
+  }
+  // Other members are ignored, their order does not matter, and null dates
+  // count as absent.
+  defaults().set("keepAwakeIdle",
+                 bytes(R"({"minutes":5,"extra":[1],"endDate":null,"isOn":false})"));
+  EXPECT_EQ(start().idle.get(), (Mode{false, 5, std::nullopt, std::nullopt}));
+}
+
+TEST_F(KeepAwakeTest, WithoutTheGrantFileTheLidModeNeitherStartsNorWrites) {
+  files().systemFiles.clear();
+  ASSERT_FALSE(KeepAwake::hasSudoersGrant());
+  KeepAwake& k = start();
+  k.startLid(60);
+  EXPECT_EQ(k.lid.get(), Mode{});
+  EXPECT_FALSE(defaults().object("keepAwakeLid"));
+  EXPECT_FALSE(defaults().object("keepAwakeLidMinutes"));
+  EXPECT_FALSE(k.isTicking());
+  advance(1);
+  EXPECT_TRUE(mac_.processesRun().empty());
+}
+
+TEST_F(KeepAwakeTest, TheLidModeRunsPmsetThroughSudoOnceAndSwitchesSleepBackOn) {
+  ASSERT_TRUE(KeepAwake::hasSudoersGrant());
+  KeepAwake& k = start();
+  k.startLid(60);
+  EXPECT_EQ(k.lid.get(), (Mode{true, 60, now(), now().adding(base::Seconds(3600))}));
+  EXPECT_EQ(defaults().integer("keepAwakeLidMinutes"), 60);
+  advance(0.1);
+  ASSERT_EQ(mac_.processesRun().size(), 1u);
+  EXPECT_EQ(mac_.processesRun()[0].arguments,
+            (std::vector<std::string>{"/usr/bin/sudo", "-n", "/usr/bin/pmset", "-a", "disablesleep",
+                                      "1"}));
+  EXPECT_TRUE(held().empty());  // the lid mode holds no assertion
+
+  // Started again: new dates, no second child.
+  advance(600);
+  k.startLid(120);
+  EXPECT_EQ(k.lid.get(), (Mode{true, 120, now(), now().adding(base::Seconds(7200))}));
+  advance(0.1);
+  EXPECT_EQ(pmsetRuns(), std::vector<std::string>{"1"});
+
+  k.stopLid();
+  EXPECT_EQ(k.lid.get(), (Mode{false, 120, std::nullopt, std::nullopt}));
+  advance(0.1);
+  EXPECT_EQ(mac_.processesRun().back().arguments,
+            (std::vector<std::string>{"/usr/bin/sudo", "-n", "/usr/bin/pmset", "-a", "disablesleep",
+                                      "0"}));
+}
+
+TEST_F(KeepAwakeTest, RequestsInQuickSuccessionRunInTheOrderAsked) {
+  KeepAwake& k = start();
+  k.startLid(0);
+  k.stopLid();
+  k.startLid(0);
+  k.stopLid();
+  advance(1);
+  EXPECT_EQ(pmsetRuns(), (std::vector<std::string>{"1", "0", "1", "0"}));
+}
+
+TEST_F(KeepAwakeTest, WhenSudoRefusesTheLidModeTurnsOffAgain) {
+  mac_.setChildExitStatus("/usr/bin/sudo", 1);
+  for (const bool restored : {false, true}) {
+    const std::size_t before = mac_.processesRun().size();
+    SCOPED_TRACE(restored ? "restored at start-up" : "started by the user");
+    if (restored) {
+      defaults().set("keepAwakeLid", Mode::on(0, now()).encoded());
+      files().systemFiles.clear();  // a restored mode does not look for the grant
+    }
+    KeepAwake& k = start();
+    if (!restored) k.startLid(60);
+    EXPECT_TRUE(k.lid->isOn);
+    advance(0.2);
+    EXPECT_FALSE(k.lid->isOn);
+    EXPECT_FALSE(stored("keepAwakeLid")->isOn);
+    EXPECT_FALSE(k.isTicking());
+    EXPECT_EQ(pmsetRuns(before), (std::vector<std::string>{"1", "0"}));
+    model_.reset();
+  }
+}
+
+TEST_F(KeepAwakeTest, TheBatteryFloorEndsTheLidModeOnlyOnBattery) {
+  struct Case {
+    bool onBattery;
+    std::int64_t charge;
+    bool staysOn;
+  };
+  for (const Case c : {Case{true, 20, false}, Case{true, 21, true}, Case{false, 5, true}}) {
+    SCOPED_TRACE(testing::Message() << c.onBattery << " " << c.charge);
+    KeepAwake& k = start();
+    ASSERT_EQ(k.batteryFloor.get(), 20);
+    k.startIdle(0);
+    k.startLid(0);
+    power().setBattery(c.onBattery, c.charge);
+    // First looked at by the next tick, not by the start.
+    EXPECT_TRUE(k.lid->isOn);
+    advance(4);
+    EXPECT_EQ(k.lid->isOn, c.staysOn);
+    EXPECT_TRUE(k.idle->isOn);  // never ended by the floor
+    model_.reset();
+    power().setBattery(false, 100);
+  }
+}
+
+TEST_F(KeepAwakeTest, TheFloorReadsTheFirstSourceOnBattery) {
+  power().sources = std::vector<platform::PlistDict>{
+      {{"Power Source State", "AC Power"}, {"Current Capacity", std::int64_t{90}}},
+      {{"Power Source State", "Battery Power"}, {"Current Capacity", 12.5}},  // not an integer
+      {{"Power Source State", "Battery Power"}, {"Current Capacity", std::int64_t{15}}}};
+  KeepAwake& k = start();
+  EXPECT_EQ(k.batteryLevel(), 90);  // whatever it runs on
+  k.startLid(0);
+  advance(4);
+  EXPECT_FALSE(k.lid->isOn);
+
+  // Without power-source information the floor does not apply.
+  using Sources = std::optional<std::vector<platform::PlistDict>>;
+  for (const Sources& sources : {Sources(), Sources(std::vector<platform::PlistDict>())}) {
+    power().sources = sources;
+    k.startLid(0);
+    advance(8);
+    EXPECT_TRUE(k.lid->isOn);
+    EXPECT_FALSE(k.batteryLevel());
+    k.stopLid();
+  }
+}
+
+TEST_F(KeepAwakeTest, TheStoredFloorIsClampedButNotWrittenBack) {
+  const std::vector<std::pair<std::optional<platform::PlistValue>, std::int64_t>> cases = {
+      {std::nullopt, 20},
+      {platform::PlistValue(3), 5},
+      {platform::PlistValue(80), 50},
+      {platform::PlistValue(35), 35},
+      {platform::PlistValue("30"), 20},
+      {platform::PlistValue(true), 20}};
+  for (const auto& [value, floor] : cases) {
+    if (value)
+      defaults().set("keepAwakeBatteryFloor", *value);
+    else
+      defaults().remove("keepAwakeBatteryFloor");
+    KeepAwake& k = start();
+    EXPECT_EQ(k.batteryFloor.get(), floor);
+    EXPECT_EQ(defaults().object("keepAwakeBatteryFloor"), value);
+    model_.reset();
+  }
+  // Every assignment is written, also an unchanged one.
+  KeepAwake& k = start();
+  k.batteryFloor.set(20);
+  EXPECT_EQ(defaults().integer("keepAwakeBatteryFloor"), 20);
+}
+
+TEST_F(KeepAwakeTest, StoppingAModeThatIsOffWritesAndRunsNothing) {
+  KeepAwake& k = start();
+  k.stopIdle();
+  k.stopLid();
+  advance(1);
+  EXPECT_FALSE(defaults().object("keepAwakeIdle"));
+  EXPECT_FALSE(defaults().object("keepAwakeLid"));
+  EXPECT_TRUE(mac_.processesRun().empty());
+}
+
+TEST_F(KeepAwakeTest, ARefusedAssertionIsTriedAgainAtTheNextTick) {
+  power().refuseAssertions = true;
+  KeepAwake& k = start();
+  k.startIdle(0);
+  EXPECT_TRUE(k.idle->isOn);
+  EXPECT_FALSE(k.assertion());
+  power().refuseAssertions = false;
+  advance(4);
+  EXPECT_TRUE(k.assertion());
+  EXPECT_EQ(held().size(), 1u);
+}
+
+}  // namespace
+}  // namespace strandle
