@@ -148,7 +148,7 @@ TEST_F(BarViewTest, TheIslandIsReportedToTheTipsAndWithdrawnWithTheLook) {
   boot(desk(72, "26.0", R"(, "style": "island")"));
   auto& islands = controller().tips().islands;
   ASSERT_EQ(islands.size(), 1u);
-  EXPECT_EQ(islands[0].second, bar().panel->frame());
+  EXPECT_EQ(islands[0].bar, bar().panel->frame());
   controller().setStyle(BarStyle::bar);
   advance(0.1);
   dump();

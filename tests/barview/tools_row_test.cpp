@@ -219,22 +219,22 @@ TEST_F(ToolsRowTest, TheScreenshotToolCapturesAndOffersItsModes) {
 TEST_F(ToolsRowTest, HoveringTheToolsShowsTheirTipUnlessAPanelIsOpen) {
   boot(desk(72));
   mac().movePointer(centre("Clipboard"));
-  advance(0.05);
-  ASSERT_TRUE(controller().tips().armed);
-  EXPECT_EQ(controller().tips().armed->first, BarTip::tools);
+  advance(0.35);
+  ASSERT_EQ(controller().tips().shown, BarTip::tools);
   const base::Rect grid = frameOf(line(dump(), "id=\"tools\""));
-  EXPECT_EQ(controller().tips().armed->second.width(), grid.width());
+  EXPECT_EQ(controller().tips().anchor.width(), grid.width());
   EXPECT_TRUE(previews().isIconHovered);
   EXPECT_TRUE(previews().cards().isFolded);
   EXPECT_TRUE(previews().panel().isFolded);
 
   mac().movePointer({700, 500});
   advance(0.05);
-  controller().tips().armed.reset();
+  controller().tips().dismiss();
   controller().clipboard().isOpen.set(true);
   mac().movePointer(centre("Clipboard"));
-  advance(0.05);
-  EXPECT_FALSE(controller().tips().armed);
+  advance(0.35);
+  EXPECT_FALSE(controller().tips().shown);
+  EXPECT_FALSE(controller().tips().waiting);
   EXPECT_FALSE(previews().isIconHovered);  // treated as leaving an icon
 }
 
