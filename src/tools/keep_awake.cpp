@@ -1,6 +1,7 @@
 #include "tools/keep_awake.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -25,10 +26,11 @@ std::optional<std::int64_t> storedInteger(const char* key) {
   const auto value = defaults().object(key);
   if (!value) return std::nullopt;
   if (value->isInteger()) return value->integer();
-  if (const auto real = value->real();
-      value->isReal() && *real == static_cast<double>(static_cast<std::int64_t>(*real)))
-    return static_cast<std::int64_t>(*real);
-  return std::nullopt;
+  if (!value->isReal()) return std::nullopt;
+  const double real = *value->real();
+  if (!std::isfinite(real) || std::trunc(real) != real || std::abs(real) > 0x1p53)
+    return std::nullopt;
+  return static_cast<std::int64_t>(real);
 }
 
 // A restored mode: the stored record, else an off mode of the stored length.
@@ -131,9 +133,9 @@ KeepAwake::~KeepAwake() {
 // --- Operations ---
 
 void KeepAwake::startIdle(std::int64_t minutes) {
-  Mode shorter = idle.get();
-  shorter.minutes = minutes;
-  idle.set(shorter);
+  Mode chosen = idle.get();
+  chosen.minutes = minutes;
+  idle.set(chosen);
   defaults().set(kIdleMinutesKey, minutes);
   idle.set(Mode::on(minutes, base::Date::now()));
   updateTicker();
@@ -149,9 +151,9 @@ void KeepAwake::stopIdle() {
 
 void KeepAwake::startLid(std::int64_t minutes) {
   if (!hasSudoersGrant()) return;
-  Mode shorter = lid.get();
-  shorter.minutes = minutes;
-  lid.set(shorter);
+  Mode chosen = lid.get();
+  chosen.minutes = minutes;
+  lid.set(chosen);
   defaults().set(kLidMinutesKey, minutes);
   const bool wasOn = lid->isOn;
   lid.set(Mode::on(minutes, base::Date::now()));

@@ -316,6 +316,8 @@ TEST_F(KeepAwakeTest, TheStoredFloorIsClampedButNotWrittenBack) {
       {platform::PlistValue(80), 50},
       {platform::PlistValue(35), 35},
       {platform::PlistValue("30"), 20},
+      {platform::PlistValue(45.0), 45},
+      {platform::PlistValue(1e300), 20},
       {platform::PlistValue(true), 20}};
   for (const auto& [value, floor] : cases) {
     if (value)
