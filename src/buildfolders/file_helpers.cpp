@@ -83,48 +83,6 @@ std::vector<fs::path> listing(const fs::path& folder) {
 
 namespace {
 
-struct ByteReader {
-  const std::vector<unsigned char>* bytes;
-  std::size_t offset = 0;
-};
-
-cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length) {
-  auto* reader = static_cast<ByteReader*>(closure);
-  if (reader->offset + length > reader->bytes->size()) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(data, reader->bytes->data() + reader->offset, length);
-  reader->offset += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
-constexpr std::array<unsigned char, 8> kPNGSignature = {0x89, 'P',  'N',  'G',
-                                                        '\r', '\n', 0x1A, '\n'};
-
-bool isPNG(const std::vector<unsigned char>& bytes) {
-  return bytes.size() >= kPNGSignature.size() &&
-         std::equal(kPNGSignature.begin(), kPNGSignature.end(), bytes.begin());
-}
-
-std::optional<ui::Bitmap> decodePNG(const std::vector<unsigned char>& bytes) {
-  if (!isPNG(bytes)) return std::nullopt;
-  ByteReader reader{&bytes};
-  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readBytes, &reader);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return std::nullopt;
-  }
-  // Normalised to ARGB32, as every bitmap of the program is.
-  ui::Bitmap b =
-      ui::Bitmap::create(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
-  cairo_t* cr = cairo_create(b.surface());
-  cairo_set_source_surface(cr, s, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
-  cairo_surface_flush(b.surface());
-  return b;
-}
-
 std::uint32_t bigEndian32(const std::vector<unsigned char>& bytes, std::size_t at) {
   return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
          (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
@@ -143,7 +101,7 @@ std::optional<ui::Bitmap> decodeICNS(const std::vector<unsigned char>& bytes) {
     const std::vector<unsigned char> member(
         bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
         bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
-    if (auto image = decodePNG(member)) {
+    if (auto image = ui::Bitmap::decodePNG(member)) {
       const double area = image->size().width * image->size().height;
       if (!best || area > best->size().width * best->size().height) best = std::move(image);
     }
@@ -159,7 +117,7 @@ std::optional<ui::Bitmap> loadImage(const fs::path& url) {
   if (!in) return std::nullopt;
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
-  if (auto png = decodePNG(bytes)) return png;
+  if (auto png = ui::Bitmap::decodePNG(bytes)) return png;
   return decodeICNS(bytes);
 }
 

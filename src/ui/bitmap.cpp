@@ -3,13 +3,55 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace ui {
 
 namespace {
 std::shared_ptr<cairo_surface_t> own(cairo_surface_t* s) {
   return std::shared_ptr<cairo_surface_t>(s, [](cairo_surface_t* p) { cairo_surface_destroy(p); });
+}
+
+constexpr std::array<std::uint8_t, 8> kPNGSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+struct ByteReader {
+  const std::vector<std::uint8_t>* bytes;
+  std::size_t offset = 0;
+};
+
+cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length) {
+  auto* reader = static_cast<ByteReader*>(closure);
+  if (reader->offset + length > reader->bytes->size()) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, reader->bytes->data() + reader->offset, length);
+  reader->offset += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// A decoded surface normalised to ARGB32, so that pixel access is uniform;
+// takes the surface over.
+std::optional<Bitmap> normalised(cairo_surface_t* s, double scale) {
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return std::nullopt;
+  }
+  Bitmap b =
+      Bitmap::create(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), scale);
+  cairo_t* cr = cairo_create(b.surface());
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  cairo_surface_flush(b.surface());
+  return b;
 }
 }  // namespace
 
@@ -39,21 +81,23 @@ Bitmap Bitmap::adopt(cairo_surface_t* surface, double scale) {
 }
 
 std::optional<Bitmap> Bitmap::readPNG(const std::string& path, double scale) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
+  return normalised(cairo_image_surface_create_from_png(path.c_str()), scale);
+}
+
+std::optional<Bitmap> Bitmap::decodePNG(const std::vector<std::uint8_t>& bytes, double scale) {
+  if (bytes.size() < kPNGSignature.size() ||
+      !std::equal(kPNGSignature.begin(), kPNGSignature.end(), bytes.begin()))
     return std::nullopt;
-  }
-  // Normalise to ARGB32 so that pixel access is uniform.
-  Bitmap b = create(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), scale);
-  cairo_t* cr = cairo_create(b.surface());
-  cairo_set_source_surface(cr, s, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
-  cairo_surface_flush(b.surface());
-  return b;
+  ByteReader reader{&bytes};
+  return normalised(cairo_image_surface_create_from_png_stream(readBytes, &reader), scale);
+}
+
+std::optional<std::vector<std::uint8_t>> Bitmap::encodePNG() const {
+  if (!surface_) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  if (cairo_surface_write_to_png_stream(surface_.get(), appendBytes, &out) != CAIRO_STATUS_SUCCESS)
+    return std::nullopt;
+  return out;
 }
 
 bool Bitmap::writePNG(const std::string& path) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/geometry.h"
 #include "ui/color.h"
@@ -27,6 +28,10 @@ class Bitmap {
   static Bitmap adopt(cairo_surface_t* surface, double scale = 1);
   static std::optional<Bitmap> readPNG(const std::string& path, double scale = 1);
   bool writePNG(const std::string& path) const;
+  // PNG bytes in memory; none when they are not a PNG that decodes.
+  static std::optional<Bitmap> decodePNG(const std::vector<std::uint8_t>& bytes, double scale = 1);
+  // None when the picture is empty or cannot be encoded.
+  std::optional<std::vector<std::uint8_t>> encodePNG() const;
 
   explicit operator bool() const { return surface_ != nullptr; }
   int pixelWidth() const;
