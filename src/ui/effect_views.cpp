@@ -49,6 +49,10 @@ void drawNineSlice(cairo_t* cr, const Bitmap& image, const CapInsets& caps,
       const double dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
       if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
       cairo_save(cr);
+      // Slices meet inside device pixels at fractional positions: adding
+      // their coverage, rather than laying one over the other, leaves no
+      // lighter seam where they meet.
+      cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
       cairo_rectangle(cr, dx[i], dy[j], dw, dh);
       cairo_clip(cr);
       cairo_translate(cr, dx[i], dy[j]);
