@@ -42,18 +42,16 @@ void UserActions::perform(const sim::TimelineAction& a) {
     chooseFromStatusMenu(a, choose->get<std::string>());
   } else if (a.action == "click" || a.action == "rightClick") {
     const bool right = a.action == "rightClick" || a.fields.value("button", "left") == "right";
-    click(aimAt(a, "target"), right);
+    click(pointOrTarget(a, "point", "target"), right);
   } else if (a.action == "hover") {
-    moveTo(aimAt(a, "target"));
+    moveTo(pointOrTarget(a, "point", "target"));
   } else if (a.action == "drag") {
-    const base::Point from = aimAt(a, "target");
+    const base::Point from = pointOrTarget(a, "from", "target");
     base::Point to = host_.mac().pointer();
     if (a.fields.contains("toTarget")) {
       to = aimAt(a, "toTarget");
-    } else if (const auto t = a.fields.find("to"); t != a.fields.end()) {
-      if (!t->is_array() || t->size() != 2 || !(*t)[0].is_number() || !(*t)[1].is_number())
-        throw sim::ScenarioError(fmt::format("{}: \"to\" must be [x, y]", when(a)));
-      to = {(*t)[0].get<double>(), (*t)[1].get<double>()};
+    } else if (const auto t = point(a, "to")) {
+      to = *t;
     }
     press(from, false);
     dragTo(to, false);
@@ -62,6 +60,20 @@ void UserActions::perform(const sim::TimelineAction& a) {
     throw sim::ScenarioError(
         fmt::format("{}: this action is not supported by this build yet", when(a)));
   }
+}
+
+std::optional<base::Point> UserActions::point(const sim::TimelineAction& a, const char* key) {
+  const auto p = a.fields.find(key);
+  if (p == a.fields.end()) return std::nullopt;
+  if (!p->is_array() || p->size() != 2 || !(*p)[0].is_number() || !(*p)[1].is_number())
+    throw sim::ScenarioError(fmt::format("{}: \"{}\" must be [x, y]", when(a), key));
+  return base::Point{(*p)[0].get<double>(), (*p)[1].get<double>()};
+}
+
+base::Point UserActions::pointOrTarget(const sim::TimelineAction& a, const char* pointKey,
+                                       const char* targetKey) {
+  if (const auto p = point(a, pointKey)) return *p;
+  return aimAt(a, targetKey);
 }
 
 base::Point UserActions::aimAt(const sim::TimelineAction& a, const char* key) {

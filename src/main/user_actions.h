@@ -6,6 +6,7 @@
 // A click aimed at a `target` finds the first visible view of the program
 // whose accessibility label or identifier matches, front to back.
 
+#include <optional>
 #include <string>
 
 #include "base/geometry.h"
@@ -37,6 +38,11 @@ class UserActions {
   void chooseFromStatusMenu(const sim::TimelineAction& action, const std::string& title);
   // The centre of the view `target` names, or the pointer when there is none.
   base::Point aimAt(const sim::TimelineAction& action, const char* key);
+  // The point [x, y] under `key`; none when the action has no such field.
+  std::optional<base::Point> point(const sim::TimelineAction& action, const char* key);
+  // The point under `pointKey` if given, else where `targetKey` aims.
+  base::Point pointOrTarget(const sim::TimelineAction& action, const char* pointKey,
+                            const char* targetKey);
   void sendToMonitors(platform::EventType type, base::Point screen, bool toProgram,
                       std::optional<int> window);
   // The number of the frontmost on-screen window under the point, with

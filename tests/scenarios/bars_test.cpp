@@ -41,5 +41,19 @@ TEST_F(ScenarioRunTest, ADockThatHidesItselfPutsTheWarningOnTheBars) {
   EXPECT_EQ(bars[1]["visible"], false);
 }
 
+TEST_F(ScenarioRunTest, PointerActionsAimAtAPointOrAtAView) {
+  const std::string dump = path("state.json");
+  const Outcome o = run({"--scenario", scenario("pointer_actions.json"), "--dump", dump});
+  EXPECT_EQ(o.status, kExitFailed);  // the last click has no proper point
+  const auto state = readJSON(dump);
+  // The click at the screenshot button's place, then its menu by label.
+  EXPECT_EQ(state["processesRun"],
+            nlohmann::json::parse(R"([["/usr/sbin/screencapture", "-i", "-c"],
+                                      ["/usr/sbin/screencapture", "-i", "-W", "-c"]])"));
+  ASSERT_EQ(state["timelineErrors"].size(), 1u);
+  EXPECT_NE(state["timelineErrors"][0].get<std::string>().find("\"point\" must be [x, y]"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace strandle
