@@ -2,6 +2,7 @@
 
 #include "barview/menu_action.h"
 #include "files/trash_service.h"
+#include "model/dock_store.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
@@ -25,13 +26,19 @@ ui::View MenuTrigger::over(ui::View content) const {
   return view;
 }
 
-platform::Menu trashMenu(DockStore& /*store*/) {
+platform::Menu trashMenu(DockStore& store) {
   platform::Menu menu;
   menu.items.push_back(MenuAction::item(
       "Open", [] { platform::Platform::current().workspace().openURL(TrashService::trashURL()); }));
-  // Emptying asks first and goes through the Finder; until that exists the
-  // item is there but does nothing.
-  menu.items.push_back(MenuAction::item("Empty Trash", [] {}));
+  menu.items.push_back(platform::MenuItem::separator());
+  platform::MenuItem empty = MenuAction::item("Empty Trash", [&store] {
+    TrashService::emptyTrash();
+    store.updateTrashState();
+  });
+  // Taken when the menu is made: a Trash emptied elsewhere meanwhile still
+  // shows the item enabled.
+  empty.enabled = !store.isTrashEmpty.get();
+  menu.items.push_back(std::move(empty));
   return menu;
 }
 

@@ -2,7 +2,12 @@
 
 #include <filesystem>
 
+#include "base/task.h"
+#include "platform/alerts.h"
+#include "platform/apple_events.h"
+#include "platform/application.h"
 #include "platform/files.h"
+#include "platform/permissions.h"
 #include "platform/platform.h"
 
 namespace strandle {
@@ -21,6 +26,43 @@ bool TrashService::isTrashEmpty() {
   if (error) count = 0;
   if (fs::exists(folder / ".DS_Store", error)) --count;
   return count <= 0;
+}
+
+namespace {
+
+constexpr const char* kFinder = "com.apple.finder";
+constexpr std::uint32_t kFinderSuite = platform::fourCharCode("fndr");
+constexpr std::uint32_t kEmptyTrash = platform::fourCharCode("empt");
+
+void showFailure() {
+  platform::Alert alert;
+  alert.messageText = "Strandle could not empty the Trash.";
+  alert.informativeText = "Allow Strandle to control Finder in Privacy & Security \u203A Automation.";
+  platform::Platform::current().alerts().runModal(alert);
+}
+
+base::Task<void> askFinderToEmpty() {
+  auto& mac = platform::Platform::current();
+  // May wait while the system asks the user.
+  if (mac.permissions().automation(kFinder, true) != platform::AutomationConsent::granted) {
+    co_await base::onMain([] { showFailure(); });
+    co_return;
+  }
+  // A failed send shows nothing: the next read of the Trash finds it full.
+  mac.appleEvents().send(kFinder, kFinderSuite, kEmptyTrash);
+}
+
+}  // namespace
+
+void TrashService::emptyTrash() {
+  auto& mac = platform::Platform::current();
+  mac.application().activate(true);
+  platform::Alert alert;
+  alert.messageText = "Are you sure you want to permanently erase the items in the Trash?";
+  alert.informativeText = "You can't undo this action.";
+  alert.buttons = {"Empty Trash", "Cancel"};
+  if (mac.alerts().runModal(alert).response != platform::kAlertFirstButtonReturn) return;
+  base::detached(base::QoS::defaultQoS, askFinderToEmpty());
 }
 
 }  // namespace strandle

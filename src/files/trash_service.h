@@ -1,6 +1,8 @@
 #pragma once
-// The user's Trash folder, ".Trash" in the home folder, and whether it holds
-// anything besides the Finder's ".DS_Store".
+// The user's Trash folder, ".Trash" in the home folder, whether it holds
+// anything besides the Finder's ".DS_Store", and emptying it: after the
+// user confirms, the Finder is asked to empty it by an Apple event, sent in
+// the background because the Automation check may wait for the user.
 
 #include <string>
 
@@ -11,6 +13,9 @@ struct TrashService {
   // True when the folder holds nothing but a ".DS_Store", and also when its
   // entries cannot be counted.
   static bool isTrashEmpty();
+  // Asks for confirmation and, when confirmed, has the Finder empty the
+  // Trash in the background; returns once the alert is answered. Main thread.
+  static void emptyTrash();
 };
 
 }  // namespace strandle

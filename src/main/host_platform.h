@@ -50,6 +50,7 @@ class HostPlatform : public platform::Platform {
   platform::LoginItems& loginItems() override { return mac_.loginItems(); }
   platform::UserNotifications& userNotifications() override { return mac_.userNotifications(); }
   platform::PowerManagement& power() override { return mac_.power(); }
+  platform::AppleEvents& appleEvents() override { return mac_.appleEvents(); }
   platform::DistributedNotificationCenter& distributedNotifications() override {
     return mac_.distributedNotifications();
   }

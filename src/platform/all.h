@@ -3,6 +3,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/alerts.h"
+#include "platform/apple_events.h"
 #include "platform/application.h"
 #include "platform/distributed_notifications.h"
 #include "platform/dock.h"

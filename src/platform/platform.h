@@ -35,6 +35,7 @@ class UserNotifications;
 class ScreenCapture;
 class UpdateFramework;
 class PowerManagement;
+class AppleEvents;
 class DistributedNotificationCenter;
 
 class Platform {
@@ -68,6 +69,8 @@ class Platform {
   // Power assertions and power sources.
   virtual PowerManagement& power() = 0;
   virtual DistributedNotificationCenter& distributedNotifications() = 0;
+  // Apple events to other applications.
+  virtual AppleEvents& appleEvents() = 0;
   // The capture framework; none on a Mac without it (nothing is captured).
   virtual ScreenCapture* screenCapture() { return nullptr; }
   // The update framework loaded from the program's bundle; none when the

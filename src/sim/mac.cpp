@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/scheduler.h"
+#include "sim/apple_events.h"
 #include "sim/power.h"
 #include "sim/screen_capture.h"
 #include "sim/services.h"

@@ -51,6 +51,7 @@ class SimUserNotifications;
 class SimScreenCapture;
 class SimUpdateFramework;
 class SimPower;
+class SimAppleEvents;
 class SimDistributedNotifications;
 class SimScreenSaver;
 
@@ -93,6 +94,7 @@ class SimulatedMac : public platform::Platform {
   platform::UpdateFramework* updateFramework() override;
   platform::PowerManagement& power() override;
   platform::DistributedNotificationCenter& distributedNotifications() override;
+  platform::AppleEvents& appleEvents() override;
 
   // --- The runner ---
   // Posts every timeline action at its time on the installed scheduler.
@@ -268,6 +270,7 @@ class SimulatedMac : public platform::Platform {
   void buildPower(const Scenario& scenario);
   bool performPowerAction(const TimelineAction& action);
   nlohmann::json powerAssertionsDump() const;
+  nlohmann::json appleEventsDump() const;
   nlohmann::json screenSaverDump() const;
   // The Dock goes down under a full-screen Space of its display and comes back.
   void dockFollowsSpace();
@@ -312,7 +315,7 @@ class SimulatedMac : public platform::Platform {
   std::map<std::int32_t, std::string> otherProcesses_;  // pid → executable path
   double slideLatency_ = 0.35;
   struct DockSlide {
-    double start = 0;  // media time
+    double start = 0;         // media time
     double from = 0, to = 0;  // drop as a fraction of the list's height
     double duration = 0;
   } dockSlide_;
@@ -345,6 +348,7 @@ class SimulatedMac : public platform::Platform {
   std::unique_ptr<SimUpdateFramework> updateFramework_;
   std::unique_ptr<SimPower> power_;
   std::unique_ptr<SimDistributedNotifications> distributedNotifications_;
+  std::unique_ptr<SimAppleEvents> appleEvents_;
   std::unique_ptr<SimScreenSaver> screenSaver_;
   // Tile elements by bundle ("" the Trash), new ones after each Dock start.
   mutable std::map<std::string, std::uint64_t> dockTileTokens_;

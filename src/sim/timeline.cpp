@@ -7,6 +7,8 @@
 
 #include "base/scheduler.h"
 #include "sim/mac.h"
+
+#include "sim/apple_events.h"
 #include "sim/services.h"
 #include "sim/timeline_fields.h"
 
@@ -198,6 +200,13 @@ void SimulatedMac::perform(const TimelineAction& a) {
   }
 }
 
+json SimulatedMac::appleEventsDump() const {
+  json out = json::array();
+  if (appleEvents_)
+    for (const auto& e : appleEvents_->sent) out.push_back({e.bundle, e.eventClass, e.eventID});
+  return out;
+}
+
 json SimulatedMac::dump() const {
   json windows = json::array();
   for (auto number : zOrder_) {
@@ -252,6 +261,7 @@ json SimulatedMac::dump() const {
       {"revealed", workspace_->revealed},
       {"updates", updatesDump()},
       {"powerAssertions", powerAssertionsDump()},
+      {"appleEventsSent", appleEventsDump()},
       {"screenSaver", screenSaverDump()},
       {"home", home_},
   };
