@@ -99,7 +99,4 @@ class ClipboardCapture {
   std::variant<Text, Image, Files> value_;
 };
 
-// A fresh random UUID in its canonical 36-character upper-case form.
-std::string newUUIDString();
-
 }  // namespace strandle

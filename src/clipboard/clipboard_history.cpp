@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/pasteboards.h"
 #include "platform/platform.h"
+#include "platform/uuid.h"
 #include "platform/workspace.h"
 #include "system/diagnostics.h"
 #include "ui/animation.h"
@@ -224,7 +225,7 @@ void ClipboardHistory::store(const ClipboardCapture& capture,
     if (same != list.end()) {
       content = same->content;  // the picture's file is already there
     } else {
-      const std::string name = newUUIDString() + ".png";
+      const std::string name = platform::newUUIDString() + ".png";
       const std::string_view bytes(reinterpret_cast<const char*>(image->png.data()),
                                    image->png.size());
       if (!writeFile(fs::path(folder_) / name, bytes)) return;  // dropped; the log line is written
@@ -232,7 +233,8 @@ void ClipboardHistory::store(const ClipboardCapture& capture,
     }
   }
 
-  ClipboardEntry entry{newUUIDString(), base::Date::now(), appID, std::move(content), key};
+  ClipboardEntry entry{platform::newUUIDString(), base::Date::now(), appID, std::move(content),
+                       key};
   std::vector<ClipboardEntry> trimmed;
   ui::withAnimation(ui::Animation::spring(0.25, 0.85, 0), [&] {
     auto list = entries.get();
@@ -295,7 +297,8 @@ void ClipboardHistory::writeHistoryFile() const {
   if (savingBlocked_) return;
   // Atomically: a temporary file in the folder replaces the old one.
   const fs::path file = fs::path(folder_) / kFileName;
-  const fs::path temporary = fs::path(folder_) / fmt::format(".{}.{}", kFileName, newUUIDString());
+  const fs::path temporary =
+      fs::path(folder_) / fmt::format(".{}.{}", kFileName, platform::newUUIDString());
   if (!writeFile(temporary, encodeHistory(entries.get()))) {
     std::error_code ec;
     fs::remove(temporary, ec);

@@ -1,12 +1,12 @@
 #include "files/favorite_tile.h"
 
 #include <filesystem>
-#include <random>
 #include <set>
 
 #include "app/bar_settings.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/uuid.h"
 
 namespace strandle {
 
@@ -58,19 +58,7 @@ std::string FavoriteItem::displayName() const {
 }
 
 std::string FavoriteTile::newID() {
-  std::random_device device;
-  std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^ device());
-  const std::uint64_t high = random();
-  const std::uint64_t low = random();
-  // Version 4, variant 1.
-  const std::uint64_t h = (high & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
-  const std::uint64_t l = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
-  char text[37];
-  std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(h >> 32),
-                static_cast<unsigned>((h >> 16) & 0xFFFF), static_cast<unsigned>(h & 0xFFFF),
-                static_cast<unsigned>(l >> 48),
-                static_cast<unsigned long long>(l & 0xFFFFFFFFFFFFull));
-  return text;
+  return platform::newUUIDString();
 }
 
 std::vector<FavoriteTile> FavoriteTile::applyDrop(const std::vector<FavoriteItem>& items,

@@ -30,5 +30,6 @@
 #include "platform/system_info.h"
 #include "platform/updates.h"
 #include "platform/user_notifications.h"
+#include "platform/uuid.h"
 #include "platform/window_server.h"
 #include "platform/workspace.h"
