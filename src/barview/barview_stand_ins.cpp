@@ -6,13 +6,8 @@
 namespace strandle {
 
 platform::MenuItem MenuAction::item(std::string title, std::function<void()> handler) {
-  return platform::MenuItem::make(std::move(title), [handler = std::move(handler)] {
-    if (base::Scheduler::current().isMainThread()) {
-      handler();
-    } else {
-      base::DispatchQueue::main().async(handler);
-    }
-  });
+  return platform::MenuItem::make(
+      std::move(title), [handler = std::move(handler)] { base::performOnMainThread(handler); });
 }
 
 }  // namespace strandle

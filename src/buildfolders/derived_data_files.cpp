@@ -8,8 +8,8 @@
 
 #include "buildfolders/derived_data.h"
 #include "buildfolders/file_helpers.h"
-#include "buildfolders/name_order.h"
 #include "platform/files.h"
+#include "platform/natural_order.h"
 #include "platform/platform.h"
 #include "platform/plist.h"
 #include "platform/preferences.h"
@@ -83,7 +83,7 @@ void DerivedData::sortFolders(std::vector<DerivedDataFolder>& folders) {
                    [](const DerivedDataFolder& a, const DerivedDataFolder& b) {
                      if (a.projectPath.has_value() != b.projectPath.has_value())
                        return a.projectPath.has_value();
-                     return localizedStandardCompare(a.name, b.name) < 0;
+                     return platform::localizedStandardCompare(a.name, b.name) < 0;
                    });
 }
 

@@ -12,10 +12,10 @@
 #include "clipboard/clipboard_text.h"
 #include "clipboard/history_file.h"
 #include "clipboard/picture.h"
-#include "clipboard/sha256.h"
 #include "platform/files.h"
 #include "platform/pasteboards.h"
 #include "platform/platform.h"
+#include "platform/sha256.h"
 #include "platform/uuid.h"
 #include "platform/workspace.h"
 #include "system/diagnostics.h"
@@ -211,13 +211,13 @@ void ClipboardHistory::store(const ClipboardCapture& capture,
   std::string key;
   ClipboardEntry::Content content;
   if (const auto* text = capture.asText()) {
-    key = "text:" + sha256HexString(sha256(text->text));
+    key = "text:" + platform::sha256HexString(platform::sha256(text->text));
     content = ClipboardEntry::Content::text(text->text);
   } else if (const auto* files = capture.asFiles()) {
     key = keyOf(*files);
     content = ClipboardEntry::Content::files(files->urls);
   } else if (const auto* image = capture.asImage()) {
-    key = "image:" + sha256HexString(sha256(std::string_view(
+    key = "image:" + platform::sha256HexString(platform::sha256(std::string_view(
                          reinterpret_cast<const char*>(image->png.data()), image->png.size())));
     const auto& list = entries.get();
     const auto same = std::find_if(list.begin(), list.end(),

@@ -6,23 +6,24 @@
 #include <gtest/gtest.h>
 
 #include "clipboard/clipboard_text.h"
-#include "clipboard/sha256.h"
 #include "clipboard_fixture.h"
+#include "platform/sha256.h"
 
 namespace strandle {
 namespace {
 
 std::string textKey(std::string_view text) {
-  return "text:" + sha256HexString(sha256(text));
+  return "text:" + platform::sha256HexString(platform::sha256(text));
 }
 
 TEST(ClipboardKeys, TextKeysAreLowerCaseSHA256Digests) {
   EXPECT_EQ(textKey("abc"),
             "text:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(sha256HexString(sha256("")),
+  EXPECT_EQ(platform::sha256HexString(platform::sha256("")),
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   // 56 bytes: the length no longer fits the first padding block.
-  EXPECT_EQ(sha256HexString(sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+  EXPECT_EQ(platform::sha256HexString(
+                platform::sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
 }
 
@@ -97,7 +98,7 @@ TEST_F(ClipboardCaptureTest, WhatIsKeptOfEachKindOfCopy) {
        "text of 20 characters"},
       {"a blank text and a picture",
        {{{platform::pbtype::kString, bytes(" \t\n\u3000")}, {platform::pbtype::kPNG, picture}}},
-       "image:" + sha256HexString(sha256(std::string_view(
+       "image:" + platform::sha256HexString(platform::sha256(std::string_view(
                       reinterpret_cast<const char*>(picture.data()), picture.size()))),
        "a 4\u00D73 picture, 0 KB as PNG,"},
       {"a blank text alone", {{{platform::pbtype::kString, bytes("  \n ")}}}, {}, ""},

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-namespace strandle {
+namespace platform {
 
 // Below zero when `a` comes first, zero when they compare equal, above zero otherwise.
 int localizedStandardCompare(std::string_view a, std::string_view b);
 
-}  // namespace strandle
+}  // namespace platform

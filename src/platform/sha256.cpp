@@ -1,6 +1,6 @@
-#include "clipboard/sha256.h"
+#include "platform/sha256.h"
 
-namespace strandle {
+namespace platform {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::string sha256HexString(const SHA256Digest& digest) {
   return out;
 }
 
-}  // namespace strandle
+}  // namespace platform

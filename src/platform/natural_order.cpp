@@ -1,8 +1,8 @@
-#include "buildfolders/name_order.h"
+#include "platform/natural_order.h"
 
 #include <cctype>
 
-namespace strandle {
+namespace platform {
 
 namespace {
 
@@ -44,4 +44,4 @@ int localizedStandardCompare(std::string_view a, std::string_view b) {
   return 0;
 }
 
-}  // namespace strandle
+}  // namespace platform
