@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/scheduler.h"
+#include "flights/window_animator.h"
 #include "model/dock_store.h"
 #include "platform/platform.h"
-#include "previews/window_animator.h"
 #include "sim/mac.h"
 #include "sim/scenario.h"
 #include "system/thumbnail_service.h"

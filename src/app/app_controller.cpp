@@ -2,28 +2,29 @@
 
 #include <algorithm>
 
-#include "app/bar_settings.h"
 #include "app/dock_fitting.h"
-#include "app/dock_preferences.h"
-#include "app/dock_profile.h"
-#include "app/main_thread.h"
 #include "app/permissions_window.h"
-#include "app/updater.h"
 #include "bar/bar_controller.h"
 #include "barview/bar_pointer.h"
-#include "barview/menu_action.h"
-#include "barview/tip_controller.h"
+#include "barview/bar_services.h"
+#include "base/main_thread.h"
 #include "buildfolders/xcode_panel.h"
 #include "clipboard/clipboard_controller.h"
+#include "dock/dock_preferences.h"
+#include "dock/dock_profile.h"
 #include "files/stack_controller.h"
+#include "flights/window_animator.h"
 #include "model/dock_store.h"
+#include "panelkit/menu_action.h"
+#include "panelkit/tip_controller.h"
 #include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/platform.h"
 #include "platform/status_bar.h"
 #include "previews/preview_controller.h"
-#include "previews/window_animator.h"
 #include "settings/settings_controller.h"
+#include "stores/bar_settings.h"
+#include "stores/updater.h"
 #include "system/full_screen_watcher.h"
 #include "system/pointer_watcher.h"
 #include "system/thumbnail_service.h"
@@ -68,6 +69,14 @@ AppController::AppController() {
   store_ = std::make_unique<DockStore>(*animator_);
   previews_ = std::make_unique<PreviewController>(*store_, *thumbnails_, *tips_);
   stacks_ = std::make_unique<StackController>(*store_);
+  // The settings window stays unmade until a bar or a click asks for it.
+  const SettingsAccess settings{
+      [this]() -> base::Observable<bool>& { return this->settings().isOpen; },
+      [this](base::Rect anchor) { this->settings().toggle(anchor); },
+      [this]() { this->settings().close(); }};
+  barServices_ = std::make_unique<BarServices>(BarServices{
+      *look_, *pointer_, *barPointer_, *previews_, *stacks_, *tips_, *widgets_, *clipboard_,
+      *keepAwakePanel_, *xcodePanel_, *updater_, *fullScreenWatcher_, settings});
 }
 
 AppController::~AppController() {
@@ -82,7 +91,7 @@ SettingsController& AppController::settings() {
 }
 
 BarController& AppController::bars() {
-  if (!bars_) bars_ = std::make_unique<BarController>(*store_, *this);
+  if (!bars_) bars_ = std::make_unique<BarController>(*store_, *barServices_);
   return *bars_;
 }
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/bar_look.h"
-#include "app/bar_mode.h"
 #include "base/task.h"
 #include "base/weak.h"
+#include "stores/bar_look.h"
+#include "stores/bar_mode.h"
 
 namespace platform {
 class StatusItem;
@@ -24,6 +24,7 @@ class StatusItem;
 namespace strandle {
 
 class BarController;
+struct BarServices;
 class BarPointer;
 class ClipboardController;
 class DockStore;
@@ -75,6 +76,7 @@ class AppController {
   const std::optional<base::TaskHandle<void>>& fitting() const { return fitting_; }
 
   DockStore& store() { return *store_; }
+  const BarServices& barServices() const { return *barServices_; }
   TipController& tips() { return *tips_; }
   PreviewController& previews() { return *previews_; }
   StackController& stacks() { return *stacks_; }
@@ -116,6 +118,8 @@ class AppController {
   std::unique_ptr<DockStore> store_;
   std::unique_ptr<PreviewController> previews_;
   std::unique_ptr<StackController> stacks_;
+  // What the bars use of all the above; they hold references into it.
+  std::unique_ptr<BarServices> barServices_;
 
   base::WeakPtrFactory<AppController> weakFactory_{this};
 };

@@ -1,7 +1,7 @@
 #include "app/app_delegate.h"
 
 #include "app/app_controller.h"
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 #include "platform/accessibility.h"
 #include "platform/platform.h"
 #include "system/diagnostics.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/dock_geometry.h"
-#include "app/dock_profile.h"
+#include "dock/dock_geometry.h"
+#include "dock/dock_profile.h"
 
 namespace strandle {
 

@@ -1,7 +1,7 @@
 #include "app/permissions_window.h"
 
-#include "app/main_thread.h"
 #include "base/dispatch.h"
+#include "base/main_thread.h"
 #include "base/task.h"
 #include "platform/accessibility.h"
 #include "platform/application.h"

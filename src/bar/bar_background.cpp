@@ -1,7 +1,7 @@
 #include "bar/bar_background.h"
 
-#include "app/main_thread.h"
-#include "barview/bar_glass.h"
+#include "base/main_thread.h"
+#include "panelkit/bar_glass.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/bar_look.h"
+#include "stores/bar_look.h"
 #include "ui/effect_views.h"
 #include "ui/native_view.h"
 

@@ -4,21 +4,21 @@
 
 #include <cmath>
 
-#include "app/app_controller.h"
-#include "app/bar_look.h"
-#include "app/display.h"
-#include "app/dock_geometry.h"
-#include "app/dock_profile.h"
-#include "app/main_thread.h"
 #include "bar/bar_background.h"
 #include "bar/bar_hosting_view.h"
 #include "bar/bar_panel.h"
+#include "barview/bar_services.h"
 #include "barview/bar_view.h"
+#include "base/main_thread.h"
+#include "dock/display.h"
+#include "dock/dock_geometry.h"
+#include "dock/dock_profile.h"
+#include "flights/icon_bouncer.h"
 #include "model/dock_store.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
 #include "platform/workspace.h"
-#include "previews/icon_bouncer.h"
+#include "stores/bar_look.h"
 #include "system/dock_slide_watcher.h"
 #include "system/space_map.h"
 #include "system/space_swipe.h"
@@ -51,7 +51,8 @@ double roundTo(double value, double step) {
 
 }  // namespace
 
-BarController::BarController(DockStore& store, AppController& app) : store_(store), app_(app) {
+BarController::BarController(DockStore& store, const BarServices& services)
+    : store_(store), services_(services) {
   expectMainThread("BarController.init");
   dockSlides = std::make_unique<DockSlideWatcher>();
   stillSpace = Spaces::makeSpace();
@@ -200,12 +201,13 @@ BarController::Bar BarController::makeBar(const platform::Screen& screen, const 
     Spaces::moveWindows({static_cast<std::uint32_t>(panel->windowNumber())}, *stillSpace);
     bouncer->space = stillSpace;
   }
-  auto hosting = std::make_shared<BarHostingView>(BarView(store_, app_, frame, warning, bouncer));
+  auto hosting =
+      std::make_shared<BarHostingView>(BarView(store_, services_, frame, warning, bouncer));
   hosting->sizingOptions = 0;
   // The model's drag end is connected here once the model offers it.
   auto background =
       std::make_shared<BarBackground>(base::Rect{0, 0, frame.width(), frame.height()}, hosting);
-  const BarLook& look = app_.look();
+  const BarLook& look = services_.look;
   background->setIsIsland(look.style.get() == BarStyle::island);
   background->setGlassKind(look.glass.get());
   background->setGlassBlur(look.glassBlur.get());
@@ -226,7 +228,7 @@ BarController::Bar BarController::moveBar(const Bar& bar, const platform::Screen
                                           const std::optional<std::string>& warning) {
   const base::Rect frame = barFrame(screen.frame);
   bar.panel->setFrame(frame, false);
-  bar.hosting->setRootView(BarView(store_, app_, frame, warning, bar.bouncer));
+  bar.hosting->setRootView(BarView(store_, services_, frame, warning, bar.bouncer));
   Bar moved = bar;
   moved.screen = screen.frame;
   moved.display = displayID(screen);
@@ -253,7 +255,7 @@ void BarController::hideAll() {
 
 void BarController::applyLook() {
   expectMainThread("BarController.applyLook");
-  const BarLook& look = app_.look();
+  const BarLook& look = services_.look;
   for (const Bar& bar : bars) {
     bar.background->setIsIsland(look.style.get() == BarStyle::island);
     bar.background->setGlassKind(look.glass.get());

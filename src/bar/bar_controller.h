@@ -35,7 +35,7 @@ struct Screen;
 
 namespace strandle {
 
-class AppController;
+struct BarServices;
 class BarBackground;
 class BarHostingView;
 class BarPanel;
@@ -92,7 +92,7 @@ class BarController {
     std::optional<std::string> warning;
   };
 
-  BarController(DockStore& store, AppController& app);
+  BarController(DockStore& store, const BarServices& services);
   ~BarController();
   BarController(const BarController&) = delete;
   BarController& operator=(const BarController&) = delete;
@@ -203,7 +203,7 @@ class BarController {
   base::Task<void> hideAfterLeaving(PanelID id);
 
   DockStore& store_;
-  AppController& app_;
+  const BarServices& services_;
   base::Subscription screensObserver_;
   base::Subscription workspaceObserver_;
   base::WeakPtrFactory<BarController> weakFactory_{this};

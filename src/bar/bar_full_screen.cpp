@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "app/main_thread.h"
 #include "bar/bar_controller.h"
+#include "base/main_thread.h"
 #include "system/space_map.h"
 #include "system/switch_clock.h"
 

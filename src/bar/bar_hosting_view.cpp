@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/main_thread.h"
 #include "bar/bar_panel.h"
 #include "base/dispatch.h"
+#include "base/main_thread.h"
 #include "base/weak.h"
 #include "platform/platform.h"
 #include "platform/screens.h"

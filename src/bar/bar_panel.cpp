@@ -1,6 +1,6 @@
 #include "bar/bar_panel.h"
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 #include "platform/platform.h"
 #include "platform/window_server.h"
 

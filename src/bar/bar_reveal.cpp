@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "app/main_thread.h"
 #include "bar/bar_controller.h"
 #include "bar/bar_panel.h"
+#include "base/main_thread.h"
 #include "platform/platform.h"
 #include "system/switch_clock.h"
 

@@ -10,15 +10,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/display.h"
-#include "app/main_thread.h"
 #include "bar/bar_controller.h"
 #include "bar/bar_panel.h"
+#include "base/main_thread.h"
 #include "base/task.h"
+#include "dock/display.h"
+#include "flights/icon_bouncer.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
-#include "previews/icon_bouncer.h"
 #include "system/space_map.h"
 #include "system/space_swipe.h"
 #include "system/switch_clock.h"

@@ -9,16 +9,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_controller.h"
-#include "app/main_thread.h"
 #include "bar/bar_controller.h"
 #include "bar/bar_panel.h"
+#include "barview/bar_services.h"
+#include "base/main_thread.h"
 #include "files/stack_controller.h"
+#include "flights/icon_bouncer.h"
 #include "model/dock_store.h"
 #include "platform/platform.h"
-#include "previews/icon_bouncer.h"
 #include "previews/preview_controller.h"
-#include "settings/settings_controller.h"
 #include "system/full_screen_watcher.h"
 #include "system/pointer_watcher.h"
 #include "system/switch_clock.h"
@@ -51,7 +50,7 @@ bool before(const base::Date& stamp, double seconds) {
 bool BarController::wanted(const Bar& bar) const {
   for (const base::Rect& strip : bandScreens)
     if (sameScreen(strip, bar.screen)) return true;
-  const auto& display = app_.pointer().display.get();
+  const auto& display = services_.pointer.display.get();
   return display && *display == bar.display;
 }
 
@@ -103,7 +102,7 @@ void BarController::setShown(const Bar& bar, bool show, Motion motion) {
   slide(bar, show, motion);
   if (!show) return;
   base::DispatchQueue::main().async([weak = weakFactory_.weak(), screen = bar.screen] {
-    if (BarController* c = weak.get()) c->app_.fullScreenWatcher().liftWindows(screen);
+    if (BarController* c = weak.get()) c->services_.fullScreenWatcher.liftWindows(screen);
   });
 }
 
@@ -152,8 +151,8 @@ void BarController::slideDone(const std::shared_ptr<BarPanel>& panel, int count,
                               std::uint32_t display, bool show) {
   if (panel->animationCount != count) return;
   SpaceSwitchLog::note("bar",
-                       fmt::format("display {} {} slide done{}", display,
-                                   show ? "show" : "hide", show ? "" : ", panel ordered out"),
+                       fmt::format("display {} {} slide done{}", display, show ? "show" : "hide",
+                                   show ? "" : ", panel ordered out"),
                        Kind::extend);
   if (show) return;
   panel->orderOut();
@@ -166,9 +165,9 @@ void BarController::slideDone(const std::shared_ptr<BarPanel>& panel, int count,
 }
 
 void BarController::dismissPanels() {
-  app_.previews().dismiss();
-  app_.stacks().close();
-  app_.settings().close();
+  services_.previews.dismiss();
+  services_.stacks.close();
+  services_.settings.close();
 }
 
 void BarController::dockSlid(bool down, std::uint32_t display) {

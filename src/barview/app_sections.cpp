@@ -6,22 +6,22 @@
 
 #include <algorithm>
 
-#include "app/app_controller.h"
-#include "app/bar_look.h"
-#include "app/main_thread.h"
 #include "barview/app_icons.h"
+#include "barview/bar_services.h"
 #include "barview/bar_sizes.h"
 #include "barview/bar_view.h"
 #include "barview/drop_delegates.h"
 #include "barview/menu_trigger.h"
 #include "barview/tile_view.h"
+#include "base/main_thread.h"
 #include "files/stack_controller.h"
 #include "files/trash_service.h"
+#include "flights/icon_bouncer.h"
 #include "model/dock_store.h"
 #include "platform/events.h"
 #include "platform/platform.h"
-#include "previews/icon_bouncer.h"
 #include "previews/preview_controller.h"
+#include "stores/bar_look.h"
 
 namespace strandle {
 
@@ -146,7 +146,7 @@ void BarView::forgetSpaceFrame(const std::string& key) const {
 
 void BarView::showFullScreenHint(const std::optional<Slot>& slot) const {
   expectMainThread("BarView.showFullScreenHint");
-  PreviewController& previews = app_->previews();
+  PreviewController& previews = services_->previews;
   if (!slot) return previews.dismiss();
   if (!barFrame_.contains(platform::Platform::current().events().mouseLocation())) return;
   const auto entry = store_->spaceFrames.find(spaceFrameKey(*slot));
@@ -209,13 +209,13 @@ ui::View BarView::trashTile() const {
       .isDropTarget = state->isTrashTargeted,
       .action =
           [self](base::Rect) {
-            self.app().previews().dismiss();
+            self.services().previews.dismiss();
             platform::Platform::current().workspace().openURL(TrashService::trashURL());
           },
       .hover =
           [self](bool inside, base::Rect f) {
-            PreviewController& previews = self.app().previews();
-            if (inside && !self.app().stacks().model.stack.get())
+            PreviewController& previews = self.services().previews;
+            if (inside && !self.services().stacks.model.stack.get())
               previews.labelHovered(self.screenRect(f), "Trash", std::nullopt, std::nullopt);
             else
               previews.iconLeft();
@@ -228,7 +228,7 @@ ui::View BarView::trashTile() const {
                                 state.update([on](ViewState& v) { v.isTrashTargeted = on; });
                             }}};
   const MenuTrigger menu{.makeMenu = [self]() -> std::optional<platform::Menu> {
-    self.app().previews().dismiss();
+    self.services().previews.dismiss();
     return trashMenu(self.store());
   }};
   return menu.over(tile.body().onDrop({droptype::kFileURL, droptype::kText}, drop.delegate()))

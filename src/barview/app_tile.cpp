@@ -7,17 +7,17 @@
 
 #include <optional>
 
-#include "app/app_controller.h"
-#include "app/bar_look.h"
-#include "app/main_thread.h"
+#include "barview/bar_services.h"
 #include "barview/bar_sizes.h"
 #include "barview/bar_view.h"
 #include "barview/drop_delegates.h"
 #include "barview/menu_trigger.h"
-#include "barview/tip_controller.h"
+#include "base/main_thread.h"
+#include "flights/icon_bouncer.h"
 #include "model/dock_store.h"
-#include "previews/icon_bouncer.h"
+#include "panelkit/tip_controller.h"
 #include "previews/preview_controller.h"
+#include "stores/bar_look.h"
 #include "system/pointer_watcher.h"
 
 namespace strandle {
@@ -36,8 +36,8 @@ std::string BarView::tileKey(const DockItem& item, bool pins, const DisplayGroup
 }
 
 ui::Color BarView::dotColor(std::optional<std::uint32_t> display) const {
-  const BarLook& look = app_->look();
-  const auto& pointerDisplay = app_->pointer().display.get();
+  const BarLook& look = services_->look;
+  const auto& pointerDisplay = services_->pointer.display.get();
   if (!display || (pointerDisplay && *pointerDisplay == *display)) {
     if (const auto& c = look.dotColor.get()) return rgba(*c);
     return ui::Color::rgb(0 / 255.0, 155 / 255.0, 254 / 255.0);
@@ -92,7 +92,7 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
   };
   tile.action = [self, item, pins, group](base::Rect frame) {
     expectMainThread("BarView.appTile.action");
-    self.app().previews().dismiss();
+    self.services().previews.dismiss();
     if (pins)
       self.store().open(item, self.screenRect(frame));
     else
@@ -100,7 +100,7 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
   };
   tile.hover = [self, item, pins, group, key](bool inside, base::Rect frame) {
     expectMainThread("BarView.appTile.hover");
-    PreviewController& previews = self.app().previews();
+    PreviewController& previews = self.services().previews;
     if (!inside) return previews.iconLeft();
     if (pins)
       return previews.labelHovered(self.screenRect(frame), item.name, LabelMark::pin,
@@ -120,7 +120,7 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
     if (self.bouncer()) self.bouncer()->dismiss(key);
   });
   view = view.onDrag([self, item, group] {
-    self.app().previews().dismiss();
+    self.services().previews.dismiss();
     return self.store().iconItemProvider(item, group ? &*group : nullptr);
   });
   if (state_) {
@@ -141,7 +141,7 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
                        drop.delegate());
   }
   const MenuTrigger menu{.makeMenu = [self, item]() -> std::optional<platform::Menu> {
-    self.app().previews().dismiss();
+    self.services().previews.dismiss();
     return appMenu(item, self.store());
   }};
   return menu.over(view);

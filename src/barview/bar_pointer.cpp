@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 #include "platform/platform.h"
 
 namespace strandle {

@@ -2,27 +2,26 @@
 
 #include <cmath>
 
-#include "app/app_controller.h"
-#include "app/bar_look.h"
-#include "app/main_thread.h"
-#include "app/updater.h"
+#include "barview/bar_services.h"
 #include "barview/bar_sizes.h"
 #include "barview/drop_delegates.h"
-#include "barview/hover_tracking.h"
 #include "barview/island_glass.h"
 #include "barview/menu_trigger.h"
 #include "barview/pointer_glow.h"
-#include "barview/tip_controller.h"
+#include "base/main_thread.h"
 #include "buildfolders/xcode_panel.h"
 #include "clipboard/clipboard_controller.h"
 #include "files/stack_controller.h"
+#include "flights/icon_bouncer.h"
 #include "model/dock_store.h"
+#include "panelkit/hover_tracking.h"
+#include "panelkit/tip_controller.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
-#include "previews/icon_bouncer.h"
 #include "previews/preview_controller.h"
-#include "settings/settings_controller.h"
+#include "stores/bar_look.h"
+#include "stores/updater.h"
 #include "system/pointer_watcher.h"
 #include "tools/keep_awake_panel.h"
 #include "tools/widget_controller.h"
@@ -52,7 +51,7 @@ std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> in
   on(s.spaceDropTarget);
   on(s.spaceDropRefused);
   on(s.showsEmptyDesktops);
-  BarLook& look = bar.app().look();
+  BarLook& look = bar.services().look;
   on(look.style);
   on(look.glass);
   on(look.glassBlur);
@@ -63,17 +62,17 @@ std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> in
   on(look.dotGray);
   on(look.tools);
   on(look.showsTrash);
-  on(bar.app().pointer().display);
-  AppController& app = bar.app();
-  on(app.widgets().model.isOpen);
-  on(app.clipboard().isOpen);
-  on(app.xcodePanel().isOpen);
-  on(app.keepAwakePanel().isOpen);
-  on(app.settings().isOpen);
-  on(app.keepAwakePanel().keepAwake().idle);
-  on(app.keepAwakePanel().keepAwake().lid);
-  on(app.updater().availableVersion());
-  on(app.stacks().model.stack);
+  on(bar.services().pointer.display);
+  const BarServices& app = bar.services();
+  on(app.widgets.model.isOpen);
+  on(app.clipboard.isOpen);
+  on(app.xcodePanel.isOpen);
+  on(app.keepAwakePanel.isOpen);
+  on(app.settings.isOpen());
+  on(app.keepAwakePanel.keepAwake().idle);
+  on(app.keepAwakePanel.keepAwake().lid);
+  on(app.updater.availableVersion());
+  on(app.stacks.model.stack);
   if (bar.bouncer()) {
     on(bar.bouncer()->isActive);
     on(bar.bouncer()->airborne);
@@ -88,10 +87,10 @@ bool isAtLeastMacOS26() {
 
 }  // namespace
 
-BarView::BarView(DockStore& store, AppController& app, base::Rect barFrame,
+BarView::BarView(DockStore& store, const BarServices& services, base::Rect barFrame,
                  std::optional<std::string> warning, std::shared_ptr<IconBouncer> bouncer)
     : store_(&store),
-      app_(&app),
+      services_(&services),
       barFrame_(barFrame),
       warning_(std::move(warning)),
       bouncer_(std::move(bouncer)) {}
@@ -143,7 +142,7 @@ ui::View BarView::row() const {
   sections.push_back(ui::Spacer(0));
   sections.push_back(backgroundSection());
   sections.push_back(sectionDivider());
-  if (app_->look().showsTrash.get()) sections.push_back(trashTile());
+  if (services_->look.showsTrash.get()) sections.push_back(trashTile());
   sections.push_back(toolsGrid());
   return ui::HStack({.spacing = 6, .alignment = ui::Alignment::center()}, std::move(sections));
 }
@@ -155,8 +154,8 @@ ui::View BarView::sectionDivider() const {
 }
 
 ui::View BarView::withLook(ui::View stack) const {
-  const BarLook& look = app_->look();
-  const ui::View glow = PointerGlow{&app_->barPointer(), barFrame_}.body();
+  const BarLook& look = services_->look;
+  const ui::View glow = PointerGlow{&services_->barPointer, barFrame_}.body();
   if (look.style.get() == BarStyle::bar)
     return ui::If(false, ui::EmptyView(),
                   stack.padding(ui::EdgeInsets::horizontal(8))
@@ -184,7 +183,7 @@ ui::View BarView::withLook(ui::View stack) const {
 
 void BarView::reportIsland(std::optional<base::Rect> frame) const {
   expectMainThread("BarView.reportIsland");
-  app_->tips().setIsland(frame ? std::optional(screenRect(*frame)) : std::nullopt, barFrame_);
+  services_->tips.setIsland(frame ? std::optional(screenRect(*frame)) : std::nullopt, barFrame_);
 }
 
 void BarView::barHover(bool inside) const {
@@ -201,10 +200,9 @@ void BarView::barHover(bool inside) const {
 
 void BarView::rightClickOnEmptySpace() const {
   expectMainThread("BarView.rightClickOnEmptySpace");
-  app_->previews().dismiss();
-  SettingsController& settings = app_->settings();
+  services_->previews.dismiss();
   const double x = platform::Platform::current().events().mouseLocation().x;
-  settings.toggle({x, barFrame_.minY(), 1, barFrame_.height()});
+  services_->settings.toggle({x, barFrame_.minY(), 1, barFrame_.height()});
 }
 
 }  // namespace strandle

@@ -22,16 +22,16 @@
 #include <optional>
 #include <string>
 
-#include "app/bar_mode.h"
 #include "barview/dock_item_view.h"
 #include "barview/symbol_button.h"
 #include "base/geometry.h"
 #include "model/dock_item.h"
+#include "stores/bar_mode.h"
 #include "ui/view.h"
 
 namespace strandle {
 
-class AppController;
+struct BarServices;
 class DockStore;
 class IconBouncer;
 
@@ -53,11 +53,11 @@ class BarView {
     std::shared_ptr<WindowAppFrames> windowAppFrames = std::make_shared<WindowAppFrames>();
   };
 
-  BarView(DockStore& store, AppController& app, base::Rect barFrame,
+  BarView(DockStore& store, const BarServices& services, base::Rect barFrame,
           std::optional<std::string> warning, std::shared_ptr<IconBouncer> bouncer);
 
   DockStore& store() const { return *store_; }
-  AppController& app() const { return *app_; }
+  const BarServices& services() const { return *services_; }
   const base::Rect& barFrame() const { return barFrame_; }
   const std::optional<std::string>& warning() const { return warning_; }
   const std::shared_ptr<IconBouncer>& bouncer() const { return bouncer_; }
@@ -136,7 +136,7 @@ class BarView {
   double height() const { return barFrame_.height(); }
 
   DockStore* store_;
-  AppController* app_;
+  const BarServices* services_;
   base::Rect barFrame_;
   std::optional<std::string> warning_;
   std::shared_ptr<IconBouncer> bouncer_;

@@ -1,6 +1,6 @@
 #include "barview/bar_pointer.h"
-#include "barview/menu_action.h"
 #include "base/dispatch.h"
+#include "panelkit/menu_action.h"
 #include "platform/preferences.h"
 
 namespace strandle {

@@ -1,8 +1,8 @@
 #include "barview/dock_item_view.h"
 
-#include "app/main_thread.h"
 #include "barview/app_icons.h"
-#include "barview/hover_tracking.h"
+#include "base/main_thread.h"
+#include "panelkit/hover_tracking.h"
 
 namespace strandle {
 

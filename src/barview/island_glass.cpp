@@ -1,7 +1,7 @@
 #include "barview/island_glass.h"
 
-#include "app/main_thread.h"
-#include "barview/bar_glass.h"
+#include "base/main_thread.h"
+#include "panelkit/bar_glass.h"
 
 namespace strandle {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "app/bar_look.h"
+#include "stores/bar_look.h"
 #include "ui/view.h"
 
 namespace strandle {

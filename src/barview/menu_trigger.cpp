@@ -1,8 +1,8 @@
 #include "barview/menu_trigger.h"
 
-#include "barview/menu_action.h"
 #include "files/trash_service.h"
 #include "model/dock_store.h"
+#include "panelkit/menu_action.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/main_thread.h"
-#include "barview/hover_tracking.h"
+#include "base/main_thread.h"
+#include "panelkit/hover_tracking.h"
 
 namespace strandle {
 

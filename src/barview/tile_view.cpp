@@ -1,7 +1,7 @@
 #include "barview/tile_view.h"
 
-#include "app/main_thread.h"
-#include "barview/hover_tracking.h"
+#include "base/main_thread.h"
+#include "panelkit/hover_tracking.h"
 
 namespace strandle {
 

@@ -5,20 +5,19 @@
 // starts an interactive screenshot; the screenshot button also has a menu.
 // Hovering the grid shows the tools tip.
 
-#include "app/app_controller.h"
-#include "app/bar_look.h"
-#include "app/main_thread.h"
-#include "app/updater.h"
+#include "barview/bar_services.h"
 #include "barview/bar_sizes.h"
 #include "barview/bar_view.h"
-#include "barview/hover_tracking.h"
 #include "barview/menu_trigger.h"
-#include "barview/tip_controller.h"
+#include "base/main_thread.h"
 #include "buildfolders/xcode_panel.h"
 #include "clipboard/clipboard_controller.h"
 #include "files/stack_controller.h"
+#include "panelkit/hover_tracking.h"
+#include "panelkit/tip_controller.h"
 #include "previews/preview_controller.h"
-#include "settings/settings_controller.h"
+#include "stores/bar_look.h"
+#include "stores/updater.h"
 #include "tools/keep_awake_panel.h"
 #include "tools/screenshot.h"
 #include "tools/widget_controller.h"
@@ -27,7 +26,7 @@ namespace strandle {
 
 ui::View BarView::toolsGrid() const {
   expectMainThread("BarView.toolsGrid");
-  const std::vector<BarTool> tools = app_->look().tools.get();
+  const std::vector<BarTool> tools = services_->look.tools.get();
   const std::size_t n = tools.size();
   const std::size_t columns = (n + 1) / 2;
   std::vector<ui::View> rows;
@@ -52,8 +51,8 @@ ui::View BarView::toolCell(BarTool tool) const {
   if (tool != BarTool::screenshot) return button;
   const BarView self = *this;
   const MenuTrigger menu{.makeMenu = [self]() -> std::optional<platform::Menu> {
-    self.app().previews().dismiss();
-    self.app().stacks().close();
+    self.services().previews.dismiss();
+    self.services().stacks.close();
     return Screenshot::menu();
   }};
   return menu.over(button);
@@ -65,10 +64,10 @@ SymbolButton BarView::toolButton(BarTool tool) const {
   const auto click = [self, tool](base::Rect f) { self.toolClicked(tool, f); };
   switch (tool) {
     case BarTool::widgets:
-      return {"widget.small", "Widgets", side, app_->widgets().model.isOpen.get(),
+      return {"widget.small", "Widgets", side, services_->widgets.model.isOpen.get(),
               std::nullopt,   false,     click};
     case BarTool::clipboard:
-      return {"list.clipboard", "Clipboard", side, app_->clipboard().isOpen.get(),
+      return {"list.clipboard", "Clipboard", side, services_->clipboard.isOpen.get(),
               std::nullopt,     false,       click};
     case BarTool::screenshot:
       return {"camera.viewfinder",
@@ -79,9 +78,10 @@ SymbolButton BarView::toolButton(BarTool tool) const {
               false,
               click};
     case BarTool::xcode:
-      return {
-          "hammer", "Xcode DerivedData", side, app_->xcodePanel().isOpen.get(), std::nullopt, false,
-          click};
+      return {"hammer",     "Xcode DerivedData",
+              side,         services_->xcodePanel.isOpen.get(),
+              std::nullopt, false,
+              click};
     case BarTool::keepAwake:
       return keepAwakeButton();
     case BarTool::settings:
@@ -91,7 +91,7 @@ SymbolButton BarView::toolButton(BarTool tool) const {
 }
 
 SymbolButton BarView::keepAwakeButton() const {
-  KeepAwakePanel& panel = app_->keepAwakePanel();
+  KeepAwakePanel& panel = services_->keepAwakePanel;
   const KeepAwake& keepAwake = panel.keepAwake();
   const bool isOn = keepAwake.idle->isOn || keepAwake.lid->isOn;
   const BarView self = *this;
@@ -105,13 +105,13 @@ SymbolButton BarView::keepAwakeButton() const {
 }
 
 SymbolButton BarView::settingsButton() const {
-  const std::optional<std::string>& version = app_->updater().availableVersion().get();
+  const std::optional<std::string>& version = services_->updater.availableVersion().get();
   const BarView self = *this;
   return {
       "gearshape",
       version ? "Strandle Settings: version " + *version + " is available" : "Strandle Settings",
       barsize::gridRow(height()),
-      app_->settings().isOpen.get(),
+      services_->settings.isOpen().get(),
       version ? std::optional(dotColor(std::nullopt)) : std::nullopt,
       version.has_value(),
       [self](base::Rect f) { self.toolClicked(BarTool::settings, f); }};
@@ -119,31 +119,31 @@ SymbolButton BarView::settingsButton() const {
 
 void BarView::toolClicked(BarTool tool, base::Rect frame) const {
   expectMainThread("BarView.toolClicked");
-  app_->previews().dismiss();
-  app_->stacks().close();
-  if (tool == BarTool::keepAwake) app_->keepAwakePanel().tint = dotColor(std::nullopt);
+  services_->previews.dismiss();
+  services_->stacks.close();
+  if (tool == BarTool::keepAwake) services_->keepAwakePanel.tint = dotColor(std::nullopt);
   // The button's width and the bar's full height, on screen.
   const base::Rect r = screenRect(frame);
   const base::Rect anchor{r.minX(), barFrame_.minY(), r.width(), barFrame_.height()};
   switch (tool) {
     case BarTool::widgets:
-      return app_->widgets().toggle(anchor);
+      return services_->widgets.toggle(anchor);
     case BarTool::clipboard:
-      return app_->clipboard().toggle(anchor);
+      return services_->clipboard.toggle(anchor);
     case BarTool::screenshot:
       return Screenshot::capture(Screenshot::Mode::areaOrWindow);
     case BarTool::xcode:
-      return app_->xcodePanel().toggle(anchor);
+      return services_->xcodePanel.toggle(anchor);
     case BarTool::keepAwake:
-      return app_->keepAwakePanel().toggle(anchor);
+      return services_->keepAwakePanel.toggle(anchor);
     case BarTool::settings:
-      return app_->settings().toggle(anchor);
+      return services_->settings.toggle(anchor);
   }
 }
 
 void BarView::toolsHovered(bool inside) const {
   expectMainThread("BarView.toolsHovered");
-  PreviewController& previews = app_->previews();
+  PreviewController& previews = services_->previews;
   if (inside && !anyPanelOpen()) {
     previews.isIconHovered = true;
     previews.removeLeaveMonitors();
@@ -151,16 +151,16 @@ void BarView::toolsHovered(bool inside) const {
     previews.cards().foldAll();
     previews.panel().fold();
     const base::Rect frame = state_ ? (*state_)->toolsFrame->rect : base::Rect{};
-    app_->tips().pointerEntered(BarTip::tools, frame);
+    services_->tips.pointerEntered(BarTip::tools, frame);
   } else {
     previews.iconLeft();
   }
 }
 
 bool BarView::anyPanelOpen() const {
-  return app_->widgets().model.isOpen.get() || app_->clipboard().isOpen.get() ||
-         app_->xcodePanel().isOpen.get() || app_->keepAwakePanel().isOpen.get() ||
-         app_->settings().isOpen.get() || app_->stacks().model.stack->has_value();
+  return services_->widgets.model.isOpen.get() || services_->clipboard.isOpen.get() ||
+         services_->xcodePanel.isOpen.get() || services_->keepAwakePanel.isOpen.get() ||
+         services_->settings.isOpen().get() || services_->stacks.model.stack->has_value();
 }
 
 }  // namespace strandle

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "app/app_controller.h"
+#include "barview/bar_services.h"
 #include "barview/bar_sizes.h"
 #include "barview/bar_view.h"
+#include "flights/icon_bouncer.h"
 #include "model/dock_store.h"
-#include "previews/icon_bouncer.h"
 #include "previews/preview_controller.h"
 #include "system/lost_pids.h"
 
@@ -27,7 +27,7 @@ ui::View BarView::windowAppTile(const DockItem& item, const DisplayGroup& group)
 
 void BarView::windowAppTileMoved(base::Rect frame, const DisplayGroup& group,
                                  const DockItem& item) const {
-  app_->previews().icons[group.id() + ":" + item.id] = {item.id, screenRect(frame)};
+  services_->previews.icons[group.id() + ":" + item.id] = {item.id, screenRect(frame)};
   const double t = barsize::largeIcon(height());
   const base::Rect iconRect = screenRect(frame).insetBy(0.14 * t, 0.12 * t);
   if (!store_->leftWindowApps->count(item.id) && state_)
@@ -39,7 +39,7 @@ void BarView::windowAppTileMoved(base::Rect frame, const DisplayGroup& group,
 }
 
 void BarView::windowAppTileGone(const DisplayGroup& group, const DockItem& item) const {
-  app_->previews().icons.erase(group.id() + ":" + item.id);
+  services_->previews.icons.erase(group.id() + ":" + item.id);
 }
 
 bool BarView::isFlyingInHere(const DockItem& item) const {

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <set>
 
-#include "app/bar_settings.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/uuid.h"
@@ -43,7 +42,7 @@ FavoriteItem FavoriteItem::fromURL(const FileURL& url) {
   const std::string extension = FileURL::fromPath(resolved.string()).pathExtension();
   if (!isDirectory || isPackageExtension(extension)) return file(standardized);
 
-  const auto stored = BarSettings::folderStacks();
+  const auto stored = storedFolderStacks();
   if (const auto it = stored.find(standardized.path()); it != stored.end())
     return folder(it->second);
   return folder(StackItem{standardized, StackArrangement::dateAdded, StackLayout::grid});

@@ -1,5 +1,7 @@
 #include "files/stack_item.h"
 
+#include "platform/stored_json.h"
+
 namespace strandle {
 
 namespace {
@@ -48,6 +50,12 @@ void from_json(const nlohmann::json& j, StackItem& item) {
     if (!l) unreadable(*it, "no layout has this raw value");
     item.layout = *l;
   }
+}
+
+std::map<std::string, StackItem> storedFolderStacks() {
+  return platform::decodeStoredJSON<std::map<std::string, StackItem>>(
+             platform::UserDefaults::standard(), "folderStacks")
+      .value_or(std::map<std::string, StackItem>{});
 }
 
 }  // namespace strandle

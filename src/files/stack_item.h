@@ -12,6 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <string>
+
 #include "files/file_url.h"
 
 namespace strandle {
@@ -48,5 +51,9 @@ void from_json(const nlohmann::json& j, StackItem& item);
 
 // Reading helpers shared by the favourites' coding.
 FileURL urlFromJSON(const nlohmann::json& j);
+
+// The folder settings stored under "folderStacks" (standardized folder path
+// → stack); empty when unreadable. Main thread.
+std::map<std::string, StackItem> storedFolderStacks();
 
 }  // namespace strandle

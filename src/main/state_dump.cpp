@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "app/app_controller.h"
-#include "app/bar_mode.h"
 #include "bar/bar_controller.h"
 #include "model/dock_store.h"
 #include "platform/menus.h"
 #include "platform/status_bar.h"
+#include "stores/bar_mode.h"
 
 namespace strandle {
 

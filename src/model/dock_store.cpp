@@ -1,11 +1,11 @@
 #include "model/dock_store.h"
 
-#include "app/dock_preferences.h"
-#include "app/main_thread.h"
+#include "base/main_thread.h"
+#include "dock/dock_preferences.h"
 #include "files/trash_service.h"
+#include "flights/window_animator.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
-#include "previews/window_animator.h"
 #include "system/lost_pids.h"
 #include "system/window_presence.h"
 

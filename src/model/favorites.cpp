@@ -3,11 +3,11 @@
 // row under "shelf" when it really changed, keep every folder's last stack
 // settings in "folderStacks" and point the file watchers at the new items.
 
-#include "app/bar_settings.h"
 #include "model/dock_store.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
+#include "stores/bar_settings.h"
 
 namespace strandle {
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/dock_preferences.h"
+#include "dock/dock_preferences.h"
 #include "model/dock_store.h"
 #include "ui/animation.h"
 

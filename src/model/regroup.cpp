@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-#include "app/display.h"
+#include "dock/display.h"
 #include "model/dock_store.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
 #include "system/lost_pids.h"
-#include "system/window_presence.h"
 #include "system/space_switch_log.h"
+#include "system/window_presence.h"
 
 namespace strandle {
 

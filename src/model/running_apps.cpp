@@ -1,12 +1,12 @@
 // The model's copy of the running apps and its answers to the workspace:
 // launches, quits, hides, un-hides, activations, Space and screen changes.
 
-#include "app/display.h"
-#include "app/main_thread.h"
+#include "base/main_thread.h"
+#include "dock/display.h"
 #include "files/trash_service.h"
+#include "flights/window_animator.h"
 #include "model/dock_store.h"
 #include "platform/platform.h"
-#include "previews/window_animator.h"
 #include "system/lost_pids.h"
 #include "system/window_presence.h"
 

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "app/display.h"
+#include "dock/display.h"
+#include "flights/window_animator.h"
 #include "model/dock_store.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/window_server.h"
-#include "previews/window_animator.h"
 #include "system/lost_pids.h"
 #include "system/window_presence.h"
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 #include "model/dock_store.h"
 #include "platform/platform.h"
 #include "system/lost_pids.h"

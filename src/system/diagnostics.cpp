@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/main_thread.h"
 #include "base/lock.h"
 #include "base/log.h"
+#include "base/main_thread.h"
 #include "base/run_loop.h"
 #include "base/scheduler.h"
 #include "base/time.h"
@@ -16,7 +16,7 @@
 #include "platform/processes.h"
 #include "platform/system_info.h"
 #include "platform/workspace.h"
-#include "settings/app_version.h"
+#include "stores/app_version.h"
 
 namespace strandle {
 

@@ -1,6 +1,6 @@
 #include "system/dock_badges.h"
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 #include "base/scheduler.h"
 #include "platform/accessibility.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/display.h"
+#include "dock/display.h"
 #include "platform/platform.h"
 #include "platform/private_functions.h"
 #include "platform/screens.h"

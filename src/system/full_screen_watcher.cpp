@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
 #include "platform/accessibility.h"
 #include "platform/platform.h"
 #include "platform/processes.h"

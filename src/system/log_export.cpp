@@ -12,8 +12,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/main_thread.h"
 #include "base/log.h"
+#include "base/main_thread.h"
 #include "base/scheduler.h"
 #include "platform/accessibility.h"
 #include "platform/files.h"
@@ -21,7 +21,7 @@
 #include "platform/platform.h"
 #include "platform/system_info.h"
 #include "platform/window_server.h"
-#include "settings/app_version.h"
+#include "stores/app_version.h"
 #include "system/diagnostics.h"
 
 namespace strandle {

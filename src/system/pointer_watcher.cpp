@@ -1,8 +1,8 @@
 #include "system/pointer_watcher.h"
 
-#include "app/display.h"
-#include "app/main_thread.h"
 #include "base/dispatch.h"
+#include "base/main_thread.h"
+#include "dock/display.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/display.h"
-#include "app/main_thread.h"
 #include "base/dispatch.h"
 #include "base/log.h"
+#include "base/main_thread.h"
 #include "base/scheduler.h"
 #include "base/time.h"
+#include "dock/display.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
 #include "system/space_poll.h"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "app/main_thread.h"
 #include "base/continuation.h"
+#include "base/main_thread.h"
 #include "base/scheduler.h"
 #include "platform/platform.h"
 #include "platform/window_server.h"

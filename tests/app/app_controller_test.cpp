@@ -8,10 +8,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "app/bar_settings.h"
-#include "app/dock_profile.h"
 #include "app/permissions_window.h"
 #include "bar/bar_controller.h"
+#include "dock/dock_profile.h"
 #include "model/dock_store.h"
 #include "platform/accessibility.h"
 #include "platform/menus.h"
@@ -19,6 +18,7 @@
 #include "platform/private_functions.h"
 #include "platform/status_bar.h"
 #include "shell_fixture.h"
+#include "stores/bar_settings.h"
 #include "ui/window.h"
 
 namespace strandle {

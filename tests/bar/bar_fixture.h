@@ -12,8 +12,8 @@
 #include "bar/bar_controller.h"
 #include "bar/bar_panel.h"
 #include "base/scheduler.h"
+#include "flights/icon_bouncer.h"
 #include "platform/platform.h"
-#include "previews/icon_bouncer.h"
 #include "program_fixture.h"
 
 namespace strandle {

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "bar/bar_background.h"
-#include "barview/bar_glass.h"
 #include "bar/bar_hosting_view.h"
 #include "bar/bar_panel.h"
 #include "bar_fixture.h"
 #include "base/scheduler.h"
+#include "panelkit/bar_glass.h"
 #include "platform/platform.h"
 #include "sim/mac.h"
 #include "sim/scenario.h"

@@ -65,8 +65,8 @@ TEST_F(BarViewTest, GroupsOfOtherDesktopsAreRingsWithTheirDesktopNumber) {
 
 TEST_F(BarViewTest, TheWarningStandsBetweenTheWindowAppsAndTheSpacer) {
   boot(desk(72));
-  bar().hosting->setRootView(
-      BarView(store(), controller(), bar().panel->frame(), "No Dock strip", bar().bouncer));
+  bar().hosting->setRootView(BarView(store(), controller().barServices(), bar().panel->frame(),
+                                     "No Dock strip", bar().bouncer));
   const std::string d = dump();
   const base::Rect warning = frameOf(line(d, "id=\"dockWarning\""));
   const base::Rect notes = frameOf(line(d, "label=\"Notes\""));

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "barview/hover_tracking.h"
-#include "barview/tip_controller.h"
 #include "barview_fixture.h"
 #include "files/stack_controller.h"
+#include "panelkit/hover_tracking.h"
+#include "panelkit/tip_controller.h"
 #include "settings/settings_controller.h"
 #include "ui/hosting_view.h"
 #include "ui/window.h"

@@ -3,9 +3,9 @@
 // the island beneath it; before macOS 26 the island has no glass.
 
 #include "barview/island_glass.h"
-#include "app/bar_look.h"
-#include "barview/bar_glass.h"
 #include "barview_fixture.h"
+#include "panelkit/bar_glass.h"
+#include "stores/bar_look.h"
 
 namespace strandle {
 namespace {

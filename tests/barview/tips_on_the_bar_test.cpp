@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "barview/tip_controller.h"
-#include "barview/tip_panel.h"
 #include "barview_fixture.h"
+#include "panelkit/tip_controller.h"
+#include "panelkit/tip_panel.h"
 
 namespace strandle {
 namespace {

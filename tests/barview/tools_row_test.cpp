@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/bar_look.h"
-#include "app/updater.h"
 #include "barview/bar_view.h"
-#include "barview/tip_controller.h"
 #include "barview_fixture.h"
 #include "buildfolders/xcode_panel.h"
 #include "clipboard/clipboard_controller.h"
 #include "files/stack_controller.h"
+#include "panelkit/tip_controller.h"
 #include "settings/settings_controller.h"
+#include "stores/bar_look.h"
+#include "stores/updater.h"
 #include "system/pointer_watcher.h"
 #include "tools/keep_awake_panel.h"
 #include "tools/widget_controller.h"
@@ -25,7 +25,8 @@ namespace {
 class ToolsRowTest : public BarViewTest {
  protected:
   BarView barView() {
-    return BarView(store(), controller(), bar().panel->frame(), std::nullopt, bar().bouncer);
+    return BarView(store(), controller().barServices(), bar().panel->frame(), std::nullopt,
+                   bar().bouncer);
   }
   base::Rect button(const std::string& name) { return frameOf(line(dump(), "\"" + name + "\"")); }
   void openAStack() {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <regex>
 
-#include "app/bar_settings.h"
 #include "model/model_fixture.h"
 #include "platform/files.h"
+#include "stores/bar_settings.h"
 
 namespace strandle {
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/scheduler.h"
+#include "flights/window_animator.h"
 #include "model/dock_store.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
-#include "previews/window_animator.h"
 #include "sim/mac.h"
 #include "sim/scenario.h"
 #include "system/switch_clock.h"

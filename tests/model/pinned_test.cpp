@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/dock_preferences.h"
+#include "dock/dock_preferences.h"
 #include "model/model_fixture.h"
 #include "platform/preferences.h"
 #include "sim/services.h"

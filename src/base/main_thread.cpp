@@ -1,0 +1,18 @@
+#include "base/main_thread.h"
+
+#include <string>
+
+#include "base/log.h"
+#include "base/scheduler.h"
+
+namespace strandle {
+
+bool expectMainThread(std::string_view where) {
+  if (!base::Scheduler::isInstalled() || base::Scheduler::current().isMainThread()) return true;
+  base::Logger("com.tarnell.Morvane", "Diagnostics")
+      .log(base::LogLevel::fault,
+           "unexpected executor: " + std::string(where) + " runs off the main thread");
+  return false;
+}
+
+}  // namespace strandle

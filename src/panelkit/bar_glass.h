@@ -1,0 +1,50 @@
+#pragma once
+// The bar's glass, on macOS 26 and later: the system's glass effect view with
+// the kind and blur radius of the look. A forced blur radius is written onto
+// every backdrop layer inside the glass after each layout pass; clearing it
+// puts back the radius each layer had when the glass first touched it. The
+// bar content's islands and the settings preview use the same glass, made to
+// let clicks through.
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "stores/bar_look.h"
+#include "ui/effect_views.h"
+
+namespace strandle {
+
+class BarGlass : public ui::GlassEffectView {
+ public:
+  // The class of the layers that blur what lies behind the glass, and the key
+  // path of their radius.
+  static constexpr const char* kBackdropLayerClass = "CABackdropLayer";
+  static constexpr const char* kBlurKeyPath = "filters.glassBackground.inputBlurRadius";
+
+  explicit BarGlass(base::Rect frame = {});
+
+  // When true the glass and everything in it let every click through.
+  bool passesClicks = false;
+
+  std::string kind() const override { return "BarGlass"; }
+  // The glass kind; sets the glass style. (`kind` names the view class here.)
+  const std::optional<GlassKind>& glassKind() const { return kind_; }
+  void setGlassKind(std::optional<GlassKind> kind);
+  const std::optional<double>& blurRadius() const { return blurRadius_; }
+  void setBlurRadius(std::optional<double> radius);
+
+  // Forces `blurRadius` (or each layer's own radius) on the backdrop layers.
+  void applyBlur();
+
+  ui::NativeView* hitTest(base::Point pointInSuperview) override;
+  void layout() override;
+
+ private:
+  std::optional<GlassKind> kind_;
+  std::optional<double> blurRadius_;
+  // The system's own radius of each backdrop layer, as first seen.
+  std::map<std::weak_ptr<ui::Layer>, double, std::owner_less<std::weak_ptr<ui::Layer>>> ownRadius_;
+};
+
+}  // namespace strandle

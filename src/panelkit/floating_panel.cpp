@@ -1,0 +1,133 @@
+#include "panelkit/floating_panel.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "base/dispatch.h"
+#include "base/main_thread.h"
+#include "platform/platform.h"
+#include "platform/screens.h"
+#include "platform/system_info.h"
+#include "platform/window_server.h"
+
+namespace strandle {
+
+namespace {
+
+// The intrinsic-content-size sizing option of a hosting view.
+constexpr unsigned kIntrinsicContentSize = 1u << 0;
+
+bool hasGlass() {
+  return platform::Platform::isInstalled() &&
+         platform::Platform::current().systemInfo().operatingSystemVersion().isAtLeast(26);
+}
+
+// The frame of the first screen that meets `anchor`, else of the main screen.
+std::optional<base::Rect> screenFrameFor(const base::Rect& anchor) {
+  if (!platform::Platform::isInstalled()) return std::nullopt;
+  auto& screens = platform::Platform::current().screens();
+  for (const auto& screen : screens.screens())
+    if (screen.frame.intersects(anchor)) return screen.frame;
+  if (const auto main = screens.mainScreen()) return main->frame;
+  return std::nullopt;
+}
+
+}  // namespace
+
+int floatingPanelLevel() {
+  const int dock = platform::Platform::isInstalled()
+                       ? platform::Platform::current().windowServer().windowLevelForKey(
+                             platform::windowlevelkey::kDock)
+                       : platform::WindowLevel::dock;
+  return dock + 2;
+}
+
+RoundedMask roundedMask(double radius) {
+  const double side = 2 * radius + 1;
+  return {ui::roundedMaskBitmap(radius),
+          {side, side},
+          ui::CapInsets::all(radius),
+          RoundedMask::ResizingMode::stretch};
+}
+
+FloatingPanel::FloatingPanel(std::string kind, ui::View rootView, bool large)
+    : FloatingPanel(std::move(kind), std::make_shared<FirstClickHostingView>(std::move(rootView)),
+                    large) {}
+
+FloatingPanel::FloatingPanel(std::string kind, std::function<ui::View()> body, bool large)
+    : FloatingPanel(std::move(kind), std::make_shared<FirstClickHostingView>(std::move(body)),
+                    large) {}
+
+FloatingPanel::FloatingPanel(std::string kind, std::shared_ptr<FirstClickHostingView> hosting,
+                             bool large)
+    : ui::Window(std::move(kind), ui::StyleMask::nonactivatingPanel, base::Rect{}),
+      hosting_(std::move(hosting)) {
+  expectMainThread("FloatingPanel.init");
+  setLevel(floatingPanelLevel());
+  setCollectionBehavior(kCollectionBehavior);
+  setOpaque(false);
+  setBackgroundColor(ui::Color::clear());
+  setHasShadow(true);
+  setAnimationBehavior(kAnimationBehaviorNone);
+  hosting_->sizingOptions = kIntrinsicContentSize;
+  hosting_->setAutoresizingMask(ui::Autoresizing::widthSizable | ui::Autoresizing::heightSizable);
+  if (hasGlass() && !large) {
+    auto glass = std::make_shared<ui::GlassEffectView>();
+    glass->setContentView(hosting_);
+    setContentView(std::move(glass));
+  } else {
+    auto material = std::make_shared<ui::VisualEffectView>();
+    material->material = ui::VisualEffectView::Material::popover;
+    material->blendingMode = ui::VisualEffectView::BlendingMode::behindWindow;
+    material->state = ui::VisualEffectView::State::active;
+    roundedMask(large ? kLargeCornerRadius : kCornerRadius).apply(*material);
+    material->addSubview(hosting_);
+    setContentView(std::move(material));
+  }
+}
+
+FloatingPanel::~FloatingPanel() {
+  expectMainThread("FloatingPanel.deinit");
+}
+
+bool FloatingPanel::canBecomeKeyWindow() const {
+  return false;
+}
+
+bool FloatingPanel::canBecomeMainWindow() const {
+  return false;
+}
+
+void FloatingPanel::present(base::Rect anchor) {
+  expectMainThread("FloatingPanel.present");
+  anchor_ = anchor;
+  position();
+  orderFrontRegardless();
+  base::DispatchQueue::main().async([weak = weakFactory_.weak()] {
+    if (FloatingPanel* panel = weak.get()) panel->position();
+  });
+}
+
+void FloatingPanel::position() {
+  expectMainThread("FloatingPanel.position");
+  hosting_->layoutSubtreeIfNeeded();
+  const base::Size fit = hosting_->fittingSize();
+  const double w = fit.width, h = fit.height;
+  if (w <= 0 || h <= 0) return;
+  double x = anchor_.midX() - w / 2;
+  const double y = anchor_.maxY() + kGap;
+  if (const auto screen = screenFrameFor(anchor_)) {
+    x = std::max(x, screen->minX() + kGap);
+    x = std::min(x, screen->maxX() - kGap - w);
+  }
+  const base::Rect target{x, y, w, h};
+  if (isVisible() && frame() == target) return;
+  if (auto* glass = dynamic_cast<ui::GlassEffectView*>(contentView().get()); glass && hasGlass())
+    glass->cornerRadius = std::min(h * 0.5, kGlassCornerLimit);
+  setFrame(target, true);
+  hosting_->setFrame(contentView() ? contentView()->bounds() : base::Rect{});
+  invalidateShadow();
+}
+
+}  // namespace strandle

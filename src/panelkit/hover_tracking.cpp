@@ -1,0 +1,178 @@
+#include "panelkit/hover_tracking.h"
+
+#include <algorithm>
+
+#include "base/dispatch.h"
+#include "base/main_thread.h"
+#include "base/scheduler.h"
+#include "platform/platform.h"
+#include "ui/window.h"
+
+namespace strandle {
+
+namespace {
+
+// What all tracking views share: the views in a window (held weakly), the
+// two monitors (installed once, never removed), whether the last decision
+// found a view inside, and whether a decision is queued. One per process.
+struct TrackingRegistry {
+  std::vector<std::weak_ptr<HoverTracker::TrackingView>> views;
+  std::vector<std::unique_ptr<platform::EventMonitor>> monitors;
+  bool anyInside = false;
+  bool recomputeScheduled = false;
+};
+
+TrackingRegistry& registry() {
+  return base::Scheduler::current().processShared<TrackingRegistry>();
+}
+
+void forget(const HoverTracker::TrackingView* view) {
+  std::erase_if(registry().views, [&](const auto& weak) {
+    const auto strong = weak.lock();
+    return !strong || strong.get() == view;
+  });
+}
+
+// The Mac's unflipped point-in-rectangle test: left and top edges in.
+bool mouseInRect(base::Point p, const base::Rect& r) {
+  return p.x >= r.minX() && p.x < r.maxX() && p.y > r.minY() && p.y <= r.maxY();
+}
+
+}  // namespace
+
+HoverTracker::TrackingView::TrackingView() = default;
+
+HoverTracker::TrackingView::~TrackingView() = default;
+
+void HoverTracker::TrackingView::addTrackingAreaIfNeeded() {
+  if (!trackingAreas().empty() || !window()) return;
+  const base::Point p = convertFromWindow(window()->mouseLocationOutsideOfEventStream());
+  const bool inside = bounds().contains(p);
+  if (inside) scheduleRecompute();
+  unsigned options = ui::TrackingOptions::mouseEnteredAndExited |
+                     ui::TrackingOptions::activeAlways | ui::TrackingOptions::inVisibleRect;
+  if (inside) options |= ui::TrackingOptions::assumeInside;
+  addTrackingArea({}, options);
+}
+
+void HoverTracker::TrackingView::viewDidMoveToWindow() {
+  expectMainThread("HoverTracker.viewDidMoveToWindow");
+  addTrackingAreaIfNeeded();
+  if (!window()) return;
+  auto& views = registry().views;
+  const bool known = std::any_of(views.begin(), views.end(),
+                                 [&](const auto& weak) { return weak.lock().get() == this; });
+  if (!known) views.push_back(std::static_pointer_cast<TrackingView>(shared_from_this()));
+  installMonitors();
+}
+
+void HoverTracker::TrackingView::updateTrackingAreas() {
+  addTrackingAreaIfNeeded();
+  scheduleRecompute();
+}
+
+void HoverTracker::TrackingView::viewWillMoveToWindow(ui::Window* newWindow) {
+  if (newWindow) return;
+  if (isInside) {
+    isInside = false;
+    if (action) action(false);
+  }
+  removeAllTrackingAreas();
+  forget(this);
+}
+
+void HoverTracker::TrackingView::mouseEntered(const ui::MouseEvent&, const ui::TrackingArea&) {
+  recompute();
+}
+
+void HoverTracker::TrackingView::mouseExited(const ui::MouseEvent&, const ui::TrackingArea&) {
+  recompute();
+}
+
+ui::NativeView* HoverTracker::TrackingView::hitTest(base::Point) {
+  return nullptr;
+}
+
+void HoverTracker::TrackingView::installMonitors() {
+  auto& reg = registry();
+  if (!reg.monitors.empty() || !platform::Platform::isInstalled()) return;
+  auto& events = platform::Platform::current().events();
+  const auto mask = platform::eventMask(platform::EventType::mouseMoved);
+  if (auto global = events.addGlobalMonitor(mask, [](const platform::Event&) { recompute(); }))
+    reg.monitors.push_back(std::move(global));
+  if (auto local = events.addLocalMonitor(mask, [](const platform::Event& e) {
+        recompute();
+        return std::optional<platform::Event>(e);
+      }))
+    reg.monitors.push_back(std::move(local));
+}
+
+void HoverTracker::TrackingView::scheduleRecompute() {
+  auto& reg = registry();
+  if (reg.recomputeScheduled) return;
+  reg.recomputeScheduled = true;
+  base::DispatchQueue::main().async([] {
+    registry().recomputeScheduled = false;
+    recompute();
+  });
+}
+
+void HoverTracker::TrackingView::recompute() {
+  expectMainThread("HoverTracker.recompute");
+  if (!platform::Platform::isInstalled()) return;
+  auto& reg = registry();
+  const base::Point p = platform::Platform::current().events().mouseLocation();
+
+  std::vector<std::shared_ptr<TrackingView>> views;
+  for (const auto& weak : reg.views)
+    if (auto view = weak.lock()) views.push_back(std::move(view));
+
+  // Quick exit: nothing was inside and the pointer is over none of the
+  // windows that hold tracked views (grown by a point on every side).
+  if (!reg.anyInside) {
+    const bool nearAny = std::any_of(views.begin(), views.end(), [&](const auto& v) {
+      const ui::Window* w = v->window();
+      return w && w->isVisible() && w->frame().insetBy(-1, -1).contains(p);
+    });
+    if (!nearAny) return;
+  }
+
+  // Every decision is taken before any callback runs.
+  std::vector<std::pair<std::shared_ptr<TrackingView>, bool>> snapshot;
+  snapshot.reserve(views.size());
+  for (auto& v : views) {
+    bool inside = false;
+    const ui::Window* w = v->window();
+    if (w && w->isVisible() && !v->isHiddenOrHasHiddenAncestor()) {
+      const base::Rect r =
+          w->convertRectToScreen(v->convertToWindow(v->visibleRect().intersection(v->bounds())));
+      inside = mouseInRect(p, r);
+    }
+    snapshot.emplace_back(v, inside);
+  }
+  for (auto& [v, inside] : snapshot)
+    if (!inside && v->isInside) {
+      v->isInside = false;
+      if (const auto act = v->action) act(false);
+    }
+  for (auto& [v, inside] : snapshot)
+    if (inside && !v->isInside) {
+      v->isInside = true;
+      if (const auto act = v->action) act(true);
+    }
+  reg.anyInside =
+      std::any_of(snapshot.begin(), snapshot.end(), [](const auto& entry) { return entry.second; });
+}
+
+ui::View HoverTracker::body() const {
+  return ui::Representable([] { return std::make_shared<TrackingView>(); },
+                           [action = action](ui::NativeView& view) {
+                             static_cast<TrackingView&>(view).action = action;
+                           });
+}
+
+ui::View onHoverTracked(ui::View view, std::function<void(bool)> action) {
+  return view.overlay(HoverTracker{std::move(action)}.body(), ui::Alignment::center());
+}
+
+}  // namespace strandle

@@ -1,0 +1,43 @@
+#pragma once
+// Values kept as JSON text in the user defaults, stored as data as the
+// program's Codable-style settings are. Reads and writes run on the main
+// thread, as every settings access does.
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+#include "base/main_thread.h"
+#include "platform/preferences.h"
+
+namespace platform {
+
+// The JSON held as data under `key`, decoded as T; none when absent, not
+// data, or not decodable as T.
+template <class T>
+std::optional<T> decodeStoredJSON(const UserDefaults& defaults, const char* key) {
+  strandle::expectMainThread("stored JSON read");
+  const auto data = defaults.data(key);
+  if (!data) return std::nullopt;
+  try {
+    return nlohmann::json::parse(data->begin(), data->end()).template get<T>();
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+}
+
+// Writes `value` as JSON data under `key`, or removes the key when it cannot
+// be encoded.
+template <class T>
+void encodeStoredJSON(const UserDefaults& defaults, const char* key, const T& value) {
+  strandle::expectMainThread("stored JSON write");
+  try {
+    const std::string text = nlohmann::json(value).dump();
+    defaults.set(key, PlistData(text.begin(), text.end()));
+  } catch (const nlohmann::json::exception&) {
+    defaults.remove(key);
+  }
+}
+
+}  // namespace platform

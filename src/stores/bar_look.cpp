@@ -1,0 +1,131 @@
+#include "stores/bar_look.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "base/main_thread.h"
+#include "platform/platform.h"
+#include "platform/preferences.h"
+#include "platform/system_info.h"
+
+namespace strandle {
+
+std::string_view rawValue(BarStyle style) {
+  return style == BarStyle::island ? "island" : "bar";
+}
+
+std::string_view rawValue(GlassKind kind) {
+  return kind == GlassKind::regular ? "regular" : "clear";
+}
+
+namespace {
+
+platform::UserDefaults defaults() {
+  return platform::UserDefaults::standard();
+}
+
+bool hasGlassOfItsOwn() {
+  return platform::Platform::current().systemInfo().operatingSystemVersion().isAtLeast(26);
+}
+
+BarStyle readStyle() {
+  if (!hasGlassOfItsOwn()) return BarStyle::bar;
+  return defaults().string("style") == std::optional<std::string>("bar") ? BarStyle::bar
+                                                                         : BarStyle::island;
+}
+
+GlassKind readGlass() {
+  return defaults().string("glass") == std::optional<std::string>("regular") ? GlassKind::regular
+                                                                             : GlassKind::clear;
+}
+
+std::optional<RGBA> readColor(const char* key) {
+  const auto array = defaults().array(key);
+  if (!array || array->size() != 4) return std::nullopt;
+  RGBA color{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto n = (*array)[i].real();
+    if (!n || (*array)[i].isBool()) return std::nullopt;
+    color[i] = *n;
+  }
+  return color;
+}
+
+std::vector<BarTool> readTools() {
+  const auto array = defaults().array("tools");
+  std::vector<BarTool> named;
+  if (!array)
+    return {BarTool::clipboard, BarTool::screenshot, BarTool::keepAwake, BarTool::settings};
+  for (const auto& value : *array) {
+    const auto word = value.string();
+    if (!word)
+      return {BarTool::clipboard, BarTool::screenshot, BarTool::keepAwake, BarTool::settings};
+    if (const auto tool = barToolFromRaw(*word)) named.push_back(*tool);
+  }
+  return BarLook::normalizedTools(named);
+}
+
+void writeColor(const char* key, const std::optional<RGBA>& color) {
+  if (!color) {
+    defaults().remove(key);
+    return;
+  }
+  platform::PlistArray array;
+  for (const double c : *color) array.emplace_back(c);
+  defaults().set(key, std::move(array));
+}
+
+}  // namespace
+
+BarLook::BarLook()
+    : style(readStyle(),
+            [](const BarStyle& v) { defaults().set("style", std::string(rawValue(v))); }),
+      glass(readGlass(),
+            [](const GlassKind& v) { defaults().set("glass", std::string(rawValue(v))); }),
+      glassBlur(std::max(defaults().number("glassBlur").value_or(4.5), 3.0),
+                [](const double& v) { defaults().set("glassBlur", v); }),
+      islandRoundness(defaults().number("islandRoundness").value_or(0.68),
+                      [](const double& v) { defaults().set("islandRoundness", v); }),
+      islandInset(defaults().number("islandInset").value_or(0),
+                  [](const double& v) { defaults().set("islandInset", v); }),
+      islandPadding(defaults().number("islandPadding").value_or(14),
+                    [](const double& v) { defaults().set("islandPadding", v); }),
+      dotColor(readColor("dotColorRGBA"),
+               [](const std::optional<RGBA>& v) { writeColor("dotColorRGBA", v); }),
+      dotGray(readColor("dotGrayRGBA"),
+              [](const std::optional<RGBA>& v) { writeColor("dotGrayRGBA", v); }),
+      tools(readTools(),
+            [](const std::vector<BarTool>& v) {
+              platform::PlistArray words;
+              for (const BarTool tool : v) words.emplace_back(std::string(rawValue(tool)));
+              defaults().set("tools", std::move(words));
+            }),
+      showsTrash(defaults().boolean("showsTrash").value_or(true),
+                 [](const bool& v) { defaults().set("showsTrash", v); }) {
+  expectMainThread("BarLook.init");
+}
+
+std::vector<BarTool> BarLook::normalizedTools(const std::vector<BarTool>& tools) {
+  expectMainThread("BarLook.normalizedTools");
+  std::vector<BarTool> out;
+  for (const BarTool tool : kAllBarTools)
+    if (tool == BarTool::settings || std::find(tools.begin(), tools.end(), tool) != tools.end())
+      out.push_back(tool);
+  return out;
+}
+
+void BarLook::setTool(BarTool tool, bool isOn) {
+  if (tool == BarTool::settings) return;
+  std::set<BarTool> set(tools->begin(), tools->end());
+  if (isOn)
+    set.insert(tool);
+  else
+    set.erase(tool);
+  std::vector<BarTool> next;
+  for (const BarTool t : kAllBarTools)
+    if (set.count(t)) next.push_back(t);
+  tools.set(std::move(next));
+}
+
+}  // namespace strandle

@@ -1,0 +1,56 @@
+#pragma once
+// Typed accessors of the user-defaults keys that several parts of the program
+// share: the mode, the bar height, the saved system-Dock profile and the tile
+// size last fitted, the preview setting and the favourites. Nothing is
+// cached: every read goes to the defaults, so a value written anywhere is
+// seen by the next read. A key that is absent, of another type, or holding
+// JSON that does not decode reads as the fallback given with its accessor;
+// the stored value stays untouched until it is next written.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dock/dock_profile.h"
+#include "files/favorite_tile.h"
+#include "files/stack_item.h"
+#include "stores/bar_mode.h"
+
+namespace strandle {
+
+struct BarSettings {
+  // The bar height every reader uses when none is stored.
+  static constexpr double kDefaultBarHeight = 72;
+
+  // "mode": true only for "systemDock".
+  static bool isSystemDockMode();
+  static void setMode(BarMode mode);
+
+  // "barHeight" in points; none when absent or not a number.
+  static std::optional<double> barHeight();
+
+  // "savedDockProfile": the JSON of the user's Dock profile as data.
+  static std::optional<DockProfile> savedDockProfile();
+  // Writes the profile; removes the key when it cannot be encoded.
+  static void setSavedDockProfile(const DockProfile& profile);
+  static void removeSavedDockProfile();
+
+  // "syncedTileSize": the last fitted tile size on the Dock's 0-to-1 scale.
+  static std::optional<float> syncedTileSize();
+  static void setSyncedTileSize(float size);
+
+  // "previewsSingleWindows": true when absent or not a Boolean.
+  static bool previewsSingleWindows();
+
+  // "shelf": the favourites tiles; none when absent or undecodable.
+  static std::optional<std::vector<FavoriteTile>> favoritesShelf();
+  static void setFavoritesShelf(const std::vector<FavoriteTile>& tiles);
+  // "stacks": the older form of the favourites, read only for migration.
+  static std::optional<std::vector<StackItem>> legacyStacks();
+  // "folderStacks": standardized folder path → stack; empty when unreadable.
+  static std::map<std::string, StackItem> folderStacks();
+  static void setFolderStacks(const std::map<std::string, StackItem>& stacks);
+};
+
+}  // namespace strandle

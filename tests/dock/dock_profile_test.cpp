@@ -1,0 +1,130 @@
+// Reading and applying the Dock profile through the Dock's private
+// functions: only what differs is set, the tile size only beyond 0.002, and
+// a missing getter or setter turns off exactly what it should.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dock/dock_profile.h"
+#include "platform/private_functions.h"
+#include "shell_fixture.h"
+
+namespace strandle {
+namespace {
+
+// Dock functions that keep their values here and record every setter call.
+class DockProfileTest : public ShellTest {
+ protected:
+  void SetUp() override { boot(); }
+
+  // Provides the eight functions, except those named in `missing`.
+  void provide(const std::vector<std::string>& missing = {}) {
+    auto& table = mac().symbols();
+    using namespace platform::sym;
+    table.provide(CoreDockGetTileSize, std::function<float()>([this] { return now.tileSize; }));
+    table.provide(CoreDockSetTileSize, std::function<void(int, float)>([this](int one, float v) {
+                    calls.push_back("tileSize(" + std::to_string(one) + ")");
+                    now.tileSize = v;
+                  }));
+    table.provide(CoreDockGetAutoHideEnabled,
+                  std::function<bool()>([this] { return now.autoHide; }));
+    table.provide(CoreDockSetAutoHideEnabled, std::function<void(bool)>([this](bool v) {
+                    calls.push_back("autoHide");
+                    now.autoHide = v;
+                  }));
+    table.provide(
+        CoreDockGetOrientationAndPinning,
+        std::function<void(std::int32_t*, std::int32_t*)>([this](std::int32_t* o, std::int32_t* p) {
+          *o = now.orientation;
+          *p = now.pinning;
+        }));
+    table.provide(CoreDockSetOrientationAndPinning, std::function<void(std::int32_t, std::int32_t)>(
+                                                        [this](std::int32_t o, std::int32_t p) {
+                                                          calls.push_back("orientationAndPinning");
+                                                          now.orientation = o;
+                                                          now.pinning = p;
+                                                        }));
+    table.provide(CoreDockIsMagnificationEnabled,
+                  std::function<bool()>([this] { return now.magnification; }));
+    table.provide(CoreDockSetMagnificationEnabled, std::function<void(bool)>([this](bool v) {
+                    calls.push_back("magnification");
+                    now.magnification = v;
+                  }));
+    for (const auto& name : missing) table.remove(name);
+  }
+
+  DockProfile now{0.5f, false, 2, 1, false};
+  std::vector<std::string> calls;
+};
+
+TEST_F(DockProfileTest, TileSizeIsSetTwiceOnlyBeyondTheThreshold) {
+  struct Case {
+    float next;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0.5f, {}},
+      {0.501f, {}},
+      {0.4985f, {}},
+      {0.5025f, {"tileSize(1)", "tileSize(1)"}},
+      {0.4975f, {"tileSize(1)", "tileSize(1)"}},
+  };
+  provide();
+  for (const Case& c : cases) {
+    now.tileSize = 0.5f;
+    calls.clear();
+    DockProfile::apply({c.next, false, 2, 1, false});
+    EXPECT_EQ(calls, c.calls) << c.next;
+  }
+}
+
+TEST_F(DockProfileTest, AppliesOnlyWhatDiffers) {
+  provide();
+  DockProfile::apply(now);
+  EXPECT_TRUE(calls.empty());
+
+  // The bar mode's profile on a Dock at the bottom keeps orientation and pinning.
+  DockProfile::apply({0.0022f, false, 2, 1, false});
+  EXPECT_EQ(calls, (std::vector<std::string>{"tileSize(1)", "tileSize(1)"}));
+
+  // A Dock on the left gets the bottom edge with its own pinning.
+  now.orientation = 3;
+  now.pinning = 0;
+  calls.clear();
+  DockProfile::apply({0.0022f, false, 2, 0, false});
+  EXPECT_EQ(calls, (std::vector<std::string>{"orientationAndPinning"}));
+  EXPECT_EQ(now.orientation, 2);
+  EXPECT_EQ(now.pinning, 0);
+}
+
+TEST_F(DockProfileTest, MissingSetterLeavesOnlyItsOwnField) {
+  provide({"CoreDockSetMagnificationEnabled"});
+  now.magnification = true;
+  DockProfile::apply({0.3f, true, 3, 2, false});
+  EXPECT_EQ(calls, (std::vector<std::string>{"tileSize(1)", "tileSize(1)", "autoHide",
+                                             "orientationAndPinning"}));
+  EXPECT_TRUE(now.magnification);
+}
+
+TEST_F(DockProfileTest, MissingGetterMeansNoProfileAndNothingApplied) {
+  provide({"CoreDockGetAutoHideEnabled"});
+  EXPECT_FALSE(DockProfile::current());
+  DockProfile::apply({0.3f, true, 3, 2, true});
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(DockProfileTest, CurrentReadsTheFiveValues) {
+  provide();
+  now = {0.4f, true, 3, 2, true};
+  EXPECT_EQ(DockProfile::current(), now);
+}
+
+TEST_F(DockProfileTest, TileSizePairDecidesWhetherFittingIsOffered) {
+  provide({"CoreDockSetTileSize"});
+  EXPECT_FALSE(DockProfile::hasTileSizeFunctions());
+}
+
+}  // namespace
+}  // namespace strandle

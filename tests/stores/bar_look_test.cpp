@@ -1,0 +1,116 @@
+// The appearance model: what it reads at start on each system version, the
+// tools list's normal form, and setters that always store but tell
+// observers only of a change.
+
+#include "stores/bar_look.h"
+#include "shell_fixture.h"
+
+namespace strandle {
+namespace {
+
+using platform::PlistArray;
+using platform::PlistValue;
+
+class BarLookTest : public ShellTest {
+ protected:
+  // A Mac of `version` whose defaults hold `stored` (a JSON object).
+  void bootWith(const std::string& version, const std::string& stored) {
+    TearDown();
+    boot(R"({"system": {"version": ")" + version + R"("}, "defaults": {"com.tarnell.Morvane": )" +
+         stored + "}}");
+  }
+};
+
+TEST_F(BarLookTest, StyleDependsOnTheSystemVersion) {
+  const struct {
+    const char* version;
+    const char* stored;
+    BarStyle style;
+  } cases[] = {
+      {"15.4", R"({"style": "island"})", BarStyle::bar},
+      {"26.0", R"({"style": "island"})", BarStyle::island},
+      {"26.0", R"({})", BarStyle::island},
+      {"26.0", R"({"style": "bar"})", BarStyle::bar},
+      {"26.0", R"({"style": 3})", BarStyle::island},
+  };
+  for (const auto& c : cases) {
+    bootWith(c.version, c.stored);
+    EXPECT_EQ(*BarLook().style, c.style) << c.version << " " << c.stored;
+  }
+}
+
+TEST_F(BarLookTest, StoredValuesAndTheirFallbacks) {
+  bootWith("26.0", R"({"glass": "frosted", "glassBlur": 1.5, "islandRoundness": 0.2,
+                       "islandInset": 3, "dotColorRGBA": [1, 0, 0],
+                       "dotGrayRGBA": [0.5, 0.5, 0.5, 1], "showsTrash": "yes"})");
+  const BarLook look;
+  EXPECT_EQ(*look.glass, GlassKind::clear);
+  EXPECT_EQ(*look.glassBlur, 3.0);
+  EXPECT_EQ(*look.islandRoundness, 0.2);
+  EXPECT_EQ(*look.islandInset, 3);
+  EXPECT_EQ(*look.islandPadding, 14);
+  EXPECT_FALSE(*look.dotColor);
+  EXPECT_EQ(*look.dotGray, (RGBA{0.5, 0.5, 0.5, 1}));
+  EXPECT_TRUE(*look.showsTrash);
+
+  bootWith("15.4", R"({})");
+  const BarLook plain;
+  EXPECT_EQ(*plain.glass, GlassKind::clear);
+  EXPECT_EQ(*plain.glassBlur, 4.5);
+  EXPECT_EQ(*plain.islandRoundness, 0.68);
+}
+
+TEST_F(BarLookTest, ToolsAreReadInCanonicalOrderWithSettingsAlways) {
+  using enum BarTool;
+  const struct {
+    const char* stored;
+    std::vector<BarTool> tools;
+  } cases[] = {
+      {R"({"tools": ["xcode", "clipboard"]})", {clipboard, xcode, settings}},
+      {R"({"tools": ["xcode", "hammer"]})", {xcode, settings}},
+      {R"({"tools": []})", {settings}},
+      {R"({})", {clipboard, screenshot, keepAwake, settings}},
+  };
+  for (const auto& c : cases) {
+    bootWith("15.4", c.stored);
+    EXPECT_EQ(*BarLook().tools, c.tools) << c.stored;
+  }
+}
+
+TEST_F(BarLookTest, SettingTools) {
+  using enum BarTool;
+  boot();
+  BarLook look;
+  look.setTool(settings, false);
+  EXPECT_EQ(*look.tools, (std::vector<BarTool>{clipboard, screenshot, keepAwake, settings}));
+  look.setTool(widgets, true);
+  look.setTool(screenshot, false);
+  EXPECT_EQ(*look.tools, (std::vector<BarTool>{widgets, clipboard, keepAwake, settings}));
+  EXPECT_EQ(defaults().array("tools"),
+            (PlistArray{"widgets", "clipboard", "keepAwake", "settings"}));
+}
+
+TEST_F(BarLookTest, SettersAlwaysStoreButTellOnlyOfAChange) {
+  boot();
+  BarLook look;
+  int told = 0;
+  const auto subscription = look.showsTrash.observe([&](const bool&) { ++told; });
+  defaults().remove("showsTrash");
+  look.showsTrash.set(true);
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(defaults().boolean("showsTrash"), true);
+  look.showsTrash.set(false);
+  EXPECT_EQ(told, 1);
+
+  // A setter applies no limit; the lower bound of the blur holds only at start.
+  look.glassBlur.set(1.5);
+  EXPECT_EQ(defaults().number("glassBlur"), 1.5);
+
+  look.dotColor.set(RGBA{1, 0, 0, 1});
+  EXPECT_EQ(defaults().array("dotColorRGBA"), (PlistArray{1.0, 0.0, 0.0, 1.0}));
+  look.dotColor.set(std::nullopt);
+  EXPECT_FALSE(defaults().object("dotColorRGBA"));
+}
+
+}  // namespace
+}  // namespace strandle

@@ -1,0 +1,108 @@
+// The typed accessors of the shared user-defaults keys and their fallbacks
+// for absent, wrongly typed and undecodable values.
+
+#include "stores/bar_settings.h"
+#include "shell_fixture.h"
+
+namespace strandle {
+namespace {
+
+using platform::PlistArray;
+using platform::PlistData;
+using platform::PlistDict;
+using platform::PlistValue;
+
+class BarSettingsTest : public ShellTest {
+ protected:
+  void SetUp() override { boot(); }
+  void store(const char* key, std::optional<PlistValue> value) {
+    if (value)
+      defaults().set(key, *value);
+    else
+      defaults().remove(key);
+  }
+  static PlistData json(const std::string& text) { return PlistData(text.begin(), text.end()); }
+};
+
+TEST_F(BarSettingsTest, OnlySystemDockMeansTheSystemDockMode) {
+  const std::pair<std::optional<PlistValue>, bool> cases[] = {
+      {PlistValue("systemDock"), true}, {PlistValue("morvane"), false}, {PlistValue("dock"), false},
+      {PlistValue(1), false},           {std::nullopt, false},
+  };
+  for (const auto& [value, expected] : cases) {
+    store("mode", value);
+    EXPECT_EQ(BarSettings::isSystemDockMode(), expected);
+  }
+  BarSettings::setMode(BarMode::systemDock);
+  EXPECT_EQ(defaults().string("mode"), "systemDock");
+}
+
+TEST_F(BarSettingsTest, NumbersAndBooleansFallBackWhenAbsentOrOfAnotherType) {
+  store("barHeight", PlistValue("tall"));
+  EXPECT_FALSE(BarSettings::barHeight());
+  store("barHeight", PlistValue(96));
+  EXPECT_EQ(BarSettings::barHeight(), 96);
+
+  store("syncedTileSize", PlistValue("small"));
+  EXPECT_FALSE(BarSettings::syncedTileSize());
+  BarSettings::setSyncedTileSize(0.25f / 112);
+  EXPECT_EQ(BarSettings::syncedTileSize(), 0.25f / 112);
+
+  store("previewsSingleWindows", std::nullopt);
+  EXPECT_TRUE(BarSettings::previewsSingleWindows());
+  store("previewsSingleWindows", PlistValue("no"));
+  EXPECT_TRUE(BarSettings::previewsSingleWindows());
+  store("previewsSingleWindows", PlistValue(false));
+  EXPECT_FALSE(BarSettings::previewsSingleWindows());
+}
+
+TEST_F(BarSettingsTest, SavedProfileReadsOnlyWhenItDecodes) {
+  const PlistValue undecodable[] = {
+      PlistValue(json(R"({"tileSize":0.3,"autoHide":false,"orientation":4,"magnification":true})")),
+      PlistValue(
+          R"({"tileSize":0.3,"autoHide":false,"orientation":4,"pinning":0,"magnification":true})"),
+      PlistValue(json("not json")),
+  };
+  for (const auto& value : undecodable) {
+    store("savedDockProfile", value);
+    EXPECT_FALSE(BarSettings::savedDockProfile());
+  }
+  const DockProfile profile{0.3f, false, 4, 0, true};
+  BarSettings::setSavedDockProfile(profile);
+  EXPECT_EQ(BarSettings::savedDockProfile(), profile);
+  EXPECT_TRUE(defaults().data("savedDockProfile"));
+}
+
+TEST_F(BarSettingsTest, ProfileThatCannotBeEncodedRemovesTheKey) {
+  BarSettings::setSavedDockProfile({0.3f, false, 4, 0, true});
+  BarSettings::setSavedDockProfile({std::numeric_limits<float>::infinity(), false, 2, 0, false});
+  EXPECT_FALSE(defaults().object("savedDockProfile"));
+}
+
+TEST_F(BarSettingsTest, FavouritesKeysFallBackAndRoundTrip) {
+  store("folderStacks", PlistValue(json(R"(["not", "a", "mapping"])")));
+  EXPECT_TRUE(BarSettings::folderStacks().empty());
+  store("folderStacks", PlistValue(7));
+  EXPECT_TRUE(BarSettings::folderStacks().empty());
+
+  const std::map<std::string, StackItem> stacks = {
+      {"/Users/me/Downloads", StackItem{FileURL::fromPath("/Users/me/Downloads", true),
+                                        StackArrangement::name, StackLayout::list}}};
+  BarSettings::setFolderStacks(stacks);
+  EXPECT_EQ(BarSettings::folderStacks(), stacks);
+
+  store("shelf", PlistValue(json("[1, 2]")));
+  EXPECT_FALSE(BarSettings::favoritesShelf());
+  const std::vector<FavoriteTile> shelf = {FavoriteTile{"a", {}}};
+  BarSettings::setFavoritesShelf(shelf);
+  EXPECT_EQ(BarSettings::favoritesShelf(), shelf);
+
+  EXPECT_FALSE(BarSettings::legacyStacks());
+  store("stacks",
+        PlistValue(json(R"([{"url": "file:///Users/me/Documents/", "arrangement": 2}])")));
+  ASSERT_TRUE(BarSettings::legacyStacks());
+  EXPECT_EQ(BarSettings::legacyStacks()->size(), 1u);
+}
+
+}  // namespace
+}  // namespace strandle
