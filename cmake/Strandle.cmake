@@ -32,6 +32,7 @@ function(strandle_library name)
   endforeach()
   target_link_libraries(strandle_${name} PUBLIC ${A_LIBS})
   strandle_warnings(strandle_${name})
+  strandle_precompile(strandle_${name} DEPS ${name} ${A_DEPS})
 endfunction()
 
 # Walks the DEPS of `name` depth first; `path` is the chain that led here.
@@ -62,12 +63,75 @@ function(_strandle_walk name path)
 endfunction()
 
 # Fails the configuration when a library depends, directly or through
-# others, on a library that depends on it.
+# others, on a library that depends on it, or when a source includes a header
+# of a library that its own library does not depend on (which would hide a
+# loop from the first check).
 function(strandle_check_tree)
   get_property(libraries GLOBAL PROPERTY STRANDLE_LIBRARIES)
   foreach(name IN LISTS libraries)
     _strandle_walk(${name} "")
   endforeach()
+  foreach(name IN LISTS libraries)
+    _strandle_closure(allowed ${name})
+    file(GLOB_RECURSE files ${PROJECT_SOURCE_DIR}/src/${name}/*.h ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+    foreach(file IN LISTS files)
+      file(STRINGS ${file} includes REGEX "^#include \"[a-z]+/")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" folder "${line}")
+        if(folder IN_LIST libraries AND NOT folder IN_LIST allowed)
+          file(RELATIVE_PATH where ${PROJECT_SOURCE_DIR} ${file})
+          message(FATAL_ERROR "${where} includes ${folder}/, but ${name} does not depend on "
+                              "${folder}: add it to the DEPS of ${name} if that makes no loop, or "
+                              "hand ${name} what it needs instead.")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The closure of the named strandle libraries' DEPS, themselves included.
+function(_strandle_closure out)
+  set(result)
+  set(todo ${ARGN})
+  while(todo)
+    list(POP_FRONT todo name)
+    if(NOT name IN_LIST result)
+      list(APPEND result ${name})
+      get_property(deps GLOBAL PROPERTY STRANDLE_DEPS_${name})
+      list(APPEND todo ${deps})
+    endif()
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+option(STRANDLE_PCH "Precompile the headers most sources read" ON)
+
+# strandle_precompile(<target> [TEST] DEPS <strandle libs>...)
+# Half of compiling a source here is parsing the standard library, the JSON
+# and test libraries and the base and view headers; each target parses them
+# once. What a target may precompile follows what it links.
+function(strandle_precompile target)
+  cmake_parse_arguments(A "TEST" "" "DEPS" ${ARGN})
+  if(NOT STRANDLE_PCH)
+    return()
+  endif()
+  _strandle_closure(all ${A_DEPS})
+  set(headers <algorithm> <chrono> <cmath> <cstdint> <filesystem> <functional> <map> <memory>
+      <optional> <set> <string> <string_view> <unordered_map> <utility> <variant> <vector>)
+  if(platform IN_LIST all)
+    list(APPEND headers <nlohmann/json.hpp> <fmt/format.h> [["base/scheduler.h"]]
+         [["base/task.h"]] [["base/observable.h"]] [["platform/platform.h"]])
+  endif()
+  if(ui IN_LIST all)
+    list(APPEND headers [["ui/view.h"]])
+  endif()
+  if(A_TEST)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    if(sim IN_LIST all)
+      list(APPEND headers [["sim/mac.h"]])
+    endif()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # strandle_test(<name> [DEPS <strandle libs>...] [LIBS <other libs>...])
@@ -86,6 +150,7 @@ function(strandle_test name)
     STRANDLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     STRANDLE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   strandle_warnings(${name}_tests)
+  strandle_precompile(${name}_tests TEST DEPS ${A_DEPS})
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "STRANDLE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
@@ -99,4 +164,5 @@ function(strandle_bench name)
   endforeach()
   target_link_libraries(${name}_bench PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
   strandle_warnings(${name}_bench)
+  strandle_precompile(${name}_bench DEPS ${A_DEPS})
 endfunction()
