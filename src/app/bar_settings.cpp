@@ -1,5 +1,6 @@
 #include "app/bar_settings.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "app/main_thread.h"
@@ -42,6 +43,12 @@ void encodeStored(const char* key, const T& value) {
 
 }  // namespace
 
+std::optional<double> BarSettings::storedNumber(const char* key, double lowest, double highest) {
+  const auto n = defaults().number(key);
+  if (!n || !std::isfinite(*n) || *n < lowest || *n > highest) return std::nullopt;
+  return n;
+}
+
 bool BarSettings::isSystemDockMode() {
   return defaults().string("mode") == std::optional<std::string>("systemDock");
 }
@@ -51,7 +58,7 @@ void BarSettings::setMode(BarMode mode) {
 }
 
 std::optional<double> BarSettings::barHeight() {
-  return defaults().number("barHeight");
+  return storedNumber("barHeight", kLowestBarHeight, kHighestBarHeight);
 }
 
 std::optional<DockProfile> BarSettings::savedDockProfile() {
@@ -76,7 +83,7 @@ void BarSettings::removeSavedDockProfile() {
 }
 
 std::optional<float> BarSettings::syncedTileSize() {
-  const auto n = defaults().number("syncedTileSize");
+  const auto n = storedNumber("syncedTileSize", 0, 1);
   if (!n) return std::nullopt;
   return static_cast<float>(*n);
 }

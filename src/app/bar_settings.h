@@ -5,7 +5,9 @@
 // cached: every read goes to the defaults, so a value written anywhere is
 // seen by the next read. A key that is absent, of another type, or holding
 // JSON that does not decode reads as the fallback given with its accessor;
-// the stored value stays untouched until it is next written.
+// the stored value stays untouched until it is next written. A stored number
+// that is not finite or lies outside what the settings window offers reads
+// as absent too.
 
 #include <map>
 #include <optional>
@@ -27,7 +29,15 @@ struct BarSettings {
   static bool isSystemDockMode();
   static void setMode(BarMode mode);
 
-  // "barHeight" in points; none when absent or not a number.
+  // The heights the settings window offers.
+  static constexpr double kLowestBarHeight = 48;
+  static constexpr double kHighestBarHeight = 120;
+
+  // The number under `key` when it is finite and within lowest...highest;
+  // none otherwise, as when the key is absent.
+  static std::optional<double> storedNumber(const char* key, double lowest, double highest);
+
+  // "barHeight" in points; none when absent, not a number or out of range.
   static std::optional<double> barHeight();
 
   // "savedDockProfile": the JSON of the user's Dock profile as data.
@@ -36,7 +46,8 @@ struct BarSettings {
   static void setSavedDockProfile(const DockProfile& profile);
   static void removeSavedDockProfile();
 
-  // "syncedTileSize": the last fitted tile size on the Dock's 0-to-1 scale.
+  // "syncedTileSize": the last fitted tile size on the Dock's 0-to-1 scale;
+  // none when absent or outside 0...1.
   static std::optional<float> syncedTileSize();
   static void setSyncedTileSize(float size);
 

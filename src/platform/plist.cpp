@@ -22,7 +22,8 @@ std::optional<std::string> PlistValue::string() const {
 std::optional<std::int64_t> PlistValue::integer() const {
   if (auto i = std::get_if<std::int64_t>(&v_)) return *i;
   if (auto d = std::get_if<double>(&v_)) {
-    if (std::isfinite(*d)) return static_cast<std::int64_t>(*d);
+    // Only reals an integer can hold; a cast of any other is undefined.
+    if (std::isfinite(*d) && std::abs(*d) < 0x1p63) return static_cast<std::int64_t>(*d);
   }
   return std::nullopt;
 }

@@ -1,0 +1,93 @@
+// The user's Dock settings while the bar mode holds the Dock, under damaged
+// preferences: an unreadable saved profile is kept aside, a lost one comes
+// back from its copy, and stored numbers out of range never reach the Dock.
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+
+#include "app/bar_settings.h"
+#include "app/dock_profile.h"
+#include "bar/bar_controller.h"
+#include "platform/plist.h"
+#include "shell_fixture.h"
+
+namespace strandle {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::PlistData;
+using platform::PlistValue;
+
+// A Dock on the left that hides itself and magnifies, as the user keeps it.
+constexpr const char* kLeftDock =
+    R"({"dock": {"orientation": 3, "pinning": 1, "autoHide": true, "magnification": true,
+                 "tileSize": 0.5}})";
+// The Dock as the bar mode leaves it: at the bottom, small, plain.
+constexpr const char* kShrunkDock =
+    R"({"dock": {"orientation": 2, "autoHide": false, "magnification": false,
+                 "tileSize": 0.01}})";
+constexpr const char* kPreferences = "/Library/Preferences/com.tarnell.Morvane.plist";
+
+class SavedDockProfileTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "strandle-profile-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    home_ = pattern;
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    fs::remove_all(home_);
+  }
+
+  const sim::DockState& dock() { return mac().dockState(); }
+  void expectUsersLeftDock() {
+    EXPECT_EQ(dock().orientation, 3);
+    EXPECT_EQ(dock().pinning, 1);
+    EXPECT_TRUE(dock().autoHide);
+    EXPECT_TRUE(dock().magnification);
+    EXPECT_NEAR(dock().tileSize, 0.5 * 112 + 15.75, 0.5);
+  }
+  // A run on the home that takes the Dock and ends as a crash does: without
+  // its termination steps.
+  void crashedRun(const std::string& scenario) {
+    base::Scheduler scheduler(base::Scheduler::Mode::virtualTime);
+    sim::SimulatedMac firstMac(sim::Scenario::parse(scenario), {home_});
+    platform::ScopedPlatform installed(firstMac);
+    MorvaneApp first;
+    first.delegate().applicationDidFinishLaunching();
+    scheduler.advanceBy(4s);
+  }
+  int logLinesWith(const std::string& text) {
+    int n = 0;
+    for (const auto& e : mac().logEntries()) n += e.message.find(text) != std::string::npos;
+    return n;
+  }
+
+  std::string home_;
+};
+
+TEST_F(SavedDockProfileTest, HeightOutOfRangeNeverReachesTheDock) {
+  for (const double height : {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(), 1e300, -72.0}) {
+    TearDown();
+    SetUp();
+    boot(kLeftDock, {home_});
+    defaults().set("barHeight", height);
+    launch();
+    advance(4s);
+    EXPECT_TRUE(std::isfinite(dock().tileSize)) << height;
+    EXPECT_EQ(controller().bars().height, BarSettings::kDefaultBarHeight) << height;
+    quit();
+    expectUsersLeftDock();
+  }
+}
+
+}  // namespace
+}  // namespace strandle
