@@ -120,6 +120,8 @@ void AppController::start() {
           app.bars().frontWindowShrinks(frame);
       });
 
+  // An unreadable saved profile is kept aside before anything replaces it.
+  BarSettings::recoverSavedDockProfile();
   if (mode_ == BarMode::systemDock)
     useSystemDock();
   else

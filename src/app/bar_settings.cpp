@@ -1,9 +1,12 @@
 #include "app/bar_settings.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "app/main_thread.h"
+#include "base/log.h"
 #include "platform/preferences.h"
 
 namespace strandle {
@@ -41,6 +44,38 @@ void encodeStored(const char* key, const T& value) {
   }
 }
 
+constexpr const char* kProfileKey = "savedDockProfile";
+// Enough for any number of damaged stores a user will meet; past it a value
+// stays where it is rather than pushing out an older one.
+constexpr int kMostUnreadableProfiles = 100;
+
+const base::Logger& settingsLog() {
+  static const base::Logger logger("com.tarnell.Morvane", "Settings");
+  return logger;
+}
+
+// A stored profile that is there but does not decode is copied under the
+// first free key of its own (unless the same value is kept already) and
+// logged. True when such a value was there.
+bool keepUnreadableProfileAside() {
+  const auto stored = defaults().object(kProfileKey);
+  if (!stored) return false;
+  if (const auto* data = stored->data();
+      data && DockProfile::fromJSON(std::string(data->begin(), data->end())))
+    return false;
+  for (int n = 1; n <= kMostUnreadableProfiles; ++n) {
+    const std::string key = fmt::format("{}{}", BarSettings::kUnreadableProfileKey, n);
+    const auto kept = defaults().object(key);
+    if (kept && *kept == *stored) return true;
+    if (kept) continue;
+    defaults().set(key, *stored);
+    settingsLog().error(
+        fmt::format("The saved Dock profile could not be read; it is kept under \"{}\"", key));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<double> BarSettings::storedNumber(const char* key, double lowest, double highest) {
@@ -63,23 +98,31 @@ std::optional<double> BarSettings::barHeight() {
 
 std::optional<DockProfile> BarSettings::savedDockProfile() {
   expectMainThread("BarSettings.savedDockProfile");
-  const auto data = defaults().data("savedDockProfile");
+  const auto data = defaults().data(kProfileKey);
   if (!data) return std::nullopt;
   return DockProfile::fromJSON(std::string(data->begin(), data->end()));
 }
 
 void BarSettings::setSavedDockProfile(const DockProfile& profile) {
   expectMainThread("BarSettings.savedDockProfile");
+  keepUnreadableProfileAside();
   const auto json = profile.toJSON();
   if (!json) {
-    defaults().remove("savedDockProfile");
+    removeSavedDockProfile();
     return;
   }
-  defaults().set("savedDockProfile", platform::PlistData(json->begin(), json->end()));
+  defaults().set(kProfileKey, platform::PlistData(json->begin(), json->end()));
 }
 
 void BarSettings::removeSavedDockProfile() {
-  defaults().remove("savedDockProfile");
+  expectMainThread("BarSettings.savedDockProfile");
+  keepUnreadableProfileAside();
+  defaults().remove(kProfileKey);
+}
+
+void BarSettings::recoverSavedDockProfile() {
+  expectMainThread("BarSettings.recoverSavedDockProfile");
+  if (keepUnreadableProfileAside()) defaults().remove(kProfileKey);
 }
 
 std::optional<float> BarSettings::syncedTileSize() {

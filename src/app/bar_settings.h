@@ -8,6 +8,11 @@
 // the stored value stays untouched until it is next written. A stored number
 // that is not finite or lies outside what the settings window offers reads
 // as absent too.
+//
+// The saved Dock profile is the only record of the user's Dock while the bar
+// mode holds it, so it is never lost quietly: a stored value that does not
+// decode is kept aside under a key of its own before anything replaces or
+// removes it.
 
 #include <map>
 #include <optional>
@@ -42,9 +47,16 @@ struct BarSettings {
 
   // "savedDockProfile": the JSON of the user's Dock profile as data.
   static std::optional<DockProfile> savedDockProfile();
-  // Writes the profile; removes the key when it cannot be encoded.
+  // Writes the profile; removes the key when it cannot be encoded. An
+  // unreadable stored value is kept aside first.
   static void setSavedDockProfile(const DockProfile& profile);
+  // Removes the profile, keeping an unreadable value aside.
   static void removeSavedDockProfile();
+  // At start, before the Dock is taken or given back: keeps an unreadable
+  // stored profile aside and removes it.
+  static void recoverSavedDockProfile();
+  // The keys unreadable profiles are kept under, the first one first.
+  static constexpr const char* kUnreadableProfileKey = "savedDockProfileUnreadable";
 
   // "syncedTileSize": the last fitted tile size on the Dock's 0-to-1 scale;
   // none when absent or outside 0...1.

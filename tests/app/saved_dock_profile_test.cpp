@@ -34,6 +34,10 @@ constexpr const char* kShrunkDock =
                  "tileSize": 0.01}})";
 constexpr const char* kPreferences = "/Library/Preferences/com.tarnell.Morvane.plist";
 
+PlistData bytes(const std::string& text) {
+  return PlistData(text.begin(), text.end());
+}
+
 class SavedDockProfileTest : public ShellTest {
  protected:
   void SetUp() override {
@@ -72,6 +76,49 @@ class SavedDockProfileTest : public ShellTest {
 
   std::string home_;
 };
+
+TEST_F(SavedDockProfileTest, UnreadableProfileIsKeptAsideAndLoggedOnce) {
+  const PlistValue unreadable[] = {
+      PlistValue(PlistData{0xFF, 0x00, 0xFE, 0x7B}),
+      PlistValue(bytes(R"({"tileSize":0.3,"autoHide":false,)")),
+      PlistValue(
+          bytes(R"({"tileSize":0.3,"autoHide":false,"orientation":4,"magnification":true})")),
+      PlistValue(bytes(R"({"tileSize":0.3,"autoHide":false,"orientation":99999999999,)"
+                       R"("pinning":0,"magnification":true})")),
+      PlistValue("a string, not data"),
+  };
+  for (const auto& value : unreadable) {
+    TearDown();
+    SetUp();
+    boot(kShrunkDock, {home_});
+    defaults().set("savedDockProfile", value);
+    launch();
+    quit();
+    EXPECT_EQ(defaults().object("savedDockProfileUnreadable1"), value);
+    EXPECT_EQ(logLinesWith("savedDockProfileUnreadable1"), 1);
+
+    // A second run neither loses it nor keeps it twice.
+    ShellTest::TearDown();
+    boot("{}", {home_});
+    launch();
+    quit();
+    EXPECT_EQ(defaults().object("savedDockProfileUnreadable1"), value);
+    EXPECT_FALSE(defaults().object("savedDockProfileUnreadable2"));
+    EXPECT_EQ(logLinesWith("savedDockProfileUnreadable"), 0);
+  }
+}
+
+TEST_F(SavedDockProfileTest, LaterUnreadableProfilesDoNotOverwriteTheFirst) {
+  boot(kLeftDock, {home_});
+  defaults().set("savedDockProfile", PlistValue(bytes("first")));
+  BarSettings::removeSavedDockProfile();
+  defaults().set("savedDockProfile", PlistValue(bytes("second")));
+  BarSettings::setSavedDockProfile({0.3f, false, 4, 0, true});
+
+  EXPECT_EQ(defaults().object("savedDockProfileUnreadable1"), PlistValue(bytes("first")));
+  EXPECT_EQ(defaults().object("savedDockProfileUnreadable2"), PlistValue(bytes("second")));
+  EXPECT_EQ(BarSettings::savedDockProfile(), (DockProfile{0.3f, false, 4, 0, true}));
+}
 
 TEST_F(SavedDockProfileTest, HeightOutOfRangeNeverReachesTheDock) {
   for (const double height : {std::numeric_limits<double>::quiet_NaN(),
