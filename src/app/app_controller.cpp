@@ -120,7 +120,7 @@ void AppController::start() {
           app.bars().frontWindowShrinks(frame);
       });
 
-  // An unreadable saved profile is kept aside before anything replaces it.
+  // A profile lost with the preferences comes back from its copy first.
   BarSettings::recoverSavedDockProfile();
   if (mode_ == BarMode::systemDock)
     useSystemDock();

@@ -3,10 +3,16 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/main_thread.h"
 #include "base/log.h"
+#include "platform/atomic_file.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "platform/preferences.h"
 
 namespace strandle {
@@ -76,6 +82,19 @@ bool keepUnreadableProfileAside() {
   return false;
 }
 
+std::optional<DockProfile> readProfileCopy() {
+  std::ifstream in(BarSettings::savedDockProfileCopyPath(), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return DockProfile::fromJSON(text.str());
+}
+
+void removeProfileCopy() {
+  std::error_code ec;
+  std::filesystem::remove(BarSettings::savedDockProfileCopyPath(), ec);
+}
+
 }  // namespace
 
 std::optional<double> BarSettings::storedNumber(const char* key, double lowest, double highest) {
@@ -112,17 +131,33 @@ void BarSettings::setSavedDockProfile(const DockProfile& profile) {
     return;
   }
   defaults().set(kProfileKey, platform::PlistData(json->begin(), json->end()));
+  if (!platform::writeFileAtomically(savedDockProfileCopyPath(), *json))
+    settingsLog().error("The copy of the saved Dock profile could not be written");
 }
 
 void BarSettings::removeSavedDockProfile() {
   expectMainThread("BarSettings.savedDockProfile");
   keepUnreadableProfileAside();
   defaults().remove(kProfileKey);
+  removeProfileCopy();
 }
 
 void BarSettings::recoverSavedDockProfile() {
   expectMainThread("BarSettings.recoverSavedDockProfile");
   if (keepUnreadableProfileAside()) defaults().remove(kProfileKey);
+  if (defaults().object(kProfileKey)) return;
+  const auto copy = readProfileCopy();
+  if (!copy) return;
+  const auto dock = DockProfile::current();
+  if (!dock || !dock->hasBarModeShape()) return;
+  settingsLog().notice("The saved Dock profile is missing; its copy is used");
+  setSavedDockProfile(*copy);
+}
+
+std::string BarSettings::savedDockProfileCopyPath() {
+  const std::filesystem::path folder = platform::Platform::current().fileSystem().folder(
+      platform::StandardFolder::applicationSupport);
+  return (folder / "Morvane" / "savedDockProfile.json").string();
 }
 
 std::optional<float> BarSettings::syncedTileSize() {

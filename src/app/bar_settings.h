@@ -12,7 +12,8 @@
 // The saved Dock profile is the only record of the user's Dock while the bar
 // mode holds it, so it is never lost quietly: a stored value that does not
 // decode is kept aside under a key of its own before anything replaces or
-// removes it.
+// removes it, and a copy of it lives in Application Support for when the
+// preferences themselves are lost.
 
 #include <map>
 #include <optional>
@@ -47,14 +48,17 @@ struct BarSettings {
 
   // "savedDockProfile": the JSON of the user's Dock profile as data.
   static std::optional<DockProfile> savedDockProfile();
-  // Writes the profile; removes the key when it cannot be encoded. An
-  // unreadable stored value is kept aside first.
+  // Writes the profile and its copy; removes both when it cannot be
+  // encoded. An unreadable stored value is kept aside first.
   static void setSavedDockProfile(const DockProfile& profile);
-  // Removes the profile, keeping an unreadable value aside.
+  // Removes the profile and its copy, keeping an unreadable value aside.
   static void removeSavedDockProfile();
   // At start, before the Dock is taken or given back: keeps an unreadable
-  // stored profile aside and removes it.
+  // stored profile aside and removes it; then, when none is stored and the
+  // Dock still has the bar mode's shape, stores the copy again.
   static void recoverSavedDockProfile();
+  // Where the copy lives: Application Support/Morvane/savedDockProfile.json.
+  static std::string savedDockProfileCopyPath();
   // The keys unreadable profiles are kept under, the first one first.
   static constexpr const char* kUnreadableProfileKey = "savedDockProfileUnreadable";
 

@@ -120,6 +120,55 @@ TEST_F(SavedDockProfileTest, LaterUnreadableProfilesDoNotOverwriteTheFirst) {
   EXPECT_EQ(BarSettings::savedDockProfile(), (DockProfile{0.3f, false, 4, 0, true}));
 }
 
+TEST_F(SavedDockProfileTest, ProfileLostWithThePreferencesComesBackFromItsCopy) {
+  const struct {
+    const char* damage;
+    std::function<void(const std::string& preferences)> apply;
+  } cases[] = {
+      {"truncated file",
+       [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+      {"empty file", [](const std::string& path) { fs::resize_file(path, 0); }},
+      {"key removed",
+       [](const std::string& path) {
+         auto stored = platform::readPlistFile(path);
+         stored->dict()->erase("savedDockProfile");
+         platform::writePlistFile(path, *stored);
+       }},
+      {"garbage value",
+       [](const std::string& path) {
+         auto stored = platform::readPlistFile(path);
+         (*stored->dict())["savedDockProfile"] = PlistValue(PlistData{0xFF, 0xFE});
+         platform::writePlistFile(path, *stored);
+       }},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    crashedRun(kLeftDock);
+    ASSERT_TRUE(fs::exists(home_ + "/Library/Application Support/Morvane/savedDockProfile.json"));
+    c.apply(home_ + kPreferences);
+
+    boot("{}", {home_});
+    EXPECT_EQ(dock().orientation, 2) << c.damage;
+    launch();
+    quit();
+    expectUsersLeftDock();
+    EXPECT_FALSE(defaults().object("savedDockProfile")) << c.damage;
+    EXPECT_FALSE(fs::exists(BarSettings::savedDockProfileCopyPath())) << c.damage;
+  }
+}
+
+TEST_F(SavedDockProfileTest, CopyIsNotUsedOnceTheUserHasChangedTheDock) {
+  crashedRun(kLeftDock);
+  fs::resize_file(home_ + kPreferences, 0);
+  // The Dock no longer has the bar mode's shape: the user moved it since.
+  boot(R"({"dock": {"orientation": 4, "autoHide": false, "magnification": false}})", {home_});
+  launch();
+  EXPECT_EQ(BarSettings::savedDockProfile()->orientation, 4);
+  quit();
+  EXPECT_EQ(dock().orientation, 4);
+}
+
 TEST_F(SavedDockProfileTest, HeightOutOfRangeNeverReachesTheDock) {
   for (const double height : {std::numeric_limits<double>::quiet_NaN(),
                               std::numeric_limits<double>::infinity(), 1e300, -72.0}) {
