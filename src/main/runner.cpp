@@ -134,7 +134,8 @@ class Run {
   bool prepareHome();
   void runVirtual(double seconds);
   void runLive(double seconds);
-  void scheduleSnapshots(double every);
+  // The `count`th set of snapshots, `count` intervals after the start.
+  void scheduleSnapshots(double every, std::int64_t count = 1);
   // The dump, the layouts and the snapshots: the Mac as it stands now.
   void takeOutputs();
   void finish();
@@ -296,18 +297,19 @@ void Run::runLive(double seconds) {
   }
 }
 
-void Run::scheduleSnapshots(double every) {
+void Run::scheduleSnapshots(double every, std::int64_t count) {
   auto& s = *scheduler_;
-  s.post(
+  // Each set at a whole multiple of the interval from the start, so that the
+  // names, made from that multiple, never repeat.
+  s.postAt(
       s.mainThread(),
-      [this, every] {
+      [this, every, count] {
         if (host_->isTerminating()) return;
-        const double t = (scheduler_->now() - start_).count();
-        auto files = writeSnapshots(*host_, *paths_.snapshots, fmt::format("-{:.1f}s", t));
+        auto files = writeSnapshots(*host_, *paths_.snapshots, snapshotSuffix(every, count));
         written_.insert(written_.end(), files.begin(), files.end());
-        scheduleSnapshots(every);
+        scheduleSnapshots(every, count + 1);
       },
-      base::Seconds(every));
+      start_ + base::Seconds(every * static_cast<double>(count)));
 }
 
 void Run::takeOutputs() {

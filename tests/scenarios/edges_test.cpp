@@ -1,0 +1,102 @@
+// Bad input at the executable's edges: each ends with status 2 before the
+// run, in one line that names what is wrong, never as a crash.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "main/snapshots.h"
+#include "scenario_fixture.h"
+
+namespace strandle {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Edge {
+  const char* name;
+  const char* scenario;                // written to scenario.json; none: no --scenario
+  std::vector<std::string> arguments;  // "@" stands for the test's folder
+  std::vector<std::string> saying;     // every piece must be in the message
+};
+
+class EdgeTest : public ScenarioRunTest, public testing::WithParamInterface<Edge> {};
+
+TEST_P(EdgeTest, IsABadInputNamedInOneLine) {
+  const Edge& edge = GetParam();
+  std::vector<std::string> arguments;
+  if (std::find(edge.arguments.begin(), edge.arguments.end(), "--dump") == edge.arguments.end())
+    arguments = {"--dump", path("out/state.json")};
+  if (edge.scenario) {
+    std::ofstream(path("scenario.json")) << edge.scenario;
+    arguments.insert(arguments.end(), {"--scenario", path("scenario.json")});
+  }
+  for (auto a : edge.arguments) {
+    if (a.rfind("@", 0) == 0) a = path(a.substr(1));
+    arguments.push_back(a);
+  }
+  const auto o = run(arguments);
+  EXPECT_EQ(o.status, kExitUsage) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_EQ(o.err.find("crashed"), std::string::npos) << o.err;
+  for (const auto& piece : edge.saying) EXPECT_NE(o.err.find(piece), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(path("out/state.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, EdgeTest,
+    testing::Values(
+        Edge{"NumberTooLargeForADouble", R"({"run": 1e999})", {}, {"scenario.json", "1e999"}},
+        Edge{"RunPastTheLongestTime", R"({"run": 9.3e9})", {}, {"run", "1000000000"}},
+        Edge{"ActionPastTheLongestTime",
+             R"({"timeline": [{"at": 9.3e9, "do": "quit"}]})",
+             {},
+             {"timeline[0].at", "1000000000"}},
+        Edge{"RunOptionPastTheLongestTime", nullptr, {"--run", "9.3e9"}, {"--run", "1000000000"}},
+        Edge{"SnapshotIntervalPastTheLongestTime",
+             nullptr,
+             {"--snapshots", "@shots", "--snapshot-every", "9.3e9"},
+             {"--snapshot-every"}},
+        Edge{"SnapshotIntervalBelowItsMinimum",
+             nullptr,
+             {"--snapshots", "@shots", "--snapshot-every", "0.05"},
+             {"--snapshot-every", "0.1"}},
+        Edge{"DisplayOfNoSize",
+             R"({"displays": [{"frame": [0, 0, 0, 0]}]})",
+             {},
+             {"displays[0].frame"}},
+        Edge{"HugeDisplay",
+             R"({"displays": [{"frame": [0, 0, 1e7, 900]}]})",
+             {},
+             {"displays[0].frame"}},
+        Edge{"NegativeCurrentSpace",
+             R"({"displays": [{"current": -5}]})",
+             {},
+             {"displays[0].current", "above 0"}}),
+    [](const testing::TestParamInfo<Edge>& info) { return info.param.name; });
+
+TEST_F(ScenarioRunTest, AFailedActionNamesItselfAndItsTime) {
+  std::ofstream(path("scenario.json"))
+      << R"({"run": 2, "timeline": [{"at": 1.5, "do": "launch", "bundle": "com.example.None"}]})";
+  const auto o = run({"--scenario", path("scenario.json"), "--dump", path("state.json")});
+  EXPECT_EQ(o.status, kExitFailed);
+  EXPECT_NE(o.err.find(R"(timeline[0] ("launch" at 1.5 s): no app "com.example.None")"),
+            std::string::npos)
+      << o.err;
+}
+
+TEST(SnapshotSuffixTest, NamesStayDistinctAtEveryAcceptedInterval) {
+  EXPECT_EQ(snapshotSuffix(0.5, 3), "-1.5s");
+  EXPECT_EQ(snapshotSuffix(0.25, 1), "-0.25s");
+  EXPECT_EQ(snapshotSuffix(2, 5), "-10.0s");
+  for (const double every : {0.1, 0.15, 0.1234567, 0.3, 1.0 / 3, 1.0, 7.77}) {
+    std::set<std::string> names;
+    for (std::int64_t n = 1; n <= 5000; ++n) names.insert(snapshotSuffix(every, n));
+    EXPECT_EQ(names.size(), 5000u) << every;
+  }
+}
+
+}  // namespace
+}  // namespace strandle
