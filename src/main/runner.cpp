@@ -132,6 +132,8 @@ class Run {
  private:
   bool loadScenario();
   bool prepareHome();
+  // Every output path can be written: found before the run, not after it.
+  bool checkOutputs();
   void runVirtual(double seconds);
   void runLive(double seconds);
   // The `count`th set of snapshots, `count` intervals after the start.
@@ -194,11 +196,40 @@ bool Run::prepareHome() {
     err_ << "strandle: --home " << *options_.home << ": " << ec.message() << "\n";
     return false;
   }
+  try {
+    checkOutputFolder(*options_.home);
+  } catch (const OutputError& e) {
+    err_ << "strandle: --home " << e.what() << "\n";
+    return false;
+  }
+  // Preferences that are not files cannot be read or written back.
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(*options_.home) / "Library" / "Preferences", ec)) {
+    if (entry.path().extension() == ".plist" && !entry.is_regular_file(ec)) {
+      err_ << "strandle: --home " << entry.path().string()
+           << ": not a file, so the preferences in it cannot be read\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Run::checkOutputs() {
+  try {
+    if (paths_.dump) checkOutputFile(*paths_.dump);
+    if (paths_.log) checkOutputFile(*paths_.log);
+    if (paths_.layouts) checkOutputFolder(*paths_.layouts);
+    if (paths_.snapshots) checkOutputFolder(*paths_.snapshots);
+    if (paths_.homeCopy) checkOutputFolder(fs::path(*paths_.homeCopy).parent_path().string());
+  } catch (const OutputError& e) {
+    err_ << "strandle: " << e.what() << "\n";
+    return false;
+  }
   return true;
 }
 
 int Run::execute() {
-  if (!loadScenario() || !prepareHome()) return kExitUsage;
+  if (!loadScenario() || !prepareHome() || !checkOutputs()) return kExitUsage;
   if (options_.window) {
     std::string error;
     window_ = LiveWindow::open(error);
@@ -396,6 +427,11 @@ int runStrandle(const std::vector<std::string>& arguments, std::ostream& out, st
   } catch (const OutputError& e) {
     err << "strandle: " << e.what() << "\n";
     return kExitFailed;
+  } catch (const fs::filesystem_error& e) {
+    // A home or output path that cannot be used: the input's fault.
+    err << "strandle: " << (e.path1().empty() ? std::string("a file") : e.path1().string()) << ": "
+        << e.code().message() << "\n";
+    return kExitUsage;
   } catch (const std::exception& e) {
     err << "strandle: crashed: " << e.what() << "\n";
     return kExitFailed;

@@ -199,10 +199,16 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
 }
 
 std::optional<PlistValue> readPlistFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  PlistData bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return decodePlist(bytes);
+  try {
+    PlistData bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decodePlist(bytes);
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;  // unreadable counts as broken
+  }
 }
 
 bool writePlistFile(const std::string& path, const PlistValue& value, PlistFormat format) {
