@@ -119,8 +119,10 @@ closing the window both quit.
 
 Exit status: 0 the run completed; 1 Strandle crashed or a timeline action failed
 (the message names the action and its time); 2 bad arguments, a scenario that
-does not load (the message names the file, the key and its place), or --window
-without a display.
+does not load (the message names the file, the key and its place), a home or an
+output path that cannot be written (found before the run), or --window without
+a display; 128 + N when signal N (SIGINT, SIGTERM) stopped the run, which then
+writes nothing and removes the temporary home it made.
 )";
 }
 

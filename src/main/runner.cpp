@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -30,6 +31,14 @@ namespace strandle {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The signal that asked the run to stop, 0 while none did. Written by a
+// signal handler, so nothing but a flag of this type will do.
+volatile std::sig_atomic_t stopSignal = 0;
+
+bool stopRequested() {
+  return stopSignal != 0;
+}
 
 struct OutputPaths {
   std::optional<std::string> dump, log, layouts, snapshots;
@@ -269,6 +278,11 @@ int Run::execute() {
   else
     runVirtual(seconds);
 
+  if (stopRequested()) {
+    // Interrupted: nothing is written; the temporary home goes with the Mac.
+    err_ << "strandle: stopped by signal " << stopSignal << "\n";
+    return 128 + stopSignal;
+  }
   if (!host_->isTerminating()) {
     if (window_)
       actions_->quit();  // the window closed, or its time is up
@@ -292,7 +306,7 @@ void Run::runVirtual(double seconds) {
   auto& s = *scheduler_;
   const base::Instant end = start_ + base::Seconds(seconds);
   // One instant at a time, so that nothing runs after the program quits.
-  while (!host_->isTerminating()) {
+  while (!host_->isTerminating() && !stopRequested()) {
     const auto next = s.nextDue();
     if (!next || *next > end) {
       s.advanceTo(end);
@@ -308,7 +322,7 @@ void Run::runLive(double seconds) {
   const double frame = 1.0 / std::max(1, window_->refreshRate());
   double lastDraw = -1;
   std::size_t lastWork = 0;
-  while (!host_->isTerminating()) {
+  while (!host_->isTerminating() && !stopRequested()) {
     if (!window_->pumpEvents(*actions_)) break;
     s.pumpRealTime();
     if (host_->isTerminating()) break;
@@ -409,7 +423,12 @@ void Run::printSummary(double seconds, double realSeconds) {
 
 }  // namespace
 
+void requestStop(int signal) noexcept {
+  stopSignal = signal;
+}
+
 int runStrandle(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  stopSignal = 0;
   RunOptions options;
   try {
     options = parseArguments(arguments);

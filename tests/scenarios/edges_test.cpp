@@ -1,5 +1,11 @@
 // Bad input at the executable's edges: each ends with status 2 before the
-// run, in one line that names what is wrong, never as a crash.
+// run, in one line that names what is wrong, never as a crash; and a run
+// stopped by a signal removes the temporary home it made.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +14,8 @@
 
 #include "main/snapshots.h"
 #include "scenario_fixture.h"
+
+extern char** environ;
 
 namespace strandle {
 namespace {
@@ -112,6 +120,48 @@ TEST(SnapshotSuffixTest, NamesStayDistinctAtEveryAcceptedInterval) {
     std::set<std::string> names;
     for (std::int64_t n = 1; n <= 5000; ++n) names.insert(snapshotSuffix(every, n));
     EXPECT_EQ(names.size(), 5000u) << every;
+  }
+}
+
+// Runs the executable with its temporary folder in the test's folder and
+// stops it with `signal` once its home exists.
+TEST_F(ScenarioRunTest, AStoppedRunRemovesItsTemporaryHome) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const fs::path temporary = path(signal == SIGINT ? "tmp-int" : "tmp-term");
+    fs::create_directories(temporary);
+    std::vector<std::string> environment = {"TMPDIR=" + temporary.string()};
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("TMPDIR=", 0) != 0) environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments = {STRANDLE_EXECUTABLE, "--run", "100000000", "--dump",
+                                          path("state.json")};
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    const auto homes = [&] {
+      int n = 0;
+      for (const auto& entry : fs::directory_iterator(temporary))
+        n += entry.path().filename().string().rfind("strandle-home-", 0) == 0;
+      return n;
+    };
+    // The one wait of this test: for another process to start, at most 60 s.
+    for (int i = 0; i < 6000 && homes() == 0; ++i) {
+      const timespec pause{0, 10'000'000};
+      nanosleep(&pause, nullptr);
+    }
+    ASSERT_EQ(homes(), 1);
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << signal;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(homes(), 0) << signal;
+    EXPECT_FALSE(fs::exists(path("state.json")));
   }
 }
 
