@@ -129,6 +129,8 @@ void AppController::start() {
           app.bars().frontWindowShrinks(frame);
       });
 
+  // A profile lost with the preferences comes back from its copy first.
+  BarSettings::recoverSavedDockProfile();
   if (mode_ == BarMode::systemDock)
     useSystemDock();
   else

@@ -12,6 +12,7 @@
 #include "clipboard/clipboard_text.h"
 #include "clipboard/history_file.h"
 #include "clipboard/picture.h"
+#include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/pasteboards.h"
 #include "platform/platform.h"
@@ -295,18 +296,10 @@ base::Task<void> ClipboardHistory::saveLater(base::WeakPtr<ClipboardHistory> his
 
 void ClipboardHistory::writeHistoryFile() const {
   if (savingBlocked_) return;
-  // Atomically: a temporary file in the folder replaces the old one.
-  const fs::path file = fs::path(folder_) / kFileName;
-  const fs::path temporary =
-      fs::path(folder_) / fmt::format(".{}.{}", kFileName, platform::newUUIDString());
-  if (!writeFile(temporary, encodeHistory(entries.get()))) {
-    std::error_code ec;
-    fs::remove(temporary, ec);
-    return;  // the next change writes again
-  }
-  std::error_code ec;
-  fs::rename(temporary, file, ec);
-  if (ec) fs::remove(temporary, ec);
+  // Atomically, so that a crash never leaves half a history; a failure is
+  // mended by the next change, which writes again.
+  platform::writeFileAtomically((fs::path(folder_) / kFileName).string(),
+                                encodeHistory(entries.get()));
 }
 
 // --- Writing back and pictures ---

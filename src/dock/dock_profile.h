@@ -22,7 +22,18 @@ struct DockProfile {
   std::int32_t pinning = 0;
   bool magnification = false;
 
+  // The largest tile size the bar mode leaves the Dock with: 32 px, twice
+  // what its strip of at most 36 pt needs.
+  static constexpr float kLargestBarModeTileSize = (32 + 0.25f - 16) / 112;
+
   friend bool operator==(const DockProfile&, const DockProfile&) = default;
+
+  // At the bottom, neither hiding nor magnifying, with tiles no larger than
+  // the bar mode leaves them: how the bar mode keeps the Dock.
+  bool hasBarModeShape() const {
+    return orientation == kBottom && !autoHide && !magnification &&
+           tileSize <= kLargestBarModeTileSize;
+  }
 
   // The Dock's settings now; none when a getter cannot be found.
   static std::optional<DockProfile> current();

@@ -5,18 +5,21 @@
 #include <charconv>
 #include <cmath>
 
+#include "sim/scenario.h"
+
 namespace strandle {
 
 namespace {
 
-double seconds(const std::string& option, const std::string& text, bool allowZero) {
+// A number of seconds from `lowest` to the longest time a run may last.
+double seconds(const std::string& option, const std::string& text, double lowest) {
   double value = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0 ||
-      (!allowZero && value == 0))
-    throw UsageError(fmt::format("{}: expected {} number of seconds, not \"{}\"", option,
-                                 allowZero ? "a" : "a positive", text));
+  if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < lowest ||
+      value > sim::kLongestTime)
+    throw UsageError(fmt::format("{}: expected a number of seconds from {:g} to {:.0f}, not \"{}\"",
+                                 option, lowest, sim::kLongestTime, text));
   return value;
 }
 
@@ -58,9 +61,9 @@ RunOptions parseArguments(const std::vector<std::string>& arguments) {
     } else if (name == "--snapshots") {
       path(o.snapshots);
     } else if (name == "--run") {
-      o.run = seconds(name, value(), true);
+      o.run = seconds(name, value(), 0);
     } else if (name == "--snapshot-every") {
-      o.snapshotEvery = seconds(name, value(), false);
+      o.snapshotEvery = seconds(name, value(), kShortestSnapshotInterval);
     } else if (name == "--window") {
       flag(o.window);
     } else if (name == "--help" || name == "-h") {
@@ -92,7 +95,8 @@ that hides itself) and writes its results to strandle-out/.
   --log FILE          write every log entry, "MM-dd HH:mm:ss.SSS [Category] message"
   --layouts DIR       write the layout dump of every visible window, <kind>-<n>.txt
   --snapshots DIR     write display-<id>.png for every display
-  --snapshot-every S  also write a set every S seconds, display-<id>-<t>s.png
+  --snapshot-every S  also write a set every S seconds (0.1 s at least),
+                      display-<id>-<t>s.png, t with as many decimals as S has
   --window            show the displays live in a window, in real time, taking the
                       mouse; closing the window quits Strandle
   --help              this text
@@ -102,6 +106,7 @@ strandle-out/ (state.json, strandle.log, layouts/, display-<id>.png), with a cop
 of the home folder as it was left in strandle-out/home/.
 
 Time is virtual unless --window is given: a 20 s desk runs in well under a second.
+Times, in the options and in the scenario, go up to 1000000000 s.
 
 When the run ends. The run ends after its time, or when Strandle quits (a "quit"
 action in the timeline, or "Quit Strandle" chosen in its menu). The outputs show
@@ -114,8 +119,10 @@ closing the window both quit.
 
 Exit status: 0 the run completed; 1 Strandle crashed or a timeline action failed
 (the message names the action and its time); 2 bad arguments, a scenario that
-does not load (the message names the file, the key and its place), or --window
-without a display.
+does not load (the message names the file, the key and its place), a home or an
+output path that cannot be written (found before the run), or --window without
+a display; 128 + N when signal N (SIGINT, SIGTERM) stopped the run, which then
+writes nothing and removes the temporary home it made.
 )";
 }
 

@@ -38,6 +38,9 @@ RunOptions parseArguments(const std::vector<std::string>& arguments);
 // What `strandle --help` prints.
 std::string usageText();
 
+// The shortest interval of --snapshot-every, in seconds.
+inline constexpr double kShortestSnapshotInterval = 0.1;
+
 // Where the outputs go when none is asked for.
 inline constexpr const char* kDefaultOutputFolder = "strandle-out";
 

@@ -1,7 +1,11 @@
 #include "main/outputs.h"
 
 #include <fmt/format.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,7 +33,42 @@ void writeText(const std::string& path, const std::string& text) {
   if (!out) throw OutputError(fmt::format("{}: cannot be written", path));
 }
 
+[[noreturn]] void cannotWrite(const std::string& path, const std::string& why) {
+  throw OutputError(fmt::format("{}: cannot be written: {}", path, why));
+}
+
+// Makes a file of its own in `folder` and removes it again.
+void probeFolder(const std::string& folder, const std::string& path) {
+  std::string probe = (fs::path(folder) / ".strandle-probe-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) cannotWrite(path, std::strerror(errno));
+  ::close(fd);
+  ::unlink(probe.c_str());
+}
+
+void makeFolder(const fs::path& folder, const std::string& path) {
+  std::error_code ec;
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  if (ec) cannotWrite(path, ec.message());
+  if (!folder.empty() && !fs::is_directory(folder, ec)) cannotWrite(path, "not in a folder");
+}
+
 }  // namespace
+
+void checkOutputFile(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  makeFolder(parent, path);
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) cannotWrite(path, "it is a folder");
+  if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0)
+    cannotWrite(path, std::strerror(errno));
+  probeFolder(parent.empty() ? "." : parent.string(), path);
+}
+
+void checkOutputFolder(const std::string& folder) {
+  makeFolder(folder, folder);
+  probeFolder(folder, folder);
+}
 
 std::string formatLogLine(const base::LogEntry& entry) {
   std::string message = entry.message;

@@ -20,6 +20,11 @@ class OutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Before a run: whether a file or a folder of files can be written there
+// (missing folders are made). Throws OutputError naming the path and why.
+void checkOutputFile(const std::string& path);
+void checkOutputFolder(const std::string& folder);
+
 // "MM-dd HH:mm:ss.SSS [Category] message"
 std::string formatLogLine(const base::LogEntry& entry);
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -30,6 +31,14 @@ namespace strandle {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The signal that asked the run to stop, 0 while none did. Written by a
+// signal handler, so nothing but a flag of this type will do.
+volatile std::sig_atomic_t stopSignal = 0;
+
+bool stopRequested() {
+  return stopSignal != 0;
+}
 
 struct OutputPaths {
   std::optional<std::string> dump, log, layouts, snapshots;
@@ -132,9 +141,12 @@ class Run {
  private:
   bool loadScenario();
   bool prepareHome();
+  // Every output path can be written: found before the run, not after it.
+  bool checkOutputs();
   void runVirtual(double seconds);
   void runLive(double seconds);
-  void scheduleSnapshots(double every);
+  // The `count`th set of snapshots, `count` intervals after the start.
+  void scheduleSnapshots(double every, std::int64_t count = 1);
   // The dump, the layouts and the snapshots: the Mac as it stands now.
   void takeOutputs();
   void finish();
@@ -193,11 +205,40 @@ bool Run::prepareHome() {
     err_ << "strandle: --home " << *options_.home << ": " << ec.message() << "\n";
     return false;
   }
+  try {
+    checkOutputFolder(*options_.home);
+  } catch (const OutputError& e) {
+    err_ << "strandle: --home " << e.what() << "\n";
+    return false;
+  }
+  // Preferences that are not files cannot be read or written back.
+  for (const auto& entry :
+       fs::directory_iterator(fs::path(*options_.home) / "Library" / "Preferences", ec)) {
+    if (entry.path().extension() == ".plist" && !entry.is_regular_file(ec)) {
+      err_ << "strandle: --home " << entry.path().string()
+           << ": not a file, so the preferences in it cannot be read\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Run::checkOutputs() {
+  try {
+    if (paths_.dump) checkOutputFile(*paths_.dump);
+    if (paths_.log) checkOutputFile(*paths_.log);
+    if (paths_.layouts) checkOutputFolder(*paths_.layouts);
+    if (paths_.snapshots) checkOutputFolder(*paths_.snapshots);
+    if (paths_.homeCopy) checkOutputFolder(fs::path(*paths_.homeCopy).parent_path().string());
+  } catch (const OutputError& e) {
+    err_ << "strandle: " << e.what() << "\n";
+    return false;
+  }
   return true;
 }
 
 int Run::execute() {
-  if (!loadScenario() || !prepareHome()) return kExitUsage;
+  if (!loadScenario() || !prepareHome() || !checkOutputs()) return kExitUsage;
   if (options_.window) {
     std::string error;
     window_ = LiveWindow::open(error);
@@ -237,6 +278,11 @@ int Run::execute() {
   else
     runVirtual(seconds);
 
+  if (stopRequested()) {
+    // Interrupted: nothing is written; the temporary home goes with the Mac.
+    err_ << "strandle: stopped by signal " << stopSignal << "\n";
+    return 128 + stopSignal;
+  }
   if (!host_->isTerminating()) {
     if (window_)
       actions_->quit();  // the window closed, or its time is up
@@ -260,7 +306,7 @@ void Run::runVirtual(double seconds) {
   auto& s = *scheduler_;
   const base::Instant end = start_ + base::Seconds(seconds);
   // One instant at a time, so that nothing runs after the program quits.
-  while (!host_->isTerminating()) {
+  while (!host_->isTerminating() && !stopRequested()) {
     const auto next = s.nextDue();
     if (!next || *next > end) {
       s.advanceTo(end);
@@ -276,7 +322,7 @@ void Run::runLive(double seconds) {
   const double frame = 1.0 / std::max(1, window_->refreshRate());
   double lastDraw = -1;
   std::size_t lastWork = 0;
-  while (!host_->isTerminating()) {
+  while (!host_->isTerminating() && !stopRequested()) {
     if (!window_->pumpEvents(*actions_)) break;
     s.pumpRealTime();
     if (host_->isTerminating()) break;
@@ -296,18 +342,19 @@ void Run::runLive(double seconds) {
   }
 }
 
-void Run::scheduleSnapshots(double every) {
+void Run::scheduleSnapshots(double every, std::int64_t count) {
   auto& s = *scheduler_;
-  s.post(
+  // Each set at a whole multiple of the interval from the start, so that the
+  // names, made from that multiple, never repeat.
+  s.postAt(
       s.mainThread(),
-      [this, every] {
+      [this, every, count] {
         if (host_->isTerminating()) return;
-        const double t = (scheduler_->now() - start_).count();
-        auto files = writeSnapshots(*host_, *paths_.snapshots, fmt::format("-{:.1f}s", t));
+        auto files = writeSnapshots(*host_, *paths_.snapshots, snapshotSuffix(every, count));
         written_.insert(written_.end(), files.begin(), files.end());
-        scheduleSnapshots(every);
+        scheduleSnapshots(every, count + 1);
       },
-      base::Seconds(every));
+      start_ + base::Seconds(every * static_cast<double>(count)));
 }
 
 void Run::takeOutputs() {
@@ -376,7 +423,12 @@ void Run::printSummary(double seconds, double realSeconds) {
 
 }  // namespace
 
+void requestStop(int signal) noexcept {
+  stopSignal = signal;
+}
+
 int runStrandle(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  stopSignal = 0;
   RunOptions options;
   try {
     options = parseArguments(arguments);
@@ -394,6 +446,11 @@ int runStrandle(const std::vector<std::string>& arguments, std::ostream& out, st
   } catch (const OutputError& e) {
     err << "strandle: " << e.what() << "\n";
     return kExitFailed;
+  } catch (const fs::filesystem_error& e) {
+    // A home or output path that cannot be used: the input's fault.
+    err << "strandle: " << (e.path1().empty() ? std::string("a file") : e.path1().string()) << ": "
+        << e.code().message() << "\n";
+    return kExitUsage;
   } catch (const std::exception& e) {
     err << "strandle: crashed: " << e.what() << "\n";
     return kExitFailed;

@@ -19,6 +19,11 @@ inline constexpr int kExitCompleted = 0;
 inline constexpr int kExitFailed = 1;  // a crash or a timeline action that failed
 inline constexpr int kExitUsage = 2;   // bad arguments, a scenario that does not load, no display
 
+// Asks the run under way to stop as soon as it can; safe in a signal
+// handler. The run then writes nothing, its temporary home is removed, and
+// runStrandle returns 128 + `signal`.
+void requestStop(int signal) noexcept;
+
 // `arguments` without the program's name.
 int runStrandle(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 

@@ -164,4 +164,14 @@ std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::str
   return written;
 }
 
+std::string snapshotSuffix(double every, std::int64_t count) {
+  int decimals = 1;
+  while (decimals < 3) {
+    const double scaled = every * std::pow(10.0, decimals);
+    if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled)) break;
+    ++decimals;
+  }
+  return fmt::format("-{:.{}f}s", every * static_cast<double>(count), decimals);
+}
+
 }  // namespace strandle

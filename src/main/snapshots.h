@@ -22,4 +22,9 @@ ui::Bitmap renderDisplay(const HostPlatform& host, std::uint32_t display, double
 std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::string& folder,
                                         const std::string& suffix = "");
 
+// "-<t>s" for the `count`th set taken every `every` seconds: t = count ×
+// every with as many decimals as `every` needs, one to three, so that the
+// names of an interval of 0.1 s or more stay distinct.
+std::string snapshotSuffix(double every, std::int64_t count);
+
 }  // namespace strandle

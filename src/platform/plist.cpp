@@ -2,12 +2,17 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <string_view>
+
+#include "platform/atomic_file.h"
 
 namespace platform {
 
@@ -19,7 +24,8 @@ std::optional<std::string> PlistValue::string() const {
 std::optional<std::int64_t> PlistValue::integer() const {
   if (auto i = std::get_if<std::int64_t>(&v_)) return *i;
   if (auto d = std::get_if<double>(&v_)) {
-    if (std::isfinite(*d)) return static_cast<std::int64_t>(*d);
+    // Only reals an integer can hold; a cast of any other is undefined.
+    if (std::isfinite(*d) && std::abs(*d) < 0x1p63) return static_cast<std::int64_t>(*d);
   }
   return std::nullopt;
 }
@@ -53,6 +59,42 @@ bool operator==(const PlistValue& a, const PlistValue& b) {
 
 namespace {
 
+// `bytes` with every byte that starts no well-formed UTF-8 sequence replaced
+// by U+FFFD. A damaged binary list can hold such strings, and the binary
+// writer turns them into a list that cannot be read back: written back as
+// they are, they would lose every preference of the file.
+std::string validUTF8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char c = byte(i);
+    std::size_t length = c < 0x80           ? 1
+                         : (c >> 5) == 0x6  ? 2
+                         : (c >> 4) == 0xE  ? 3
+                         : (c >> 3) == 0x1E ? 4
+                                            : 0;
+    bool valid = length > 0 && i + length <= bytes.size();
+    for (std::size_t k = 1; valid && k < length; ++k) valid = (byte(i + k) & 0xC0) == 0x80;
+    if (valid && length > 1) {
+      // No overlong forms, no surrogates, nothing past U+10FFFF.
+      std::uint32_t code = c & (0xFF >> (length + 1));
+      for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (byte(i + k) & 0x3F);
+      static constexpr std::uint32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
+      valid = code >= kLowest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    }
+    if (valid) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
 plist_t toNode(const PlistValue& value) {
   return std::visit(
       [](const auto& v) -> plist_t {
@@ -66,9 +108,14 @@ plist_t toNode(const PlistValue& value) {
         } else if constexpr (std::is_same_v<V, bool>) {
           return plist_new_bool(v ? 1 : 0);
         } else if constexpr (std::is_same_v<V, base::Date>) {
-          const double whole = std::floor(v.sinceReferenceDate);
-          return plist_new_date(static_cast<int32_t>(whole),
-                                static_cast<int32_t>((v.sinceReferenceDate - whole) * 1e6));
+          // The library keeps whole seconds in 32 bits: a date beyond them
+          // (or none at all) is stored as the nearest one it holds.
+          constexpr double kLowest = std::numeric_limits<int32_t>::min();
+          constexpr double kHighest = std::numeric_limits<int32_t>::max();
+          const double date = std::isnan(v.sinceReferenceDate) ? 0 : v.sinceReferenceDate;
+          const double whole = std::clamp(std::floor(date), kLowest, kHighest);
+          const double fraction = whole == std::floor(date) ? date - whole : 0;
+          return plist_new_date(static_cast<int32_t>(whole), static_cast<int32_t>(fraction * 1e6));
         } else if constexpr (std::is_same_v<V, PlistData>) {
           return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
         } else if constexpr (std::is_same_v<V, PlistArray>) {
@@ -84,14 +131,16 @@ plist_t toNode(const PlistValue& value) {
       value.storage());
 }
 
-std::optional<PlistValue> fromNode(plist_t node) {
+// The value of `node`. Dictionary keys are read from `keys`, a tree of the
+// same shape whose keys can be read safely (see decodePlist).
+std::optional<PlistValue> fromNode(plist_t node, plist_t keys) {
   switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
-      char* s = nullptr;
-      plist_get_string_val(node, &s);
-      std::string out = s ? s : "";
-      free(s);
-      return PlistValue(std::move(out));
+      // By pointer and length: the copying getter asserts on a string with a
+      // zero byte inside, which a damaged file can hold.
+      uint64_t length = 0;
+      const char* s = plist_get_string_ptr(node, &length);
+      return PlistValue(s ? validUTF8(std::string_view(s, length)) : std::string());
     }
     case PLIST_UINT: {
       uint64_t i = 0;
@@ -125,35 +174,48 @@ std::optional<PlistValue> fromNode(plist_t node) {
     case PLIST_ARRAY: {
       PlistArray out;
       const uint32_t n = plist_array_get_size(node);
+      if (plist_get_node_type(keys) != PLIST_ARRAY || plist_array_get_size(keys) != n)
+        return std::nullopt;
       for (uint32_t i = 0; i < n; ++i) {
-        auto item = fromNode(plist_array_get_item(node, i));
+        auto item = fromNode(plist_array_get_item(node, i), plist_array_get_item(keys, i));
         if (!item) return std::nullopt;
         out.push_back(std::move(*item));
       }
       return PlistValue(std::move(out));
     }
     case PLIST_DICT: {
+      // The values come from `node`, their names from `keys`, item by item.
       PlistDict out;
+      if (plist_get_node_type(keys) != PLIST_DICT ||
+          plist_dict_get_size(keys) != plist_dict_get_size(node))
+        return std::nullopt;
       plist_dict_iter it = nullptr;
+      plist_dict_iter keyIt = nullptr;
       plist_dict_new_iter(node, &it);
+      plist_dict_new_iter(keys, &keyIt);
+      bool complete = true;
       for (;;) {
-        char* key = nullptr;
         plist_t item = nullptr;
-        plist_dict_next_item(node, it, &key, &item);
-        if (!item) {
-          free(key);
+        plist_dict_next_item(node, it, nullptr, &item);
+        char* key = nullptr;
+        plist_t keysItem = nullptr;
+        plist_dict_next_item(keys, keyIt, &key, &keysItem);
+        std::string k = key ? validUTF8(key) : "";
+        free(key);
+        if (!item || !keysItem) {
+          complete = !item && !keysItem;
           break;
         }
-        auto value = fromNode(item);
-        std::string k = key ? key : "";
-        free(key);
+        auto value = fromNode(item, keysItem);
         if (!value) {
-          free(it);
-          return std::nullopt;
+          complete = false;
+          break;
         }
         out.emplace(std::move(k), std::move(*value));
       }
       free(it);
+      free(keyIt);
+      if (!complete) return std::nullopt;
       return PlistValue(std::move(out));
     }
     case PLIST_UID: {
@@ -189,32 +251,40 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<uint32_t>(bytes.size()), &node);
   if (!node) return std::nullopt;
-  auto value = fromNode(node);
+  // The library's key getter asserts on a key with a zero byte inside, which
+  // a damaged binary list can hold; its XML writer cuts such a key at the
+  // zero byte instead. So the keys are read from the list written as XML,
+  // the values (dates with their fractions) from the list itself.
+  char* xml = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(node, &xml, &length);
+  plist_t keys = nullptr;
+  if (xml) plist_from_xml(xml, length, &keys);
+  free(xml);
+  std::optional<PlistValue> value;
+  if (keys) value = fromNode(node, keys);
+  plist_free(keys);
   plist_free(node);
   return value;
 }
 
 std::optional<PlistValue> readPlistFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  PlistData bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return decodePlist(bytes);
+  try {
+    PlistData bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decodePlist(bytes);
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;  // unreadable counts as broken
+  }
 }
 
 bool writePlistFile(const std::string& path, const PlistValue& value, PlistFormat format) {
   const PlistData bytes = encodePlist(value, format);
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
-  }
-  std::filesystem::rename(tmp, path, ec);
-  return !ec;
+  return writeFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace platform

@@ -82,7 +82,7 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes);
 
 // Reads a property-list file; absent when missing or broken.
 std::optional<PlistValue> readPlistFile(const std::string& path);
-// Writes atomically (a temporary file renamed over the old one).
+// Writes atomically (see platform/atomic_file.h).
 bool writePlistFile(const std::string& path, const PlistValue& value,
                     PlistFormat format = PlistFormat::binary);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -47,9 +48,38 @@ double number(const json& value, const std::string& place) {
   return d;
 }
 
+// A whole number, however it is written ("100", "1e2", "100.0"), that an
+// int64 holds.
 std::int64_t integer(const json& value, const std::string& place) {
-  if (!value.is_number_integer()) fail(place, "expected an integer");
-  return value.get<std::int64_t>();
+  if (value.is_number_unsigned()) {
+    if (value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+      fail(place, "integer out of range");
+    return value.get<std::int64_t>();
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::trunc(d) != d) fail(place, "expected an integer");
+    if (std::abs(d) >= 0x1p63) fail(place, "integer out of range");
+    return static_cast<std::int64_t>(d);
+  }
+  fail(place, "expected an integer");
+}
+
+// An integer within lowest...highest.
+std::int64_t integer(const json& value, const std::string& place, std::int64_t lowest,
+                     std::int64_t highest) {
+  const std::int64_t i = integer(value, place);
+  if (i < lowest || i > highest) fail(place, fmt::format("expected {} to {}", lowest, highest));
+  return i;
+}
+
+// A time in seconds from the start of the run, 0 to kLongestTime.
+double seconds(const json& value, const std::string& place) {
+  const double d = number(value, place);
+  if (d < 0 || d > kLongestTime)
+    fail(place, fmt::format("expected a time of 0 to {:.0f} s", kLongestTime));
+  return d;
 }
 
 bool boolean(const json& value, const std::string& place) {
@@ -144,7 +174,8 @@ ScenarioWindow parseWindow(const json& value, const std::string& place) {
   if (auto v = member(value, "title")) w.title = text(*v, join(place, "title"));
   if (auto v = member(value, "frame")) w.frame = rectFromJSON(*v, join(place, "frame"));
   if (auto v = member(value, "space"))
-    w.space = static_cast<std::uint64_t>(integer(*v, join(place, "space")));
+    w.space = static_cast<std::uint64_t>(
+        integer(*v, join(place, "space"), 1, std::numeric_limits<std::int64_t>::max()));
   if (auto v = member(value, "minimized")) w.minimized = boolean(*v, join(place, "minimized"));
   return w;
 }
@@ -176,8 +207,7 @@ ScenarioApp parseApp(const json& value, const std::string& place) {
     if (v->is_boolean()) {
       a.answerDelay = v->get<bool>() ? 0 : kNeverAnswers;
     } else {
-      a.answerDelay = number(*v, join(place, "responds"));
-      if (a.answerDelay < 0) fail(join(place, "responds"), "expected a delay of 0 or more");
+      a.answerDelay = seconds(*v, join(place, "responds"));
     }
   }
   if (auto v = member(value, "windows")) {
@@ -234,10 +264,20 @@ ScenarioDisplay parseDisplay(const json& value, const std::string& place) {
     if (id <= 0 || id > 0xFFFFFFFFll) fail(join(place, "id"), "expected a display number above 0");
     d.id = static_cast<std::uint32_t>(id);
   }
-  if (auto v = member(value, "frame")) d.frame = rectFromJSON(*v, join(place, "frame"));
-  if (auto v = member(value, "scale")) d.scale = number(*v, join(place, "scale"));
+  if (auto v = member(value, "frame")) {
+    d.frame = rectFromJSON(*v, join(place, "frame"));
+    if (d.frame.width() < 1 || d.frame.height() < 1 || d.frame.width() > kLargestDisplaySide ||
+        d.frame.height() > kLargestDisplaySide)
+      fail(join(place, "frame"),
+           fmt::format("expected a width and height of 1 to {:.0f} points", kLargestDisplaySide));
+  }
+  if (auto v = member(value, "scale")) {
+    d.scale = number(*v, join(place, "scale"));
+    if (d.scale < 1 || d.scale > kLargestDisplayScale)
+      fail(join(place, "scale"), fmt::format("expected 1 to {:g}", kLargestDisplayScale));
+  }
   if (auto v = member(value, "refresh"))
-    d.refresh = static_cast<int>(integer(*v, join(place, "refresh")));
+    d.refresh = static_cast<int>(integer(*v, join(place, "refresh"), 1, 1000));
   if (auto v = member(value, "wallpaper")) d.wallpaper = text(*v, join(place, "wallpaper"));
   if (auto v = member(value, "spaces")) {
     if (!v->is_array()) fail(join(place, "spaces"), "expected an array");
@@ -254,8 +294,11 @@ ScenarioDisplay parseDisplay(const json& value, const std::string& place) {
       d.spaces.push_back(s);
     }
   }
-  if (auto v = member(value, "current"))
-    d.current = static_cast<std::uint64_t>(integer(*v, join(place, "current")));
+  if (auto v = member(value, "current")) {
+    const auto n = integer(*v, join(place, "current"));
+    if (n <= 0) fail(join(place, "current"), "expected a Space id above 0");
+    d.current = static_cast<std::uint64_t>(n);
+  }
   return d;
 }
 
@@ -285,10 +328,14 @@ void parseDock(const json& value, const std::string& place, ScenarioDock& d) {
     if (*d.tileSize < 0 || *d.tileSize > 1) fail(join(place, "tileSize"), "expected 0 to 1");
   }
   if (auto v = member(value, "autoHide")) d.autoHide = boolean(*v, join(place, "autoHide"));
+  constexpr auto kInt32Lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr auto kInt32Highest = std::numeric_limits<std::int32_t>::max();
   if (auto v = member(value, "orientation"))
-    d.orientation = static_cast<std::int32_t>(integer(*v, join(place, "orientation")));
+    d.orientation = static_cast<std::int32_t>(
+        integer(*v, join(place, "orientation"), kInt32Lowest, kInt32Highest));
   if (auto v = member(value, "pinning"))
-    d.pinning = static_cast<std::int32_t>(integer(*v, join(place, "pinning")));
+    d.pinning =
+        static_cast<std::int32_t>(integer(*v, join(place, "pinning"), kInt32Lowest, kInt32Highest));
   if (auto v = member(value, "magnification"))
     d.magnification = boolean(*v, join(place, "magnification"));
   if (auto v = member(value, "missing")) {
@@ -302,7 +349,7 @@ void parseDock(const json& value, const std::string& place, ScenarioDock& d) {
     for (auto it = v->begin(); it != v->end(); ++it)
       d.badges[it.key()] = text(it.value(), join(join(place, "badges"), it.key()));
   }
-  if (auto v = member(value, "stripDelay")) d.stripDelay = number(*v, join(place, "stripDelay"));
+  if (auto v = member(value, "stripDelay")) d.stripDelay = seconds(*v, join(place, "stripDelay"));
 }
 
 }  // namespace
@@ -319,7 +366,8 @@ Scenario Scenario::parse(const std::string& textIn) {
   json j;
   try {
     j = json::parse(textIn);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Broken text, and numbers no double holds ("1e999").
     throw ScenarioError(fmt::format("not valid JSON: {}", e.what()));
   }
   return parseJSON(j);
@@ -452,8 +500,7 @@ Scenario Scenario::parseJSON(const json& j) {
       allowed.insert("do");
       checkKeys(e, place, allowed);
       TimelineAction a;
-      if (auto x = member(e, "at")) a.at = number(*x, join(place, "at"));
-      if (a.at < 0) fail(join(place, "at"), "expected a time of 0 or more");
+      if (auto x = member(e, "at")) a.at = seconds(*x, join(place, "at"));
       a.action = action;
       a.fields = e;
       a.place = place;
@@ -472,8 +519,7 @@ Scenario Scenario::parseJSON(const json& j) {
   }
   if (auto v = member(j, "sudoersGrant")) s.sudoersGrant = boolean(*v, "sudoersGrant");
   if (auto v = member(j, "run")) {
-    s.run = number(*v, "run");
-    if (*s.run < 0) fail("run", "expected a time of 0 or more");
+    s.run = seconds(*v, "run");
   }
   // The Finder always runs.
   bool hasFinder = false;

@@ -22,6 +22,13 @@
 
 namespace sim {
 
+// The longest time a run or a timeline may name, in seconds (about 31 years):
+// far inside what the clock's nanoseconds hold.
+inline constexpr double kLongestTime = 1e9;
+// The largest display: a side of 16384 points, at up to 4 pixels a point.
+inline constexpr double kLargestDisplaySide = 16384;
+inline constexpr double kLargestDisplayScale = 4;
+
 class ScenarioError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

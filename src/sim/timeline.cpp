@@ -45,10 +45,20 @@ void SimulatedMac::scheduleTimeline() {
         s.mainThread(),
         [this, alive = std::weak_ptr<bool>(alive_), action] {
           if (!alive.lock()) return;
+          // Every failure names its action ("timeline[3]: ..."), whichever
+          // layer found it.
+          const auto record = [this, &action](const std::string& message) {
+            timelineErrors_.push_back(message.rfind(action.place + ":", 0) == 0 ||
+                                              message.rfind(action.place + ".", 0) == 0
+                                          ? message
+                                          : fmt::format("{}: {}", action.place, message));
+          };
           try {
             perform(action);
           } catch (const ScenarioError& e) {
-            timelineErrors_.push_back(e.what());
+            record(e.what());
+          } catch (const std::exception& e) {
+            record(e.what());
           }
         },
         start + base::Seconds(action.at));

@@ -1,9 +1,11 @@
 #include "stores/bar_look.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 
+#include "stores/bar_settings.h"
 #include "base/main_thread.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
@@ -83,13 +85,18 @@ BarLook::BarLook()
             [](const BarStyle& v) { defaults().set("style", std::string(rawValue(v))); }),
       glass(readGlass(),
             [](const GlassKind& v) { defaults().set("glass", std::string(rawValue(v))); }),
-      glassBlur(std::max(defaults().number("glassBlur").value_or(4.5), 3.0),
-                [](const double& v) { defaults().set("glassBlur", v); }),
-      islandRoundness(defaults().number("islandRoundness").value_or(0.68),
+      // Numbers outside what the settings window offers read as absent; a
+      // blur below 3 is raised to 3.
+      glassBlur(
+          std::max(BarSettings::storedNumber("glassBlur", std::numeric_limits<double>::lowest(), 12)
+                       .value_or(4.5),
+                   3.0),
+          [](const double& v) { defaults().set("glassBlur", v); }),
+      islandRoundness(BarSettings::storedNumber("islandRoundness", 0, 1).value_or(0.68),
                       [](const double& v) { defaults().set("islandRoundness", v); }),
-      islandInset(defaults().number("islandInset").value_or(0),
+      islandInset(BarSettings::storedNumber("islandInset", 0, 8).value_or(0),
                   [](const double& v) { defaults().set("islandInset", v); }),
-      islandPadding(defaults().number("islandPadding").value_or(14),
+      islandPadding(BarSettings::storedNumber("islandPadding", 4, 24).value_or(14),
                     [](const double& v) { defaults().set("islandPadding", v); }),
       dotColor(readColor("dotColorRGBA"),
                [](const std::optional<RGBA>& v) { writeColor("dotColorRGBA", v); }),

@@ -1,6 +1,18 @@
 #include "stores/bar_settings.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "base/main_thread.h"
+#include "base/log.h"
+#include "platform/atomic_file.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 #include "platform/preferences.h"
 #include "platform/stored_json.h"
 
@@ -12,7 +24,58 @@ platform::UserDefaults defaults() {
   return platform::UserDefaults::standard();
 }
 
+constexpr const char* kProfileKey = "savedDockProfile";
+// Enough for any number of damaged stores a user will meet; past it a value
+// stays where it is rather than pushing out an older one.
+constexpr int kMostUnreadableProfiles = 100;
+
+const base::Logger& settingsLog() {
+  static const base::Logger logger("com.tarnell.Morvane", "Settings");
+  return logger;
+}
+
+// A stored profile that is there but does not decode is copied under the
+// first free key of its own (unless the same value is kept already) and
+// logged. True when such a value was there.
+bool keepUnreadableProfileAside() {
+  const auto stored = defaults().object(kProfileKey);
+  if (!stored) return false;
+  if (const auto* data = stored->data();
+      data && DockProfile::fromJSON(std::string(data->begin(), data->end())))
+    return false;
+  for (int n = 1; n <= kMostUnreadableProfiles; ++n) {
+    const std::string key = fmt::format("{}{}", BarSettings::kUnreadableProfileKey, n);
+    const auto kept = defaults().object(key);
+    if (kept && *kept == *stored) return true;
+    if (kept) continue;
+    defaults().set(key, *stored);
+    settingsLog().error(
+        fmt::format("The saved Dock profile could not be read; it is kept under \"{}\"", key));
+    return true;
+  }
+  return false;
+}
+
+std::optional<DockProfile> readProfileCopy() {
+  std::ifstream in(BarSettings::savedDockProfileCopyPath(), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return DockProfile::fromJSON(text.str());
+}
+
+void removeProfileCopy() {
+  std::error_code ec;
+  std::filesystem::remove(BarSettings::savedDockProfileCopyPath(), ec);
+}
+
 }  // namespace
+
+std::optional<double> BarSettings::storedNumber(const char* key, double lowest, double highest) {
+  const auto n = defaults().number(key);
+  if (!n || !std::isfinite(*n) || *n < lowest || *n > highest) return std::nullopt;
+  return n;
+}
 
 bool BarSettings::isSystemDockMode() {
   return defaults().string("mode") == std::optional<std::string>("systemDock");
@@ -23,32 +86,56 @@ void BarSettings::setMode(BarMode mode) {
 }
 
 std::optional<double> BarSettings::barHeight() {
-  return defaults().number("barHeight");
+  return storedNumber("barHeight", kLowestBarHeight, kHighestBarHeight);
 }
 
 std::optional<DockProfile> BarSettings::savedDockProfile() {
   expectMainThread("BarSettings.savedDockProfile");
-  const auto data = defaults().data("savedDockProfile");
+  const auto data = defaults().data(kProfileKey);
   if (!data) return std::nullopt;
   return DockProfile::fromJSON(std::string(data->begin(), data->end()));
 }
 
 void BarSettings::setSavedDockProfile(const DockProfile& profile) {
   expectMainThread("BarSettings.savedDockProfile");
+  keepUnreadableProfileAside();
   const auto json = profile.toJSON();
   if (!json) {
-    defaults().remove("savedDockProfile");
+    removeSavedDockProfile();
     return;
   }
-  defaults().set("savedDockProfile", platform::PlistData(json->begin(), json->end()));
+  defaults().set(kProfileKey, platform::PlistData(json->begin(), json->end()));
+  if (!platform::writeFileAtomically(savedDockProfileCopyPath(), *json))
+    settingsLog().error("The copy of the saved Dock profile could not be written");
 }
 
 void BarSettings::removeSavedDockProfile() {
-  defaults().remove("savedDockProfile");
+  expectMainThread("BarSettings.savedDockProfile");
+  keepUnreadableProfileAside();
+  defaults().remove(kProfileKey);
+  removeProfileCopy();
+}
+
+void BarSettings::recoverSavedDockProfile() {
+  expectMainThread("BarSettings.recoverSavedDockProfile");
+  if (keepUnreadableProfileAside()) defaults().remove(kProfileKey);
+  if (defaults().object(kProfileKey)) return;
+  const auto copy = readProfileCopy();
+  if (!copy) return;
+  const auto dock = DockProfile::current();
+  if (!dock || !dock->hasBarModeShape()) return;
+  settingsLog().notice("The saved Dock profile is missing; its copy is used");
+  setSavedDockProfile(*copy);
+}
+
+std::string BarSettings::savedDockProfileCopyPath() {
+  const std::filesystem::path folder = platform::Platform::current().fileSystem().folder(
+      platform::StandardFolder::applicationSupport);
+  return (folder / "Morvane" / "savedDockProfile.json").string();
 }
 
 std::optional<float> BarSettings::syncedTileSize() {
-  const auto n = defaults().number("syncedTileSize");
+  const auto n = storedNumber("syncedTileSize", 0, 1);
   if (!n) return std::nullopt;
   return static_cast<float>(*n);
 }

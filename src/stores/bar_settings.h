@@ -5,7 +5,15 @@
 // cached: every read goes to the defaults, so a value written anywhere is
 // seen by the next read. A key that is absent, of another type, or holding
 // JSON that does not decode reads as the fallback given with its accessor;
-// the stored value stays untouched until it is next written.
+// the stored value stays untouched until it is next written. A stored number
+// that is not finite or lies outside what the settings window offers reads
+// as absent too.
+//
+// The saved Dock profile is the only record of the user's Dock while the bar
+// mode holds it, so it is never lost quietly: a stored value that does not
+// decode is kept aside under a key of its own before anything replaces or
+// removes it, and a copy of it lives in Application Support for when the
+// preferences themselves are lost.
 
 #include <map>
 #include <optional>
@@ -27,16 +35,35 @@ struct BarSettings {
   static bool isSystemDockMode();
   static void setMode(BarMode mode);
 
-  // "barHeight" in points; none when absent or not a number.
+  // The heights the settings window offers.
+  static constexpr double kLowestBarHeight = 48;
+  static constexpr double kHighestBarHeight = 120;
+
+  // The number under `key` when it is finite and within lowest...highest;
+  // none otherwise, as when the key is absent.
+  static std::optional<double> storedNumber(const char* key, double lowest, double highest);
+
+  // "barHeight" in points; none when absent, not a number or out of range.
   static std::optional<double> barHeight();
 
   // "savedDockProfile": the JSON of the user's Dock profile as data.
   static std::optional<DockProfile> savedDockProfile();
-  // Writes the profile; removes the key when it cannot be encoded.
+  // Writes the profile and its copy; removes both when it cannot be
+  // encoded. An unreadable stored value is kept aside first.
   static void setSavedDockProfile(const DockProfile& profile);
+  // Removes the profile and its copy, keeping an unreadable value aside.
   static void removeSavedDockProfile();
+  // At start, before the Dock is taken or given back: keeps an unreadable
+  // stored profile aside and removes it; then, when none is stored and the
+  // Dock still has the bar mode's shape, stores the copy again.
+  static void recoverSavedDockProfile();
+  // Where the copy lives: Application Support/Morvane/savedDockProfile.json.
+  static std::string savedDockProfileCopyPath();
+  // The keys unreadable profiles are kept under, the first one first.
+  static constexpr const char* kUnreadableProfileKey = "savedDockProfileUnreadable";
 
-  // "syncedTileSize": the last fitted tile size on the Dock's 0-to-1 scale.
+  // "syncedTileSize": the last fitted tile size on the Dock's 0-to-1 scale;
+  // none when absent or outside 0...1.
   static std::optional<float> syncedTileSize();
   static void setSyncedTileSize(float size);
 

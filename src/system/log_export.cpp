@@ -9,13 +9,13 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "base/log.h"
 #include "base/main_thread.h"
 #include "base/scheduler.h"
 #include "platform/accessibility.h"
+#include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/log_store.h"
 #include "platform/platform.h"
@@ -62,26 +62,6 @@ std::string repairedUTF8(const std::string& bytes) {
     }
   }
   return out;
-}
-
-// Writes `text` to a file beside `path` and renames it into place.
-bool writeAtomically(const fs::path& path, const std::string& text) {
-  const fs::path temporary = path.parent_path() / ("." + path.filename().string() + ".tmp");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temporary, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) fs::remove(temporary, ec);
-  return !ec;
 }
 
 base::Task<std::vector<std::string>> readLastDay() {
@@ -183,7 +163,7 @@ base::Task<void> Diagnostics::exportLog(std::vector<std::string> extraLines) {
   const fs::path file = folder / exportFileName(base::Date::now());
   lines.emplace_back();
   lines.insert(lines.end(), log.begin(), log.end());
-  if (!writeAtomically(file, joined(lines, "\n"))) co_return;
+  if (!platform::writeFileAtomically(file.string(), joined(lines, "\n"))) co_return;
   mac.workspace().activateFileViewerSelecting({file.string()});
 }
 

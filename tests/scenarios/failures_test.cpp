@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"missing_target.json", "timeline[0]", "at 1.5 s", "Nowhere"}},
         Failure{"DumpCannotBeWritten",
                 {"--run", "0", "--dump", "/proc/strandle/state.json"},
-                kExitFailed,
+                kExitUsage,
                 {"/proc/strandle/state.json", "cannot be written"}},
         Failure{"WindowNotFound",
                 {"--scenario", "@missing_window.json"},

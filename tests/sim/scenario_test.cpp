@@ -28,17 +28,36 @@ TEST_P(ScenarioErrorTest, NamesTheFaultAndItsPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ScenarioErrorTest,
-    ::testing::Values(BadCase{R"({"apps": [{"bundle": "a.b"}, {"bundle": "c.d"},
+    ::testing::Values(
+        BadCase{R"({"apps": [{"bundle": "a.b"}, {"bundle": "c.d"},
                   {"bundle": "e.f", "windows": [{"titel": "x"}]}]})",
-                              "apps[2].windows[0]: unknown key \"titel\""},
-                      BadCase{R"({"colour": 1})", "scenario: unknown key \"colour\""},
-                      BadCase{R"({"displays": [{"frame": [0, 0, 10]}]})",
-                              "displays[0].frame: expected [x, y, width, height]"},
-                      BadCase{R"({"timeline": [{"at": 1, "do": "explode"}]})",
-                              "timeline[0].do: unknown action \"explode\""},
-                      BadCase{R"({"timeline": [{"at": 1, "do": "launch", "bundel": "x"}]})",
-                              "timeline[0]: unknown key \"bundel\""},
-                      BadCase{R"({"dock": {"tileSize": 2}})", "dock.tileSize: expected 0 to 1"}));
+                "apps[2].windows[0]: unknown key \"titel\""},
+        BadCase{R"({"colour": 1})", "scenario: unknown key \"colour\""},
+        BadCase{R"({"displays": [{"frame": [0, 0, 10]}]})",
+                "displays[0].frame: expected [x, y, width, height]"},
+        BadCase{R"({"timeline": [{"at": 1, "do": "explode"}]})",
+                "timeline[0].do: unknown action \"explode\""},
+        BadCase{R"({"timeline": [{"at": 1, "do": "launch", "bundel": "x"}]})",
+                "timeline[0]: unknown key \"bundel\""},
+        BadCase{R"({"dock": {"tileSize": 2}})", "dock.tileSize: expected 0 to 1"},
+        BadCase{R"({"power": {"charge": 50.5}})", "power.charge: expected an integer"},
+        BadCase{R"({"dock": {"orientation": 1e10}})",
+                "dock.orientation: expected -2147483648 to 2147483647"},
+        BadCase{R"({"dock": {"pinning": 18446744073709551615}})",
+                "dock.pinning: integer out of range"},
+        BadCase{R"({"displays": [{"current": -5}]})",
+                "displays[0].current: expected a Space id above 0"},
+        BadCase{R"({"displays": [{"scale": 0}]})", "displays[0].scale: expected 1 to 4"},
+        BadCase{R"({"apps": [{"bundle": "a.b", "responds": 1e12}]})",
+                "apps[0].responds: expected a time of 0 to 1000000000 s"}));
+
+TEST(ScenarioLoadTest, WholeNumbersCountAsIntegersHoweverTheyAreWritten) {
+  const auto s = Scenario::parse(
+      R"({"power": {"charge": 5e1}, "displays": [{"id": 2.0, "current": 1e0, "spaces": [{"id": 1}]}]})");
+  EXPECT_EQ(s.power.charge, 50);
+  EXPECT_EQ(s.displays[0].id, 2u);
+  EXPECT_EQ(s.displays[0].current, 1u);
+}
 
 TEST(ScenarioLoadTest, BrokenJSONIsAClearError) {
   EXPECT_THROW(Scenario::parse("{\"apps\": ["), ScenarioError);

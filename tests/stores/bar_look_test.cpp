@@ -3,6 +3,10 @@
 // observers only of a change.
 
 #include "stores/bar_look.h"
+
+#include <limits>
+#include <map>
+
 #include "shell_fixture.h"
 
 namespace strandle {
@@ -36,6 +40,33 @@ TEST_F(BarLookTest, StyleDependsOnTheSystemVersion) {
   for (const auto& c : cases) {
     bootWith(c.version, c.stored);
     EXPECT_EQ(*BarLook().style, c.style) << c.version << " " << c.stored;
+  }
+}
+
+TEST_F(BarLookTest, NumbersThatAreNotFiniteOrOutOfRangeFallBack) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* key;
+    double stored;
+    double read;
+  } cases[] = {
+      {"glassBlur", nan, 4.5},        {"glassBlur", inf, 4.5},         {"glassBlur", 12.5, 4.5},
+      {"glassBlur", -inf, 4.5},       {"glassBlur", 12, 12},           {"glassBlur", 2, 3},
+      {"islandRoundness", nan, 0.68}, {"islandRoundness", 1.01, 0.68}, {"islandRoundness", 1, 1},
+      {"islandInset", inf, 0},        {"islandInset", 9, 0},           {"islandInset", 8, 8},
+      {"islandPadding", -inf, 14},    {"islandPadding", 3.5, 14},      {"islandPadding", 1e308, 14},
+      {"islandPadding", 24, 24},
+  };
+  for (const auto& c : cases) {
+    bootWith("26.0", "{}");
+    defaults().set(c.key, c.stored);
+    const BarLook look;
+    const std::map<std::string, double> read = {{"glassBlur", *look.glassBlur},
+                                                {"islandRoundness", *look.islandRoundness},
+                                                {"islandInset", *look.islandInset},
+                                                {"islandPadding", *look.islandPadding}};
+    EXPECT_EQ(read.at(c.key), c.read) << c.key << " " << c.stored;
   }
 }
 

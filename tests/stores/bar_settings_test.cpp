@@ -2,6 +2,9 @@
 // for absent, wrongly typed and undecodable values.
 
 #include "stores/bar_settings.h"
+
+#include <limits>
+
 #include "shell_fixture.h"
 
 namespace strandle {
@@ -54,6 +57,40 @@ TEST_F(BarSettingsTest, NumbersAndBooleansFallBackWhenAbsentOrOfAnotherType) {
   EXPECT_TRUE(BarSettings::previewsSingleWindows());
   store("previewsSingleWindows", PlistValue(false));
   EXPECT_FALSE(BarSettings::previewsSingleWindows());
+}
+
+TEST_F(BarSettingsTest, NumbersThatAreNotFiniteOrOutOfRangeReadAsAbsent) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* key;
+    PlistValue stored;
+    std::optional<double> read;
+  } cases[] = {
+      {"barHeight", PlistValue(nan), std::nullopt},
+      {"barHeight", PlistValue(inf), std::nullopt},
+      {"barHeight", PlistValue(-inf), std::nullopt},
+      {"barHeight", PlistValue(1e300), std::nullopt},
+      {"barHeight", PlistValue(std::int64_t{1} << 62), std::nullopt},
+      {"barHeight", PlistValue(47.9), std::nullopt},
+      {"barHeight", PlistValue(48), 48},
+      {"barHeight", PlistValue(120.0), 120},
+      {"barHeight", PlistValue(120.5), std::nullopt},
+      {"barHeight", PlistValue(-72), std::nullopt},
+      {"syncedTileSize", PlistValue(nan), std::nullopt},
+      {"syncedTileSize", PlistValue(-0.01), std::nullopt},
+      {"syncedTileSize", PlistValue(1.5), std::nullopt},
+      {"syncedTileSize", PlistValue(0), 0},
+      {"syncedTileSize", PlistValue(1), 1},
+  };
+  for (const auto& c : cases) {
+    store(c.key, c.stored);
+    const std::optional<double> read = std::string(c.key) == "barHeight"
+                                           ? BarSettings::barHeight()
+                                           : std::optional<double>(BarSettings::syncedTileSize());
+    EXPECT_EQ(read, c.read) << c.key << " " << c.stored.real().value_or(-1);
+    store(c.key, std::nullopt);
+  }
 }
 
 TEST_F(BarSettingsTest, SavedProfileReadsOnlyWhenItDecodes) {

@@ -19,10 +19,17 @@ extern "C" void onFatalSignal(int signal) {
   _exit(1);
 }
 
+// An interrupt or a termination request ends the run in order, so that the
+// temporary home it made is removed.
+extern "C" void onStopSignal(int signal) {
+  strandle::requestStop(signal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(s, onFatalSignal);
+  for (int s : {SIGINT, SIGTERM}) std::signal(s, onStopSignal);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return strandle::runStrandle(arguments, std::cout, std::cerr);
 }

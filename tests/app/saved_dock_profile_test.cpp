@@ -1,0 +1,189 @@
+// The user's Dock settings while the bar mode holds the Dock, under damaged
+// preferences: an unreadable saved profile is kept aside, a lost one comes
+// back from its copy, and stored numbers out of range never reach the Dock.
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+
+#include "stores/bar_settings.h"
+#include "dock/dock_profile.h"
+#include "bar/bar_controller.h"
+#include "platform/plist.h"
+#include "shell_fixture.h"
+
+namespace strandle {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::PlistData;
+using platform::PlistValue;
+
+// A Dock on the left that hides itself and magnifies, as the user keeps it.
+constexpr const char* kLeftDock =
+    R"({"dock": {"orientation": 3, "pinning": 1, "autoHide": true, "magnification": true,
+                 "tileSize": 0.5}})";
+// The Dock as the bar mode leaves it: at the bottom, small, plain.
+constexpr const char* kShrunkDock =
+    R"({"dock": {"orientation": 2, "autoHide": false, "magnification": false,
+                 "tileSize": 0.01}})";
+constexpr const char* kPreferences = "/Library/Preferences/com.tarnell.Morvane.plist";
+
+PlistData bytes(const std::string& text) {
+  return PlistData(text.begin(), text.end());
+}
+
+class SavedDockProfileTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "strandle-profile-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    home_ = pattern;
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    fs::remove_all(home_);
+  }
+
+  const sim::DockState& dock() { return mac().dockState(); }
+  void expectUsersLeftDock() {
+    EXPECT_EQ(dock().orientation, 3);
+    EXPECT_EQ(dock().pinning, 1);
+    EXPECT_TRUE(dock().autoHide);
+    EXPECT_TRUE(dock().magnification);
+    EXPECT_NEAR(dock().tileSize, 0.5 * 112 + 15.75, 0.5);
+  }
+  // A run on the home that takes the Dock and ends as a crash does: without
+  // its termination steps.
+  void crashedRun(const std::string& scenario) {
+    base::Scheduler scheduler(base::Scheduler::Mode::virtualTime);
+    sim::SimulatedMac firstMac(sim::Scenario::parse(scenario), {home_});
+    platform::ScopedPlatform installed(firstMac);
+    MorvaneApp first;
+    first.delegate().applicationDidFinishLaunching();
+    scheduler.advanceBy(4s);
+  }
+  int logLinesWith(const std::string& text) {
+    int n = 0;
+    for (const auto& e : mac().logEntries()) n += e.message.find(text) != std::string::npos;
+    return n;
+  }
+
+  std::string home_;
+};
+
+TEST_F(SavedDockProfileTest, UnreadableProfileIsKeptAsideAndLoggedOnce) {
+  const PlistValue unreadable[] = {
+      PlistValue(PlistData{0xFF, 0x00, 0xFE, 0x7B}),
+      PlistValue(bytes(R"({"tileSize":0.3,"autoHide":false,)")),
+      PlistValue(
+          bytes(R"({"tileSize":0.3,"autoHide":false,"orientation":4,"magnification":true})")),
+      PlistValue(bytes(R"({"tileSize":0.3,"autoHide":false,"orientation":99999999999,)"
+                       R"("pinning":0,"magnification":true})")),
+      PlistValue("a string, not data"),
+  };
+  for (const auto& value : unreadable) {
+    TearDown();
+    SetUp();
+    boot(kShrunkDock, {home_});
+    defaults().set("savedDockProfile", value);
+    launch();
+    quit();
+    EXPECT_EQ(defaults().object("savedDockProfileUnreadable1"), value);
+    EXPECT_EQ(logLinesWith("savedDockProfileUnreadable1"), 1);
+
+    // A second run neither loses it nor keeps it twice.
+    ShellTest::TearDown();
+    boot("{}", {home_});
+    launch();
+    quit();
+    EXPECT_EQ(defaults().object("savedDockProfileUnreadable1"), value);
+    EXPECT_FALSE(defaults().object("savedDockProfileUnreadable2"));
+    EXPECT_EQ(logLinesWith("savedDockProfileUnreadable"), 0);
+  }
+}
+
+TEST_F(SavedDockProfileTest, LaterUnreadableProfilesDoNotOverwriteTheFirst) {
+  boot(kLeftDock, {home_});
+  defaults().set("savedDockProfile", PlistValue(bytes("first")));
+  BarSettings::removeSavedDockProfile();
+  defaults().set("savedDockProfile", PlistValue(bytes("second")));
+  BarSettings::setSavedDockProfile({0.3f, false, 4, 0, true});
+
+  EXPECT_EQ(defaults().object("savedDockProfileUnreadable1"), PlistValue(bytes("first")));
+  EXPECT_EQ(defaults().object("savedDockProfileUnreadable2"), PlistValue(bytes("second")));
+  EXPECT_EQ(BarSettings::savedDockProfile(), (DockProfile{0.3f, false, 4, 0, true}));
+}
+
+TEST_F(SavedDockProfileTest, ProfileLostWithThePreferencesComesBackFromItsCopy) {
+  const struct {
+    const char* damage;
+    std::function<void(const std::string& preferences)> apply;
+  } cases[] = {
+      {"truncated file",
+       [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+      {"empty file", [](const std::string& path) { fs::resize_file(path, 0); }},
+      {"key removed",
+       [](const std::string& path) {
+         auto stored = platform::readPlistFile(path);
+         stored->dict()->erase("savedDockProfile");
+         platform::writePlistFile(path, *stored);
+       }},
+      {"garbage value",
+       [](const std::string& path) {
+         auto stored = platform::readPlistFile(path);
+         (*stored->dict())["savedDockProfile"] = PlistValue(PlistData{0xFF, 0xFE});
+         platform::writePlistFile(path, *stored);
+       }},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    crashedRun(kLeftDock);
+    ASSERT_TRUE(fs::exists(home_ + "/Library/Application Support/Morvane/savedDockProfile.json"));
+    c.apply(home_ + kPreferences);
+
+    boot("{}", {home_});
+    EXPECT_EQ(dock().orientation, 2) << c.damage;
+    launch();
+    quit();
+    expectUsersLeftDock();
+    EXPECT_FALSE(defaults().object("savedDockProfile")) << c.damage;
+    EXPECT_FALSE(fs::exists(BarSettings::savedDockProfileCopyPath())) << c.damage;
+  }
+}
+
+TEST_F(SavedDockProfileTest, CopyIsNotUsedOnceTheUserHasChangedTheDock) {
+  crashedRun(kLeftDock);
+  fs::resize_file(home_ + kPreferences, 0);
+  // The Dock no longer has the bar mode's shape: the user moved it since.
+  boot(R"({"dock": {"orientation": 4, "autoHide": false, "magnification": false}})", {home_});
+  launch();
+  EXPECT_EQ(BarSettings::savedDockProfile()->orientation, 4);
+  quit();
+  EXPECT_EQ(dock().orientation, 4);
+}
+
+TEST_F(SavedDockProfileTest, HeightOutOfRangeNeverReachesTheDock) {
+  for (const double height : {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(), 1e300, -72.0}) {
+    TearDown();
+    SetUp();
+    boot(kLeftDock, {home_});
+    defaults().set("barHeight", height);
+    launch();
+    advance(4s);
+    EXPECT_TRUE(std::isfinite(dock().tileSize)) << height;
+    EXPECT_EQ(controller().bars().height, BarSettings::kDefaultBarHeight) << height;
+    quit();
+    expectUsersLeftDock();
+  }
+}
+
+}  // namespace
+}  // namespace strandle
