@@ -188,6 +188,7 @@ void HostingView::update() {
       if (auto self = std::static_pointer_cast<HostingView>(weak.lock())) self->scheduleUpdate();
     };
   }
+  ++updates_;
   graph_->dirty = false;
   for (auto& [id, slot] : graph_->slots) slot.visited = false;
   Resolver resolver(*graph_);
@@ -312,6 +313,15 @@ std::string HostingView::layoutDump(bool presentation) const {
 void HostingView::dumpContent(std::string& out, int indent) const {
   if (!root_) return;
   dumpNode(*root_, *graph_, false, indent, "", out);
+}
+
+bool HostingView::isAnimating(double now) const {
+  for (const auto& [id, slot] : graph_->slots)
+    if (slot.frame.isRunning(now) || slot.params.isRunning(now) ||
+        (now >= slot.keyframeStart && now < slot.keyframeEnd))
+      return true;
+  return std::any_of(graph_->ghosts.begin(), graph_->ghosts.end(),
+                     [now](const Graph::Ghost& g) { return g.params.isRunning(now); });
 }
 
 void HostingView::draw(cairo_t* cr) const {
