@@ -42,7 +42,8 @@ DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display
   scenes.above.wallpaper = ui::Color::clear();
 
   std::map<int, const ui::Window*> own;
-  for (const auto& w : host.visibleWindows())
+  // Every window the program made; the window list below says which are on screen.
+  for (const auto& w : host.allWindows())
     if (auto* window = dynamic_cast<const ui::Window*>(w.window)) own[w.number] = window;
 
   const auto list = host.onScreenWindowList();

@@ -243,6 +243,16 @@ void HostingView::update() {
     collect(*root_);
   }
   root_ = std::move(node);
+  // Animations start only here, so their latest end is known until the next update.
+  animatedUntil_ = -1e300;
+  auto until = [this](double end) { animatedUntil_ = std::max(animatedUntil_, end); };
+  for (const auto& [id, slot] : graph_->slots) {
+    if (slot.frame.animation) until(slot.frame.start + slot.frame.animation->duration());
+    if (slot.params.animation) until(slot.params.start + slot.params.animation->duration());
+    until(slot.keyframeEnd);
+  }
+  for (const Graph::Ghost& g : graph_->ghosts)
+    if (g.params.animation) until(g.params.start + g.params.animation->duration());
   syncTrackingAndNatives();
 
   for (auto& f : disappeared) f();
@@ -316,12 +326,7 @@ void HostingView::dumpContent(std::string& out, int indent) const {
 }
 
 bool HostingView::isAnimating(double now) const {
-  for (const auto& [id, slot] : graph_->slots)
-    if (slot.frame.isRunning(now) || slot.params.isRunning(now) ||
-        (now >= slot.keyframeStart && now < slot.keyframeEnd))
-      return true;
-  return std::any_of(graph_->ghosts.begin(), graph_->ghosts.end(),
-                     [now](const Graph::Ghost& g) { return g.params.isRunning(now); });
+  return now < animatedUntil_;
 }
 
 void HostingView::draw(cairo_t* cr) const {

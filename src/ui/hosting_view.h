@@ -92,6 +92,7 @@ class HostingView : public NativeView {
   std::function<View()> body_;
   bool scheduled_ = false;
   std::uint64_t updates_ = 0;
+  double animatedUntil_ = -1e300;  // media time the last animation ends
   std::string pressed_;
   std::string dropTarget_;
   struct Hover {
