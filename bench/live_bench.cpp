@@ -84,6 +84,8 @@ void redraw(benchmark::State& state, bool moveWindow) {
   double seconds = 0;
   int step = 0;
   for (auto _ : state) {
+    // A frame later, so that the display may be drawn again.
+    desk.scheduler.advanceBy(base::Seconds(kFrameSeconds));
     if (moveWindow && window)
       desk.mac->moveWindow(*window, base::Rect{150.0 + (++step % 2) * 40, 260, 820, 560},
                            std::nullopt);

@@ -181,19 +181,30 @@ std::optional<base::Rect> damageBetween(const DisplayLook& before, const Display
 
 std::vector<LiveDamage::Damage> LiveDamage::collect(const HostPlatform& host, double mediaTime) {
   std::vector<Damage> out;
-  std::map<std::uint32_t, DisplayLook> looks;
-  animating_ = false;
+  std::map<std::uint32_t, Drawn> looks;
+  animating_ = holdsBack_ = false;
   for (const auto& d : host.mac().displays()) {
     const auto scene = sceneOfDisplay(host, d.id, 1);
     if (!scene) continue;
     DisplayLook look = lookOfDisplay(host, d, *scene, mediaTime);
     animating_ = animating_ || look.animating;
     const base::Size size = d.frame.size;
-    if (const auto was = looks_.find(d.id); was == looks_.end())
-      out.push_back({d.id, {0, 0, size.width, size.height}});
-    else if (const auto area = damageBetween(was->second, look, size))
-      out.push_back({d.id, *area});
-    looks.emplace(d.id, std::move(look));
+    const auto was = looks_.find(d.id);
+    std::optional<base::Rect> area;
+    if (was == looks_.end())
+      area = base::Rect{0, 0, size.width, size.height};
+    else
+      area = damageBetween(was->second.look, look, size);
+    // A millisecond of slack, so that looks paced at the display's rate draw each time.
+    if (area && was != looks_.end() &&
+        mediaTime - was->second.at < 1.0 / std::max(1, d.refresh) - 1e-3) {
+      holdsBack_ = true;
+      looks.emplace(d.id, std::move(was->second));
+      continue;
+    }
+    if (area) out.push_back({d.id, *area});
+    const double at = area || was == looks_.end() ? mediaTime : was->second.at;
+    looks.emplace(d.id, Drawn{std::move(look), at});
   }
   looks_ = std::move(looks);
   return out;

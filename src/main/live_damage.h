@@ -44,16 +44,24 @@ class LiveDamage {
     std::uint32_t display = 0;
     base::Rect area;  // points, y down, from the display's top left
   };
-  // Looks at every display and returns what changed since the last call
-  // (everything on the first call, or after `forget`).
+  // Looks at every display and returns what changed since it was last
+  // drawn (everything on the first call, or after `forget`). A display drawn
+  // less than one of its refreshes ago is held back: its damage waits.
   std::vector<Damage> collect(const HostPlatform& host, double mediaTime);
   // Whether something on a display changed with time alone at the last look.
   bool animating() const { return animating_; }
+  // Whether a display's damage waits for its next refresh.
+  bool holdsBack() const { return holdsBack_; }
   void forget() { looks_.clear(); }
 
  private:
-  std::map<std::uint32_t, DisplayLook> looks_;
+  struct Drawn {
+    DisplayLook look;
+    double at = 0;  // media time
+  };
+  std::map<std::uint32_t, Drawn> looks_;
   bool animating_ = false;
+  bool holdsBack_ = false;
 };
 
 }  // namespace strandle

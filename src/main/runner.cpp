@@ -289,7 +289,7 @@ void Run::runLive(double seconds) {
     const double now = (s.now() - start_).count();
     if (now >= seconds) break;
     // Only work that ran, input, or an animation can change what is shown.
-    due = due || handled || s.workRun() != lookedAtWork || damage.animating();
+    due = due || handled || s.workRun() != lookedAtWork || damage.animating() || damage.holdsBack();
     if (due && (!lastLook || now - *lastLook >= frame)) {
       if (window_->attach(*host_)) damage.forget();
       const auto changes = damage.collect(*host_, ui::currentMediaTime());
@@ -302,7 +302,7 @@ void Run::runLive(double seconds) {
     // event, or the end of the run.
     std::optional<double> wake;
     if (const auto next = s.nextDue()) wake = std::max(0.0, (*next - s.now()).count());
-    if ((due || damage.animating()) && lastLook)
+    if ((due || damage.animating() || damage.holdsBack()) && lastLook)
       wake = std::min(wake.value_or(frame), std::max(0.0, *lastLook + frame - now));
     if (std::isfinite(seconds)) wake = std::min(wake.value_or(seconds - now), seconds - now);
     window_->wait(wake);

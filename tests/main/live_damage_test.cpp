@@ -116,6 +116,7 @@ TEST_F(LiveDamageTest, LayerAnimationKeepsLookingUntilItEnds) {
   look();
   auto layer = window->contentView()->layer();
   layer->add(ui::BasicAnimation("opacity", 0.2, 1.0, 0.3), "fade");
+  advance(0.01);
   const auto during = look();
   EXPECT_TRUE(damage_.animating());
   ASSERT_EQ(during.size(), 1u);
@@ -167,6 +168,31 @@ TEST_F(LiveDamageTest, DamagedPartPaintedOverTheLastPictureEqualsAWholeDrawing) 
   EXPECT_EQ(differing, 0);
   cairo_surface_destroy(kept);
   cairo_surface_destroy(whole);
+}
+
+TEST_F(LiveDamageTest, DisplayIsDrawnAtMostOnceARefresh) {
+  boot(R"({
+    "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "refresh": 120},
+                 {"id": 2, "frame": [1512, 0, 1920, 1080], "scale": 1, "refresh": 60}],
+    "apps": [{"bundle": "com.apple.finder", "name": "Finder", "icon": "#3D9BE9",
+              "windows": [{"title": "Downloads", "frame": [160, 140, 720, 460]}]}]
+  })");
+  look();
+  const auto number = mac_->findWindow("com.apple.finder", "Downloads");
+  ASSERT_TRUE(number);
+  // From the fast display to the slow one, a 120 Hz frame after both were drawn.
+  mac_->moveWindow(*number, base::Rect{1700, 140, 720, 460}, std::nullopt);
+  advance(1.0 / 120);
+  const auto fast = look();
+  ASSERT_EQ(fast.size(), 1u);
+  EXPECT_EQ(fast[0].display, 1u);
+  EXPECT_TRUE(damage_.holdsBack());
+  advance(1.0 / 120);
+  const auto slow = look();
+  ASSERT_EQ(slow.size(), 1u);
+  EXPECT_EQ(slow[0].display, 2u);
+  EXPECT_TRUE(slow[0].area.contains(base::Rect{1700 - 1512, 140, 720, 460}));
+  EXPECT_FALSE(damage_.holdsBack());
 }
 
 // Looks made by hand: the rules that decide what is drawn again.
