@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstring>
 #include <map>
 
 #include "base/scheduler.h"
@@ -16,6 +17,7 @@ constexpr double kScale = 2;
 
 struct IconCache {
   std::map<std::uint32_t, ui::Bitmap> apps;
+  std::map<platform::ImageRef, ui::Bitmap> artwork;  // keeps the pictures it was made from
   std::map<bool, ui::Bitmap> trash;
 };
 
@@ -35,9 +37,31 @@ ui::Bitmap draw(const std::function<void(cairo_t*)>& paint) {
   return bitmap;
 }
 
+// The system's artwork as a picture of the icon's size in points.
+ui::Bitmap artworkBitmap(const platform::ImageRef& image) {
+  auto& artwork = cache().artwork;
+  if (auto it = artwork.find(image); it != artwork.end()) return it->second;
+  ui::Bitmap bitmap = ui::Bitmap::create(image->width, image->height, image->width / kSide);
+  cairo_surface_t* surface = bitmap.surface();
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < image->height; ++y)
+    std::memcpy(data + static_cast<std::size_t>(y) * stride,
+                image->pixels.data() + static_cast<std::size_t>(y) * image->width,
+                static_cast<std::size_t>(image->width) * 4);
+  cairo_surface_mark_dirty(surface);
+  artwork.emplace(image, bitmap);
+  return bitmap;
+}
+
 }  // namespace
 
 ui::Bitmap appIconBitmap(const platform::Icon& icon) {
+  const auto& image = icon.image;
+  if (image && image->width > 0 && image->height > 0 &&
+      image->pixels.size() >= static_cast<std::size_t>(image->width) * image->height)
+    return artworkBitmap(image);
   auto& apps = cache().apps;
   if (auto it = apps.find(icon.argb); it != apps.end()) return it->second;
   const double r = ((icon.argb >> 16) & 0xFF) / 255.0;

@@ -1,7 +1,7 @@
 #pragma once
-// The pictures the bar draws for things the simulated Mac describes only by
-// a colour: an app's icon (a rounded square in the icon's colour) and the
-// Trash, empty or full. Each is drawn once per process and shared.
+// The pictures the bar draws for icons: an app's icon (the system's artwork
+// when it hands one out, else a rounded square in the icon's colour) and the
+// Trash, empty or full. Each is made once per process and shared.
 
 #include "platform/workspace.h"
 #include "ui/bitmap.h"

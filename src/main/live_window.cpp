@@ -25,13 +25,14 @@ class SdlLiveWindow : public LiveWindow {
   SdlLiveWindow(SDL_Window* window, SDL_Renderer* renderer)
       : window_(window), renderer_(renderer) {}
   ~SdlLiveWindow() override {
+    if (canvas_) cairo_surface_destroy(canvas_);
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
 
-  void attach(HostPlatform& host) override {
+  bool attach(HostPlatform& host) override {
     host_ = &host;
     // The displays side by side, as they stand in global coordinates.
     base::Rect all;
@@ -43,23 +44,33 @@ class SdlLiveWindow : public LiveWindow {
       first = false;
       refresh_ = std::max(refresh_, d.refresh);
     }
-    if (first || all.isEmpty()) return;
+    if (first || all.isEmpty()) return false;
     const double scale = std::min({1.0, kMaxWidth / all.width(), kMaxHeight / all.height()});
     const int w = std::max(1, static_cast<int>(std::lround(all.width() * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(all.height() * scale)));
-    if (all != bounds_ || scale != scale_) {
-      bounds_ = all;
-      scale_ = scale;
-      SDL_SetWindowSize(window_, w, h);
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-      width_ = w;
-      height_ = h;
-    }
+    if (all == bounds_ && scale == scale_ && texture_) return false;
+    bounds_ = all;
+    scale_ = scale;
+    SDL_SetWindowSize(window_, w, h);
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (canvas_) cairo_surface_destroy(canvas_);
+    canvas_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    // Between the displays: the window's own dark ground.
+    cairo_t* cr = cairo_create(canvas_);
+    cairo_set_source_rgb(cr, 0.08, 0.08, 0.09);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(canvas_);
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(canvas_),
+                      cairo_image_surface_get_stride(canvas_));
+    width_ = w;
+    height_ = h;
+    return true;
   }
 
-  bool pumpEvents(UserActions& actions) override {
+  bool pumpEvents(UserActions& actions, bool& handled) override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
@@ -67,8 +78,11 @@ class SdlLiveWindow : public LiveWindow {
           return false;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+          // Shown again or uncovered: what was drawn is shown again, not drawn.
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) present();
           break;
         case SDL_MOUSEMOTION: {
+          handled = true;
           const base::Point p = toScreen(e.motion.x, e.motion.y);
           if (e.motion.state & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK))
             actions.dragTo(p, (e.motion.state & SDL_BUTTON_RMASK) != 0);
@@ -79,6 +93,7 @@ class SdlLiveWindow : public LiveWindow {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
           if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) break;
+          handled = true;
           const base::Point p = toScreen(e.button.x, e.button.y);
           const bool right = e.button.button == SDL_BUTTON_RIGHT;
           if (e.type == SDL_MOUSEBUTTONDOWN)
@@ -94,35 +109,48 @@ class SdlLiveWindow : public LiveWindow {
     return true;
   }
 
-  void draw() override {
-    if (!host_ || !texture_) return;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0.08, 0.08, 0.09);
-    cairo_paint(cr);
-    for (const auto& d : host_->mac().displays()) {
-      const base::Rect f = base::flipped(d.frame, host_->mac().mainHeight());
+  void draw(const std::vector<LiveDamage::Damage>& damage) override {
+    if (!host_ || !texture_ || !canvas_ || damage.empty()) return;
+    const auto& mac = host_->mac();
+    cairo_surface_flush(canvas_);
+    for (const auto& change : damage) {
+      const auto display =
+          std::find_if(mac.displays().begin(), mac.displays().end(),
+                       [&](const sim::DisplayState& d) { return d.id == change.display; });
+      if (display == mac.displays().end()) continue;
       // Drawn at the window's own scale, so text stays sharp.
-      const ui::Bitmap picture = renderDisplay(*host_, d.id, scale_);
-      if (!picture) continue;
-      const double x = (f.minX() - bounds_.minX()) * scale_;
-      const double y = (bounds_.maxY() - f.maxY()) * scale_;
-      cairo_set_source_surface(cr, picture.surface(), std::round(x), std::round(y));
-      cairo_paint(cr);
+      const auto scene = sceneOfDisplay(*host_, display->id, scale_);
+      if (!scene) continue;
+      const base::Rect f = base::flipped(display->frame, mac.mainHeight());
+      const base::Point origin{std::round((f.minX() - bounds_.minX()) * scale_),
+                               std::round((bounds_.maxY() - f.maxY()) * scale_)};
+      cairo_t* cr = cairo_create(canvas_);
+      const auto painted =
+          paintDamage(cr, *host_, *display, *scene, origin, change.area,
+                      {0, 0, static_cast<double>(width_), static_cast<double>(height_)});
+      cairo_destroy(cr);
+      if (!painted) continue;
+      cairo_surface_flush(canvas_);
+      // Only the pixels drawn again go to the window.
+      const SDL_Rect rect{static_cast<int>(painted->minX()), static_cast<int>(painted->minY()),
+                          static_cast<int>(painted->width()), static_cast<int>(painted->height())};
+      const int stride = cairo_image_surface_get_stride(canvas_);
+      const unsigned char* data = cairo_image_surface_get_data(canvas_);
+      SDL_UpdateTexture(texture_, &rect,
+                        data + static_cast<std::size_t>(rect.y) * stride + rect.x * 4, stride);
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface),
-                      cairo_image_surface_get_stride(surface));
-    cairo_surface_destroy(surface);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    present();
   }
 
-  void wait(double seconds) override {
-    const int ms = static_cast<int>(std::clamp(seconds * 1000, 0.0, 1000.0));
-    if (ms > 0 && SDL_WaitEventTimeout(nullptr, ms) == 1) return;
+  void wait(std::optional<double> seconds) override {
+    if (!seconds) {
+      SDL_WaitEvent(nullptr);
+      return;
+    }
+    // Rounded up, so that the loop does not wake just before its timer.
+    const double ms = std::ceil(std::max(0.0, *seconds) * 1000);
+    if (ms <= 0) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(ms, 24.0 * 3600 * 1000)));
   }
 
   int refreshRate() const override { return refresh_; }
@@ -132,9 +160,17 @@ class SdlLiveWindow : public LiveWindow {
     return {bounds_.minX() + x / scale_, bounds_.maxY() - y / scale_};
   }
 
+  void present() {
+    if (!texture_) return;
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
+  cairo_surface_t* canvas_ = nullptr;  // what the window shows, as drawn last
   HostPlatform* host_ = nullptr;
   base::Rect bounds_;
   double scale_ = 1;

@@ -15,6 +15,7 @@
 #include "base/scheduler.h"
 #include "main/default_desk.h"
 #include "main/host_platform.h"
+#include "main/live_damage.h"
 #include "main/live_window.h"
 #include "main/options.h"
 #include "main/outputs.h"
@@ -25,6 +26,7 @@
 #include "platform/platform.h"
 #include "sim/mac.h"
 #include "sim/scenario.h"
+#include "ui/layer.h"
 
 namespace strandle {
 
@@ -319,26 +321,37 @@ void Run::runVirtual(double seconds) {
 void Run::runLive(double seconds) {
   auto& s = *scheduler_;
   window_->attach(*host_);
+  LiveDamage damage;
+  // At most one look (and one drawing) per refresh of the fastest display.
   const double frame = 1.0 / std::max(1, window_->refreshRate());
-  double lastDraw = -1;
-  std::size_t lastWork = 0;
+  std::optional<double> lastLook;
+  std::uint64_t lookedAtWork = 0;
+  bool due = true;  // something may have changed since the last look
   while (!host_->isTerminating() && !stopRequested()) {
-    if (!window_->pumpEvents(*actions_)) break;
+    bool handled = false;
+    if (!window_->pumpEvents(*actions_, handled)) break;
     s.pumpRealTime();
     if (host_->isTerminating()) break;
     const double now = (s.now() - start_).count();
     if (now >= seconds) break;
-    // Draw at the display's rate while work runs, and at least once a second.
-    if (now - lastDraw >= frame && (s.workRun() != lastWork || now - lastDraw >= 1.0)) {
-      window_->attach(*host_);
-      window_->draw();
-      lastDraw = now;
-      lastWork = s.workRun();
+    // Only work that ran, input, or an animation can change what is shown.
+    due = due || handled || s.workRun() != lookedAtWork || damage.animating() || damage.holdsBack();
+    if (due && (!lastLook || now - *lastLook >= frame)) {
+      if (window_->attach(*host_)) damage.forget();
+      const auto changes = damage.collect(*host_, ui::currentMediaTime());
+      window_->draw(changes);
+      lastLook = now;
+      lookedAtWork = s.workRun();
+      due = false;
     }
-    double wait = frame;
-    if (const auto next = s.nextDue())
-      wait = std::min(wait, std::max(0.0, (*next - s.now()).count()));
-    window_->wait(std::min(wait, seconds - now));
+    // Asleep until the next timer, the next frame when a look waits, an
+    // event, or the end of the run.
+    std::optional<double> wake;
+    if (const auto next = s.nextDue()) wake = std::max(0.0, (*next - s.now()).count());
+    if ((due || damage.animating() || damage.holdsBack()) && lastLook)
+      wake = std::min(wake.value_or(frame), std::max(0.0, *lastLook + frame - now));
+    if (std::isfinite(seconds)) wake = std::min(wake.value_or(seconds - now), seconds - now);
+    window_->wait(wake);
   }
 }
 

@@ -33,23 +33,17 @@ const sim::AppState* appOfPid(const sim::SimulatedMac& mac, std::int64_t pid) {
   return nullptr;
 }
 
-// What lies below the system Dock (wallpaper, other apps' windows, the
-// program's windows under the Dock's level) and what lies above it.
-struct Scenes {
-  ui::ScreenScene below;
-  ui::ScreenScene above;
-};
-
-Scenes scenesOf(const HostPlatform& host, const sim::DisplayState& display, double scale) {
+DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display, double scale) {
   const auto& mac = host.mac();
-  Scenes scenes;
+  DisplayScene scenes;
   scenes.below.scale = scenes.above.scale = scale;
   scenes.below.frame = scenes.above.frame = base::flipped(display.frame, mac.mainHeight());
   if (auto c = ui::Color::hex(display.wallpaper)) scenes.below.wallpaper = *c;
   scenes.above.wallpaper = ui::Color::clear();
 
   std::map<int, const ui::Window*> own;
-  for (const auto& w : host.visibleWindows())
+  // Every window the program made; the window list below says which are on screen.
+  for (const auto& w : host.allWindows())
     if (auto* window = dynamic_cast<const ui::Window*>(w.window)) own[w.number] = window;
 
   const auto list = host.onScreenWindowList();
@@ -84,67 +78,167 @@ Scenes scenesOf(const HostPlatform& host, const sim::DisplayState& display, doub
   return scenes;
 }
 
-// The system Dock where it reserves its strip: a translucent body holding
-// its tiles in their apps' colours, at the tile size it has now.
-void drawDock(cairo_t* cr, const sim::SimulatedMac& mac, const sim::DisplayState& display,
-              double scale) {
+// Where the Dock's body lies on the display (points, y down), and how big
+// its tiles are drawn; nothing when it reserves no strip there.
+struct DockBody {
+  base::Rect body;
+  double tile = 0;
+  double gap = 0;
+  double thickness = 0;
+  bool vertical = false;
+};
+
+std::optional<DockBody> dockBody(const sim::SimulatedMac& mac, const sim::DisplayState& display) {
   const auto& dock = mac.dockState();
   const auto strip = dock.strips.find(display.id);
-  if (strip == dock.strips.end() || strip->second <= 0) return;
-  const double thickness = strip->second;
-  const double tile = std::min(dock.tileSize, std::max(4.0, thickness - 8));
-  const double gap = std::max(2.0, tile * 0.12);
+  if (strip == dock.strips.end() || strip->second <= 0) return std::nullopt;
+  DockBody d;
+  const double thickness = d.thickness = strip->second;
+  d.tile = std::min(dock.tileSize, std::max(4.0, thickness - 8));
+  d.gap = std::max(2.0, d.tile * 0.12);
   const double length =
-      static_cast<double>(dock.persistentApps.size()) * (tile + gap) + gap + 2 * gap;
+      static_cast<double>(dock.persistentApps.size()) * (d.tile + d.gap) + d.gap + 2 * d.gap;
   const base::Rect screen = display.frame;  // y down, the picture's own orientation
-  const bool vertical = dock.orientation != platform::dock::kOrientationBottom;
-  base::Rect body;
-  if (!vertical) {
-    body = {screen.width() / 2 - length / 2, screen.height() - thickness, length, thickness};
+  d.vertical = dock.orientation != platform::dock::kOrientationBottom;
+  if (!d.vertical) {
+    d.body = {screen.width() / 2 - length / 2, screen.height() - thickness, length, thickness};
   } else {
     const double x =
         dock.orientation == platform::dock::kOrientationLeft ? 0 : screen.width() - thickness;
-    body = {x, screen.height() / 2 - length / 2, thickness, length};
+    d.body = {x, screen.height() / 2 - length / 2, thickness, length};
   }
+  return d;
+}
+
+// The app's icon picture drawn so that its rounded square fills `tile`.
+void drawIcon(cairo_t* cr, const platform::Image& icon, const base::Rect& tile) {
+  // The artwork leaves a margin of 4 points in 64 around its square.
+  const double side = tile.width() * 64 / 56;
+  // Only read as a source; cairo asks for a mutable pointer all the same.
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(icon.pixels.data()));
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      data, CAIRO_FORMAT_ARGB32, icon.width, icon.height, icon.bytesPerRow());
+  cairo_save(cr);
+  cairo_translate(cr, tile.midX() - side / 2, tile.midY() - side / 2);
+  cairo_scale(cr, side / icon.width, side / icon.height);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+}
+
+// The system Dock where it reserves its strip: a translucent body holding
+// its tiles, each its app's icon, at the tile size it has now.
+void drawDock(cairo_t* cr, const sim::SimulatedMac& mac, const sim::DisplayState& display,
+              double scale) {
+  const auto d = dockBody(mac, display);
+  if (!d) return;
+  const auto& dock = mac.dockState();
+  const base::Rect body = d->body;
+  const double tile = d->tile;
   cairo_save(cr);
   cairo_scale(cr, scale, scale);
-  ui::addRoundedRect(cr, body.insetBy(1, 1), std::min(12.0, thickness / 3),
+  ui::addRoundedRect(cr, body.insetBy(1, 1), std::min(12.0, d->thickness / 3),
                      ui::CornerCurve::continuous);
   cairo_set_source_rgba(cr, 0.12, 0.12, 0.14, 0.55);
   cairo_fill(cr);
-  double along = 2 * gap;
+  double along = 2 * d->gap;
   for (const auto& bundle : dock.persistentApps) {
-    const auto app = mac.apps().find(bundle);
-    const ui::Color c = app != mac.apps().end() ? argb(app->second.icon) : ui::Color::gray();
-    const base::Rect r = vertical
+    const base::Rect r = d->vertical
                              ? base::Rect{body.midX() - tile / 2, body.minY() + along, tile, tile}
                              : base::Rect{body.minX() + along, body.midY() - tile / 2, tile, tile};
+    along += tile + d->gap;
+    const auto icon = mac.appIcon(bundle);
+    if (icon && icon->width > 0 && icon->height > 0) {
+      drawIcon(cr, *icon, r);
+      continue;
+    }
+    const auto app = mac.apps().find(bundle);
+    const ui::Color c = app != mac.apps().end() ? argb(app->second.icon) : ui::Color::gray();
     ui::addRoundedRect(cr, r, tile * 0.22, ui::CornerCurve::continuous);
     cairo_set_source_rgba(cr, c.r, c.g, c.b, 1);
     cairo_fill(cr);
-    along += tile + gap;
   }
   cairo_restore(cr);
 }
 
 }  // namespace
 
-ui::Bitmap renderDisplay(const HostPlatform& host, std::uint32_t id, double scale) {
-  const auto& mac = host.mac();
-  const auto display = std::find_if(mac.displays().begin(), mac.displays().end(),
+std::optional<DisplayScene> sceneOfDisplay(const HostPlatform& host, std::uint32_t id,
+                                           double scale) {
+  const auto& displays = host.mac().displays();
+  const auto display = std::find_if(displays.begin(), displays.end(),
                                     [&](const sim::DisplayState& d) { return d.id == id; });
-  if (display == mac.displays().end()) return {};
-  const Scenes scenes = scenesOf(host, *display, scale);
-  ui::Bitmap picture = ui::renderScene(scenes.below);
+  if (display == displays.end()) return std::nullopt;
+  return scenesOf(host, *display, scale);
+}
+
+void paintDisplay(cairo_t* cr, const HostPlatform& host, const sim::DisplayState& display,
+                  const DisplayScene& scene) {
+  const double scale = scene.below.scale;
+  cairo_save(cr);
+  cairo_scale(cr, scale, scale);
+  ui::drawScene(cr, scene.below);
+  cairo_restore(cr);
+  drawDock(cr, host.mac(), display, scale);
+  if (scene.above.items.empty()) return;
+  // Composed on their own first, as the window server composes a level.
+  cairo_push_group(cr);
+  cairo_save(cr);
+  cairo_scale(cr, scale, scale);
+  ui::drawScene(cr, scene.above);
+  cairo_restore(cr);
+  cairo_pop_group_to_source(cr);
+  cairo_paint(cr);
+}
+
+std::optional<base::Rect> paintDamage(cairo_t* cr, const HostPlatform& host,
+                                      const sim::DisplayState& display, const DisplayScene& scene,
+                                      base::Point origin, const base::Rect& area,
+                                      const base::Rect& bounds) {
+  const double scale = scene.below.scale;
+  const base::Size size = scene.below.frame.size;
+  // Whole pixels, within the display and the surface.
+  const double x0 = std::max({bounds.minX(), origin.x, std::floor(origin.x + area.minX() * scale)});
+  const double y0 = std::max({bounds.minY(), origin.y, std::floor(origin.y + area.minY() * scale)});
+  const double x1 = std::min({bounds.maxX(), std::ceil(origin.x + size.width * scale),
+                              std::ceil(origin.x + area.maxX() * scale)});
+  const double y1 = std::min({bounds.maxY(), std::ceil(origin.y + size.height * scale),
+                              std::ceil(origin.y + area.maxY() * scale)});
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  cairo_save(cr);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_translate(cr, origin.x, origin.y);
+  paintDisplay(cr, host, display, scene);
+  cairo_restore(cr);
+  return base::Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+std::optional<base::Rect> dockArea(const sim::SimulatedMac& mac, const sim::DisplayState& display) {
+  const auto d = dockBody(mac, display);
+  if (!d) return std::nullopt;
+  return d->body;
+}
+
+ui::Bitmap renderDisplay(const HostPlatform& host, std::uint32_t id, double scale) {
+  const auto& displays = host.mac().displays();
+  const auto display = std::find_if(displays.begin(), displays.end(),
+                                    [&](const sim::DisplayState& d) { return d.id == id; });
+  if (display == displays.end()) return {};
+  const DisplayScene scene = scenesOf(host, *display, scale);
+  const base::Size size = scene.below.frame.size;
+  ui::Bitmap picture = ui::Bitmap::create(static_cast<int>(std::ceil(size.width * scale)),
+                                          static_cast<int>(std::ceil(size.height * scale)), scale);
   if (!picture) return picture;
   cairo_t* cr = cairo_create(picture.surface());
-  drawDock(cr, mac, *display, scale);
-  if (!scenes.above.items.empty()) {
-    const ui::Bitmap above = ui::renderScene(scenes.above);
-    cairo_set_source_surface(cr, above.surface(), 0, 0);
-    cairo_paint(cr);
-  }
+  paintDisplay(cr, host, *display, scene);
   cairo_destroy(cr);
+  cairo_surface_flush(picture.surface());
   cairo_surface_mark_dirty(picture.surface());
   return picture;
 }

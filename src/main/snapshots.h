@@ -6,13 +6,43 @@
 // the same pictures.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "main/host_platform.h"
 #include "ui/bitmap.h"
+#include "ui/renderer.h"
 
 namespace strandle {
+
+// What one display shows, in drawing order: the scene below the system
+// Dock (wallpaper, other apps' windows, the program's windows under the
+// Dock's level), the Dock, then the program's windows above it.
+struct DisplayScene {
+  ui::ScreenScene below;
+  ui::ScreenScene above;
+};
+
+// The display's scene at `scale` pixels per point; nothing for an unknown display.
+std::optional<DisplayScene> sceneOfDisplay(const HostPlatform& host, std::uint32_t display,
+                                           double scale);
+// Paints the scene into `cr`, in device pixels with the display's top left at
+// the origin. A clip on `cr` limits the work to the part it keeps.
+void paintDisplay(cairo_t* cr, const HostPlatform& host, const sim::DisplayState& display,
+                  const DisplayScene& scene);
+// Paints the part `area` of the display (points, y down, from its top left)
+// again into `cr`, whose device space holds the display's top left at
+// `origin` (whole pixels): the pixels it covers are cleared and drawn anew,
+// the others kept. Returns those pixels, in device space; nothing when the
+// area lies outside `bounds` (the pixels of the surface).
+std::optional<base::Rect> paintDamage(cairo_t* cr, const HostPlatform& host,
+                                      const sim::DisplayState& display, const DisplayScene& scene,
+                                      base::Point origin, const base::Rect& area,
+                                      const base::Rect& bounds);
+// Where the system Dock draws on the display (points, y down, from its top
+// left); nothing when it reserves no strip there.
+std::optional<base::Rect> dockArea(const sim::SimulatedMac& mac, const sim::DisplayState& display);
 
 // One display at `scale` pixels per point; an empty bitmap for an unknown display.
 ui::Bitmap renderDisplay(const HostPlatform& host, std::uint32_t display, double scale);

@@ -18,16 +18,19 @@
 
 #include "base/observable.h"
 #include "base/time.h"
+#include "platform/image.h"
 
 namespace platform {
 
 enum class ActivationPolicy { regular, accessory, prohibited };
 
 // An icon, as far as the program looks at it: a colour standing in for the
-// artwork (0xAARRGGBB) and where it came from.
+// artwork (0xAARRGGBB), where it came from, and the artwork itself when the
+// system has it (a square picture; absent: draw a plain tile in the colour).
 struct Icon {
   std::uint32_t argb = 0xFF808080;
   std::string source;  // a bundle path, a file path or a content type
+  ImageRef image = nullptr;
   friend bool operator==(const Icon&, const Icon&) = default;
 };
 

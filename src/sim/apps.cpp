@@ -44,7 +44,7 @@ std::int32_t SimRunningApplication::processIdentifier() const {
 std::optional<platform::Icon> SimRunningApplication::icon() const {
   auto it = mac_->apps_.find(bundle_);
   if (it == mac_->apps_.end()) return std::nullopt;
-  return platform::Icon{it->second.icon, it->second.path};
+  return platform::Icon{it->second.icon, it->second.path, mac_->appIcon(bundle_)};
 }
 
 platform::ActivationPolicy SimRunningApplication::activationPolicy() const {
@@ -216,7 +216,7 @@ void SimWorkspace::activateFileViewerSelecting(const std::vector<std::string>& p
 
 platform::Icon SimWorkspace::iconForFile(const std::string& path) {
   for (const auto& [bundle, a] : mac_.apps_)
-    if (a.path == path) return {a.icon, path};
+    if (a.path == path) return {a.icon, path, mac_.appIcon(bundle)};
   std::error_code ec;
   const bool folder = std::filesystem::is_directory(path, ec);
   return {folder ? 0xFF5AB0F0u : 0xFFE8E8E8u, path};

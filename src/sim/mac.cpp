@@ -314,6 +314,7 @@ void SimulatedMac::buildApps(const Scenario& scenario) {
     app.path = a.path;
     app.executable = a.path + "/Contents/MacOS/" + a.name;
     app.icon = a.icon;
+    app.iconSymbol = a.iconSymbol;
     app.policy = a.policy;
     app.answerDelay = a.answerDelay;
     app.reportsPid = a.reportsPid;

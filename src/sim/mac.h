@@ -169,6 +169,13 @@ class SimulatedMac : public platform::Platform {
   // The backing scale of the display that holds most of the window.
   double windowScale(std::uint32_t number) const;
 
+  // --- App icons (app_icons.cpp) ---
+  // The app's icon as the workspace hands it out: a rounded square in its
+  // colour with its mark (the scenario's "iconSymbol", else the name's
+  // initial), 64 points at 2x. The same picture until the look changes; null
+  // for an unknown app.
+  platform::ImageRef appIcon(const std::string& bundle) const;
+
   // --- The Dock's tiles (dock_tiles.cpp) ---
   struct DockTile {
     std::uint64_t token = 0;  // the tile's element within the Dock's process
@@ -353,6 +360,8 @@ class SimulatedMac : public platform::Platform {
   // Tile elements by bundle ("" the Trash), new ones after each Dock start.
   mutable std::map<std::string, std::uint64_t> dockTileTokens_;
   mutable std::uint64_t nextDockTileToken_ = 0x100;
+  // Icon pictures by bundle, with the look they were drawn for.
+  mutable std::map<std::string, std::pair<std::string, platform::ImageRef>> appIcons_;
 };
 
 }  // namespace sim

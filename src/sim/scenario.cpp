@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "ui/text.h"
+
 namespace sim {
 
 using nlohmann::json;
@@ -182,8 +184,8 @@ ScenarioWindow parseWindow(const json& value, const std::string& place) {
 
 ScenarioApp parseApp(const json& value, const std::string& place) {
   checkKeys(value, place,
-            {"bundle", "name", "path", "icon", "running", "policy", "hidden", "responds",
-             "reportsPid", "version", "windows"});
+            {"bundle", "name", "path", "icon", "iconSymbol", "running", "policy", "hidden",
+             "responds", "reportsPid", "version", "windows"});
   ScenarioApp a;
   const json* bundle = member(value, "bundle");
   if (!bundle) fail(place, "missing key \"bundle\"");
@@ -198,6 +200,11 @@ ScenarioApp parseApp(const json& value, const std::string& place) {
   if (a.path.empty()) a.path = "/Applications/" + a.name + ".app";
   if (auto v = member(value, "icon"))
     a.icon = colourFromText(text(*v, join(place, "icon")), join(place, "icon"));
+  if (auto v = member(value, "iconSymbol")) {
+    a.iconSymbol = text(*v, join(place, "iconSymbol"));
+    if (!ui::symbolCodepoint(a.iconSymbol))
+      fail(join(place, "iconSymbol"), fmt::format("unknown symbol \"{}\"", a.iconSymbol));
+  }
   if (auto v = member(value, "running")) a.running = boolean(*v, join(place, "running"));
   if (auto v = member(value, "policy")) a.policy = policyFrom(*v, join(place, "policy"));
   if (auto v = member(value, "hidden")) a.hidden = boolean(*v, join(place, "hidden"));

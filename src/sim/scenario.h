@@ -46,6 +46,7 @@ struct ScenarioApp {
   std::string name;
   std::string path;
   std::uint32_t icon = 0xFF808080;
+  std::string iconSymbol;  // "iconSymbol": a symbol name drawn on the icon
   bool running = true;
   platform::ActivationPolicy policy = platform::ActivationPolicy::regular;
   bool hidden = false;

@@ -63,6 +63,7 @@ struct AppState {
   std::string path;        // the bundle
   std::string executable;  // inside the bundle
   std::uint32_t icon = 0xFF808080;
+  std::string iconSymbol;  // the icon's mark; empty: the name's initial
   platform::ActivationPolicy policy = platform::ActivationPolicy::regular;
   // Seconds an Accessibility answer takes; infinity: never answers.
   double answerDelay = 0;

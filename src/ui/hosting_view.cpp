@@ -188,6 +188,7 @@ void HostingView::update() {
       if (auto self = std::static_pointer_cast<HostingView>(weak.lock())) self->scheduleUpdate();
     };
   }
+  ++updates_;
   graph_->dirty = false;
   for (auto& [id, slot] : graph_->slots) slot.visited = false;
   Resolver resolver(*graph_);
@@ -242,6 +243,16 @@ void HostingView::update() {
     collect(*root_);
   }
   root_ = std::move(node);
+  // Animations start only here, so their latest end is known until the next update.
+  animatedUntil_ = -1e300;
+  auto until = [this](double end) { animatedUntil_ = std::max(animatedUntil_, end); };
+  for (const auto& [id, slot] : graph_->slots) {
+    if (slot.frame.animation) until(slot.frame.start + slot.frame.animation->duration());
+    if (slot.params.animation) until(slot.params.start + slot.params.animation->duration());
+    until(slot.keyframeEnd);
+  }
+  for (const Graph::Ghost& g : graph_->ghosts)
+    if (g.params.animation) until(g.params.start + g.params.animation->duration());
   syncTrackingAndNatives();
 
   for (auto& f : disappeared) f();
@@ -312,6 +323,10 @@ std::string HostingView::layoutDump(bool presentation) const {
 void HostingView::dumpContent(std::string& out, int indent) const {
   if (!root_) return;
   dumpNode(*root_, *graph_, false, indent, "", out);
+}
+
+bool HostingView::isAnimating(double now) const {
+  return now < animatedUntil_;
 }
 
 void HostingView::draw(cairo_t* cr) const {

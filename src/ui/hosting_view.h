@@ -54,6 +54,12 @@ class HostingView : public NativeView {
 
   // --- The tree ---
   const Node* rootNode() const;
+  // Counts the updates, so that a screen can tell whether the tree may draw
+  // differently than when it last looked.
+  std::uint64_t updateCount() const { return updates_; }
+  // Whether a frame, an effect, a keyframe track or a transition animates at
+  // media time `now`, so that the drawing changes with time alone.
+  bool isAnimating(double now) const;
   // The declarative tree as text, one node a line; frames at their model
   // values, or where they are drawn now with `presentation`.
   std::string layoutDump(bool presentation = false) const;
@@ -85,6 +91,8 @@ class HostingView : public NativeView {
   View view_;
   std::function<View()> body_;
   bool scheduled_ = false;
+  std::uint64_t updates_ = 0;
+  double animatedUntil_ = -1e300;  // media time the last animation ends
   std::string pressed_;
   std::string dropTarget_;
   struct Hover {

@@ -933,8 +933,10 @@ class KeyframeElement final : public Modifier {
   std::string kind() const override { return "KeyframeAnimator"; }
   void expand(Node& n, Resolver& r) const override {
     Slot& slot = r.graph().slots[n.id];
-    if (slot.keyframeTrigger && *slot.keyframeTrigger != trigger_)
+    if (slot.keyframeTrigger && *slot.keyframeTrigger != trigger_) {
       slot.keyframeStart = Graph::now();
+      slot.keyframeEnd = slot.keyframeStart + track_.duration();
+    }
     slot.keyframeTrigger = trigger_;
     Modifier::expand(n, r);
   }

@@ -137,6 +137,7 @@ struct Slot {
   base::TaskHandle<void> task;
   std::optional<Key> keyframeTrigger;
   double keyframeStart = -1e300;
+  double keyframeEnd = -1e300;  // when the running keyframe track ends
   std::optional<base::Rect> geometry;
   std::function<void()> onDisappear;
 };

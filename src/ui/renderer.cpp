@@ -225,6 +225,13 @@ Bitmap makeCanvas(base::Size size, double scale, cairo_t*& cr) {
 Bitmap renderScene(const ScreenScene& scene) {
   cairo_t* cr;
   Bitmap out = makeCanvas(scene.frame.size, scene.scale, cr);
+  drawScene(cr, scene);
+  cairo_destroy(cr);
+  cairo_surface_flush(out.surface());
+  return out;
+}
+
+void drawScene(cairo_t* cr, const ScreenScene& scene) {
   const Color& w = scene.wallpaper;
   cairo_set_source_rgba(cr, w.r, w.g, w.b, w.a);
   cairo_paint(cr);
@@ -244,9 +251,6 @@ Bitmap renderScene(const ScreenScene& scene) {
       cairo_restore(cr);
     }
   }
-  cairo_destroy(cr);
-  cairo_surface_flush(out.surface());
-  return out;
 }
 
 Bitmap renderWindow(const Window& window, double scale) {

@@ -41,6 +41,10 @@ struct ScreenScene {
 };
 
 Bitmap renderScene(const ScreenScene& scene);
+// Draws the scene into `cr`, whose user space is the screen's in points, y
+// down, with its top left at the origin (what renderScene paints a new
+// picture with); a clip set on `cr` limits the work to what it keeps.
+void drawScene(cairo_t* cr, const ScreenScene& scene);
 // One window on a transparent background, at its own size.
 Bitmap renderWindow(const Window& window, double scale = 2);
 // A view tree (laid out first) on a transparent background.

@@ -1,0 +1,213 @@
+#include "main/live_damage.h"
+
+#include <algorithm>
+#include <bit>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include "ui/hosting_view.h"
+#include "ui/layer.h"
+#include "ui/native_view.h"
+#include "ui/window.h"
+
+namespace strandle {
+
+namespace {
+
+// How far past their frames windows may draw: their shadows (and, for the
+// program's windows, layers that reach a little beyond the content).
+constexpr double kForeignMargin = 32;
+constexpr double kOwnMargin = 48;
+constexpr double kDockMargin = 4;
+
+// An order-dependent mix of everything a part draws from.
+class Hash {
+ public:
+  Hash& add(std::uint64_t v) {
+    h_ ^= v + 0x9E3779B97F4A7C15ull + (h_ << 6) + (h_ >> 2);
+    return *this;
+  }
+  Hash& add(double v) { return add(std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v)); }
+  Hash& add(bool v) { return add(static_cast<std::uint64_t>(v)); }
+  Hash& add(int v) { return add(static_cast<std::uint64_t>(static_cast<std::int64_t>(v))); }
+  Hash& add(const void* p) {
+    return add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+  }
+  Hash& add(std::string_view s) {
+    add(static_cast<std::uint64_t>(s.size()));
+    for (const char c : s) add(static_cast<std::uint64_t>(static_cast<unsigned char>(c)));
+    return *this;
+  }
+  Hash& add(const base::Point& p) { return add(p.x).add(p.y); }
+  Hash& add(const base::Rect& r) {
+    return add(r.minX()).add(r.minY()).add(r.width()).add(r.height());
+  }
+  Hash& add(const ui::Color& c) { return add(c.r).add(c.g).add(c.b).add(c.a); }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+void addLayer(Hash& h, const ui::Layer& layer, double now, bool& animating) {
+  const ui::LayerState s = layer.presentation(now);
+  h.add(static_cast<const void*>(&layer)).add(s.position).add(s.bounds).add(s.anchorPoint);
+  h.add(s.transform.translateX).add(s.transform.translateY).add(s.transform.scaleX);
+  h.add(s.transform.scaleY).add(s.transform.rotation).add(s.opacity).add(s.hidden);
+  h.add(s.zPosition).add(static_cast<const void*>(s.contents.surface()));
+  h.add(static_cast<int>(s.contentsGravity)).add(s.backgroundColor).add(s.borderColor);
+  h.add(s.borderWidth).add(s.cornerRadius).add(static_cast<int>(s.cornerCurve));
+  h.add(s.masksToBounds).add(s.shadow.color).add(s.shadow.opacity).add(s.shadow.radius);
+  h.add(s.shadow.offset.width).add(s.shadow.offset.height);
+  for (const auto& f : s.filters) h.add(std::string_view(f.type)).add(f.inputRadius);
+  h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(layer.delegate()));
+  for (const auto& key : layer.animationKeys())
+    if (const auto* a = layer.animation(key); a && now < a->endTime()) animating = true;
+  if (const auto* hosting = dynamic_cast<const ui::HostingView*>(layer.delegate())) {
+    h.add(hosting->updateCount());
+    // Its tree draws its animations at the time of drawing: a new look each time.
+    if (hosting->isAnimating(now)) {
+      animating = true;
+      h.add(now);
+    }
+  }
+  h.add(static_cast<std::uint64_t>(layer.sublayers().size()));
+  for (const auto& sub : layer.sublayers()) addLayer(h, *sub, now, animating);
+}
+
+std::uint64_t lookOfWindow(const ui::Window& w, double now, bool& animating) {
+  Hash h;
+  h.add(w.frame()).add(w.alphaValue()).add(w.isVisible()).add(w.hasShadow()).add(w.isOpaque());
+  h.add(w.backgroundColor()).add(static_cast<const void*>(w.contentView().get()));
+  if (const auto& content = w.contentView()) {
+    // The renderer lays out before it draws; the look is of what it will draw.
+    content->layoutSubtreeIfNeeded();
+    addLayer(h, *content->layer(), now, animating);
+  }
+  return h.value();
+}
+
+// Screen coordinates (y up) to the display's picture (y down).
+base::Rect inPicture(const base::Rect& frame, const base::Rect& screen) {
+  return {frame.minX() - screen.minX(), screen.maxY() - frame.maxY(), frame.width(),
+          frame.height()};
+}
+
+void addParts(const ui::ScreenScene& scene, double now, DisplayLook& look) {
+  for (const auto& item : scene.items) {
+    DisplayLook::Part part;
+    if (const auto* f = std::get_if<ui::ForeignWindow>(&item.content)) {
+      part.key = Hash()
+                     .add(std::string_view("foreign"))
+                     .add(std::string_view(f->title))
+                     .add(f->color)
+                     .value();
+      part.area = inPicture(f->frame, scene.frame).insetBy(-kForeignMargin, -kForeignMargin);
+      part.look = Hash().add(f->frame).value();
+    } else if (const ui::Window* w = std::get<const ui::Window*>(item.content)) {
+      part.key = Hash().add(static_cast<const void*>(w)).value();
+      part.area = inPicture(w->frame(), scene.frame).insetBy(-kOwnMargin, -kOwnMargin);
+      part.look = lookOfWindow(*w, now, look.animating);
+    }
+    look.parts.push_back(part);
+  }
+}
+
+base::Rect unite(const std::optional<base::Rect>& a, const base::Rect& b) {
+  return a ? a->unionWith(b) : b;
+}
+
+}  // namespace
+
+DisplayLook lookOfDisplay(const HostPlatform& host, const sim::DisplayState& display,
+                          const DisplayScene& scene, double mediaTime) {
+  DisplayLook look;
+  look.ground =
+      Hash().add(scene.below.frame).add(scene.below.scale).add(scene.below.wallpaper).value();
+  addParts(scene.below, mediaTime, look);
+  if (const auto area = dockArea(host.mac(), display)) {
+    const auto& mac = host.mac();
+    const auto& dock = mac.dockState();
+    Hash h;
+    h.add(*area).add(dock.tileSize).add(static_cast<int>(dock.orientation));
+    for (const auto& bundle : dock.persistentApps) {
+      h.add(std::string_view(bundle));
+      if (const auto app = mac.apps().find(bundle); app != mac.apps().end())
+        h.add(static_cast<std::uint64_t>(app->second.icon))
+            .add(std::string_view(app->second.iconSymbol))
+            .add(std::string_view(app->second.name));
+    }
+    look.parts.push_back({Hash().add(std::string_view("dock")).value(),
+                          area->insetBy(-kDockMargin, -kDockMargin), h.value()});
+  }
+  addParts(scene.above, mediaTime, look);
+  return look;
+}
+
+std::optional<base::Rect> damageBetween(const DisplayLook& before, const DisplayLook& after,
+                                        base::Size size) {
+  const base::Rect whole{0, 0, size.width, size.height};
+  if (before.ground != after.ground) return whole;
+  std::unordered_map<std::uint64_t, std::size_t> old;
+  for (std::size_t i = 0; i < before.parts.size(); ++i)
+    if (!old.emplace(before.parts[i].key, i).second) return whole;  // twins: no telling apart
+  std::optional<base::Rect> damage;
+  std::size_t lastOld = 0;
+  bool first = true;
+  std::unordered_map<std::uint64_t, bool> seen;
+  for (const auto& part : after.parts) {
+    if (!seen.emplace(part.key, true).second) return whole;
+    const auto it = old.find(part.key);
+    if (it == old.end()) {
+      damage = unite(damage, part.area);  // came
+      continue;
+    }
+    // Parts both looks hold must keep their order, else everything between moved.
+    if (!first && it->second < lastOld) return whole;
+    first = false;
+    lastOld = it->second;
+    const auto& was = before.parts[it->second];
+    if (was.look != part.look || !(was.area == part.area))
+      damage = unite(unite(damage, was.area), part.area);
+  }
+  for (const auto& part : before.parts)
+    if (!seen.contains(part.key)) damage = unite(damage, part.area);  // went
+  if (!damage) return std::nullopt;
+  const base::Rect clipped = damage->intersection(whole);
+  if (clipped.isNull() || clipped.isEmpty()) return std::nullopt;
+  return clipped;
+}
+
+std::vector<LiveDamage::Damage> LiveDamage::collect(const HostPlatform& host, double mediaTime) {
+  std::vector<Damage> out;
+  std::map<std::uint32_t, Drawn> looks;
+  animating_ = holdsBack_ = false;
+  for (const auto& d : host.mac().displays()) {
+    const auto scene = sceneOfDisplay(host, d.id, 1);
+    if (!scene) continue;
+    DisplayLook look = lookOfDisplay(host, d, *scene, mediaTime);
+    animating_ = animating_ || look.animating;
+    const base::Size size = d.frame.size;
+    const auto was = looks_.find(d.id);
+    std::optional<base::Rect> area;
+    if (was == looks_.end())
+      area = base::Rect{0, 0, size.width, size.height};
+    else
+      area = damageBetween(was->second.look, look, size);
+    // A millisecond of slack, so that looks paced at the display's rate draw each time.
+    if (area && was != looks_.end() &&
+        mediaTime - was->second.at < 1.0 / std::max(1, d.refresh) - 1e-3) {
+      holdsBack_ = true;
+      looks.emplace(d.id, std::move(was->second));
+      continue;
+    }
+    if (area) out.push_back({d.id, *area});
+    const double at = area || was == looks_.end() ? mediaTime : was->second.at;
+    looks.emplace(d.id, Drawn{std::move(look), at});
+  }
+  looks_ = std::move(looks);
+  return out;
+}
+
+}  // namespace strandle

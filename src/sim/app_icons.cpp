@@ -1,0 +1,98 @@
+// App icons as the workspace hands them out: the rounded square in the app's
+// colour, lit from the top, with a mark that tells apps of like colours apart
+// (the symbol the scenario chose, else the first letter of the app's name).
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "sim/mac.h"
+#include "ui/color.h"
+#include "ui/shape.h"
+#include "ui/text.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double kSide = 64;  // points
+constexpr double kScale = 2;  // pixels per point
+
+// The first character of `name` (a whole UTF-8 sequence), upper case when ASCII.
+std::string initialOf(const std::string& name) {
+  if (name.empty()) return "?";
+  const auto lead = static_cast<unsigned char>(name[0]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  std::string initial = name.substr(0, std::min(length, name.size()));
+  if (length == 1 && initial[0] >= 'a' && initial[0] <= 'z')
+    initial[0] = static_cast<char>(initial[0] - 'a' + 'A');
+  return initial;
+}
+
+void drawIcon(cairo_t* cr, std::uint32_t argb, const std::string& symbol, const std::string& name) {
+  const double r = ((argb >> 16) & 0xFF) / 255.0;
+  const double g = ((argb >> 8) & 0xFF) / 255.0;
+  const double b = (argb & 0xFF) / 255.0;
+  const base::Rect body{4, 4, kSide - 8, kSide - 8};
+  ui::addRoundedRect(cr, body, 0.225 * body.width(), ui::CornerCurve::continuous);
+  cairo_pattern_t* fill = cairo_pattern_create_linear(0, body.minY(), 0, body.maxY());
+  cairo_pattern_add_color_stop_rgb(fill, 0, std::min(1.0, r * 1.12 + 0.06),
+                                   std::min(1.0, g * 1.12 + 0.06), std::min(1.0, b * 1.12 + 0.06));
+  cairo_pattern_add_color_stop_rgb(fill, 1, r * 0.82, g * 0.82, b * 0.82);
+  cairo_set_source(cr, fill);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(fill);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
+  cairo_set_line_width(cr, 0.75);
+  cairo_stroke(cr);
+
+  // Light marks on dark tiles, dark ones on light tiles.
+  const double luminance = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  const ui::Color ink = luminance > 0.62 ? ui::Color::black().opacity(0.78) : ui::Color::white();
+  const base::Rect mark = body.insetBy(body.width() * 0.2, body.height() * 0.2);
+  if (const auto codepoint = symbol.empty() ? std::nullopt : ui::symbolCodepoint(symbol)) {
+    ui::drawSymbol(cr, *codepoint, ui::Font::system(mark.height()), ink, mark);
+    return;
+  }
+  const ui::TextStyle style{ui::Font::system(30, ui::FontWeight::bold, ui::FontDesign::rounded), 1,
+                            ui::Truncation::tail, ui::TextAlignment::center};
+  const std::string letter = initialOf(name);
+  const base::Size size = ui::measureText(letter, style);
+  ui::drawText(cr, letter, style, ink,
+               {body.minX(), body.midY() - size.height / 2, body.width(), size.height});
+}
+
+}  // namespace
+
+platform::ImageRef SimulatedMac::appIcon(const std::string& bundle) const {
+  const auto app = apps_.find(bundle);
+  if (app == apps_.end()) return nullptr;
+  const AppState& a = app->second;
+  // Drawn once per look; the same picture is handed out until the look changes.
+  const std::string key = std::to_string(a.icon) + "|" + a.iconSymbol + "|" + a.name;
+  auto& cached = appIcons_[bundle];
+  if (cached.first == key && cached.second) return cached.second;
+
+  const int pixels = static_cast<int>(kSide * kScale);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, kScale, kScale);
+  drawIcon(cr, a.icon, a.iconSymbol, a.name);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+
+  auto image = std::make_shared<platform::Image>();
+  image->width = image->height = pixels;
+  image->pixels.resize(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels));
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < pixels; ++y)
+    std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * pixels,
+                data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(pixels) * 4);
+  cairo_surface_destroy(surface);
+  cached = {key, image};
+  return image;
+}
+
+}  // namespace sim

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/workspace.h"
+#include "sim_fixture.h"
+
+namespace sim {
+namespace {
+
+constexpr const char* kDesk = R"({
+  "apps": [
+    {"bundle": "com.apple.mail", "name": "Mail", "icon": "#4A90D9"},
+    {"bundle": "com.apple.Music", "name": "Music", "icon": "#4A90D9"},
+    {"bundle": "com.example.Tunes", "name": "Tunes", "icon": "#4A90D9", "iconSymbol": "music.note"},
+    {"bundle": "com.example.Mark", "name": "Mark", "icon": "#4A90D9", "iconSymbol": "star.fill"}
+  ]
+})";
+
+// The pixels of the icon's middle, where the mark is drawn.
+std::vector<std::uint32_t> middle(const platform::Image& image) {
+  std::vector<std::uint32_t> out;
+  for (int y = image.height / 4; y < image.height * 3 / 4; ++y)
+    for (int x = image.width / 4; x < image.width * 3 / 4; ++x)
+      out.push_back(image.pixels[static_cast<std::size_t>(y) * image.width + x]);
+  return out;
+}
+
+class AppIconsTest : public SimTest {};
+
+TEST_F(AppIconsTest, IconsOfOneColourCarryTheirOwnMarks) {
+  load(kDesk);
+  const auto mail = mac_->appIcon("com.apple.mail");
+  const auto music = mac_->appIcon("com.apple.Music");
+  const auto tunes = mac_->appIcon("com.example.Tunes");
+  const auto mark = mac_->appIcon("com.example.Mark");
+  ASSERT_TRUE(mail && music && tunes && mark);
+  EXPECT_EQ(mail->width, 128);
+  EXPECT_EQ(mail->height, 128);
+  // A mark on the tile: its middle is not all the tile's colour.
+  const auto m = middle(*mail);
+  EXPECT_NE(std::count(m.begin(), m.end(), m.front()), static_cast<long>(m.size()));
+  // The same colour, told apart by the mark (letters of one initial alike).
+  EXPECT_EQ(middle(*mail), middle(*music));
+  EXPECT_NE(middle(*mail), middle(*tunes));
+  EXPECT_NE(middle(*tunes), middle(*mark));
+  // Corners stay clear: the rounded square, not a filled square.
+  EXPECT_EQ(mail->pixels.front() >> 24, 0u);
+}
+
+TEST_F(AppIconsTest, WorkspaceHandsOutTheSamePictureUntilTheLookChanges) {
+  load(kDesk);
+  const auto first = mac_->appIcon("com.example.Tunes");
+  EXPECT_EQ(mac_->appIcon("com.example.Tunes"), first);
+  EXPECT_EQ(mac_->appIcon("com.example.Nothing"), nullptr);
+  const auto path =
+      platform::Platform::current().workspace().urlForApplication("com.example.Tunes");
+  ASSERT_TRUE(path);
+  const auto icon = platform::Platform::current().workspace().iconForFile(*path);
+  EXPECT_EQ(icon.argb, 0xFF4A90D9u);
+  EXPECT_EQ(icon.image, first);
+  for (const auto& app : platform::Platform::current().workspace().runningApplications())
+    if (app->bundleIdentifier() == std::optional<std::string>("com.example.Tunes")) {
+      EXPECT_EQ(app->icon()->image, first);
+    }
+}
+
+TEST_F(AppIconsTest, UnknownSymbolIsAScenarioError) {
+  try {
+    Scenario::parse(R"({"apps": [{"bundle": "a.b", "iconSymbol": "no.such.symbol"}]})");
+    FAIL() << "loaded";
+  } catch (const ScenarioError& e) {
+    EXPECT_STREQ(e.what(), "apps[0].iconSymbol: unknown symbol \"no.such.symbol\"");
+  }
+}
+
+}  // namespace
+}  // namespace sim
