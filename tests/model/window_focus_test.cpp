@@ -77,10 +77,10 @@ TEST_F(WindowFocusTest, WindowTwoSpacesRightIsRaisedAfterTheSlide) {
   EXPECT_FALSE(store().slide);
 }
 
-TEST_F(WindowFocusTest, SecondPickDuringASlideCountsFromItsTarget) {
-  store().focus(away("com.apple.Notes", 3), app("com.apple.Notes"));
+TEST_F(WindowFocusTest, ClickDuringASlideCountsFromItsTarget) {
+  click("com.apple.Notes");
   advance(0.1s);
-  store().focus(away("com.example.Editor", 2), app("com.example.Editor"));
+  click("com.example.Editor");
   EXPECT_EQ(presses(), (std::vector<int>{124, 124, 123}));
   advance(1.0s);
   EXPECT_EQ(currentSpace(), 2u);
