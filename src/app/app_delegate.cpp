@@ -5,6 +5,7 @@
 #include "platform/accessibility.h"
 #include "platform/platform.h"
 #include "system/diagnostics.h"
+#include "system/window_presence.h"
 
 namespace strandle {
 
@@ -20,7 +21,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   // The default time-out of every message to another app: a hung app holds
   // up one read or action for at most half a second.
   auto& accessibility = platform::Platform::current().accessibility();
-  accessibility.setMessagingTimeout(accessibility.createSystemWide(), 0.5f);
+  accessibility.setMessagingTimeout(accessibility.createSystemWide(),
+                                    WindowPresence::kMessagingTimeout);
   Diagnostics::start();
   controller_->start();
 }

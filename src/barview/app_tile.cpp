@@ -7,14 +7,15 @@
 
 #include <optional>
 
+#include "barview/app_menu.h"
 #include "barview/bar_services.h"
 #include "barview/bar_sizes.h"
 #include "barview/bar_view.h"
 #include "barview/drop_delegates.h"
-#include "barview/menu_trigger.h"
 #include "base/main_thread.h"
 #include "flights/icon_bouncer.h"
 #include "model/dock_store.h"
+#include "panelkit/menu_trigger.h"
 #include "panelkit/tip_controller.h"
 #include "previews/preview_controller.h"
 #include "stores/bar_look.h"
@@ -140,10 +141,15 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
     view = view.onDrop({droptype::kItem, droptype::kFileURL, droptype::kText, droptype::kIcon},
                        drop.delegate());
   }
-  const MenuTrigger menu{.makeMenu = [self, item]() -> std::optional<platform::Menu> {
-    self.services().previews.dismiss();
-    return appMenu(item, self.store());
-  }};
+  const MenuTrigger menu{
+      .makeMenu = [self, item]() -> std::optional<platform::Menu> {
+        self.services().previews.dismiss();
+        return AppMenu::show(item, self.store());
+      },
+      .screenRect =
+          [bar = barFrame_](base::Rect f) {
+            return base::Rect{bar.minX() + f.minX(), bar.maxY() - f.maxY(), f.width(), f.height()};
+          }};
   return menu.over(view);
 }
 

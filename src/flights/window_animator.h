@@ -2,15 +2,22 @@
 // The flights of window pictures into an app's icon when it hides and out
 // of it when it shows. For now it keeps the shared thumbnail service it will
 // take its pictures from and the least the model relies on: no flight ever
-// runs, so no app has a flight phase; `lastActivation` is kept and forgotten
-// with its app; `onLand` is held for the flights to call.
+// runs, so no app has a flight phase; a hide hides the app at once and a
+// show shows and activates it when it has a window to show; the window list
+// is read afresh each time; `lastActivation` is kept and forgotten with its
+// app; `onLand` is held for the flights to call.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include "base/geometry.h"
 #include "base/time.h"
 #include "platform/workspace.h"
+#include "system/lost_pids.h"
+#include "system/window_presence.h"
 
 namespace strandle {
 
@@ -34,12 +41,38 @@ class WindowAnimator {
 
   // The phase of the app's running flight; none while no flight runs.
   std::optional<Phase> phase(std::int32_t /*pid*/) const { return std::nullopt; }
+  // Hides the app into the tile at `into` (screen coordinates).
+  void hide(const platform::RunningApplicationRef& app, base::Rect /*into*/) {
+    if (app) app->hide();
+  }
+  // Shows and activates the app out of the tile at `from`; false, showing
+  // nothing, when it has no window that is not minimised.
+  bool show(const platform::RunningApplicationRef& app, base::Rect /*from*/) {
+    if (!app) return false;
+    const std::int32_t pid = LostPIDs::pid(*app);
+    const auto listed = windows(pid);
+    if (std::all_of(listed.begin(), listed.end(), [](const AppWindow& w) { return w.isMinimized; }))
+      return false;
+    app->unhide();
+    app->activate(false);
+    lastActivation = Activation{pid, base::Date::now()};
+    return true;
+  }
+  // The app's windows as Accessibility lists them; empty for an app that
+  // does not answer within the main thread's short time-out.
+  std::vector<AppWindow> windows(std::int32_t pid) const {
+    return WindowPresence::appWindows(pid, kWindowsTimeout).value_or(std::vector<AppWindow>{});
+  }
+  // Readies the app's pictures for a hide; nothing to ready yet.
+  void prepare(const platform::RunningApplicationRef& /*app*/) {}
   // Drops what is kept for the process.
   void forget(std::int32_t pid) {
     if (lastActivation && lastActivation->pid == pid) lastActivation.reset();
   }
   // An app was un-hidden; nothing is kept for it yet.
   void appDidUnhide(const platform::RunningApplicationRef& /*app*/) {}
+
+  static constexpr float kWindowsTimeout = 0.1f;
 
   std::optional<Activation> lastActivation;
   // Called when a flight of window pictures has landed.

@@ -51,6 +51,7 @@ class HostPlatform::App : public platform::Application {
   bool isTerminating() override { return terminating_ || inner_.isTerminating(); }
   void activate(bool ignoringOtherApps) override { inner_.activate(ignoringOtherApps); }
   bool isActive() override { return inner_.isActive(); }
+  bool hasKeyOrModalWindow() override { return inner_.hasKeyOrModalWindow(); }
   void setActivationPolicy(platform::ActivationPolicy policy) override {
     inner_.setActivationPolicy(policy);
   }

@@ -42,7 +42,11 @@ void UserActions::perform(const sim::TimelineAction& a) {
     chooseFromStatusMenu(a, choose->get<std::string>());
   } else if (a.action == "click" || a.action == "rightClick") {
     const bool right = a.action == "rightClick" || a.fields.value("button", "left") == "right";
-    click(pointOrTarget(a, "point", "target"), right);
+    const auto flags = a.fields.find("flags");
+    if (flags != a.fields.end() && !flags->is_number_unsigned())
+      throw sim::ScenarioError(fmt::format("{}: \"flags\" must be a number", when(a)));
+    click(pointOrTarget(a, "point", "target"), right,
+          flags == a.fields.end() ? 0 : flags->get<std::uint64_t>());
   } else if (a.action == "hover") {
     moveTo(pointOrTarget(a, "point", "target"));
   } else if (a.action == "drag") {
@@ -145,13 +149,14 @@ std::optional<std::pair<int, bool>> UserActions::windowAt(base::Point screen) co
 }
 
 void UserActions::sendToMonitors(platform::EventType type, base::Point screen, bool toProgram,
-                                 std::optional<int> window) {
+                                 std::optional<int> window, std::uint64_t flags) {
   auto* events = dynamic_cast<sim::SimEvents*>(&host_.mac().events());
   if (!events) return;
   platform::Event e;
   e.type = type;
   e.locationInScreen = screen;
   e.clickCount = 1;
+  e.modifierFlags = flags;
   e.windowNumber = window;
   e.timestamp = base::Scheduler::current().now().sinceBoot.count();
   events->dispatch(e, toProgram);
@@ -165,24 +170,24 @@ void UserActions::moveTo(base::Point screen) {
   ui::dispatchMouseMoved(windows, screen);
 }
 
-void UserActions::press(base::Point screen, bool right) {
+void UserActions::press(base::Point screen, bool right, std::uint64_t flags) {
   if (host_.mac().pointer() != screen) moveTo(screen);
   const auto hit = windowAt(screen);
   const auto type =
       right ? platform::EventType::rightMouseDown : platform::EventType::leftMouseDown;
   pressedIn_.reset();
   if (hit && hit->second) {
-    sendToMonitors(type, screen, true, hit->first);
+    sendToMonitors(type, screen, true, hit->first, flags);
     for (const auto& w : host_.visibleWindows())
       if (w.number == hit->first)
         if (auto* window = programWindow(w.window)) {
           window->mouseDown(screen, right ? ui::MouseButton::right : ui::MouseButton::left,
-                            host_.application().isActive());
+                            host_.application().isActive(), flags);
           pressedIn_ = w.number;
         }
     return;
   }
-  sendToMonitors(type, screen, false, std::nullopt);
+  sendToMonitors(type, screen, false, std::nullopt, flags);
   // A click on another app's window brings that app forward; on the desktop, the Finder.
   std::string bundle = "com.apple.finder";
   if (hit)
@@ -214,8 +219,8 @@ void UserActions::dragTo(base::Point screen, bool right) {
       screen, pressedIn_.has_value(), pressedIn_);
 }
 
-void UserActions::click(base::Point screen, bool right) {
-  press(screen, right);
+void UserActions::click(base::Point screen, bool right, std::uint64_t flags) {
+  press(screen, right, flags);
   release(screen, right);
 }
 

@@ -26,10 +26,11 @@ class UserActions {
 
   // --- The pointer, in screen coordinates (bottom-left origin) ---
   void moveTo(base::Point screen);
-  void press(base::Point screen, bool right);
+  // `flags`: the modifier keys held (platform::modifier bits).
+  void press(base::Point screen, bool right, std::uint64_t flags = 0);
   void release(base::Point screen, bool right);
   void dragTo(base::Point screen, bool right);
-  void click(base::Point screen, bool right);
+  void click(base::Point screen, bool right, std::uint64_t flags = 0);
 
   // The user asks Strandle to quit (its termination steps run).
   void quit();
@@ -44,7 +45,7 @@ class UserActions {
   base::Point pointOrTarget(const sim::TimelineAction& action, const char* pointKey,
                             const char* targetKey);
   void sendToMonitors(platform::EventType type, base::Point screen, bool toProgram,
-                      std::optional<int> window);
+                      std::optional<int> window, std::uint64_t flags = 0);
   // The number of the frontmost on-screen window under the point, with
   // whether it is the program's.
   std::optional<std::pair<int, bool>> windowAt(base::Point screen) const;

@@ -32,6 +32,7 @@
 #include "files/file_progress.h"
 #include "files/finder_icons.h"
 #include "model/dock_item.h"
+#include "model/drag_session.h"
 #include "model/tracked.h"
 #include "platform/accessibility.h"
 #include "platform/events.h"
@@ -156,6 +157,14 @@ class DockStore {
   std::map<std::string, platform::Icon> icons;
   // Elements found for windows on other Spaces, by window number.
   std::map<std::uint32_t, platform::AXElement> reachedWindows;
+  // Window numbers whose element is being looked up now.
+  std::set<std::uint32_t> reachingWindows;
+  // The Space switch being followed: its target and the task waiting for it.
+  struct Slide {
+    std::uint64_t space = 0;
+    base::TaskHandle<void> task;
+  };
+  std::optional<Slide> slide;
 
   // --- Entry points ---
   // Workspace and screen handlers (main thread).
@@ -237,12 +246,57 @@ class DockStore {
   // A pinned tile's click: un-hides a running app and opens the app, which
   // brings it forward or launches it; `frame` is the tile on screen.
   void open(const DockItem& item, base::Rect frame);
-  // Any other app tile's click: hides the front app, else brings it forward.
+  // Any other app tile's click: hides the front app, else brings it forward;
+  // a click during a flight turns it around.
   void click(const DockItem& item, const DisplayGroup* group, base::Rect frame);
+  // Whether a click on the tile hides its app: the app is in front (or was
+  // brought forward by the program less than 1.0 s ago) with a window of
+  // this tile that is not minimised.
+  bool shouldHide(const platform::RunningApplicationRef& app, const DockItem& item,
+                  const DisplayGroup* group) const;
+  // Brings the app forward from its tile and says how.
+  DragSession::Way activate(const platform::RunningApplicationRef& app, const DockItem& item,
+                            const DisplayGroup* group, base::Rect frame);
   // Whether `group` holds the app's front window.
   bool isFrontGroup(const DockItem& item, const DisplayGroup& group) const;
-  // The pointer came over a window-app or background tile.
+  // Opens the application bundle, activating it (a launch if it does not run).
+  void openApplication(const std::string& url);
+  // The pointer came over a window-app or background tile: readies the
+  // app's pictures and looks up, in the background, the elements of its
+  // windows on the tile's Space when that Space is not shown.
   void prepareHover(const DockItem& item, const DisplayGroup* group);
+
+  // --- Windows of a tile ---
+  // The windows of `list` (the app's, in the animator's order) that belong
+  // to the tile of `item` in `group`; all of them without a group.
+  std::vector<AppWindow> windows(const DockItem& item, const DisplayGroup* group,
+                                 const std::vector<AppWindow>& list) const;
+  // The titled windows of the process on `space` when no display shows that
+  // Space, in the Space map's order; empty otherwise.
+  std::vector<AppWindow> windows(std::int32_t pid, std::optional<std::uint64_t> space) const;
+  // The process's windows on every Space not shown, display by display.
+  std::vector<AppWindow> windowsOnDisplay(std::int32_t pid) const;
+
+  // --- Focusing a window ---
+  // Brings the window forward: at once on a shown Space, else after
+  // switching its display to the window's Space.
+  void focus(const AppWindow& window, const platform::RunningApplicationRef& app);
+  // Records the window's display and Space as the app's front place.
+  void noteFrontWindow(const AppWindow& window);
+  void goToWindowSpace(const AppWindow& window, const platform::RunningApplicationRef& app);
+  // Whether the Mission Control shortcut would act on `display` (the
+  // display under the pointer).
+  bool canSwitchSpaces(std::uint32_t display) const;
+  // Where the user came from on a Space switch: the Space shown then and
+  // the process in front then.
+  struct Origin {
+    std::uint64_t space = 0;
+    std::int32_t frontPID = 0;
+  };
+  // The raise that ends a Space switch. Off the main thread; touches
+  // nothing of the model.
+  static void raiseWindowAfterSpaceSwitch(const AppWindow& window, std::int32_t pid,
+                                          std::optional<Origin> origin = std::nullopt);
   // A drag rests on a window-app tile.
   void dragHover(const DockItem& item, const DisplayGroup* group, base::Rect frame);
   // What a drag of an app tile carries: the app, and the group it left.
@@ -288,6 +342,9 @@ class DockStore {
                                  const std::map<std::int32_t, SlotSet>& newSlots,
                                  bool spaceChanged) const;
   void rebuildAnimated(double response, double damping);
+  // The end of opening an app from its tile: un-hides it, notes the
+  // activation (or marks a launch), then opens the bundle or activates it.
+  void reopen(const DockItem& item);
 
   WindowAnimator& animator_;
   std::unique_ptr<platform::EventMonitor> eventMonitor_;

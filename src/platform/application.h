@@ -33,6 +33,8 @@ class Application {
   virtual bool isTerminating() = 0;
   virtual void activate(bool ignoringOtherApps) = 0;
   virtual bool isActive() = 0;
+  // Whether a window of the program is key or runs modally now.
+  virtual bool hasKeyOrModalWindow() { return false; }
   virtual void setActivationPolicy(ActivationPolicy policy) = 0;
   virtual ActivationPolicy activationPolicy() = 0;
 };

@@ -1,9 +1,11 @@
 #pragma once
 // Menus (NSMenu): items with a title, a state, an enabled flag, an optional
-// image (a symbol name), a submenu, an alternate shown with Option, and an
-// action that runs on the main thread when the item is chosen. Popping a menu
-// up blocks the caller until the menu closes, with a choice or without one.
+// image (a symbol name) and on-state image, a submenu, an alternate shown
+// with the modifiers of its key-equivalent mask, and an action that runs on
+// the main thread when the item is chosen. Popping a menu up blocks the
+// caller until the menu closes, with a choice or without one.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,8 +26,14 @@ struct MenuItem {
   bool enabled = true;
   State state = State::off;
   std::string symbolName;  // image, empty for none
+  // The image shown for the on state instead of the check mark, and what
+  // it says to Accessibility; empty for the check mark.
+  std::string onStateSymbolName;
+  std::string onStateDescription;
   std::string keyEquivalent;
-  bool isAlternate = false;  // shown in place of the item before it while Option is down
+  std::uint64_t keyEquivalentModifierMask = 0;  // event modifier flags
+  // Shown in place of the item before it while the modifiers of its mask are down.
+  bool isAlternate = false;
   std::function<void()> action;
   std::shared_ptr<Menu> submenu;
 
@@ -49,7 +57,7 @@ struct Menu {
   std::vector<std::string> titles() const;
 };
 
-// Where a menu pops up.
+// Where a menu pops up: its top-left corner.
 struct MenuAnchor {
   base::Point location;         // screen coordinates
   std::optional<int> inWindow;  // the program's window number, if any
@@ -64,6 +72,14 @@ class Menus {
   virtual std::optional<std::vector<int>> popUp(const Menu& menu, const MenuAnchor& anchor) = 0;
   // Closes an open menu without a choice (NSMenu.cancelTracking).
   virtual void cancelTracking() = 0;
+  // The size the menu takes on screen (NSMenu.size): 22 points an item, 11
+  // a separator, 5 above and below; alternates share their item's row.
+  virtual base::Size size(const Menu& menu) {
+    double height = 10;
+    for (const MenuItem& item : menu.items)
+      if (!item.isAlternate) height += item.isSeparator ? 11 : 22;
+    return {200, height};
+  }
 };
 
 }  // namespace platform

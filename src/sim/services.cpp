@@ -285,8 +285,7 @@ std::optional<std::string> SimProcesses::pidPath(std::int32_t pid) {
   if (pid == 1) return std::string("/sbin/launchd");
   if (pid == mac_.ownPid_) return std::string("/Applications/Strandle.app/Contents/MacOS/Strandle");
   if (const AppState* a = mac_.appByPid(pid)) return a->executable;
-  if (auto it = mac_.otherProcesses_.find(pid); it != mac_.otherProcesses_.end())
-    return it->second;
+  if (auto it = mac_.otherProcesses_.find(pid); it != mac_.otherProcesses_.end()) return it->second;
   return std::nullopt;
 }
 
@@ -432,10 +431,14 @@ void SimApplication::terminate() {
   if (delegate_) delegate_->applicationWillTerminate();
 }
 
-void SimApplication::activate(bool) {}
+// The program comes to the front as any app does; it stays there until
+// another app is activated or clicked.
+void SimApplication::activate(bool) {
+  mac_.setFrontmost(mac_.ownPid_);
+}
 
 bool SimApplication::isActive() {
-  return false;
+  return mac_.frontPid_ != 0 && mac_.frontPid_ == mac_.ownPid_;
 }
 
 std::vector<base::LogEntry> SimLogStore::entries(base::Date since) {

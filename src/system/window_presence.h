@@ -73,6 +73,8 @@ struct WindowPresence {
     double time = 0;                 // uptime seconds
   };
   static constexpr double kClosedCheckAge = 30.0;
+  // The Accessibility messaging time-out the program sets for itself at launch.
+  static constexpr float kMessagingTimeout = 0.5f;
   static constexpr double kTokenSearch = 0.25;
 
   // The app's standard windows and dialogs in its own order. Empty for a pid

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/scheduler.h"
+#include "platform/events.h"
 #include "ui/format.h"
 #include "ui/kit_internal.h"
 #include "ui/window.h"
@@ -357,6 +358,11 @@ NativeView* HostingView::hitTest(base::Point pointInSuperview) {
 
 void HostingView::mouseDown(const MouseEvent& e) {
   if (!root_) return;
+  // A click with Control held is a right click for the menu triggers; a view
+  // without one takes it as a plain click.
+  if ((e.modifierFlags & platform::modifier::kControl) &&
+      findRightClickHandler(*root_, convertFromWindow(e.locationInWindow)))
+    return rightMouseDown(e);
   const base::Point p = convertFromWindow(e.locationInWindow);
   bool content = false;
   const Node* n = findInteractive(

@@ -32,6 +32,7 @@ struct MouseEvent {
   base::Point locationInWindow;  // window space (y up)
   MouseButton button = MouseButton::left;
   int clickCount = 1;
+  std::uint64_t modifierFlags = 0;  // as platform::Event carries them
 };
 
 // Autoresizing mask bits, as the Mac numbers them.

@@ -170,14 +170,15 @@ void Window::updateTrackingAreas() {
   if (mouseLocation_.x > -1e8) mouseMoved(mouseLocation_);
 }
 
-bool Window::mouseDown(base::Point screen, MouseButton button, bool applicationIsActive) {
+bool Window::mouseDown(base::Point screen, MouseButton button, bool applicationIsActive,
+                       std::uint64_t modifierFlags) {
   mouseLocation_ = screen;
   if (!visible_ || ignoresMouseEvents_ || !contentView_) return false;
   const base::Point p = convertPointFromScreen(screen);
   contentView_->layoutSubtreeIfNeeded();
   NativeView* hit = contentView_->hitTest(p);
   if (!hit) return false;
-  const MouseEvent e{p, button, 1};
+  const MouseEvent e{p, button, 1, modifierFlags};
   if (!applicationIsActive && !hit->acceptsFirstMouse(e)) return false;
   if (button == MouseButton::right) {
     hit->rightMouseDown(e);
@@ -195,8 +196,8 @@ void Window::mouseUp(base::Point screen, MouseButton button) {
     view->mouseUp(MouseEvent{convertPointFromScreen(screen), button, 1});
 }
 
-bool Window::click(base::Point screen, bool applicationIsActive) {
-  const bool taken = mouseDown(screen, MouseButton::left, applicationIsActive);
+bool Window::click(base::Point screen, bool applicationIsActive, std::uint64_t modifierFlags) {
+  const bool taken = mouseDown(screen, MouseButton::left, applicationIsActive, modifierFlags);
   mouseUp(screen, MouseButton::left);
   return taken;
 }

@@ -117,13 +117,13 @@ class Window : public platform::OwnWindow {
 
   // --- Events (screen coordinates) ---
   void mouseMoved(base::Point screen);
-  // Delivers a press to the view under the point. An inactive app's click
-  // reaches a view only if it accepts the first mouse. False when nothing
-  // took it.
+  // Delivers a press, with the modifier keys held, to the view under the
+  // point. An inactive app's click reaches a view only if it accepts the
+  // first mouse. False when nothing took it.
   bool mouseDown(base::Point screen, MouseButton button = MouseButton::left,
-                 bool applicationIsActive = false);
+                 bool applicationIsActive = false, std::uint64_t modifierFlags = 0);
   void mouseUp(base::Point screen, MouseButton button = MouseButton::left);
-  bool click(base::Point screen, bool applicationIsActive = false);
+  bool click(base::Point screen, bool applicationIsActive = false, std::uint64_t modifierFlags = 0);
   bool rightClick(base::Point screen, bool applicationIsActive = false);
   // Re-evaluates tracking areas at the last pointer location (after layout).
   void updateTrackingAreas();

@@ -1,30 +1,12 @@
-#include "barview/menu_trigger.h"
+#include "barview/trash_menu.h"
 
 #include "files/trash_service.h"
 #include "model/dock_store.h"
 #include "panelkit/menu_action.h"
-#include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
 
 namespace strandle {
-
-void MenuTrigger::open() const {
-  if (!makeMenu) return;
-  const auto menu = makeMenu();
-  if (!menu) return;
-  auto& mac = platform::Platform::current();
-  if (isOpen) isOpen(true);
-  mac.menus().popUp(*menu, {mac.events().mouseLocation(), std::nullopt});
-  if (isOpen) isOpen(false);
-}
-
-ui::View MenuTrigger::over(ui::View content) const {
-  const MenuTrigger trigger = *this;
-  ui::View view = content.onRightClick([trigger] { trigger.open(); });
-  if (opensOnLeftClick) view = view.onTapGesture([trigger] { trigger.open(); });
-  return view;
-}
 
 platform::Menu trashMenu(DockStore& store) {
   platform::Menu menu;
@@ -40,10 +22,6 @@ platform::Menu trashMenu(DockStore& store) {
   empty.enabled = !store.isTrashEmpty.get();
   menu.items.push_back(std::move(empty));
   return menu;
-}
-
-std::optional<platform::Menu> appMenu(const DockItem& /*item*/, DockStore& /*store*/) {
-  return std::nullopt;
 }
 
 }  // namespace strandle

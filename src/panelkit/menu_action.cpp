@@ -1,7 +1,6 @@
-#include "barview/bar_pointer.h"
-#include "base/dispatch.h"
 #include "panelkit/menu_action.h"
-#include "platform/preferences.h"
+
+#include "base/dispatch.h"
 
 namespace strandle {
 

@@ -1,0 +1,111 @@
+// The menu kit on a simulated Mac: where a menu opens beside its view, the
+// program coming forward while its menu is open, and the focus going back
+// to the app that was in front 0.2 s after the menu closed, unless the
+// program was in front already or a chosen item brought another app forward.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "base/scheduler.h"
+#include "panelkit/menu_action.h"
+#include "panelkit/menu_trigger.h"
+#include "platform/application.h"
+#include "platform/platform.h"
+#include "sim/mac.h"
+#include "sim/scenario.h"
+
+namespace strandle {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kDesk = R"({
+  "displays": [{"id": 1, "frame": [0, 0, 1440, 900]}],
+  "apps": [
+    {"bundle": "com.apple.mail", "name": "Mail", "path": "/Applications/Mail.app",
+     "windows": [{"title": "Inbox", "frame": [200, 200, 800, 500]}]},
+    {"bundle": "com.apple.Safari", "name": "Safari", "path": "/Applications/Safari.app",
+     "windows": [{"title": "Start", "frame": [100, 100, 800, 600]}]}
+  ]})";
+
+class MenuTriggerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    mac_ = std::make_unique<sim::SimulatedMac>(sim::Scenario::parse(kDesk));
+    installed_.emplace(*mac_);
+  }
+  void TearDown() override {
+    installed_.reset();
+    mac_.reset();
+  }
+  platform::Application& application() { return platform::Platform::current().application(); }
+  std::string front() { return mac_->frontmostBundle().value_or("(Strandle)"); }
+  // A trigger whose menu holds one item, "Go", running `action`.
+  MenuTrigger trigger(std::function<void()> action) {
+    return MenuTrigger{.isOpen = [this](bool open) { openFlags_.push_back(open); },
+                       .makeMenu = [action]() -> std::optional<platform::Menu> {
+                         platform::Menu menu;
+                         menu.items.push_back(MenuAction::item("Go", action));
+                         return menu;
+                       }};
+  }
+
+  base::Scheduler scheduler_{base::Scheduler::Mode::virtualTime};
+  std::unique_ptr<sim::SimulatedMac> mac_;
+  std::optional<platform::ScopedPlatform> installed_;
+  std::vector<bool> openFlags_;
+};
+
+TEST(MenuOriginTest, BelowOrAboveTheView) {
+  const base::Rect bounds{0, 0, 40, 40};
+  EXPECT_EQ(MenuTrigger::menuOrigin(bounds, 120, true), (base::Point{0, -4}));
+  EXPECT_EQ(MenuTrigger::menuOrigin(bounds, 120, false), (base::Point{8, 164}));
+}
+
+TEST_F(MenuTriggerTest, ProgramComesForwardAndTheFocusReturnsAfterTheMenu) {
+  ASSERT_EQ(front(), "com.apple.Safari");
+  std::optional<bool> activeWhileOpen;
+  mac_->queueMenuAnswer("Go");
+  trigger([&] { activeWhileOpen = application().isActive(); }).open();
+  EXPECT_EQ(activeWhileOpen, std::optional<bool>(true));
+  EXPECT_EQ(openFlags_, (std::vector<bool>{true, false}));
+  scheduler_.advanceBy(0.19s);
+  EXPECT_EQ(front(), "(Strandle)");
+  scheduler_.advanceBy(0.02s);
+  EXPECT_EQ(front(), "com.apple.Safari");
+}
+
+TEST_F(MenuTriggerTest, ProgramInFrontAlreadyGivesTheFocusToNoOne) {
+  application().activate(false);
+  trigger([] {}).open();
+  scheduler_.advanceBy(0.3s);
+  EXPECT_TRUE(application().isActive());
+}
+
+TEST_F(MenuTriggerTest, ItemThatBringsAnotherAppForwardKeepsIt) {
+  mac_->queueMenuAnswer("Go");
+  trigger([this] { mac_->activate("com.apple.mail"); }).open();
+  scheduler_.advanceBy(0.3s);
+  EXPECT_EQ(front(), "com.apple.mail");
+}
+
+TEST_F(MenuTriggerTest, NoMenuChangesNothing) {
+  MenuTrigger none{.isOpen = [this](bool open) { openFlags_.push_back(open); },
+                   .makeMenu = [] { return std::optional<platform::Menu>(); }};
+  none.open();
+  EXPECT_TRUE(openFlags_.empty());
+  EXPECT_TRUE(mac_->menusShown().empty());
+  EXPECT_EQ(front(), "com.apple.Safari");
+}
+
+TEST_F(MenuTriggerTest, AppThatHidMeanwhileIsNotBroughtBack) {
+  trigger([] {}).open();
+  mac_->setHidden("com.apple.Safari", true);
+  scheduler_.advanceBy(0.3s);
+  EXPECT_TRUE(mac_->app("com.apple.Safari")->hidden);
+}
+
+}  // namespace
+}  // namespace strandle
