@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <typeinfo>
 
 #include "base/time.h"
 #include "ui/format.h"
@@ -81,6 +83,16 @@ void Graph::invalidate(std::optional<Animation> animation) {
   if (animation) pendingAnimation = animation;
   const bool was = dirty;
   dirty = true;
+  wholeDirty = true;
+  if (!was && onInvalidate) onInvalidate();
+}
+
+void Graph::invalidateScope(const std::string& id, std::optional<Animation> animation) {
+  if (animation) pendingAnimation = animation;
+  const bool was = dirty;
+  dirty = true;
+  if (!wholeDirty && std::find(dirtyScopes.begin(), dirtyScopes.end(), id) == dirtyScopes.end())
+    dirtyScopes.push_back(id);
   if (!was && onInvalidate) onInvalidate();
 }
 
@@ -153,6 +165,29 @@ Color paintColor(const Paint& p) {
   return Color::black();
 }
 
+void appendKey(std::string& key, double v) {
+  char bytes[sizeof v];
+  std::memcpy(bytes, &v, sizeof v);
+  key.append(bytes, sizeof v);
+}
+
+void appendKey(std::string& key, const Paint& p) {
+  auto stops = [&](const std::vector<GradientStop>& stops) {
+    for (const GradientStop& s : stops)
+      for (double v : {s.color.r, s.color.g, s.color.b, s.color.a, s.location}) appendKey(key, v);
+  };
+  key += static_cast<char>(p.index());
+  if (const Color* c = std::get_if<Color>(&p)) {
+    for (double v : {c->r, c->g, c->b, c->a}) appendKey(key, v);
+  } else if (const auto* l = std::get_if<LinearGradient>(&p)) {
+    stops(l->stops);
+    for (double v : {l->start.x, l->start.y, l->end.x, l->end.y}) appendKey(key, v);
+  } else if (const auto* r = std::get_if<RadialGradient>(&p)) {
+    stops(r->stops);
+    for (double v : {r->center.x, r->center.y, r->startRadius, r->endRadius}) appendKey(key, v);
+  }
+}
+
 // A single-child element: the child is the content.
 class Modifier : public Element {
  public:
@@ -169,6 +204,7 @@ class Modifier : public Element {
 
 class EmptyElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   std::string kind() const override { return "Empty"; }
   bool isEmpty() const override { return true; }
   base::Size sizeThatFits(Node&, Proposal) const override { return {0, 0}; }
@@ -330,6 +366,14 @@ class SymbolElement final : public Element {
 
 class ShapeElement final : public Element {
  public:
+  bool appendDrawKey(const Node& n, std::string& key) const override {
+    key += static_cast<char>(shape_.kind);
+    key += static_cast<char>(shape_.curve);
+    key += static_cast<char>(mode_);
+    for (double v : {shape_.cornerRadius, width_}) appendKey(key, v);
+    appendKey(key, paintFor(n));
+    return true;
+  }
   enum class Mode { fill, stroke, strokeBorder, foreground };
   ShapeElement(Shape shape, Mode mode, std::optional<Paint> paint, double lineWidth,
                std::string kind = "")
@@ -409,6 +453,7 @@ class ShapeElement final : public Element {
 
 class SpacerElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   explicit SpacerElement(std::optional<double> minLength) : min_(minLength) {}
   std::string kind() const override { return "Spacer"; }
   bool isSpacer() const override { return true; }
@@ -450,6 +495,7 @@ class DividerElement final : public Element {
 
 class FrameElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   FrameElement(View c, std::optional<double> w, std::optional<double> h, Alignment a)
       : Modifier(std::move(c)), w_(w), h_(h), a_(a) {}
   std::string kind() const override { return "Frame"; }
@@ -478,6 +524,7 @@ class FrameElement final : public Modifier {
 
 class FlexFrameElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   FlexFrameElement(View c, FrameSpec s) : Modifier(std::move(c)), s_(s) {}
   std::string kind() const override { return "Frame"; }
   static std::optional<double> clampProposal(std::optional<double> p, std::optional<double> ideal,
@@ -528,6 +575,7 @@ class FlexFrameElement final : public Modifier {
 
 class PaddingElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   PaddingElement(View c, EdgeInsets e) : Modifier(std::move(c)), e_(e) {}
   std::string kind() const override { return "Padding"; }
   base::Size sizeThatFits(Node& n, Proposal p) const override {
@@ -561,6 +609,7 @@ class PaddingElement final : public Modifier {
 
 class FixedSizeElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   FixedSizeElement(View c, bool h, bool v) : Modifier(std::move(c)), h_(h), v_(v) {}
   std::string kind() const override { return "FixedSize"; }
   Proposal adjust(Proposal p) const {
@@ -583,6 +632,7 @@ class FixedSizeElement final : public Modifier {
 
 class PriorityElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   PriorityElement(View c, double p) : Modifier(std::move(c)), p_(p) {}
   std::string kind() const override { return "LayoutPriority"; }
   double layoutPriority() const override { return p_; }
@@ -594,6 +644,7 @@ class PriorityElement final : public Modifier {
 // children[primary] sizes the node; the other child is laid over or under it.
 class OverlayElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   OverlayElement(View primary, View secondary, Alignment a, bool background)
       : primary_(std::move(primary)), secondary_(std::move(secondary)), a_(a), bg_(background) {}
   std::string kind() const override { return bg_ ? "Background" : "Overlay"; }
@@ -628,6 +679,7 @@ class OverlayElement final : public Element {
 
 class OpacityElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   OpacityElement(View c, double o) : Modifier(std::move(c)), o_(o) {}
   std::string kind() const override { return "Opacity"; }
   Params params(const Node&) const override { return {{o_}, 1}; }
@@ -648,6 +700,7 @@ class OpacityElement final : public Modifier {
 
 class OffsetElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   OffsetElement(View c, double x, double y) : Modifier(std::move(c)), x_(x), y_(y) {}
   std::string kind() const override { return "Offset"; }
   Params params(const Node&) const override { return {{x_, y_}, 2}; }
@@ -754,7 +807,18 @@ class ShadowElement final : public Modifier {
   ShadowElement(View c, DropShadow s) : Modifier(std::move(c)), s_(s) {}
   std::string kind() const override { return "Shadow"; }
   void render(const Node& n, RenderContext& rc) const override {
-    drawComposited(rc.cr, rc.subtreeBounds(n, 0.1), {1, 0, s_}, [&] { rc.renderChildren(n); });
+    const base::Rect bounds = rc.subtreeBounds(n, 0.1);
+    // A shadow is blurred once for each look of what casts it; the content
+    // itself is drawn as usual over it.
+    std::string key;
+    if (rc.drawKey(n, key) && rc.graph.shadows.drawShadow(rc.cr, key, bounds, s_, [&](cairo_t* cr) {
+          RenderContext inner{cr, rc.graph, rc.now, rc.ghostParams};
+          inner.renderChildren(n);
+        })) {
+      rc.renderChildren(n);
+      return;
+    }
+    drawComposited(rc.cr, bounds, {1, 0, s_}, [&] { rc.renderChildren(n); });
   }
   bool describe(const Node&, std::string& line) const override {
     line += " shadow=" + s_.color.hexString() + "/" + formatNumber(s_.radius);
@@ -788,6 +852,7 @@ class ClipElement final : public Modifier {
 
 class ContentShapeElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   ContentShapeElement(View c, Shape s) : Modifier(std::move(c)), s_(s) {}
   std::string kind() const override { return "ContentShape"; }
   const Shape* contentShape() const override { return &s_; }
@@ -810,6 +875,7 @@ class HiddenElement final : public Modifier {
 
 class HitTestingElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   HitTestingElement(View c, bool allows) : Modifier(std::move(c)), allows_(allows) {}
   std::string kind() const override { return "AllowsHitTesting"; }
   bool blocksHitTesting() const override { return !allows_; }
@@ -820,6 +886,7 @@ class HitTestingElement final : public Modifier {
 
 class EnvElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   EnvElement(View c, std::function<void(Environment&)> f)
       : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "Environment"; }
@@ -834,6 +901,7 @@ class EnvElement final : public Modifier {
 
 class IdElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   IdElement(View c, Key k) : Modifier(std::move(c)), k_(std::move(k)) {}
   std::string kind() const override { return "Id"; }
   const Key& key() const { return k_; }
@@ -1032,6 +1100,7 @@ class DropElement final : public Modifier {
 
 class HelpElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   HelpElement(View c, std::string t) : Modifier(std::move(c)), t_(std::move(t)) {}
   std::string kind() const override { return "Help"; }
   bool describe(const Node&, std::string& line) const override {
@@ -1045,6 +1114,7 @@ class HelpElement final : public Modifier {
 
 class AccessibilityElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   AccessibilityElement(View c, std::string label, std::string identifier)
       : Modifier(std::move(c)), label_(std::move(label)), id_(std::move(identifier)) {}
   std::string kind() const override { return "Accessibility"; }
@@ -1156,6 +1226,7 @@ class GeometryElement final : public Modifier {
 
 class GroupElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   explicit GroupElement(std::vector<View> items) : items_(std::move(items)) {}
   std::string kind() const override { return "Group"; }
   const std::vector<View>* groupItems() const override { return &items_; }
@@ -1184,6 +1255,7 @@ class GroupElement final : public Element {
 
 class StackElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   enum class Kind { h, v, z };
   StackElement(Kind k, StackSpec s, std::vector<View> children)
       : k_(k), s_(s), children_(std::move(children)) {}
@@ -1485,6 +1557,7 @@ class GeometryReaderElement final : public Element {
   explicit GeometryReaderElement(std::function<View(GeometryProxy)> content)
       : content_(std::move(content)) {}
   std::string kind() const override { return "GeometryReader"; }
+  bool isGeometryReader() const override { return true; }
   void expand(Node&, Resolver& r) const override { r.hasGeometryReaders = true; }
   base::Size sizeThatFits(Node&, Proposal p) const override {
     return {p.width.value_or(10), p.height.value_or(10)};
@@ -1566,6 +1639,10 @@ Node Resolver::resolveRoot(const View& root) {
   return make(root, nullptr, "r");
 }
 
+Node Resolver::remake(const Node& old, const Node& parent) {
+  return make(View(old.element), &parent, old.id);
+}
+
 namespace {
 // An explicit id replaces the place-based part of the identity.
 std::string componentFor(const View& view, std::string component) {
@@ -1613,6 +1690,32 @@ Params RenderContext::paramsOf(const Node& n) const {
 
 void RenderContext::renderChildren(const Node& n) {
   for (const Node& c : n.children) renderNode(c, *this);
+}
+
+namespace {
+bool appendSubtreeKey(const RenderContext& rc, const Node& n, base::Point origin,
+                      std::string& key) {
+  const char* type = typeid(*n.element).name();
+  key.append(reinterpret_cast<const char*>(&type), sizeof type);
+  if (n.element->isHidden()) return true;  // draws nothing
+  const base::Rect f = rc.frameOf(n);
+  for (double v : {f.minX() - origin.x, f.minY() - origin.y, f.width(), f.height()})
+    appendKey(key, v);
+  const Params p = rc.paramsOf(n);
+  for (int i = 0; i < p.count; ++i) appendKey(key, p.v[i]);
+  if (!n.element->appendDrawKey(n, key)) return false;
+  key += static_cast<char>(n.children.size());
+  for (const Node& c : n.children)
+    if (!appendSubtreeKey(rc, c, origin, key)) return false;
+  return true;
+}
+}  // namespace
+
+bool RenderContext::drawKey(const Node& n, std::string& key) const {
+  const base::Point origin = frameOf(n).origin;
+  for (const Node& c : n.children)
+    if (!appendSubtreeKey(*this, c, origin, key)) return false;
+  return true;
 }
 
 namespace {
@@ -1898,8 +2001,8 @@ std::shared_ptr<void> stateSlot(Graph& graph, const std::string& id,
   Slot& slot = graph.slots[id];
   if (!slot.state) slot.state = makeBox();
   std::weak_ptr<Graph> weak = graph.weak_from_this();
-  invalidate = [weak] {
-    if (auto g = weak.lock()) g->invalidate(currentAnimation());
+  invalidate = [weak, id] {
+    if (auto g = weak.lock()) g->invalidateScope(id, currentAnimation());
   };
   return slot.state;
 }
