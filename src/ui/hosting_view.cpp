@@ -473,7 +473,7 @@ void HostingView::draw(cairo_t* cr) const {
     rc.ghostParams[g.node.id] = g.params.value(rc.now);
     renderNode(g.node, rc);
   }
-  graph_->shadows.endDraw();
+  graph_->pictures.endDraw();
 }
 
 // --- Events ---

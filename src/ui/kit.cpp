@@ -285,7 +285,18 @@ class ImageElement final : public Element {
   void render(const Node& n, RenderContext& rc) const override {
     const base::Rect f = rc.frameOf(n);
     if (!bitmap_ || f.isEmpty()) return;
-    cairo_t* cr = rc.cr;
+    // Resampling is most of what an image costs: the result is kept for
+    // each size and pixel phase it is drawn at.
+    std::string key;
+    const cairo_surface_t* source = bitmap_.surface();
+    key.append(reinterpret_cast<const char*>(&source), sizeof source);
+    key += static_cast<char>(quality_);
+    key += static_cast<char>(mode_ ? 1 + static_cast<int>(*mode_) : 0);
+    if (!rc.graph.pictures.drawKept(
+            rc.cr, key, f, [&](cairo_t* cr) { paint(cr, f); }, bitmap_))
+      paint(rc.cr, f);
+  }
+  void paint(cairo_t* cr, const base::Rect& f) const {
     cairo_save(cr);
     cairo_rectangle(cr, f.minX(), f.minY(), f.width(), f.height());
     cairo_clip(cr);
@@ -811,7 +822,8 @@ class ShadowElement final : public Modifier {
     // A shadow is blurred once for each look of what casts it; the content
     // itself is drawn as usual over it.
     std::string key;
-    if (rc.drawKey(n, key) && rc.graph.shadows.drawShadow(rc.cr, key, bounds, s_, [&](cairo_t* cr) {
+    if (rc.drawKey(n, key) &&
+        rc.graph.pictures.drawShadow(rc.cr, key, bounds, s_, [&](cairo_t* cr) {
           RenderContext inner{cr, rc.graph, rc.now, rc.ghostParams};
           inner.renderChildren(n);
         })) {

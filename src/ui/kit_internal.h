@@ -14,7 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ui/shadow_cache.h"
+#include "ui/picture_cache.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -172,9 +172,9 @@ class Graph : public std::enable_shared_from_this<Graph> {
     Animated<Params> params;
   };
   std::vector<Ghost> ghosts;
-  // Blurred shadows kept between draws (drawing does not change the graph
+  // Shadows and icons kept between draws (drawing does not change the graph
   // otherwise).
-  mutable ShadowCache shadows;
+  mutable PictureCache pictures;
 
   void invalidate(std::optional<Animation> animation);
   // The state of the stateful view `id` changed: only its body is due.
