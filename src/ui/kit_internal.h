@@ -3,7 +3,10 @@
 // elements (what a view value is), nodes (a resolved view with its identity,
 // environment, children and frame), the graph that keeps state, animations
 // and callbacks by identity between updates, and the passes that resolve,
-// lay out, draw and hit-test a tree.
+// lay out, draw and hit-test a tree. The elements live in files by role
+// (leaf_elements, layout_, effect_, identity_, interaction_ and
+// lifecycle_modifiers, container_elements); graph.cpp holds the graph and
+// the element defaults, resolver.cpp resolving and drawing.
 
 #include <array>
 #include <functional>
@@ -85,6 +88,9 @@ class Element {
   virtual bool isSpacer() const { return false; }
   // Builds its content after it is placed (resolveGeometryReaders).
   virtual bool isGeometryReader() const { return false; }
+  virtual void buildContent(Node&, Resolver&) const {}
+  // The explicit id that replaces the place-based part of the identity.
+  virtual const Key* explicitId() const { return nullptr; }
   // Children a stack takes as its own (groups).
   virtual const std::vector<View>* groupItems() const { return nullptr; }
   virtual double layoutPriority() const { return 0; }
