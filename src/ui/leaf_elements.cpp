@@ -191,6 +191,8 @@ class SymbolElement final : public Element {
 
 class ShapeElement final : public Element {
  public:
+  // Square points from which a gradient fill is kept as pixels.
+  static constexpr double kKeptGradientArea = 40 * 40;
   bool appendDrawKey(const Node& n, std::string& key) const override {
     key += static_cast<char>(shape_.kind);
     key += static_cast<char>(shape_.curve);
@@ -222,12 +224,25 @@ class ShapeElement final : public Element {
     return {};
   }
   void render(const Node& n, RenderContext& rc) const override {
-    base::Rect f = rc.frameOf(n);
+    const base::Rect f = rc.frameOf(n);
     Paint paint = paintFor(n);
     const Params p = rc.paramsOf(n);
     if (p.count == 4) paint = Color{p.v[0], p.v[1], p.v[2], p.v[3]};
     if (const Color* c = std::get_if<Color>(&paint); c && c->a <= 0) return;
-    cairo_t* cr = rc.cr;
+    // A gradient costs a computation per pixel: a large filled one is kept
+    // as pixels for its size and pixel phase (a glow that only moves).
+    if (!std::holds_alternative<Color>(paint) &&
+        (mode_ == Mode::fill || mode_ == Mode::foreground) &&
+        f.width() * f.height() >= kKeptGradientArea) {
+      std::string key = "shape";
+      appendDrawKey(n, key);
+      appendKey(key, paint);
+      if (rc.graph.pictures.drawKept(rc.cr, key, f, [&](cairo_t* cr) { paintShape(cr, f, paint); }))
+        return;
+    }
+    paintShape(rc.cr, f, paint);
+  }
+  void paintShape(cairo_t* cr, base::Rect f, const Paint& paint) const {
     cairo_save(cr);
     cairo_new_path(cr);
     if (mode_ == Mode::strokeBorder) f = f.insetBy(width_ / 2, width_ / 2);
