@@ -20,6 +20,7 @@ namespace {
 
 void commitNode(Graph& g, Node& n, double now, std::vector<std::function<void()>>& geometry) {
   Slot& s = g.slots[n.id];
+  n.slot = &s;
   const std::string* matched = detail::matchedKey(*n.element);
   if (!s.laidOut) {
     s.frame.set(n.frame);
@@ -376,6 +377,12 @@ void HostingView::addGhosts(const Node& old, const Resolver& resolver, const Ani
     to.v[0] = n.transition->opacity;
     to.v[1] = n.transition->scale;
     Graph::Ghost ghost{n, {}};
+    // Its slot is gone with it.
+    std::function<void(Node&)> unlink = [&](Node& m) {
+      m.slot = nullptr;
+      for (Node& c : m.children) unlink(c);
+    };
+    unlink(ghost.node);
     ghost.params.from = n.params;
     ghost.params.to = to;
     ghost.params.start = now;

@@ -45,6 +45,8 @@ struct Params {
   friend bool operator==(const Params&, const Params&) = default;
 };
 
+struct Slot;
+
 struct Node {
   std::shared_ptr<const Element> element;
   std::string id;
@@ -56,6 +58,9 @@ struct Node {
   std::optional<Transition> transition;
   bool inserted = false;
   std::vector<std::pair<Proposal, base::Size>> sizes;  // layout cache
+  // The node's slot in the graph, set when it is committed, so drawing
+  // needs no look-up by identity (null for nodes drawn going out).
+  const Slot* slot = nullptr;
 };
 
 class Resolver;

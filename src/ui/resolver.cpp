@@ -65,6 +65,7 @@ Node Resolver::child(const View& view, const Node& parent, std::string component
 // --- Rendering ---
 
 base::Rect RenderContext::frameOf(const Node& n) const {
+  if (n.slot) return n.slot->laidOut ? n.slot->frame.value(now) : n.frame;
   auto it = graph.slots.find(n.id);
   if (it == graph.slots.end() || !it->second.laidOut) return n.frame;
   return it->second.frame.value(now);
@@ -73,6 +74,7 @@ base::Rect RenderContext::frameOf(const Node& n) const {
 Params RenderContext::paramsOf(const Node& n) const {
   if (!ghostParams.empty())
     if (auto g = ghostParams.find(n.id); g != ghostParams.end()) return g->second;
+  if (n.slot) return n.slot->laidOut ? n.slot->params.value(now) : n.params;
   auto it = graph.slots.find(n.id);
   if (it == graph.slots.end() || !it->second.laidOut) return n.params;
   return it->second.params.value(now);
