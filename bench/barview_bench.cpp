@@ -6,11 +6,17 @@
 //   view builds, lays out and draws the bar (what every rebuild costs);
 // - BM_BarLayoutFromModel: the same without drawing;
 // - BM_BarUnchanged: a turn in which nothing the bar reads changed: no pass
-//   runs and nothing is drawn ("passes" counts the passes that did run).
+//   runs and nothing is drawn ("passes" counts the passes that did run);
+// - BM_OneTileHovered: the pointer comes onto one tile from just above the
+//   bar and leaves it again: one tile changes (and the glow moves), and the
+//   bar is brought up to date and drawn;
+// - BM_PointerMoveNearBar: the pointer moves just above the bar, over no
+//   tile: only the glow moves ("barPasses" counts passes over the whole bar
+//   per move; there should be none).
+// Times are the thread's own (bench/thread_clock.h).
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 #include "app/app_controller.h"
@@ -23,6 +29,7 @@
 #include "platform/platform.h"
 #include "sim/mac.h"
 #include "sim/scenario.h"
+#include "thread_clock.h"
 #include "ui/renderer.h"
 
 namespace {
@@ -74,12 +81,12 @@ void BM_BarFromModel(benchmark::State& state) {
   ui::renderWindow(*bar.panel, 2);  // warm the caches
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    desk.store().windowAppGroups.set(desk.store().windowAppGroups.get());
+    const auto start = bench::threadSeconds();
+    desk.store().windowAppGroups.edit([](auto&) {});
     bar.hosting->update();
     ui::Bitmap picture = ui::renderWindow(*bar.panel, 2);
     benchmark::DoNotOptimize(picture);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::threadSeconds() - start;
   }
   state.counters["tiles"] =
       static_cast<double>(desk.store().pinnedItems->size() + desk.store().backgroundItems->size()) +
@@ -101,10 +108,10 @@ void BM_BarLayoutFromModel(benchmark::State& state) {
   bar.hosting->layoutSubtreeIfNeeded();
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    desk.store().windowAppGroups.set(desk.store().windowAppGroups.get());
+    const auto start = bench::threadSeconds();
+    desk.store().windowAppGroups.edit([](auto&) {});
     bar.hosting->update();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::threadSeconds() - start;
   }
   state.counters["frameFraction"] =
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
@@ -118,7 +125,7 @@ void BM_BarUnchanged(benchmark::State& state) {
   ui::renderWindow(*bar.panel, 2);
   double seconds = 0, passes = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::threadSeconds();
     // What a display cycle does: lay out and draw only what needs it.
     if (bar.hosting->needsUpdate()) {
       bar.hosting->update();
@@ -126,12 +133,68 @@ void BM_BarUnchanged(benchmark::State& state) {
       benchmark::DoNotOptimize(picture);
       ++passes;
     }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += bench::threadSeconds() - start;
   }
   state.counters["passes"] = passes;
   state.counters["frameFraction"] =
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
 }
 BENCHMARK(BM_BarUnchanged);
+
+// The centre of a tile, in screen coordinates.
+base::Point tileCentre(strandle::BarController::Bar& bar, const std::string& label) {
+  return bar.panel->findAccessible(label)->center();
+}
+
+// Moves the pointer, then does what a display cycle does.
+void moveAndDraw(Desk& desk, strandle::BarController::Bar& bar, base::Point p) {
+  desk.mac.movePointer(p);
+  desk.scheduler.advanceBy(base::Seconds(0));
+  ui::Bitmap picture = ui::renderWindow(*bar.panel, 2);
+  benchmark::DoNotOptimize(picture);
+}
+
+void BM_OneTileHovered(benchmark::State& state) {
+  Desk desk;
+  auto& bar = desk.bar();
+  const base::Point tile = tileCentre(bar, "App 20");
+  const base::Point above{tile.x, bar.panel->frame().maxY() + 20};
+  moveAndDraw(desk, bar, above);
+  double seconds = 0;
+  bool onTile = false;
+  const auto passes = bar.hosting->passCount();
+  for (auto _ : state) {
+    onTile = !onTile;
+    const double start = bench::threadSeconds();
+    moveAndDraw(desk, bar, onTile ? tile : above);
+    seconds += bench::threadSeconds() - start;
+  }
+  state.counters["barPasses"] = benchmark::Counter(
+      static_cast<double>(bar.hosting->passCount() - passes), benchmark::Counter::kAvgIterations);
+  state.counters["frameFraction"] =
+      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+BENCHMARK(BM_OneTileHovered)->Unit(benchmark::kMillisecond);
+
+void BM_PointerMoveNearBar(benchmark::State& state) {
+  Desk desk;
+  auto& bar = desk.bar();
+  const base::Point tile = tileCentre(bar, "App 20");
+  const double y = bar.panel->frame().maxY() + 20;
+  moveAndDraw(desk, bar, {tile.x, y});
+  double seconds = 0;
+  int step = 0;
+  const auto passes = bar.hosting->passCount();
+  for (auto _ : state) {
+    const double start = bench::threadSeconds();
+    moveAndDraw(desk, bar, {tile.x + (step++ % 2 ? 6 : 0), y});
+    seconds += bench::threadSeconds() - start;
+  }
+  state.counters["barPasses"] = benchmark::Counter(
+      static_cast<double>(bar.hosting->passCount() - passes), benchmark::Counter::kAvgIterations);
+  state.counters["frameFraction"] =
+      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+BENCHMARK(BM_PointerMoveNearBar)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -20,6 +19,7 @@
 #include "sim/mac.h"
 #include "sim/scenario.h"
 #include "system/thumbnail_service.h"
+#include "thread_clock.h"
 
 namespace {
 
@@ -84,10 +84,10 @@ void BM_TickFullPipeline(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     desk.mac.moveWindow(moving, base::Rect{40.0 + (step++ % 2) * 10, 60, 900, 640}, std::nullopt);
-    const auto begin = std::chrono::steady_clock::now();
+    const auto begin = bench::threadSeconds();
     desk.store->requestWindowRead(true);
     desk.scheduler.advanceBy(base::Seconds(0));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    seconds += (bench::threadSeconds() - begin);
   }
   reportFrameShare(state, seconds);
 }
@@ -101,10 +101,10 @@ void BM_TickQuietDesk(benchmark::State& state) {
   desk.scheduler.advanceBy(base::Seconds(0));
   double seconds = 0;
   for (auto _ : state) {
-    const auto begin = std::chrono::steady_clock::now();
+    const auto begin = bench::threadSeconds();
     desk.store->requestWindowRead(false);
     desk.scheduler.advanceBy(base::Seconds(0));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    seconds += (bench::threadSeconds() - begin);
   }
   reportFrameShare(state, seconds);
 }
@@ -114,9 +114,9 @@ void BM_StartUp(benchmark::State& state) {
   Desk desk;
   double seconds = 0;
   for (auto _ : state) {
-    const auto begin = std::chrono::steady_clock::now();
+    const auto begin = bench::threadSeconds();
     desk.store = std::make_unique<DockStore>(desk.animator);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    seconds += (bench::threadSeconds() - begin);
     state.PauseTiming();
     desk.store.reset();
     state.ResumeTiming();

@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/platform.h"
 #include "sim/mac.h"
 #include "system/thumbnail_service.h"
+#include "thread_clock.h"
 
 namespace {
 
@@ -45,20 +45,18 @@ void BM_TwentyPicturesAndSmallCopies(benchmark::State& state) {
   int smallCopies = 0;
 
   for (auto _ : state) {
-    const auto copyStart = std::chrono::steady_clock::now();
+    const auto copyStart = bench::threadSeconds();
     std::memcpy(target.data(), source.data(), source.size() * sizeof(std::uint32_t));
     benchmark::DoNotOptimize(target.data());
-    copySeconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count();
+    copySeconds += (bench::threadSeconds() - copyStart);
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::threadSeconds();
     strandle::ThumbnailService service;
     service.setOnSmallCopy([&](std::uint32_t, platform::ImageRef) { ++smallCopies; });
     std::vector<base::TaskHandle<std::optional<platform::ImageRef>>> tasks;
     for (auto number : numbers) tasks.push_back(base::runOnMain(service.image(number, false)));
     scheduler.advanceBy(base::Seconds(1));
-    pictureSeconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    pictureSeconds += (bench::threadSeconds() - start);
     for (const auto& task : tasks)
       if (!task.isFinished() || !*task.result()) state.SkipWithError("a picture was not taken");
   }

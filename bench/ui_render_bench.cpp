@@ -5,9 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "base/scheduler.h"
+#include "thread_clock.h"
 #include "ui/hosting_view.h"
 #include "ui/renderer.h"
 #include "ui/view.h"
@@ -70,10 +69,10 @@ void BM_RenderBarPanel(benchmark::State& state) {
   ui::renderWindow(panel, 2);  // warm the font caches
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::threadSeconds();
     ui::Bitmap picture = ui::renderWindow(panel, 2);
     benchmark::DoNotOptimize(picture);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += (bench::threadSeconds() - start);
   }
   state.counters["frameFraction"] =
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
@@ -89,10 +88,10 @@ void BM_LayoutBarPanel(benchmark::State& state) {
   host->setFrame({0, 0, 1512, 72});
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::threadSeconds();
     host->invalidate();
     host->update();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += (bench::threadSeconds() - start);
   }
   state.counters["frameFraction"] =
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;

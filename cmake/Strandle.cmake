@@ -3,8 +3,11 @@
 
 function(strandle_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    # g++ 12 reports false -Wrestrict errors for chained std::string sums at -O2 and above.
-    $<$<CONFIG:Release>:-Wno-restrict>)
+    # g++ 12 reports false -Wrestrict errors for chained std::string sums at -O2 and above,
+    # and at -O2 false -Wmaybe-uninitialized errors for std::variant values (plist values)
+    # copied out of initializer lists.
+    $<$<CONFIG:Release,RelWithDebInfo>:-Wno-restrict>
+    $<$<CONFIG:RelWithDebInfo>:-Wno-maybe-uninitialized>)
 endfunction()
 
 # strandle_library(<name> [DEPS <strandle libs>...] [LIBS <other libs>...])

@@ -24,6 +24,10 @@ struct DockItem {
   std::optional<std::string> url;  // the app bundle's path
   bool isPinned = false;
   platform::RunningApplicationRef app;  // null for a pinned app that does not run
+
+  // Equal values draw the same tile (the same running app, by reference):
+  // what a new build of the sections is compared with, not an identity.
+  friend bool operator==(const DockItem&, const DockItem&) = default;
 };
 
 struct DisplayGroup {
@@ -36,6 +40,8 @@ struct DisplayGroup {
 
   // "<display>:<space>", 0 for a slot without a Space: "1:5", "2:0".
   std::string id() const;
+
+  friend bool operator==(const DisplayGroup&, const DisplayGroup&) = default;
 };
 
 }  // namespace strandle

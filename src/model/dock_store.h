@@ -88,9 +88,11 @@ class DockStore {
   DockStore& operator=(const DockStore&) = delete;
 
   // --- Published tiles ---
-  Tracked<std::vector<DockItem>, Notify::always> pinnedItems;
-  Tracked<std::vector<DisplayGroup>, Notify::always> windowAppGroups;
-  Tracked<std::vector<DockItem>, Notify::always> backgroundItems;
+  // A build that publishes what they hold already tells no one: an equal
+  // result costs the bars no pass.
+  Tracked<std::vector<DockItem>> pinnedItems;
+  Tracked<std::vector<DisplayGroup>> windowAppGroups;
+  Tracked<std::vector<DockItem>> backgroundItems;
   // App id → screen frame of the pinned tile it was opened from.
   Tracked<std::map<std::string, base::Rect>> flyingIn;
   // Apps that went from the window apps to the background at the last build.

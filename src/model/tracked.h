@@ -1,8 +1,8 @@
 #pragma once
 // One observable field of the model. Reading is plain; a write stores the
 // value every time and tells the observers when the value changed (sets
-// and maps compared without regard to order), or on every write for the
-// fields whose views must redraw each time (`Notify::always`). An edit in
+// and maps compared without regard to order), or on every write with
+// `Notify::always` (for a value without a meaningful comparison). An edit in
 // place always tells the observers, whether or not it changed anything.
 
 #include <functional>

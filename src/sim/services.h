@@ -76,6 +76,8 @@ class SimWindowServer : public platform::WindowServer, public platform::OwnWindo
   std::vector<std::uint64_t> spacesOfWindow(std::uint32_t number, int mask);
 
  private:
+  struct Listed;
+  std::vector<Listed> listWindows(std::uint32_t options, bool withDetails);
   SimulatedMac& mac_;
 };
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "sim/mac.h"
 #include "ui/color.h"
@@ -18,11 +17,6 @@ namespace sim {
 namespace {
 
 constexpr double kTitleBar = 28;
-
-ui::Color colourOf(std::uint32_t argb) {
-  return ui::Color::rgb(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                        (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
-}
 
 void fill(cairo_t* cr, ui::Color c) {
   cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
@@ -57,15 +51,21 @@ platform::ImageRef SimulatedMac::windowPicture(std::uint32_t number, int pixelWi
   for (const auto& [bundle, a] : apps_)
     if (a.running && a.pid == w.pid) argb = a.icon;
 
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+  // The body's colour fills the image as it is made (one pass over the
+  // pixels); the title bar is drawn straight into it.
+  auto image = std::make_shared<platform::Image>();
+  image->width = pixelWidth;
+  image->height = pixelHeight;
+  image->pixels.assign(static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight),
+                       argb | 0xFF000000u);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(image->pixels.data()), CAIRO_FORMAT_ARGB32, pixelWidth,
+      pixelHeight, image->bytesPerRow());
   cairo_t* cr = cairo_create(surface);
   const double width = std::max(1.0, w.frame.width());
   const double height = std::max(1.0, w.frame.height());
   cairo_scale(cr, pixelWidth / width, pixelHeight / height);
 
-  cairo_rectangle(cr, 0, 0, width, height);
-  fill(cr, colourOf(argb | 0xFF000000u));
   const double bar = std::min(kTitleBar, height);
   cairo_rectangle(cr, 0, 0, width, bar);
   fill(cr, ui::Color::white(0.9));
@@ -85,18 +85,6 @@ platform::ImageRef SimulatedMac::windowPicture(std::uint32_t number, int pixelWi
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-
-  auto image = std::make_shared<platform::Image>();
-  image->width = pixelWidth;
-  image->height = pixelHeight;
-  image->pixels.resize(static_cast<std::size_t>(pixelWidth) *
-                       static_cast<std::size_t>(pixelHeight));
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < pixelHeight; ++y)
-    std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * pixelWidth,
-                data + static_cast<std::size_t>(y) * stride,
-                static_cast<std::size_t>(pixelWidth) * 4);
   cairo_surface_destroy(surface);
   return image;
 }

@@ -38,16 +38,29 @@ platform::PlistDict entry(std::uint32_t number, int layer, std::int32_t pid,
 
 // --- Window lists ---
 
-std::optional<platform::PlistArray> SimWindowServer::copyWindowInfo(std::uint32_t options,
-                                                                    platform::CGWindowID) {
+// One window of a list, before it becomes a dictionary (or only a number).
+struct SimWindowServer::Listed {
+  int level = 0;
+  std::uint32_t number = 0;
+  std::int32_t pid = 0;
+  const std::string* owner = nullptr;
+  double alpha = 1;
+  base::Rect bounds;
+  bool onScreen = false;
+  std::optional<std::string> name;
+};
+
+// The windows of a list, front to back; names and owners are looked up only
+// `withDetails` (the numbers-only list needs none of them).
+std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t options,
+                                                                  bool withDetails) {
+  static const std::string kOwnName = "Strandle", kDockName = "Dock", kFinderName = "Finder",
+                           kNoName;
   const bool onScreenOnly = options & platform::windowlist::kOptionOnScreenOnly;
   const bool excludeDesktop = options & platform::windowlist::kExcludeDesktopElements;
-  const bool names = mac_.system_.screenRecording;
-  struct Row {
-    int level;
-    platform::PlistDict dict;
-  };
-  std::vector<Row> rows;
+  const bool names = withDetails && mac_.system_.screenRecording;
+  std::vector<Listed> rows;
+  rows.reserve(mac_.ownOrder_.size() + mac_.zOrder_.size() + 2);
   // The program's own panels, by level and then their order.
   for (int number : mac_.ownOrder_) {
     const auto& e = mac_.ownWindows_.at(number);
@@ -59,46 +72,59 @@ std::optional<platform::PlistArray> SimWindowServer::copyWindowInfo(std::uint32_
                             [&](const DisplayState& d) { return d.current == space; });
     const bool on = e.orderedIn && s.visible && onSpace;
     if (onScreenOnly && !on) continue;
-    rows.push_back(
-        {s.level, entry(static_cast<std::uint32_t>(number), s.level, mac_.ownPid_, "Strandle",
-                        s.alpha, base::flipped(s.frame, mac_.mainHeight()), on, s.title)});
+    Listed row{
+        s.level,     static_cast<std::uint32_t>(number), mac_.ownPid_, &kOwnName, s.alpha, {}, on,
+        std::nullopt};
+    if (withDetails) {
+      row.bounds = base::flipped(s.frame, mac_.mainHeight());
+      row.name = s.title;
+    }
+    rows.push_back(std::move(row));
   }
   for (auto number : mac_.zOrder_) {
     const auto& w = mac_.windows_.at(number);
     const bool on = mac_.isOnScreen(w);
     if (onScreenOnly && !on) continue;
-    const AppState* a = mac_.appByPid(w.pid);
-    rows.push_back({w.layer, entry(number, w.layer, w.pid, a ? a->name : "", w.alpha, w.frame, on,
-                                   names ? std::optional<std::string>(w.title) : std::nullopt)});
+    Listed row{w.layer, number, w.pid, &kNoName, w.alpha, w.frame, on, std::nullopt};
+    if (withDetails) {
+      if (const AppState* a = mac_.appByPid(w.pid)) row.owner = &a->name;
+      if (names) row.name = w.title;
+    }
+    rows.push_back(std::move(row));
   }
   if (const AppState* dockApp = mac_.app(platform::dock::kBundleIdentifier);
       dockApp && dockApp->running && !mac_.displays_.empty()) {
     const auto& d = mac_.displays_.front();
     const double h = mac_.dock_.strips.count(d.id) ? mac_.dock_.strips.at(d.id) : 0;
-    rows.push_back({20, entry(kDockWindowNumber, 20, dockApp->pid, "Dock", 1,
-                              base::Rect(d.frame.minX(), d.frame.maxY() - std::max(h, 4.0),
-                                         d.frame.width(), std::max(h, 4.0)),
-                              true, names ? std::optional<std::string>("Dock") : std::nullopt)});
+    rows.push_back({20, kDockWindowNumber, dockApp->pid, &kDockName, 1,
+                    base::Rect(d.frame.minX(), d.frame.maxY() - std::max(h, 4.0), d.frame.width(),
+                               std::max(h, 4.0)),
+                    true, names ? std::optional<std::string>("Dock") : std::nullopt});
   }
   if (!excludeDesktop && !mac_.displays_.empty()) {
     if (const AppState* finder = mac_.app("com.apple.finder"); finder && finder->running)
-      rows.push_back(
-          {kDesktopLevel, entry(kDesktopWindowNumber, kDesktopLevel, finder->pid, "Finder", 1,
-                                mac_.displays_.front().frame, true, std::nullopt)});
+      rows.push_back({kDesktopLevel, kDesktopWindowNumber, finder->pid, &kFinderName, 1,
+                      mac_.displays_.front().frame, true, std::nullopt});
   }
   std::stable_sort(rows.begin(), rows.end(),
-                   [](const Row& a, const Row& b) { return a.level > b.level; });
+                   [](const Listed& a, const Listed& b) { return a.level > b.level; });
+  return rows;
+}
+
+std::optional<platform::PlistArray> SimWindowServer::copyWindowInfo(std::uint32_t options,
+                                                                    platform::CGWindowID) {
   platform::PlistArray out;
-  for (auto& r : rows) out.emplace_back(std::move(r.dict));
+  for (const Listed& r : listWindows(options, true))
+    out.emplace_back(
+        entry(r.number, r.level, r.pid, *r.owner, r.alpha, r.bounds, r.onScreen, r.name));
   return out;
 }
 
 std::vector<std::uintptr_t> SimWindowServer::windowNumbers(std::uint32_t options) {
+  const std::vector<Listed> rows = listWindows(options, false);
   std::vector<std::uintptr_t> out;
-  if (auto list = copyWindowInfo(options, 0)) {
-    for (const auto& e : *list)
-      out.push_back(static_cast<std::uintptr_t>(*e.find(platform::windowkey::kNumber)->integer()));
-  }
+  out.reserve(rows.size());
+  for (const Listed& r : rows) out.push_back(r.number);
   return out;
 }
 

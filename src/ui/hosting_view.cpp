@@ -1,6 +1,7 @@
 #include "ui/hosting_view.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "base/scheduler.h"
@@ -20,6 +21,7 @@ namespace {
 
 void commitNode(Graph& g, Node& n, double now, std::vector<std::function<void()>>& geometry) {
   Slot& s = g.slots[n.id];
+  n.slot = &s;
   const std::string* matched = detail::matchedKey(*n.element);
   if (!s.laidOut) {
     s.frame.set(n.frame);
@@ -179,7 +181,9 @@ void HostingView::viewDidMoveToWindow() {
 }
 
 void HostingView::layout() {
-  update();
+  // One pass per change: a pass that ran already (the posted update, or a
+  // caller's) leaves nothing to do unless the size changed since.
+  if (needsUpdate() || !laidOutBounds_ || *laidOutBounds_ != bounds()) update();
 }
 
 void HostingView::update() {
@@ -190,7 +194,17 @@ void HostingView::update() {
     };
   }
   ++updates_;
+  if (root_ && !graph_->wholeDirty && !graph_->dirtyScopes.empty() && laidOutBounds_ &&
+      *laidOutBounds_ == bounds() && updateScopes()) {
+    noteAnimationEnds();
+    return;
+  }
   graph_->dirty = false;
+  graph_->wholeDirty = false;
+  graph_->dirtyScopes.clear();
+  clearNeedsLayout();
+  laidOutBounds_ = bounds();
+  ++passes_;
   for (auto& [id, slot] : graph_->slots) slot.visited = false;
   Resolver resolver(*graph_);
   const View root = body_ ? body_() : view_;
@@ -219,32 +233,43 @@ void HostingView::update() {
     if (it->second.onDisappear) disappeared.push_back(it->second.onDisappear);
     it = graph_->slots.erase(it);
   }
-  // Views that went in an animated change leave by their transition.
   std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
-  if (root_ && animation) {
-    std::function<void(const Node&)> collect = [&](const Node& n) {
-      if (resolver.visited.count(n.id)) {
-        for (const Node& c : n.children) collect(c);
-        return;
-      }
-      if (!n.transition) {
-        for (const Node& c : n.children) collect(c);
-        return;
-      }
-      Params to = n.params;
-      to.v[0] = n.transition->opacity;
-      to.v[1] = n.transition->scale;
-      Graph::Ghost ghost{n, {}};
-      ghost.params.from = n.params;
-      ghost.params.to = to;
-      ghost.params.start = now;
-      ghost.params.animation = animation;
-      graph_->ghosts.push_back(std::move(ghost));
-    };
-    collect(*root_);
-  }
+  if (root_ && animation) addGhosts(*root_, resolver, *animation, now);
   root_ = std::move(node);
-  // Animations start only here, so their latest end is known until the next update.
+  noteAnimationEnds();
+  syncTrackingAndNatives(*root_, nullptr);
+
+  for (auto& f : disappeared) f();
+  for (auto& f : resolver.afterLayout) f();
+  for (auto& f : geometry) f();
+  if (Window* w = window()) w->updateTrackingAreas();
+}
+
+namespace {
+
+// The node `id` under `n` and the path of nodes down to it (`n` first).
+bool findPath(Node& n, const std::string& id, std::vector<Node*>& path) {
+  path.push_back(&n);
+  if (n.id == id) return true;
+  // Identities extend their parent's: only a prefix can lead there.
+  if (id.size() > n.id.size() && id.compare(0, n.id.size(), n.id) == 0)
+    for (Node& c : n.children)
+      if (findPath(c, id, path)) return true;
+  path.pop_back();
+  return false;
+}
+
+}  // namespace
+
+// Re-evaluates only the stateful views whose state changed. Each one is
+// resolved again in place, under its parent's environment; when it still
+// takes the sizes it took for every offer of the last layout, nothing
+// around it moves, so it is placed in its old frame and only its subtree is
+// committed. Otherwise the whole resolved tree is laid out again (without
+// evaluating any other body). False when a scope is not in the tree (a
+// whole pass then runs).
+void HostingView::noteAnimationEnds() {
+  // Animations start only in a pass, so their latest end is known until the next one.
   animatedUntil_ = -1e300;
   auto until = [this](double end) { animatedUntil_ = std::max(animatedUntil_, end); };
   for (const auto& [id, slot] : graph_->slots) {
@@ -254,31 +279,155 @@ void HostingView::update() {
   }
   for (const Graph::Ghost& g : graph_->ghosts)
     if (g.params.animation) until(g.params.start + g.params.animation->duration());
-  syncTrackingAndNatives();
+}
+
+bool HostingView::updateScopes() {
+  // The scopes to resolve, outermost only: one inside another is resolved
+  // with it.
+  std::vector<std::vector<Node*>> paths;
+  for (const std::string& id : graph_->dirtyScopes) {
+    std::vector<Node*> path;
+    if (!findPath(*root_, id, path) || path.size() < 2) return false;
+    paths.push_back(std::move(path));
+  }
+  std::erase_if(paths, [&](const std::vector<Node*>& path) {
+    return std::any_of(path.begin(), path.end() - 1, [&](const Node* n) {
+      return std::find(graph_->dirtyScopes.begin(), graph_->dirtyScopes.end(), n->id) !=
+             graph_->dirtyScopes.end();
+    });
+  });
+
+  graph_->dirty = false;
+  graph_->dirtyScopes.clear();
+  clearNeedsLayout();
+  ++scopedPasses_;
+
+  Resolver resolver(*graph_);
+  std::vector<Node> oldScopes;
+  std::vector<std::string> oldIds;
+  bool sizesHold = true;
+  for (const std::vector<Node*>& path : paths) {
+    Node& target = *path.back();
+    const Node& parent = *path[path.size() - 2];
+    forEachNode(target, [&](const Node& n) {
+      oldIds.push_back(n.id);
+      if (auto it = graph_->slots.find(n.id); it != graph_->slots.end()) it->second.visited = false;
+    });
+    Node fresh = resolver.remake(target, parent);
+    for (const auto& [proposal, size] : target.sizes)
+      if (measure(fresh, proposal) != size) sizesHold = false;
+    fresh.frame = target.frame;
+    oldScopes.push_back(std::exchange(target, std::move(fresh)));
+  }
+  const std::optional<Animation> animation = std::exchange(graph_->pendingAnimation, std::nullopt);
+
+  const double now = Graph::now();
+  std::vector<std::function<void()>> geometry;
+  if (sizesHold) {
+    for (const std::vector<Node*>& path : paths) {
+      Node& target = *path.back();
+      target.element->place(target, target.frame);
+      resolveGeometryReaders(target, resolver);
+      commitNode(*graph_, target, now, geometry);
+    }
+  } else {
+    // A scope's size changed: lay the tree out again from its resolved
+    // nodes. Geometry readers build their content again for their new place.
+    std::function<void(Node&)> reset = [&](Node& n) {
+      n.sizes.clear();
+      if (n.element->isGeometryReader() && !n.children.empty()) {
+        for (const Node& c : n.children)
+          forEachNode(c, [&](const Node& m) {
+            oldIds.push_back(m.id);
+            if (auto it = graph_->slots.find(m.id); it != graph_->slots.end())
+              it->second.visited = false;
+          });
+        n.children.clear();
+        n.animation = animation;
+        return;
+      }
+      for (Node& c : n.children) reset(c);
+    };
+    reset(*root_);
+    resolver.hasGeometryReaders = true;
+    const base::Rect b = bounds();
+    const base::Size size = measure(*root_, {b.width(), b.height()});
+    root_->element->place(
+        *root_, {b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height});
+    resolveGeometryReaders(*root_, resolver);
+    commitNode(*graph_, *root_, now, geometry);
+  }
+
+  // Views of the old scopes that are gone.
+  std::vector<std::function<void()>> disappeared;
+  for (const std::string& id : oldIds) {
+    auto it = graph_->slots.find(id);
+    if (it == graph_->slots.end() || it->second.visited) continue;
+    it->second.task.cancel();
+    if (it->second.onDisappear) disappeared.push_back(it->second.onDisappear);
+    graph_->slots.erase(it);
+  }
+  std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
+  if (animation)
+    for (const Node& old : oldScopes) addGhosts(old, resolver, *animation, now);
+  if (sizesHold) {
+    for (const std::vector<Node*>& path : paths) syncTrackingAndNatives(*path.back(), &oldIds);
+  } else {
+    syncTrackingAndNatives(*root_, nullptr);
+  }
 
   for (auto& f : disappeared) f();
   for (auto& f : resolver.afterLayout) f();
   for (auto& f : geometry) f();
   if (Window* w = window()) w->updateTrackingAreas();
+  return true;
 }
 
-void HostingView::syncTrackingAndNatives() {
-  std::map<std::string, Hover> hovers;
-  std::map<std::string, std::shared_ptr<NativeView>> natives;
-  forEachNode(*root_, [&](const Node& n) {
+// Views that went in an animated change leave by their transition.
+void HostingView::addGhosts(const Node& old, const Resolver& resolver, const Animation& animation,
+                            double now) {
+  std::function<void(const Node&)> collect = [&](const Node& n) {
+    if (resolver.visited.count(n.id) || !n.transition) {
+      for (const Node& c : n.children) collect(c);
+      return;
+    }
+    Params to = n.params;
+    to.v[0] = n.transition->opacity;
+    to.v[1] = n.transition->scale;
+    Graph::Ghost ghost{n, {}};
+    // Its slot is gone with it.
+    std::function<void(Node&)> unlink = [&](Node& m) {
+      m.slot = nullptr;
+      for (Node& c : m.children) unlink(c);
+    };
+    unlink(ghost.node);
+    ghost.params.from = n.params;
+    ghost.params.to = to;
+    ghost.params.start = now;
+    ghost.params.animation = animation;
+    graph_->ghosts.push_back(std::move(ghost));
+  };
+  collect(old);
+}
+
+// Brings the tracking areas and representable views of `top`'s subtree up
+// to date. `gone` lists the ids that may have left (those of the replaced
+// subtree); all of them when null.
+void HostingView::syncTrackingAndNatives(const Node& top, const std::vector<std::string>* gone) {
+  std::unordered_set<std::string> seen;
+  forEachNode(top, [&](const Node& n) {
     if (const auto* action = n.element->hoverAction()) {
+      seen.insert(n.id);
       auto it = hovers_.find(n.id);
-      Hover h;
       if (it != hovers_.end()) {
-        h = it->second;
         for (TrackingArea& a : mutableTrackingAreas())
-          if (a.id == h.area) a.rect = n.frame;
+          if (a.id == it->second.area) a.rect = n.frame;
+        it->second.action = *action;
       } else {
-        h.area = addTrackingArea(
-            n.frame, TrackingOptions::mouseEnteredAndExited | TrackingOptions::activeAlways);
+        hovers_[n.id] = {addTrackingArea(n.frame, TrackingOptions::mouseEnteredAndExited |
+                                                      TrackingOptions::activeAlways),
+                         *action};
       }
-      h.action = *action;
-      hovers[n.id] = h;
     }
     if (const auto* make = n.element->makeNative()) {
       std::shared_ptr<NativeView> v;
@@ -287,19 +436,33 @@ void HostingView::syncTrackingAndNatives() {
       else if (*make)
         v = (*make)();
       if (v) {
+        seen.insert(n.id);
         if (v->superview() != this) addSubview(v);
         if (const auto* update = n.element->updateNative()) (*update)(*v);
         v->setFrame(n.frame);
-        natives[n.id] = v;
+        natives_[n.id] = v;
       }
     }
   });
-  for (auto& [id, h] : hovers_)
-    if (!hovers.count(id)) removeTrackingArea(h.area);
-  for (auto& [id, v] : natives_)
-    if (!natives.count(id)) v->removeFromSuperview();
-  hovers_ = std::move(hovers);
-  natives_ = std::move(natives);
+  auto leave = [&](const std::string& id) {
+    if (seen.count(id)) return;
+    if (auto it = hovers_.find(id); it != hovers_.end()) {
+      removeTrackingArea(it->second.area);
+      hovers_.erase(it);
+    }
+    if (auto it = natives_.find(id); it != natives_.end()) {
+      it->second->removeFromSuperview();
+      natives_.erase(it);
+    }
+  };
+  if (gone) {
+    for (const std::string& id : *gone) leave(id);
+    return;
+  }
+  std::vector<std::string> all;
+  for (const auto& [id, h] : hovers_) all.push_back(id);
+  for (const auto& [id, v] : natives_) all.push_back(id);
+  for (const std::string& id : all) leave(id);
 }
 
 base::Size HostingView::sizeThatFits(std::optional<double> w, std::optional<double> h) {
@@ -339,6 +502,7 @@ void HostingView::draw(cairo_t* cr) const {
     rc.ghostParams[g.node.id] = g.params.value(rc.now);
     renderNode(g.node, rc);
   }
+  graph_->pictures.endDraw();
 }
 
 // --- Events ---

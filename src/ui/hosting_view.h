@@ -22,6 +22,7 @@
 namespace ui {
 
 class Graph;
+class Resolver;
 struct Node;
 
 class HostingView : public NativeView {
@@ -41,6 +42,10 @@ class HostingView : public NativeView {
   // Resolves, lays out and runs the view callbacks now.
   void update();
   bool needsUpdate() const;
+  // Passes over the whole tree run so far (resolve, lay out, commit), and
+  // passes over only the views whose own state changed.
+  std::uint64_t passCount() const { return passes_; }
+  std::uint64_t scopedPassCount() const { return scopedPasses_; }
   void layout() override;
   // A view that comes into a window is laid out on the next turn, as a
   // window's display cycle would, so that its geometry and appear callbacks
@@ -84,7 +89,11 @@ class HostingView : public NativeView {
 
  private:
   void scheduleUpdate();
-  void syncTrackingAndNatives();
+  bool updateScopes();
+  // Records when the last running animation ends, after a pass.
+  void noteAnimationEnds();
+  void addGhosts(const Node& old, const Resolver& resolver, const Animation& animation, double now);
+  void syncTrackingAndNatives(const Node& top, const std::vector<std::string>* gone);
 
   std::shared_ptr<Graph> graph_;
   std::unique_ptr<Node> root_;
@@ -93,6 +102,9 @@ class HostingView : public NativeView {
   bool scheduled_ = false;
   std::uint64_t updates_ = 0;
   double animatedUntil_ = -1e300;  // media time the last animation ends
+  std::optional<base::Rect> laidOutBounds_;
+  std::uint64_t passes_ = 0;
+  std::uint64_t scopedPasses_ = 0;
   std::string pressed_;
   std::string dropTarget_;
   struct Hover {

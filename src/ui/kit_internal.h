@@ -3,7 +3,10 @@
 // elements (what a view value is), nodes (a resolved view with its identity,
 // environment, children and frame), the graph that keeps state, animations
 // and callbacks by identity between updates, and the passes that resolve,
-// lay out, draw and hit-test a tree.
+// lay out, draw and hit-test a tree. The elements live in files by role
+// (leaf_elements, layout_, effect_, identity_, interaction_ and
+// lifecycle_modifiers, container_elements); graph.cpp holds the graph and
+// the element defaults, resolver.cpp resolving and drawing.
 
 #include <array>
 #include <functional>
@@ -14,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ui/picture_cache.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -41,6 +45,8 @@ struct Params {
   friend bool operator==(const Params&, const Params&) = default;
 };
 
+struct Slot;
+
 struct Node {
   std::shared_ptr<const Element> element;
   std::string id;
@@ -52,6 +58,9 @@ struct Node {
   std::optional<Transition> transition;
   bool inserted = false;
   std::vector<std::pair<Proposal, base::Size>> sizes;  // layout cache
+  // The node's slot in the graph, set when it is committed, so drawing
+  // needs no look-up by identity (null for nodes drawn going out).
+  const Slot* slot = nullptr;
 };
 
 class Resolver;
@@ -68,6 +77,11 @@ class Element {
   virtual void place(Node& node, base::Rect rect) const;
   virtual Params params(const Node&) const { return {}; }
   virtual void render(const Node& node, RenderContext& rc) const;
+  // Appends what this node itself draws (its children aside) to `key`, so a
+  // drawing of its subtree kept under that key may stand in for drawing it
+  // again. False when the key cannot tell its drawings apart (the default:
+  // an element that draws must say so itself, or is never kept).
+  virtual bool appendDrawKey(const Node&, std::string&) const { return false; }
   // Attributes for the layout dump; false hides the node (its children show).
   virtual bool describe(const Node& node, std::string& line) const;
   // What a presentation dump adds: values drawn now that differ from the model.
@@ -77,6 +91,11 @@ class Element {
   virtual bool isOpaqueContent() const { return false; }
   virtual bool isEmpty() const { return false; }
   virtual bool isSpacer() const { return false; }
+  // Builds its content after it is placed (resolveGeometryReaders).
+  virtual bool isGeometryReader() const { return false; }
+  virtual void buildContent(Node&, Resolver&) const {}
+  // The explicit id that replaces the place-based part of the identity.
+  virtual const Key* explicitId() const { return nullptr; }
   // Children a stack takes as its own (groups).
   virtual const std::vector<View>* groupItems() const { return nullptr; }
   virtual double layoutPriority() const { return 0; }
@@ -150,7 +169,11 @@ class Graph : public std::enable_shared_from_this<Graph> {
   std::function<void()> onInvalidate;
   // The animation that state changes asked for since the last update.
   std::optional<Animation> pendingAnimation;
+  // A pass is due: over the whole tree (`wholeDirty`), or only over the
+  // views whose own state changed (`dirtyScopes`, ids of stateful views).
   bool dirty = true;
+  bool wholeDirty = true;
+  std::vector<std::string> dirtyScopes;
   std::string pressed;                                        // id of the pressed button
   std::unordered_map<std::string, base::Rect> matchedFrames;  // namespace/id → frame
   std::unordered_map<std::string, std::string> matchedOwners;
@@ -161,8 +184,13 @@ class Graph : public std::enable_shared_from_this<Graph> {
     Animated<Params> params;
   };
   std::vector<Ghost> ghosts;
+  // Shadows and icons kept between draws (drawing does not change the graph
+  // otherwise).
+  mutable PictureCache pictures;
 
   void invalidate(std::optional<Animation> animation);
+  // The state of the stateful view `id` changed: only its body is due.
+  void invalidateScope(const std::string& id, std::optional<Animation> animation);
   static double now();
 };
 
@@ -172,6 +200,8 @@ class Resolver {
   explicit Resolver(Graph& graph) : graph_(graph) {}
   Graph& graph() { return graph_; }
   Node resolveRoot(const View& root);
+  // Resolves `old`'s element again under `parent`, with the same identity.
+  Node remake(const Node& old, const Node& parent);
   // Appends the nodes of `view` (several for groups, none for empty views).
   void append(std::vector<Node>& out, const View& view, const Node& parent, std::string component);
   // One child node (empty views included), for modifiers.
@@ -211,6 +241,9 @@ struct RenderContext {
   // Union of the presented frames below `n`, grown by `slack` of its size
   // (the bounds of offscreen effects).
   base::Rect subtreeBounds(const Node& n, double slack = 0.25) const;
+  // A key for how the children of `n` draw now, relative to its frame; false
+  // when one of them cannot say.
+  bool drawKey(const Node& n, std::string& key) const;
 };
 
 void renderNode(const Node& node, RenderContext& rc);

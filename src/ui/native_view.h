@@ -170,6 +170,9 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
  protected:
   // Called when this view's size changed, to resize autoresizing subviews.
   void resizeSubviews(base::Size oldSize);
+  // A view that laid itself out outside layoutSubtreeIfNeeded says so, so
+  // the next display cycle does not lay it out again.
+  void clearNeedsLayout() { needsLayout_ = false; }
 
  private:
   friend class Window;

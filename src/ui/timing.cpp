@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace ui {
 
@@ -117,20 +118,39 @@ double Spring::velocity(double t) const {
   return v;
 }
 
-double Spring::settlingDuration() const {
-  // The last moment the value strays more than 0.1 % from rest, searched on a
-  // millisecond grid (a spring that never moves settles at once).
+namespace {
+// The last moment the value strays more than 0.1 % from rest, searched on a
+// millisecond grid (a spring that never moves settles at once).
+double searchSettlingDuration(const Spring& s) {
   const double limit = 60;
   double last = 0;
   for (double t = 0; t < limit; t += 0.001) {
     double x, v;
-    solve(*this, t, x, v);
+    solve(s, t, x, v);
     if (std::abs(x) > 1e-3 || std::abs(v) > 1e-2)
       last = t;
     else if (t - last > 1.0)
       break;
   }
   return std::ceil(last * 1000) / 1000;
+}
+}  // namespace
+
+double Spring::settlingDuration() const {
+  // Views build their springs on every evaluation of their bodies, from a
+  // handful of parameter sets: the search runs once for each set. The memo
+  // is a pure function's, per thread, and bounded.
+  struct Entry {
+    Spring spring;
+    double duration;
+  };
+  thread_local std::vector<Entry> memo;
+  for (const Entry& e : memo)
+    if (e.spring == *this) return e.duration;
+  const double duration = searchSettlingDuration(*this);
+  if (memo.size() >= 64) memo.erase(memo.begin());
+  memo.push_back({*this, duration});
+  return duration;
 }
 
 }  // namespace ui

@@ -142,7 +142,11 @@ TEST_F(SectionsTest, ObserversHearOfChangesByTheFieldsRule) {
   store().markLaunching("com.example.Notes");
   store().markLaunching("com.example.Notes");
   EXPECT_EQ(launching, 2);
+  // A build with the same tiles tells no one; a tile that changes does.
   store().rebuildGroups();
+  EXPECT_EQ(pinned, 0);
+  mac().terminate("com.apple.mail");
+  advance(0.6s);
   EXPECT_EQ(pinned, 1);
 
   advance(15.1s);

@@ -1,0 +1,142 @@
+// Interaction modifiers: taps, right clicks, hovers, drags and drops,
+// tooltips and accessibility.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#include "ui/element_support.h"
+
+namespace ui {
+
+namespace {
+
+// --- Interaction ---
+
+class TapElement final : public Modifier {
+ public:
+  TapElement(View c, std::function<void()> f) : Modifier(std::move(c)), f_(std::move(f)) {}
+  std::string kind() const override { return "Tap"; }
+  const std::function<void()>* tapAction() const override { return &f_; }
+
+ private:
+  std::function<void()> f_;
+};
+
+class RightClickElement final : public Modifier {
+ public:
+  RightClickElement(View c, std::function<void()> f) : Modifier(std::move(c)), f_(std::move(f)) {}
+  std::string kind() const override { return "RightClick"; }
+  const std::function<void()>* rightClickAction() const override { return &f_; }
+
+ private:
+  std::function<void()> f_;
+};
+
+class HoverElement final : public Modifier {
+ public:
+  HoverElement(View c, std::function<void(bool)> f) : Modifier(std::move(c)), f_(std::move(f)) {}
+  std::string kind() const override { return "Hover"; }
+  const std::function<void(bool)>* hoverAction() const override { return &f_; }
+
+ private:
+  std::function<void(bool)> f_;
+};
+
+class DragElement final : public Modifier {
+ public:
+  DragElement(View c, std::function<DragItem()> f) : Modifier(std::move(c)), f_(std::move(f)) {}
+  std::string kind() const override { return "DragSource"; }
+  const std::function<DragItem()>* dragProvider() const override { return &f_; }
+
+ private:
+  std::function<DragItem()> f_;
+};
+
+class DropElement final : public Modifier {
+ public:
+  DropElement(View c, std::vector<std::string> types, DropDelegate d)
+      : Modifier(std::move(c)), types_(std::move(types)), d_(std::move(d)) {}
+  std::string kind() const override { return "DropTarget"; }
+  const std::vector<std::string>* dropTypes() const override { return &types_; }
+  const DropDelegate* dropDelegate() const override { return &d_; }
+
+ private:
+  std::vector<std::string> types_;
+  DropDelegate d_;
+};
+
+class HelpElement final : public Modifier {
+ public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
+  HelpElement(View c, std::string t) : Modifier(std::move(c)), t_(std::move(t)) {}
+  std::string kind() const override { return "Help"; }
+  bool describe(const Node&, std::string& line) const override {
+    line += " help=\"" + t_ + "\"";
+    return false;
+  }
+
+ private:
+  std::string t_;
+};
+
+class AccessibilityElement final : public Modifier {
+ public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
+  AccessibilityElement(View c, std::string label, std::string identifier)
+      : Modifier(std::move(c)), label_(std::move(label)), id_(std::move(identifier)) {}
+  std::string kind() const override { return "Accessibility"; }
+  const std::string* accessibilityLabel() const override {
+    return label_.empty() ? nullptr : &label_;
+  }
+  const std::string* accessibilityIdentifier() const override {
+    return id_.empty() ? nullptr : &id_;
+  }
+  bool describe(const Node&, std::string& line) const override {
+    if (!label_.empty()) line += " label=\"" + label_ + "\"";
+    if (!id_.empty()) line += " id=\"" + id_ + "\"";
+    return false;
+  }
+
+ private:
+  std::string label_, id_;
+};
+
+}  // namespace
+
+View View::onTapGesture(std::function<void()> f) const {
+  return make<TapElement>(*this, std::move(f));
+}
+
+View View::onRightClick(std::function<void()> f) const {
+  return make<RightClickElement>(*this, std::move(f));
+}
+
+View View::onHover(std::function<void(bool)> f) const {
+  return make<HoverElement>(*this, std::move(f));
+}
+
+View View::onDrag(std::function<DragItem()> f) const {
+  return make<DragElement>(*this, std::move(f));
+}
+
+View View::onDrop(std::vector<std::string> types, DropDelegate d) const {
+  return make<DropElement>(*this, std::move(types), std::move(d));
+}
+
+View View::help(std::string t) const {
+  return make<HelpElement>(*this, std::move(t));
+}
+
+View View::accessibilityLabel(std::string l) const {
+  return make<AccessibilityElement>(*this, std::move(l), "");
+}
+
+View View::accessibilityIdentifier(std::string i) const {
+  return make<AccessibilityElement>(*this, "", std::move(i));
+}
+
+}  // namespace ui

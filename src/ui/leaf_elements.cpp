@@ -1,0 +1,408 @@
+// The leaves of the declarative kit: empty views, text, images, symbols,
+// shapes, spacers and dividers, and the builders that make them.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#include "ui/element_support.h"
+
+namespace ui {
+
+namespace {
+
+// --- Leaves ---
+
+class EmptyElement final : public Element {
+ public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
+  std::string kind() const override { return "Empty"; }
+  bool isEmpty() const override { return true; }
+  base::Size sizeThatFits(Node&, Proposal) const override { return {0, 0}; }
+};
+
+TextStyle styleOf(const Environment& env) {
+  return {env.font, env.lineLimit, env.truncation, env.textAlignment};
+}
+
+std::string fontText(const Font& f) {
+  static const char* kWeights[] = {"ultraLight", "thin", "light", "regular", "medium",
+                                   "semibold",   "bold", "heavy", "black"};
+  std::string s = "font=" + formatNumber(f.size);
+  if (f.weight != FontWeight::regular) s += std::string(" ") + kWeights[int(f.weight)];
+  if (f.monospacedDigits) s += " monospacedDigits";
+  return s;
+}
+
+class TextElement final : public Element {
+ public:
+  explicit TextElement(std::string text) : text_(std::move(text)) {}
+  std::string kind() const override { return "Text"; }
+  bool isOpaqueContent() const override { return true; }
+  base::Size sizeThatFits(Node& n, Proposal p) const override {
+    const TextStyle style = styleOf(n.env);
+    if (p.width && std::isfinite(*p.width)) {
+      // A hair of tolerance: offers computed by subtraction may fall a
+      // rounding error short of the natural width.
+      const base::Size natural = measureText(text_, style);
+      if (natural.width <= *p.width + 0.01) return natural;
+      return measureText(text_, style, *p.width);
+    }
+    return measureText(text_, style);
+  }
+  Params params(const Node& n) const override {
+    const Color c = paintColor(n.env.foreground.value_or(Color::primaryLabel()));
+    return {{c.r, c.g, c.b, c.a}, 4};
+  }
+  void render(const Node& n, RenderContext& rc) const override {
+    const Params p = rc.paramsOf(n);
+    const base::Rect f = rc.frameOf(n);
+    TextStyle style = styleOf(n.env);
+    drawText(rc.cr, text_, style, {p.v[0], p.v[1], p.v[2], p.v[3]}, f);
+  }
+  bool describe(const Node& n, std::string& line) const override {
+    line += " \"" + text_ + "\" " + fontText(n.env.font) +
+            " color=" + paintColor(n.env.foreground.value_or(Color::primaryLabel())).hexString();
+    if (n.env.lineLimit) line += " lines=" + std::to_string(n.env.lineLimit);
+    return true;
+  }
+
+ private:
+  std::string text_;
+};
+
+class ImageElement final : public Element {
+ public:
+  ImageElement(Bitmap b, bool resizable, std::optional<ContentMode> mode, Interpolation q)
+      : bitmap_(std::move(b)), resizable_(resizable), mode_(mode), quality_(q) {}
+  std::string kind() const override { return "Image"; }
+  bool isOpaqueContent() const override { return true; }
+  base::Size sizeThatFits(Node&, Proposal p) const override {
+    const base::Size natural = bitmap_.size();
+    if (!resizable_) return natural;
+    const bool finiteW = p.width && std::isfinite(*p.width);
+    const bool finiteH = p.height && std::isfinite(*p.height);
+    if (!mode_ || natural.width <= 0 || natural.height <= 0) {
+      return {finiteW ? *p.width : natural.width, finiteH ? *p.height : natural.height};
+    }
+    const double ratio = natural.width / natural.height;
+    if (!finiteW && !finiteH) return natural;
+    if (!finiteW) return {*p.height * ratio, *p.height};
+    if (!finiteH) return {*p.width, *p.width / ratio};
+    const bool widthLimits = (*p.width / *p.height < ratio) == (*mode_ == ContentMode::fit);
+    return widthLimits ? base::Size{*p.width, *p.width / ratio}
+                       : base::Size{*p.height * ratio, *p.height};
+  }
+  void render(const Node& n, RenderContext& rc) const override {
+    const base::Rect f = rc.frameOf(n);
+    if (!bitmap_ || f.isEmpty()) return;
+    // Resampling is most of what an image costs: the result is kept for
+    // each size and pixel phase it is drawn at.
+    std::string key;
+    const cairo_surface_t* source = bitmap_.surface();
+    key.append(reinterpret_cast<const char*>(&source), sizeof source);
+    key += static_cast<char>(quality_);
+    key += static_cast<char>(mode_ ? 1 + static_cast<int>(*mode_) : 0);
+    if (!rc.graph.pictures.drawKept(
+            rc.cr, key, f, [&](cairo_t* cr) { paint(cr, f); }, bitmap_))
+      paint(rc.cr, f);
+  }
+  void paint(cairo_t* cr, const base::Rect& f) const {
+    cairo_save(cr);
+    cairo_rectangle(cr, f.minX(), f.minY(), f.width(), f.height());
+    cairo_clip(cr);
+    const base::Size natural = bitmap_.size();
+    double sx = f.width() / natural.width, sy = f.height() / natural.height;
+    if (mode_) sx = sy = (*mode_ == ContentMode::fit) ? std::min(sx, sy) : std::max(sx, sy);
+    cairo_translate(cr, f.midX() - natural.width * sx / 2, f.midY() - natural.height * sy / 2);
+    cairo_scale(cr, sx / bitmap_.scale(), sy / bitmap_.scale());
+    cairo_set_source_surface(cr, bitmap_.surface(), 0, 0);
+    // Pixels that land one to one on the device need no filtering at all.
+    double ux = 1, uy = 0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    const bool oneToOne = std::abs(std::hypot(ux, uy) - 1) < 1e-6;
+    cairo_filter_t filter = quality_ == Interpolation::none || oneToOne ? CAIRO_FILTER_NEAREST
+                            : quality_ == Interpolation::low            ? CAIRO_FILTER_FAST
+                                                                        : CAIRO_FILTER_GOOD;
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  bool describe(const Node&, std::string& line) const override {
+    line +=
+        " bitmap=" + formatNumber(bitmap_.size().width) + "x" + formatNumber(bitmap_.size().height);
+    return true;
+  }
+
+ private:
+  Bitmap bitmap_;
+  bool resizable_;
+  std::optional<ContentMode> mode_;
+  Interpolation quality_;
+};
+
+class SymbolElement final : public Element {
+ public:
+  explicit SymbolElement(std::string name) : name_(std::move(name)), cp_(symbolCodepoint(name_)) {}
+  std::string kind() const override { return "Symbol"; }
+  bool isOpaqueContent() const override { return true; }
+  base::Size sizeThatFits(Node& n, Proposal) const override {
+    if (cp_) return measureSymbol(*cp_, n.env.font);
+    return {n.env.font.size, n.env.font.size};
+  }
+  Params params(const Node& n) const override {
+    const Color c = paintColor(n.env.foreground.value_or(Color::primaryLabel()));
+    return {{c.r, c.g, c.b, c.a}, 4};
+  }
+  void render(const Node& n, RenderContext& rc) const override {
+    const Params p = rc.paramsOf(n);
+    const Color color{p.v[0], p.v[1], p.v[2], p.v[3]};
+    const base::Rect f = rc.frameOf(n);
+    if (cp_) {
+      drawSymbol(rc.cr, *cp_, n.env.font, color, f);
+      return;
+    }
+    // An unknown symbol shows as a crossed magenta box, so it is noticed.
+    cairo_t* cr = rc.cr;
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 1, 0, 1, 1);
+    cairo_set_line_width(cr, 1);
+    const base::Rect r = f.insetBy(0.5, 0.5).isNull() ? f : f.insetBy(0.5, 0.5);
+    cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+    cairo_move_to(cr, r.minX(), r.minY());
+    cairo_line_to(cr, r.maxX(), r.maxY());
+    cairo_move_to(cr, r.maxX(), r.minY());
+    cairo_line_to(cr, r.minX(), r.maxY());
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  }
+  bool describe(const Node& n, std::string& line) const override {
+    line += " \"" + name_ + "\"" + (cp_ ? "" : " missing") + " " + fontText(n.env.font);
+    return true;
+  }
+
+ private:
+  std::string name_;
+  std::optional<char32_t> cp_;
+};
+
+class ShapeElement final : public Element {
+ public:
+  // Square points from which a gradient fill is kept as pixels.
+  static constexpr double kKeptGradientArea = 40 * 40;
+  bool appendDrawKey(const Node& n, std::string& key) const override {
+    key += static_cast<char>(shape_.kind);
+    key += static_cast<char>(shape_.curve);
+    key += static_cast<char>(mode_);
+    for (double v : {shape_.cornerRadius, width_}) appendKey(key, v);
+    appendKey(key, paintFor(n));
+    return true;
+  }
+  enum class Mode { fill, stroke, strokeBorder, foreground };
+  ShapeElement(Shape shape, Mode mode, std::optional<Paint> paint, double lineWidth,
+               std::string kind = "")
+      : shape_(shape),
+        mode_(mode),
+        paint_(std::move(paint)),
+        width_(lineWidth),
+        kind_(std::move(kind)) {}
+  std::string kind() const override { return kind_.empty() ? shape_.name() : kind_; }
+  bool isOpaqueContent() const override { return !resolvedIsClear(); }
+  base::Size sizeThatFits(Node&, Proposal p) const override {
+    return {p.width.value_or(10), p.height.value_or(10)};
+  }
+  Paint paintFor(const Node& n) const {
+    if (paint_) return *paint_;
+    return n.env.foreground.value_or(Color::black());
+  }
+  Params params(const Node& n) const override {
+    const Paint p = paintFor(n);
+    if (const Color* c = std::get_if<Color>(&p)) return {{c->r, c->g, c->b, c->a}, 4};
+    return {};
+  }
+  void render(const Node& n, RenderContext& rc) const override {
+    const base::Rect f = rc.frameOf(n);
+    Paint paint = paintFor(n);
+    const Params p = rc.paramsOf(n);
+    if (p.count == 4) paint = Color{p.v[0], p.v[1], p.v[2], p.v[3]};
+    if (const Color* c = std::get_if<Color>(&paint); c && c->a <= 0) return;
+    // A gradient costs a computation per pixel: a large filled one is kept
+    // as pixels for its size and pixel phase (a glow that only moves).
+    if (!std::holds_alternative<Color>(paint) &&
+        (mode_ == Mode::fill || mode_ == Mode::foreground) &&
+        f.width() * f.height() >= kKeptGradientArea) {
+      std::string key = "shape";
+      appendDrawKey(n, key);
+      appendKey(key, paint);
+      if (rc.graph.pictures.drawKept(rc.cr, key, f, [&](cairo_t* cr) { paintShape(cr, f, paint); }))
+        return;
+    }
+    paintShape(rc.cr, f, paint);
+  }
+  void paintShape(cairo_t* cr, base::Rect f, const Paint& paint) const {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    if (mode_ == Mode::strokeBorder) f = f.insetBy(width_ / 2, width_ / 2);
+    if (f.isNull()) {
+      cairo_restore(cr);
+      return;
+    }
+    Shape s = shape_;
+    if (mode_ == Mode::strokeBorder && s.kind == Shape::Kind::roundedRectangle)
+      s.cornerRadius = std::max(0.0, s.cornerRadius - width_ / 2);
+    s.addPath(cr, f);
+    setPaint(cr, paint, f);
+    if (mode_ == Mode::fill || mode_ == Mode::foreground) {
+      cairo_fill(cr);
+    } else {
+      cairo_set_line_width(cr, width_);
+      cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+  }
+  bool describe(const Node& n, std::string& line) const override {
+    if (shape_.kind == Shape::Kind::roundedRectangle)
+      line += " r=" + formatNumber(shape_.cornerRadius);
+    if (shape_.kind == Shape::Kind::roundedRectangle || shape_.kind == Shape::Kind::capsule)
+      line += shape_.curve == CornerCurve::continuous ? " continuous" : "";
+    const char* verb = mode_ == Mode::stroke         ? " stroke="
+                       : mode_ == Mode::strokeBorder ? " strokeBorder="
+                                                     : " fill=";
+    line += verb + describe(paintFor(n));
+    if (mode_ == Mode::stroke || mode_ == Mode::strokeBorder)
+      line += " width=" + formatNumber(width_);
+    return true;
+  }
+
+ private:
+  static std::string describe(const Paint& p) { return ui::describe(p); }
+  bool resolvedIsClear() const {
+    if (!paint_) return false;
+    const Color* c = std::get_if<Color>(&*paint_);
+    return c && c->a <= 0;
+  }
+  Shape shape_;
+  Mode mode_;
+  std::optional<Paint> paint_;
+  double width_;
+  std::string kind_;
+};
+
+class SpacerElement final : public Element {
+ public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
+  explicit SpacerElement(std::optional<double> minLength) : min_(minLength) {}
+  std::string kind() const override { return "Spacer"; }
+  bool isSpacer() const override { return true; }
+  base::Size sizeThatFits(Node& n, Proposal p) const override {
+    const double m = min_.value_or(8);
+    if (n.env.stackAxis == Axis::horizontal) return {std::max(m, p.width.value_or(m)), 0};
+    if (n.env.stackAxis == Axis::vertical) return {0, std::max(m, p.height.value_or(m))};
+    return {std::max(m, p.width.value_or(m)), std::max(m, p.height.value_or(m))};
+  }
+  bool describe(const Node&, std::string&) const override { return true; }
+
+ private:
+  std::optional<double> min_;
+};
+
+class DividerElement final : public Element {
+ public:
+  std::string kind() const override { return "Divider"; }
+  bool isOpaqueContent() const override { return true; }
+  base::Size sizeThatFits(Node& n, Proposal p) const override {
+    auto finite = [](std::optional<double> v) { return v && std::isfinite(*v) ? *v : 0.0; };
+    if (n.env.stackAxis == Axis::horizontal) return {1, finite(p.height)};
+    return {finite(p.width), 1};
+  }
+  void render(const Node& n, RenderContext& rc) const override {
+    const base::Rect f = rc.frameOf(n);
+    const Color c = Color::separator();
+    cairo_set_source_rgba(rc.cr, c.r, c.g, c.b, c.a);
+    cairo_rectangle(rc.cr, f.minX(), f.minY(), f.width(), f.height());
+    cairo_fill(rc.cr);
+  }
+  bool describe(const Node&, std::string& line) const override {
+    line += " color=" + Color::separator().hexString();
+    return true;
+  }
+};
+
+}  // namespace
+
+View::View() : element_(std::make_shared<const EmptyElement>()) {}
+View::View(std::shared_ptr<const Element> e) : element_(std::move(e)) {}
+bool View::isEmpty() const {
+  return element_->isEmpty();
+}
+
+View EmptyView() {
+  return View();
+}
+
+View Text(std::string text) {
+  return make<TextElement>(std::move(text));
+}
+
+View Spacer(std::optional<double> minLength) {
+  return make<SpacerElement>(minLength);
+}
+
+View Divider() {
+  return make<DividerElement>();
+}
+
+View ColorView(Color c) {
+  return make<ShapeElement>(Shape::rectangle(), ShapeElement::Mode::fill, Paint(c), 0, "Color");
+}
+
+View Fill(Paint p) {
+  return make<ShapeElement>(Shape::rectangle(), ShapeElement::Mode::fill, std::move(p), 0, "Color");
+}
+
+ImageView ImageView::resizable() const {
+  ImageView v = *this;
+  v.resizable_ = true;
+  return v;
+}
+
+ImageView ImageView::aspectRatio(ContentMode m) const {
+  ImageView v = *this;
+  v.mode_ = m;
+  return v;
+}
+
+ImageView ImageView::interpolation(Interpolation q) const {
+  ImageView v = *this;
+  v.interpolation_ = q;
+  return v;
+}
+
+ImageView::operator View() const {
+  return make<ImageElement>(bitmap_, resizable_, mode_, interpolation_);
+}
+
+View SymbolImage(std::string name) {
+  return make<SymbolElement>(std::move(name));
+}
+
+View ShapeView::fill(Paint p) const {
+  return make<ShapeElement>(shape_, ShapeElement::Mode::fill, std::move(p), 0);
+}
+
+View ShapeView::stroke(Paint p, double w) const {
+  return make<ShapeElement>(shape_, ShapeElement::Mode::stroke, std::move(p), w);
+}
+
+View ShapeView::strokeBorder(Paint p, double w) const {
+  return make<ShapeElement>(shape_, ShapeElement::Mode::strokeBorder, std::move(p), w);
+}
+
+ShapeView::operator View() const {
+  return make<ShapeElement>(shape_, ShapeElement::Mode::foreground, std::nullopt, 0);
+}
+
+}  // namespace ui

@@ -1,0 +1,181 @@
+// How often a hosting view evaluates its body: once per change, whatever
+// asks for the result first (the posted update, a draw, a click, a look-up).
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base/scheduler.h"
+#include "ui/hosting_view.h"
+#include "ui/renderer.h"
+#include "ui/window.h"
+
+namespace ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HostingPassesTest : public testing::Test {
+ protected:
+  HostingPassesTest() {
+    host_ = std::make_shared<HostingView>([this] {
+      ++bodies_;
+      return ColorView(Color::gray()).frame(40, 20).accessibilityLabel("tile").onTapGesture([] {});
+    });
+    window_.setFrame({0, 0, 100, 50});
+    window_.setContentView(host_);
+    window_.orderFrontRegardless();
+    scheduler_.advanceBy(0s);
+    renderWindow(window_);
+    bodies_ = 0;
+  }
+
+  base::Scheduler scheduler_;
+  Window window_{"test"};
+  std::shared_ptr<HostingView> host_;
+  int bodies_ = 0;
+};
+
+TEST_F(HostingPassesTest, AnInvalidationIsEvaluatedOnceFromThePostedUpdateToTheDraw) {
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(bodies_, 1);
+  renderWindow(window_);
+  AccessibleElement found;
+  EXPECT_TRUE(window_.contentView()->findAccessibleContent("tile", found));
+  window_.click({50, 25}, true);
+  EXPECT_EQ(bodies_, 1);
+}
+
+TEST_F(HostingPassesTest, ADrawBeforeThePostedUpdateTakesThePassItself) {
+  host_->invalidate();
+  renderWindow(window_);
+  EXPECT_EQ(bodies_, 1);
+  scheduler_.advanceBy(0s);
+  renderWindow(window_);
+  EXPECT_EQ(bodies_, 1);
+}
+
+TEST_F(HostingPassesTest, NothingChangedNothingEvaluated) {
+  renderWindow(window_);
+  scheduler_.advanceBy(1s);
+  renderWindow(window_);
+  EXPECT_EQ(bodies_, 0);
+}
+
+TEST_F(HostingPassesTest, ANewSizeLaysOutAgain) {
+  window_.setFrame({0, 0, 120, 50});
+  renderWindow(window_);
+  EXPECT_EQ(bodies_, 1);
+  AccessibleElement tile;
+  ASSERT_TRUE(host_->findAccessibleContent("tile", tile));
+  EXPECT_EQ(tile.screenFrame, base::Rect(40, 15, 40, 20));
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// A row of two tiles, each with state of its own, in a hosting view whose
+// body counts its evaluations.
+class ScopedPassesTest : public testing::Test {
+ protected:
+  struct Tile {
+    double width = 20;
+    bool shown = true;
+  };
+
+  View tile(const std::string& name) {
+    return WithState<Tile>({},
+                           [this, name](State<Tile> state) {
+                             states_[name] = state;
+                             ++tileBodies_[name];
+                             return If(state->shown,
+                                       ColorView(Color::gray())
+                                           .frame(state->width, 20)
+                                           .onHover([this, name](bool in) {
+                                             hovers_.push_back(name + (in ? " in" : " out"));
+                                           })
+                                           .onDisappear([this, name] { gone_.push_back(name); }));
+                           })
+        .accessibilityLabel(name);
+  }
+
+  void show() {
+    host_ = std::make_shared<HostingView>([this] {
+      ++bodies_;
+      return HStack({.spacing = 0}, {tile("A"), tile("B")});
+    });
+    window_.setFrame({0, 0, 100, 50});
+    window_.setContentView(host_);
+    window_.orderFrontRegardless();
+    scheduler_.advanceBy(0s);
+    bodies_ = 0;
+    tileBodies_.clear();
+  }
+  base::Rect frameOf(const char* label) {
+    AccessibleElement e;
+    EXPECT_TRUE(host_->findAccessibleContent(label, e));
+    return e.screenFrame;
+  }
+
+  base::Scheduler scheduler_;
+  Window window_{"test"};
+  std::shared_ptr<HostingView> host_;
+  std::map<std::string, State<Tile>> states_;
+  std::map<std::string, int> tileBodies_;
+  std::vector<std::string> hovers_, gone_;
+  int bodies_ = 0;
+};
+
+TEST_F(ScopedPassesTest, AStateChangeEvaluatesOnlyItsOwnView) {
+  show();
+  const auto passes = host_->passCount();
+  states_["A"].update([](Tile& t) { t.width = 20; });
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(bodies_, 0);
+  EXPECT_EQ(tileBodies_, (std::map<std::string, int>{{"A", 1}}));
+  EXPECT_EQ(host_->passCount(), passes);
+  EXPECT_EQ(frameOf("B"), base::Rect(50, 15, 20, 20));
+}
+
+TEST_F(ScopedPassesTest, AViewThatChangesSizeMovesItsNeighbours) {
+  show();
+  states_["A"].update([](Tile& t) { t.width = 40; });
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(bodies_, 0);
+  EXPECT_EQ(frameOf("A"), base::Rect(20, 15, 40, 20));
+  EXPECT_EQ(frameOf("B"), base::Rect(60, 15, 20, 20));
+  // The same layout as a pass over the whole tree makes.
+  const std::string scoped = host_->layoutDump();
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(host_->layoutDump(), scoped);
+}
+
+TEST_F(ScopedPassesTest, HoversAndDisappearancesFollowAScopedPass) {
+  show();
+  window_.mouseMoved({35, 25});
+  EXPECT_EQ(hovers_, (std::vector<std::string>{"A in"}));
+  states_["A"].update([](Tile& t) { t.shown = false; });
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(gone_, (std::vector<std::string>{"A"}));
+  EXPECT_EQ(host_->trackingAreas().size(), 1u);
+  // B keeps its tracking area where it now stands.
+  window_.mouseMoved({55, 25});
+  EXPECT_EQ(hovers_.back(), "B in");
+}
+
+TEST_F(ScopedPassesTest, AModelChangeStillEvaluatesTheWholeBody) {
+  show();
+  states_["A"].update([](Tile& t) { t.width = 30; });
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(bodies_, 1);
+  EXPECT_EQ(frameOf("A"), base::Rect(25, 15, 30, 20));
+}
+
+}  // namespace
+}  // namespace ui

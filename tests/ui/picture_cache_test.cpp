@@ -1,0 +1,67 @@
+// Shadows, images and gradients kept as pixels between draws: drawn again
+// from what was kept, a picture is the same; a changed look is drawn anew.
+
+#include <gtest/gtest.h>
+
+#include "base/scheduler.h"
+#include "ui/hosting_view.h"
+#include "ui/renderer.h"
+#include "ui/window.h"
+
+namespace ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PictureCacheTest : public testing::Test {
+ protected:
+  void show(View view) {
+    host_ = std::make_shared<HostingView>(std::move(view));
+    window_.setFrame({0, 0, 120, 60});
+    window_.setOpaque(false);
+    window_.setContentView(host_);
+    window_.orderFrontRegardless();
+    scheduler_.advanceBy(0s);
+  }
+  static bool samePixels(const Bitmap& a, const Bitmap& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+      for (int x = 0; x < a.pixelWidth(); ++x)
+        if (a.rawPixel(x, y) != b.rawPixel(x, y)) return false;
+    return true;
+  }
+
+  base::Scheduler scheduler_;
+  Window window_{"test"};
+  std::shared_ptr<HostingView> host_;
+};
+
+View scene(Color dot) {
+  return HStack({.spacing = 6},
+                {Capsule().fill(dot).frame(18, 5).shadow(Color::black().opacity(0.35), 2, 0, 0.5),
+                 Image(Bitmap::solid({8, 8}, Color::red(), 2)).resizable().frame(21.5, 21.5),
+                 Circle()
+                     .fill(RadialGradient{evenStops({Color::white(), Color::white(1, 0)}),
+                                          UnitPoint::center(), 0, 25})
+                     .frame(50, 50)});
+}
+
+TEST_F(PictureCacheTest, ADrawFromKeptPicturesMatchesTheFirst) {
+  show(scene(Color::blue()));
+  const Bitmap first = renderWindow(window_, 2);
+  const Bitmap second = renderWindow(window_, 2);
+  EXPECT_TRUE(samePixels(first, second));
+  // The same scene in a view of its own, drawn once, is the same too.
+  EXPECT_TRUE(samePixels(first, renderView(scene(Color::blue()), {120, 60}, 2)));
+}
+
+TEST_F(PictureCacheTest, AChangedLookIsDrawnAnew) {
+  show(scene(Color::blue()));
+  renderWindow(window_, 2);
+  host_->setRootView(scene(Color::green()));
+  const Bitmap changed = renderWindow(window_, 2);
+  EXPECT_TRUE(samePixels(changed, renderView(scene(Color::green()), {120, 60}, 2)));
+}
+
+}  // namespace
+}  // namespace ui
