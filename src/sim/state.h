@@ -81,6 +81,10 @@ struct AppState {
 
 struct OwnWindowEntry {
   platform::OwnWindow* window = nullptr;
+  // The window's state as last recorded on the main thread (when it was
+  // ordered or changed): the window server's readers on other threads use
+  // this, never the program's window object.
+  platform::OwnWindowState state;
   bool orderedIn = false;
   std::set<std::uint64_t> spaces;  // empty: every Space
 };

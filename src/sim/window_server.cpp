@@ -51,7 +51,7 @@ std::optional<platform::PlistArray> SimWindowServer::copyWindowInfo(std::uint32_
   // The program's own panels, by level and then their order.
   for (int number : mac_.ownOrder_) {
     const auto& e = mac_.ownWindows_.at(number);
-    const auto s = e.window->ownWindowState();
+    const auto& s = e.state;
     bool onSpace = e.spaces.empty();
     for (auto space : e.spaces)
       onSpace = onSpace || mac_.shownCustomSpaces_.count(space) ||
@@ -169,7 +169,8 @@ bool SimWindowServer::requestScreenCaptureAccess() {
 
 int SimWindowServer::addOwnWindow(platform::OwnWindow* window) {
   const int number = mac_.nextOwnWindow_++;
-  mac_.ownWindows_[number] = OwnWindowEntry{window, false, {}};
+  mac_.ownWindows_[number] =
+      OwnWindowEntry{.window = window, .state = {}, .orderedIn = false, .spaces = {}};
   mac_.ownOrder_.push_back(number);
   return number;
 }
@@ -186,12 +187,13 @@ void SimWindowServer::orderOwnWindow(int number, platform::WindowOrdering orderi
   if (it == mac_.ownWindows_.end()) return;
   auto& order = mac_.ownOrder_;
   order.erase(std::remove(order.begin(), order.end(), number), order.end());
+  it->second.state = it->second.window->ownWindowState();
   if (ordering == platform::WindowOrdering::out) {
     it->second.orderedIn = false;
     order.push_back(number);
     return;
   }
-  const auto state = it->second.window->ownWindowState();
+  const auto& state = it->second.state;
   if (!it->second.orderedIn && it->second.spaces.empty() &&
       !(state.collectionBehavior & kCanJoinAllSpaces)) {
     // A window that does not join all Spaces lands on the current Space of its display.
@@ -207,7 +209,12 @@ void SimWindowServer::orderOwnWindow(int number, platform::WindowOrdering orderi
   order.insert(at, number);
 }
 
-void SimWindowServer::ownWindowChanged(int) {}
+void SimWindowServer::ownWindowChanged(int number) {
+  // The program tells of a change on the main thread: the state is read here
+  // and not later from the window-list readers' threads.
+  if (auto it = mac_.ownWindows_.find(number); it != mac_.ownWindows_.end())
+    it->second.state = it->second.window->ownWindowState();
+}
 
 std::vector<std::uint64_t> SimWindowServer::spacesOfWindow(std::uint32_t number, int mask) {
   std::set<std::uint64_t> found;
