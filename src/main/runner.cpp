@@ -61,9 +61,13 @@ std::string orientationName(std::int32_t o) {
 
 std::string dockLine(const sim::DockState& d) {
   std::string strips;
+  const std::string side = d.stripSide == platform::dock::kOrientationBottom
+                               ? std::string()
+                               : " at the " + orientationName(d.stripSide);
   for (const auto& [display, height] : d.strips)
     if (height > 0)
-      strips += fmt::format("{}display {} {:g} pt", strips.empty() ? "" : ", ", display, height);
+      strips +=
+          fmt::format("{}display {} {:g} pt{}", strips.empty() ? "" : ", ", display, height, side);
   return fmt::format("{}, tiles {:g} px, auto-hide {}, magnification {}; strips: {}",
                      orientationName(d.orientation), d.tileSize, d.autoHide ? "on" : "off",
                      d.magnification ? "on" : "off", strips.empty() ? "none" : strips);

@@ -29,7 +29,7 @@ std::vector<platform::Screen> SimScreens::screens() {
     visible.size.height -= 24;  // the menu bar
     if (auto it = mac_.dock_.strips.find(d.id); it != mac_.dock_.strips.end() && it->second > 0) {
       const double strip = it->second;
-      switch (mac_.dock_.orientation) {
+      switch (mac_.dock_.stripSide) {
         case platform::dock::kOrientationLeft:
           visible.origin.x += strip;
           visible.size.width -= strip;

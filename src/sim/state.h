@@ -98,7 +98,10 @@ struct DockState {
   bool magnification = false;
   std::int32_t pid = 0;  // 0 while restarting
   int restarts = 0;
-  std::map<std::uint32_t, double> strips;  // display → reserved height now
+  // Display → the depth the Dock reserves there now, along the edge it sat
+  // on when the strip last followed its settings (`stripSide`: an orientation).
+  std::map<std::uint32_t, double> strips;
+  std::int32_t stripSide = 2;
   std::map<std::string, std::string> badges;
   std::set<std::string> bouncing;
 };

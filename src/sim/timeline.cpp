@@ -226,9 +226,11 @@ json SimulatedMac::dump() const {
          {"onScreen", isOnScreen(w)}});
   }
   json strips = json::array();
+  const char* side = dock_.stripSide == platform::dock::kOrientationLeft    ? "left"
+                     : dock_.stripSide == platform::dock::kOrientationRight ? "right"
+                                                                            : "bottom";
   for (const auto& [display, height] : dock_.strips)
-    if (height > 0 && dock_.orientation == platform::dock::kOrientationBottom)
-      strips.push_back({{"display", display}, {"height", height}});
+    if (height > 0) strips.push_back({{"display", display}, {"height", height}, {"side", side}});
   json spaces = json::array();
   for (const auto& d : displays_) {
     json ids = json::array();

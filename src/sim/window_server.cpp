@@ -74,11 +74,15 @@ std::optional<platform::PlistArray> SimWindowServer::copyWindowInfo(std::uint32_
   if (const AppState* dockApp = mac_.app(platform::dock::kBundleIdentifier);
       dockApp && dockApp->running && !mac_.displays_.empty()) {
     const auto& d = mac_.displays_.front();
-    const double h = mac_.dock_.strips.count(d.id) ? mac_.dock_.strips.at(d.id) : 0;
-    rows.push_back({20, entry(kDockWindowNumber, 20, dockApp->pid, "Dock", 1,
-                              base::Rect(d.frame.minX(), d.frame.maxY() - std::max(h, 4.0),
-                                         d.frame.width(), std::max(h, 4.0)),
-                              true, names ? std::optional<std::string>("Dock") : std::nullopt)});
+    const double h = std::max(mac_.dock_.strips.count(d.id) ? mac_.dock_.strips.at(d.id) : 0, 4.0);
+    // The Dock's window lies along the edge its strip is on.
+    base::Rect frame(d.frame.minX(), d.frame.maxY() - h, d.frame.width(), h);
+    if (mac_.dock_.stripSide == platform::dock::kOrientationLeft)
+      frame = base::Rect(d.frame.minX(), d.frame.minY(), h, d.frame.height());
+    else if (mac_.dock_.stripSide == platform::dock::kOrientationRight)
+      frame = base::Rect(d.frame.maxX() - h, d.frame.minY(), h, d.frame.height());
+    rows.push_back({20, entry(kDockWindowNumber, 20, dockApp->pid, "Dock", 1, frame, true,
+                              names ? std::optional<std::string>("Dock") : std::nullopt)});
   }
   if (!excludeDesktop && !mac_.displays_.empty()) {
     if (const AppState* finder = mac_.app("com.apple.finder"); finder && finder->running)
