@@ -315,6 +315,10 @@ std::int32_t SimProcesses::currentPid() {
   return mac_.ownPid_;
 }
 
+bool SimProcesses::fileExists(const std::string& path) {
+  return mac_.fileSystem_->fileExists(path);
+}
+
 platform::ChildResult SimProcesses::record(const std::vector<std::string>& arguments) {
   platform::ChildResult result;
   if (arguments.empty() || arguments.front().empty()) {
@@ -324,6 +328,11 @@ platform::ChildResult SimProcesses::record(const std::vector<std::string>& argum
   }
   auto it = mac_.childStatus_.find(arguments.front());
   result.exitStatus = it == mac_.childStatus_.end() ? 0 : it->second;
+  if (arguments.front() == kSudo && !fileExists(kSudoersGrantPath)) {
+    // No password can be asked for: without the sudoers grant sudo refuses.
+    result.exitStatus = 1;
+    result.standardError = "sudo: a password is required\n";
+  }
   mac_.processesRun_.push_back({arguments, result.exitStatus});
   return result;
 }

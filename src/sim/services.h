@@ -360,6 +360,9 @@ class SimPasteboards : public platform::Pasteboards {
 
 class SimProcesses : public platform::Processes {
  public:
+  static constexpr const char* kSudo = "/usr/bin/sudo";
+  // The grant that lets pmset run through sudo without a password.
+  static constexpr const char* kSudoersGrantPath = "/etc/sudoers.d/wakewell-disablesleep";
   explicit SimProcesses(SimulatedMac& mac) : mac_(mac) {}
   std::vector<std::int32_t> listAllPids() override;
   std::optional<std::string> pidPath(std::int32_t pid) override;
@@ -378,6 +381,7 @@ class SimProcesses : public platform::Processes {
 
  private:
   platform::ChildResult record(const std::vector<std::string>& arguments);
+  bool fileExists(const std::string& path);
   SimulatedMac& mac_;
 };
 
