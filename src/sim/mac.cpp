@@ -533,7 +533,10 @@ std::int32_t SimulatedMac::launch(const std::string& bundle) {
           if (!w.spaces.empty()) sw.space = *w.spaces.begin();
           openWindow(bundle, sw);
         }
-        if (s->policy == platform::ActivationPolicy::regular) setFrontmost(s->pid);
+        if (s->policy == platform::ActivationPolicy::regular) {
+          programActive_ = false;
+          setFrontmost(s->pid);
+        }
       },
       base::Seconds(0.4));
   return a->pid;
@@ -605,6 +608,7 @@ void SimulatedMac::setHidden(const std::string& bundle, bool hidden) {
 void SimulatedMac::activate(const std::string& bundle) {
   AppState* a = app(bundle);
   if (!a || !a->running) return;
+  programActive_ = false;
   if (a->hidden) setHidden(bundle, false);
   setFrontmost(a->pid);
 }

@@ -204,6 +204,10 @@ class SimulatedMac : public platform::Platform {
   // The Dock's tile list now: global display coordinates, moved down by its slide.
   std::optional<base::Rect> dockListFrame() const;
   base::Point pointer() const { return pointer_; }  // screen coordinates
+  // Whether the program is the active app, and its key window (the frontmost
+  // of its windows on screen that can become key) while it is.
+  bool programActive() const { return programActive_; }
+  std::optional<int> keyWindow() const;
 
  private:
   friend class SimWindowServer;
@@ -243,6 +247,9 @@ class SimulatedMac : public platform::Platform {
   std::int32_t newPid() { return nextPid_++; }
   void bringToFront(std::int32_t pid);
   void setFrontmost(std::int32_t pid);
+  // The "key" action: to the program's key window while it is active, then
+  // to the monitors.
+  void pressKey(std::uint16_t keyCode, std::uint64_t flags);
   void postWorkspace(const char* name, const std::shared_ptr<SimRunningApplication>& app);
   void postScreensChanged();
   void runningListChanged();
@@ -294,6 +301,8 @@ class SimulatedMac : public platform::Platform {
   // Work the Mac queued for later runs only while the Mac still exists.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::int32_t frontPid_ = 0;
+  // The program activated itself and no app has been activated since.
+  bool programActive_ = false;
   base::Point pointer_;
   std::uint32_t pressedButtons_ = 0;
   std::uint64_t nextSpace_ = 1;

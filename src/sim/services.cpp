@@ -100,7 +100,7 @@ std::unique_ptr<platform::EventMonitor> SimEvents::addLocalMonitor(
   return std::make_unique<MonitorHandle>(std::weak_ptr<std::map<int, Monitor>>(monitors_), id);
 }
 
-void SimEvents::dispatch(const platform::Event& event, bool toProgram) {
+bool SimEvents::dispatch(const platform::Event& event, bool toProgram) {
   const auto bit = platform::eventMask(event.type);
   auto monitors = *monitors_;  // a handler may add or remove monitors
   std::optional<platform::Event> e = event;
@@ -114,6 +114,7 @@ void SimEvents::dispatch(const platform::Event& event, bool toProgram) {
     }
   }
   current_.reset();
+  return e.has_value();
 }
 
 bool SimEvents::post(const platform::KeyboardEvent& event, platform::EventTapLocation) {
@@ -441,10 +442,12 @@ void SimApplication::terminate() {
   if (delegate_) delegate_->applicationWillTerminate();
 }
 
-void SimApplication::activate(bool) {}
+void SimApplication::activate(bool) {
+  mac_.programActive_ = true;
+}
 
 bool SimApplication::isActive() {
-  return false;
+  return mac_.programActive_;
 }
 
 std::vector<base::LogEntry> SimLogStore::entries(base::Date since) {

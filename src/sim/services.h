@@ -264,7 +264,8 @@ class SimEvents : public platform::Events {
 
   // An event from the user: to the global monitors when it goes to another
   // app, to the local ones (which may swallow it) when it goes to the program.
-  void dispatch(const platform::Event& event, bool toProgram);
+  // False when a local monitor swallowed it.
+  bool dispatch(const platform::Event& event, bool toProgram);
 
  private:
   struct Monitor {

@@ -149,12 +149,10 @@ void SimulatedMac::perform(const TimelineAction& a) {
     auto code = a.fields.find("code");
     if (code == a.fields.end() || !code->is_number_integer())
       throw ScenarioError(fmt::format("{}.code: expected a key code", a.place));
-    platform::Event e;
-    e.type = platform::EventType::keyDown;
-    e.keyCode = code->get<std::uint16_t>();
-    e.modifierFlags = a.fields.value("flags", std::uint64_t{0});
-    e.locationInScreen = pointer_;
-    events_->dispatch(e, false);
+    const auto flags = a.fields.find("flags");
+    if (flags != a.fields.end() && !flags->is_number_unsigned())
+      throw ScenarioError(fmt::format("{}.flags: expected modifier flags", a.place));
+    pressKey(code->get<std::uint16_t>(), flags == a.fields.end() ? 0 : flags->get<std::uint64_t>());
   } else if (what == "copy") {
     auto& board = pasteboards_->general();
     board.clearContents();

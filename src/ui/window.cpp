@@ -314,6 +314,13 @@ std::string Window::layoutDump() const {
   return out;
 }
 
+bool Window::performKeyEquivalent(std::uint16_t keyCode, std::uint64_t modifierFlags) {
+  if (!visible_ || !onKeyEquivalent) return false;
+  // A copy: the handler may close the window and replace its own handler.
+  const auto handler = onKeyEquivalent;
+  return handler(keyCode, modifierFlags);
+}
+
 platform::OwnWindowState Window::ownWindowState() const {
   platform::OwnWindowState s;
   s.kind = kind_;

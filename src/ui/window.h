@@ -12,6 +12,7 @@
 // any enter) and, by hit testing, to the view under the pointer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -148,6 +149,9 @@ class Window : public platform::OwnWindow {
 
   // --- Window server ---
   platform::OwnWindowState ownWindowState() const override;
+  // Keys reach the key window through `onKeyEquivalent` (none: not taken).
+  bool performKeyEquivalent(std::uint16_t keyCode, std::uint64_t modifierFlags) override;
+  std::function<bool(std::uint16_t keyCode, std::uint64_t modifierFlags)> onKeyEquivalent;
 
  private:
   friend void dispatchMouseMoved(const std::vector<Window*>& windows, base::Point screen);
