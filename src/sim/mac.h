@@ -99,6 +99,8 @@ class SimulatedMac : public platform::Platform {
   // --- The runner ---
   // Posts every timeline action at its time on the installed scheduler.
   void scheduleTimeline();
+  // Actions not yet carried out are dropped (the program quit).
+  void stopTimeline() { timelineStopped_ = true; }
   // Actions the Mac cannot perform itself ("quit", "click", "statusMenu", ...).
   // Without a hook they are logged as skipped.
   using ActionHook = std::function<void(const TimelineAction&)>;
@@ -201,6 +203,10 @@ class SimulatedMac : public platform::Platform {
   // Whether the window server counts the window as on screen now.
   bool isOnScreen(const WindowState& window) const;
   double mainHeight() const;
+  // The Dock runs and its strips have followed its settings.
+  bool dockSettled() const { return dock_.pid != 0 && !stripEvent_; }
+  // Every preference the program or the Mac wrote, in order: domain and key.
+  const std::vector<std::pair<std::string, std::string>>& preferenceWrites() const;
   // The Dock's tile list now: global display coordinates, moved down by its slide.
   std::optional<base::Rect> dockListFrame() const;
   base::Point pointer() const { return pointer_; }  // screen coordinates
@@ -312,6 +318,7 @@ class SimulatedMac : public platform::Platform {
   int nextOwnWindow_ = 100000;
   std::int32_t ownPid_ = 0;
   std::vector<TimelineAction> timelineActions_;
+  bool timelineStopped_ = false;
   std::vector<std::string> timelineErrors_;
   std::vector<std::string> menuAnswers_;
   std::vector<std::string> alertAnswers_;

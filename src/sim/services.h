@@ -180,6 +180,8 @@ class SimPreferences : public platform::Preferences {
   bool appSynchronize(const std::string& domain) override;
   platform::PlistDict copyDomain(const std::string& domain) override;
   std::string pathOf(const std::string& domain) const;
+  // Domain and key of every value set or removed, in order.
+  std::vector<std::pair<std::string, std::string>> writes;
 
  private:
   platform::PlistDict& loaded(const std::string& domain);

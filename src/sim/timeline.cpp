@@ -44,7 +44,7 @@ void SimulatedMac::scheduleTimeline() {
     s.postAt(
         s.mainThread(),
         [this, alive = std::weak_ptr<bool>(alive_), action] {
-          if (!alive.lock()) return;
+          if (!alive.lock() || timelineStopped_) return;
           try {
             perform(action);
           } catch (const ScenarioError& e) {
@@ -203,6 +203,10 @@ json SimulatedMac::appleEventsDump() const {
   if (appleEvents_)
     for (const auto& e : appleEvents_->sent) out.push_back({e.bundle, e.eventClass, e.eventID});
   return out;
+}
+
+const std::vector<std::pair<std::string, std::string>>& SimulatedMac::preferenceWrites() const {
+  return preferences_->writes;
 }
 
 json SimulatedMac::dump() const {

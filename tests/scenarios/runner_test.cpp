@@ -50,5 +50,36 @@ TEST_F(ScenarioRunTest, ReturnClosesThePermissionsWindow) {
   EXPECT_EQ((*after)["visible"], false);
 }
 
+TEST_F(ScenarioRunTest, AfterAQuitTheRunGoesOnUntilTheDockHasSettled) {
+  const auto o = run({"--scenario", scenario("left_dock_quit.json"), "--home", path("home"),
+                      "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  // The dump itself is taken before the termination steps ...
+  EXPECT_DOUBLE_EQ(dump["time"].get<double>(), 2.0);
+  EXPECT_EQ(dump["dock"]["orientation"], 2);
+  // ... and what they did follows under its own key, once the strip followed.
+  const auto& after = dump["afterQuit"];
+  ASSERT_TRUE(after.is_object()) << dump;
+  EXPECT_EQ(after["dockSettled"], true);
+  EXPECT_GT(after["time"].get<double>(), 2.0);
+  EXPECT_LE(after["time"].get<double>(), 2.0 + 5);
+  EXPECT_EQ(after["dock"]["orientation"], 3);
+  EXPECT_EQ(after["dock"]["autoHide"], true);
+  EXPECT_TRUE(after["dock"]["strips"].empty()) << after["dock"];
+  const auto& writes = after["preferencesWritten"];
+  EXPECT_NE(std::find(writes.begin(), writes.end(),
+                      nlohmann::json{"com.tarnell.Morvane", "savedDockProfile"}),
+            writes.end())
+      << writes;
+  // The timeline stopped with the quit: Safari stays hidden.
+  ASSERT_EQ(after["windows"].size(), 1u);
+  EXPECT_EQ(after["windows"][0]["hidden"], true);
+  EXPECT_NE(o.out.find("Dock after quitting: left, tiles 71.75 px, auto-hide on, magnification on; "
+                       "strips: none\n"),
+            std::string::npos)
+      << o.out;
+}
+
 }  // namespace
 }  // namespace strandle
