@@ -1,6 +1,7 @@
-// Keys the user presses: while the program is the active app they reach its
-// key window first, then the program's local monitors; while another app is
-// in front, the global monitors see them.
+// The program as the user reaches it: keys pressed while it is the active
+// app reach its key window first, then its local monitors (while another app
+// is in front, the global monitors see them); a click on its Dock icon while
+// it runs activates it and asks its delegate to reopen.
 
 #include "base/scheduler.h"
 #include "sim/mac.h"
@@ -28,6 +29,13 @@ void SimulatedMac::pressKey(std::uint16_t keyCode, std::uint64_t flags) {
   e.windowNumber = key;
   e.timestamp = base::Scheduler::current().now().sinceBoot.count();
   events_->dispatch(e, programActive_);
+}
+
+void SimulatedMac::reopen() {
+  programActive_ = true;
+  bool visible = false;
+  for (const auto& [number, e] : ownWindows_) visible = visible || (e.orderedIn && e.state.visible);
+  if (auto* delegate = application_->delegate()) delegate->applicationShouldHandleReopen(visible);
 }
 
 }  // namespace sim

@@ -317,6 +317,9 @@ void SimulatedMac::buildApps(const Scenario& scenario) {
     app.policy = a.policy;
     app.answerDelay = a.answerDelay;
     app.reportsPid = a.reportsPid;
+    app.reportsBundleIdentifier = a.reportsBundleIdentifier;
+    app.reportsName = a.reportsName;
+    app.reportsBundleURL = a.reportsBundleURL;
     app.version = a.version;
     for (const auto& w : a.windows) {
       WindowState ws;

@@ -118,6 +118,9 @@ class SimulatedMac : public platform::Platform {
   void terminate(const std::string& bundle, bool force = false);
   void setHidden(const std::string& bundle, bool hidden);
   void activate(const std::string& bundle);
+  // The user clicks the program's icon in the Dock (or opens it again in the
+  // Finder) while it runs: it becomes active and its delegate hears it.
+  void reopen();
   std::uint32_t openWindow(const std::string& bundle, const ScenarioWindow& window);
   void closeWindow(std::uint32_t number);
   void setMinimized(std::uint32_t number, bool minimized);
@@ -275,6 +278,10 @@ class SimulatedMac : public platform::Platform {
   std::optional<platform::AXResult<platform::AXValue>> dockTileAttribute(
       const platform::AXElement& element, const std::string& attribute) const;
   std::uint64_t dockTileToken(const std::string& key) const;
+  // The "copy" action (pasteboard_actions.cpp).
+  void performCopy(const TimelineAction& action);
+  // A scenario's path: absolute as it is, else under the home folder.
+  std::string homePath(const std::string& path) const;
   // Timeline actions of the capture, notification and update services.
   bool performServiceAction(const TimelineAction& action);
   nlohmann::json notificationsDump() const;

@@ -134,6 +134,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"startScreenSaver", {}},
       {"stopScreenSaver", {}},
       {"quit", {}},
+      {"reopen", {}},
   };
   return fields;
 }
@@ -150,9 +151,10 @@ ScenarioWindow parseWindow(const json& value, const std::string& place) {
 }
 
 ScenarioApp parseApp(const json& value, const std::string& place) {
-  checkKeys(value, place,
-            {"bundle", "name", "path", "icon", "running", "policy", "hidden", "responds",
-             "reportsPid", "version", "windows"});
+  checkKeys(
+      value, place,
+      {"bundle", "name", "path", "icon", "running", "policy", "hidden", "responds", "reportsPid",
+       "reportsBundleIdentifier", "reportsName", "reportsBundleURL", "version", "windows"});
   ScenarioApp a;
   const json* bundle = member(value, "bundle");
   if (!bundle) fail(place, "missing key \"bundle\"");
@@ -171,6 +173,10 @@ ScenarioApp parseApp(const json& value, const std::string& place) {
   if (auto v = member(value, "policy")) a.policy = policyFrom(*v, join(place, "policy"));
   if (auto v = member(value, "hidden")) a.hidden = boolean(*v, join(place, "hidden"));
   if (auto v = member(value, "reportsPid")) a.reportsPid = boolean(*v, join(place, "reportsPid"));
+  for (auto [key, flag] : {std::pair{"reportsBundleIdentifier", &a.reportsBundleIdentifier},
+                           std::pair{"reportsName", &a.reportsName},
+                           std::pair{"reportsBundleURL", &a.reportsBundleURL}})
+    if (auto v = member(value, key)) *flag = boolean(*v, join(place, key));
   if (auto v = member(value, "version")) a.version = text(*v, join(place, "version"));
   if (auto v = member(value, "responds")) {
     if (v->is_boolean()) {

@@ -286,8 +286,7 @@ std::optional<std::string> SimProcesses::pidPath(std::int32_t pid) {
   if (pid == 1) return std::string("/sbin/launchd");
   if (pid == mac_.ownPid_) return std::string("/Applications/Strandle.app/Contents/MacOS/Strandle");
   if (const AppState* a = mac_.appByPid(pid)) return a->executable;
-  if (auto it = mac_.otherProcesses_.find(pid); it != mac_.otherProcesses_.end())
-    return it->second;
+  if (auto it = mac_.otherProcesses_.find(pid); it != mac_.otherProcesses_.end()) return it->second;
   return std::nullopt;
 }
 
@@ -389,8 +388,9 @@ std::string SimFileSystem::folder(platform::StandardFolder folder) {
 }
 
 std::string SimFileSystem::displayName(const std::string& path) {
+  // An app's bundle shows its localized name; without one, its file name.
   for (const auto& [bundle, a] : mac_.apps_)
-    if (a.path == path) return a.name;
+    if (a.path == path && a.reportsName) return a.name;
   fs::path p(path);
   if (p.filename().empty()) p = p.parent_path();
   std::string name = p.filename().string();
@@ -416,7 +416,8 @@ std::string SimFileSystem::fileURLString(const std::string& path) {
 
 std::optional<std::string> SimFileSystem::bundleIdentifier(const std::string& bundlePath) {
   for (const auto& [bundle, a] : mac_.apps_)
-    if (a.path == bundlePath) return bundle;
+    if (a.path == bundlePath)
+      return a.reportsBundleIdentifier ? std::optional<std::string>(bundle) : std::nullopt;
   return std::nullopt;
 }
 

@@ -17,7 +17,7 @@ class SimRunningApplication : public platform::RunningApplication {
  public:
   SimRunningApplication(SimulatedMac& mac, std::string bundle, std::int32_t pid)
       : mac_(&mac), bundle_(std::move(bundle)), pid_(pid) {}
-  std::optional<std::string> bundleIdentifier() const override { return bundle_; }
+  std::optional<std::string> bundleIdentifier() const override;
   std::optional<std::string> localizedName() const override;
   std::optional<std::string> bundleURL() const override;
   std::optional<std::string> executableURL() const override;

@@ -76,7 +76,12 @@ struct AppState {
   // Windows an app opens when it launches (from the scenario), by title.
   std::vector<WindowState> windowsAtLaunch;
   bool reportsPid = true;  // false: the running-application object says pid 0
-  std::string version;     // "CFBundleShortVersionString"; empty: none
+  // false: the running-application object has no bundle identifier, no
+  // localized name or no bundle URL.
+  bool reportsBundleIdentifier = true;
+  bool reportsName = true;
+  bool reportsBundleURL = true;
+  std::string version;  // "CFBundleShortVersionString"; empty: none
 };
 
 struct OwnWindowEntry {

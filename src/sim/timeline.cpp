@@ -154,24 +154,7 @@ void SimulatedMac::perform(const TimelineAction& a) {
       throw ScenarioError(fmt::format("{}.flags: expected modifier flags", a.place));
     pressKey(code->get<std::uint16_t>(), flags == a.fields.end() ? 0 : flags->get<std::uint64_t>());
   } else if (what == "copy") {
-    auto& board = pasteboards_->general();
-    board.clearContents();
-    platform::PasteboardItem item;
-    if (a.fields.contains("text")) {
-      const std::string t = field(a, "text");
-      item[platform::pbtype::kString] = platform::PlistData(t.begin(), t.end());
-    }
-    if (a.fields.contains("files") && a.fields["files"].is_array()) {
-      for (const auto& f : a.fields["files"]) {
-        if (!f.is_string()) continue;
-        const std::string url = fileSystem_->fileURLString(f.get<std::string>());
-        item[platform::pbtype::kFileURL] = platform::PlistData(url.begin(), url.end());
-      }
-    }
-    if (a.fields.contains("types") && a.fields["types"].is_array())
-      for (const auto& t : a.fields["types"])
-        if (t.is_string()) item[t.get<std::string>()];
-    board.writeItems({item});
+    performCopy(a);
   } else if (what == "dockBadge") {
     const std::string text = a.fields.value("text", std::string());
     if (text.empty())
@@ -185,6 +168,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
       dock_.bouncing.erase(field(a, "bundle"));
   } else if (what == "swipe") {
     performSwipe(a);
+  } else if (what == "reopen") {
+    reopen();
   } else if (performPowerAction(a)) {
     // setPower, startScreenSaver, stopScreenSaver.
   } else if (performServiceAction(a)) {
@@ -262,6 +247,7 @@ json SimulatedMac::dump() const {
       {"processesRun", processes},
       {"timelineErrors", timelineErrors_},
       {"notifications", notificationsDump()},
+      {"opened", workspace_->opened},
       {"revealed", workspace_->revealed},
       {"updates", updatesDump()},
       {"powerAssertions", powerAssertionsDump()},

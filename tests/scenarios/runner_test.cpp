@@ -81,5 +81,40 @@ TEST_F(ScenarioRunTest, AfterAQuitTheRunGoesOnUntilTheDockHasSettled) {
       << o.out;
 }
 
+TEST_F(ScenarioRunTest, ReopeningTheRunningProgramBringsTheBarsBack) {
+  const auto o = run({"--scenario", scenario("reopen.json"), "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_EQ(dump["mode"], "morvane");
+  EXPECT_EQ(dump["bars"].size(), 1u);
+}
+
+TEST_F(ScenarioRunTest, AppsWithoutBundleIdentifierOrNameAndACopyFromAnotherApp) {
+  const auto o = run({"--scenario", scenario("app_fallbacks.json"), "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_TRUE(dump["timelineErrors"].empty()) << dump["timelineErrors"];
+  EXPECT_EQ(dump["frontmost"], "com.apple.TextEdit");
+  std::vector<std::string> ids;
+  for (const auto& group : dump["bars"][0]["sections"]["groups"])
+    for (const auto& id : group["apps"]) ids.push_back(id.get<std::string>());
+  // The app without a bundle identifier goes by its pid.
+  EXPECT_EQ(std::count_if(ids.begin(), ids.end(),
+                          [](const std::string& id) { return id.rfind("pid:", 0) == 0; }),
+            1)
+      << dump["bars"][0]["sections"];
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "com.apple.TextEdit"), ids.end());
+}
+
+TEST_F(ScenarioRunTest, TheDumpListsWhatTheProgramOpened) {
+  const auto o = run({"--scenario", scenario("privacy_pages.json"), "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  const nlohmann::json opened = {
+      "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"};
+  EXPECT_EQ(dump["opened"], opened);
+  EXPECT_TRUE(dump["revealed"].empty());
+}
+
 }  // namespace
 }  // namespace strandle
