@@ -111,6 +111,8 @@ class SimulatedMac : public platform::Platform {
   // The state dump's keys that the Mac knows.
   nlohmann::json dump() const;
   std::string home() const { return home_; }
+  // A scenario's path: absolute as it is, else under the home folder.
+  std::string homePath(const std::string& path) const;
   const std::vector<base::LogEntry>& logEntries() const;
 
   // --- Driving the Mac (the timeline, tests) ---
@@ -118,6 +120,8 @@ class SimulatedMac : public platform::Platform {
   void terminate(const std::string& bundle, bool force = false);
   void setHidden(const std::string& bundle, bool hidden);
   void activate(const std::string& bundle);
+  // A drag and drop the user did, for the dump's "drags".
+  void recordDrag(nlohmann::json drag) { drags_.push_back(std::move(drag)); }
   // The user clicks the program's icon in the Dock (or opens it again in the
   // Finder) while it runs: it becomes active and its delegate hears it.
   void reopen();
@@ -280,8 +284,6 @@ class SimulatedMac : public platform::Platform {
   std::uint64_t dockTileToken(const std::string& key) const;
   // The "copy" action (pasteboard_actions.cpp).
   void performCopy(const TimelineAction& action);
-  // A scenario's path: absolute as it is, else under the home folder.
-  std::string homePath(const std::string& path) const;
   // Timeline actions of the capture, notification and update services.
   bool performServiceAction(const TimelineAction& action);
   nlohmann::json notificationsDump() const;
@@ -333,6 +335,7 @@ class SimulatedMac : public platform::Platform {
   std::vector<std::vector<std::string>> menusShown_;
   std::vector<nlohmann::json> alertsShown_;
   std::vector<ChildRecord> processesRun_;
+  std::vector<nlohmann::json> drags_;
   std::map<std::string, int> childStatus_;
   std::vector<std::pair<std::int32_t, platform::KeyboardEvent>> postedKeys_;
   std::map<std::int32_t, std::string> otherProcesses_;  // pid → executable path

@@ -248,6 +248,7 @@ json SimulatedMac::dump() const {
       {"timelineErrors", timelineErrors_},
       {"notifications", notificationsDump()},
       {"opened", workspace_->opened},
+      {"drags", drags_},
       {"revealed", workspace_->revealed},
       {"updates", updatesDump()},
       {"powerAssertions", powerAssertionsDump()},

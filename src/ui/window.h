@@ -27,6 +27,8 @@
 
 namespace ui {
 
+class HostingView;
+
 namespace StyleMask {
 inline constexpr unsigned borderless = 0;
 inline constexpr unsigned titled = 1;
@@ -124,6 +126,8 @@ class Window : public platform::OwnWindow {
   bool mouseDown(base::Point screen, MouseButton button = MouseButton::left,
                  bool applicationIsActive = false);
   void mouseUp(base::Point screen, MouseButton button = MouseButton::left);
+  // A drag session took over the press: the pressed view hears no release.
+  void pressTakenByDrag() { pressed_.reset(); }
   bool click(base::Point screen, bool applicationIsActive = false);
   bool rightClick(base::Point screen, bool applicationIsActive = false);
   // Re-evaluates tracking areas at the last pointer location (after layout).
@@ -133,6 +137,14 @@ class Window : public platform::OwnWindow {
   // the point ---
   // What a drag starting at the point carries, if a view there offers one.
   std::optional<DragItem> dragItemAt(base::Point screen);
+  // The hosted view that offers a drag at the point, what it carries and the
+  // offering view's frame on screen.
+  struct DragSource {
+    std::shared_ptr<HostingView> view;
+    DragItem item;
+    base::Rect frame;  // screen coordinates
+  };
+  std::optional<DragSource> dragSourceAt(base::Point screen);
   // The operation the view under the point would perform; nullopt when
   // nothing there takes the item. A view the drag leaves is told so.
   std::optional<DropOperation> draggingUpdated(base::Point screen, const DragItem& item);

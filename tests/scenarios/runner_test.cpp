@@ -116,5 +116,38 @@ TEST_F(ScenarioRunTest, TheDumpListsWhatTheProgramOpened) {
   EXPECT_TRUE(dump["revealed"].empty());
 }
 
+TEST_F(ScenarioRunTest, DragsRunTheProgramsDragAndDrop) {
+  // Just after the first drag, refused on the desktop: its picture flies back.
+  const auto flying =
+      run({"--scenario", scenario("drags.json"), "--run", "1.1", "--dump", path("flying.json")});
+  ASSERT_EQ(flying.status, kExitCompleted) << flying.err;
+  const auto during = readJSON(path("flying.json"));
+  const auto* flyBack = panel(during, "flyBack");
+  ASSERT_TRUE(flyBack) << during["panels"];
+  EXPECT_EQ((*flyBack)["visible"], true);
+  ASSERT_EQ(during["drags"].size(), 1u);
+  EXPECT_EQ(during["drags"][0]["operation"], "none");
+  EXPECT_EQ(during["drags"][0]["source"], "Strandle");
+
+  const auto o = run({"--scenario", scenario("drags.json"), "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_TRUE(dump["timelineErrors"].empty()) << dump["timelineErrors"];
+  const auto& drags = dump["drags"];
+  ASSERT_EQ(drags.size(), 4u) << drags;
+  // A window app's tile onto a pinned one, and a Finder drag of a home file:
+  // the tile takes neither yet.
+  EXPECT_EQ(drags[1]["operation"], "none");
+  EXPECT_EQ(drags[2]["source"], "Finder");
+  EXPECT_EQ(drags[2]["types"], nlohmann::json::array({"public.file-url"}));
+  // A pinned tile dropped on the Trash is taken: it leaves the pinned apps.
+  EXPECT_EQ(drags[3]["operation"], "copy");
+  const auto& pinned = dump["bars"][0]["sections"]["pinned"];
+  EXPECT_EQ(std::find(pinned.begin(), pinned.end(), "com.apple.Safari"), pinned.end()) << pinned;
+  const auto* landed = panel(dump, "flyBack");
+  ASSERT_TRUE(landed);
+  EXPECT_EQ((*landed)["visible"], false);
+}
+
 }  // namespace
 }  // namespace strandle
