@@ -112,6 +112,10 @@ void PermissionsWindow::show() {
     window_->setTitle("Strandle");
     content_ = std::make_shared<ui::HostingView>();
     window_->setContentView(content_);
+    window_->onKeyEquivalent = [weak = weakFactory_.weak()](std::uint16_t keyCode, std::uint64_t) {
+      PermissionsWindow* w = weak.get();
+      return w && w->performKeyEquivalent(keyCode);
+    };
     if (const auto screen = platform::Platform::current().screens().mainScreen()) {
       const base::Rect area = screen->visibleFrame;
       window_->setFrame({area.midX() - kWidth / 2, area.midY() - kHeight / 2, kWidth, kHeight});

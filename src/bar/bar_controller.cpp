@@ -204,7 +204,9 @@ BarController::Bar BarController::makeBar(const platform::Screen& screen, const 
   auto hosting =
       std::make_shared<BarHostingView>(BarView(store_, services_, frame, warning, bouncer));
   hosting->sizingOptions = 0;
-  // The model's drag end is connected here once the model offers it.
+  hosting->onDragEnd = [store = store_.weak()] {
+    if (DockStore* s = store.get()) s->endDrag();
+  };
   auto background =
       std::make_shared<BarBackground>(base::Rect{0, 0, frame.width(), frame.height()}, hosting);
   const BarLook& look = services_.look;

@@ -123,6 +123,7 @@ FlyBackPanel& BarHostingView::flyBackPanel() {
 
 void BarHostingView::draggingSessionWillBegin(ui::DraggingSession& session, base::Point point) {
   expectMainThread("BarHostingView.draggingSessionWillBegin");
+  ui::FirstClickHostingView::draggingSessionWillBegin(session, point);
   dragBegan(session, point);
 }
 
@@ -130,12 +131,13 @@ unsigned BarHostingView::sourceOperationMask(ui::DraggingContext context) const 
   expectMainThread("BarHostingView.sourceOperationMask");
   // The bar's drags cannot be dropped into other programs or the Finder.
   if (context == ui::DraggingContext::outsideApplication) return ui::DragOperation::none;
-  return ui::DragOperation::every;
+  return ui::FirstClickHostingView::sourceOperationMask(context);
 }
 
-void BarHostingView::draggingSessionEnded(ui::DraggingSession& /*session*/, base::Point point,
+void BarHostingView::draggingSessionEnded(ui::DraggingSession& session, base::Point point,
                                           unsigned operation) {
   expectMainThread("BarHostingView.draggingSessionEnded");
+  ui::FirstClickHostingView::draggingSessionEnded(session, point, operation);
   dragEnded(operation, point);
 }
 

@@ -64,9 +64,10 @@ class BarHostingView : public ui::FirstClickHostingView {
   FlyBackPanel* flyBack() const { return flyBack_.get(); }
 
   // The dragging-source calls, in screen coordinates.
-  void draggingSessionWillBegin(ui::DraggingSession& session, base::Point point);
-  unsigned sourceOperationMask(ui::DraggingContext context) const;
-  void draggingSessionEnded(ui::DraggingSession& session, base::Point point, unsigned operation);
+  void draggingSessionWillBegin(ui::DraggingSession& session, base::Point point) override;
+  unsigned sourceOperationMask(ui::DraggingContext context) const override;
+  void draggingSessionEnded(ui::DraggingSession& session, base::Point point,
+                            unsigned operation) override;
 
  private:
   void dragBegan(ui::DraggingSession& session, base::Point point);

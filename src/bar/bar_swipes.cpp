@@ -43,9 +43,7 @@ std::optional<std::uint32_t> pointerDisplay() {
   auto& mac = platform::Platform::current();
   const base::Point p = mac.events().mouseLocation();
   for (const platform::Screen& s : mac.screens().screens()) {
-    const base::Rect& f = s.frame;
-    // NSMouseInRect with a y-up frame: the top edge is out, the bottom edge in.
-    if (p.x >= f.minX() && p.x < f.maxX() && p.y > f.minY() && p.y <= f.maxY()) return displayID(s);
+    if (platform::mouseInRect(p, s.frame)) return displayID(s);
   }
   return std::nullopt;
 }

@@ -112,7 +112,9 @@ When the run ends. The run ends after its time, or when Strandle quits (a "quit"
 action in the timeline, or "Quit Strandle" chosen in its menu). The outputs show
 the Mac as it stands at that moment: on a quit they are taken first, then the
 termination steps run (the user's Dock settings are put back into the home's
-Library/Preferences) and the run stops; later timeline actions do not run. A run
+Library/Preferences), the run goes on until the Dock has settled (at most 5 s)
+and the dump adds the Mac as it is then under "afterQuit"; later timeline
+actions do not run. A run
 that ends without a quit leaves Strandle as it was, as after a crash, so a second
 run on the same --home starts from there. In the window, the end of --run and
 closing the window both quit.

@@ -56,6 +56,9 @@ OutputPaths outputPaths(const RunOptions& o) {
   return p;
 }
 
+// How long a run goes on after a quit for the Dock to settle, in seconds.
+constexpr double kQuitSettleLimit = 5;
+
 double runTime(const RunOptions& o, const sim::Scenario& s) {
   if (o.run) return *o.run;
   if (s.run) return *s.run;
@@ -72,9 +75,13 @@ std::string orientationName(std::int32_t o) {
 
 std::string dockLine(const sim::DockState& d) {
   std::string strips;
+  const std::string side = d.stripSide == platform::dock::kOrientationBottom
+                               ? std::string()
+                               : " at the " + orientationName(d.stripSide);
   for (const auto& [display, height] : d.strips)
     if (height > 0)
-      strips += fmt::format("{}display {} {:g} pt", strips.empty() ? "" : ", ", display, height);
+      strips +=
+          fmt::format("{}display {} {:g} pt{}", strips.empty() ? "" : ", ", display, height, side);
   return fmt::format("{}, tiles {:g} px, auto-hide {}, magnification {}; strips: {}",
                      orientationName(d.orientation), d.tileSize, d.autoHide ? "on" : "off",
                      d.magnification ? "on" : "off", strips.empty() ? "none" : strips);
@@ -147,6 +154,10 @@ class Run {
   bool checkOutputs();
   void runVirtual(double seconds);
   void runLive(double seconds);
+  // After a quit: lets the termination steps' queued work run until the Dock
+  // has settled (at most kQuitSettleLimit), then adds what the Mac looks like
+  // under "afterQuit" to the dump.
+  void settleAfterQuit();
   // The `count`th set of snapshots, `count` intervals after the start.
   void scheduleSnapshots(double every, std::int64_t count = 1);
   // The dump, the layouts and the snapshots: the Mac as it stands now.
@@ -164,6 +175,8 @@ class Run {
   std::optional<sim::DockState> dockAtOutputs_;
   nlohmann::json dumpAtOutputs_;
   bool outputsTaken_ = false;
+  std::size_t writesAtQuit_ = 0;
+  bool dockSettled_ = true;
   base::Instant start_;
 
   std::unique_ptr<LiveWindow> window_;
@@ -264,8 +277,12 @@ int Run::execute() {
   installed_.emplace(*host_);
   actions_ = std::make_unique<UserActions>(*host_);
   mac_->setActionHook([this](const sim::TimelineAction& a) { actions_->perform(a); });
-  // On a quit, the outputs show the Mac before the termination steps change it.
-  host_->setBeforeTerminate([this] { takeOutputs(); });
+  // On a quit, the outputs show the Mac before the termination steps change
+  // it; what the steps did is added under "afterQuit" once the Dock settled.
+  host_->setBeforeTerminate([this] {
+    takeOutputs();
+    writesAtQuit_ = mac_->preferenceWrites().size();
+  });
 
   const auto realStart = std::chrono::steady_clock::now();
   start_ = scheduler_->now();
@@ -291,6 +308,7 @@ int Run::execute() {
     else
       takeOutputs();  // the run ends with Strandle still running
   }
+  if (host_->isTerminating()) settleAfterQuit();
   const double realSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
   const double ran = (scheduler_->now() - start_).count();
@@ -353,6 +371,30 @@ void Run::runLive(double seconds) {
     if (std::isfinite(seconds)) wake = std::min(wake.value_or(seconds - now), seconds - now);
     window_->wait(wake);
   }
+}
+
+void Run::settleAfterQuit() {
+  auto& s = *scheduler_;
+  mac_->stopTimeline();
+  if (!window_) {
+    const base::Instant limit = s.now() + base::Seconds(kQuitSettleLimit);
+    while (!mac_->dockSettled()) {
+      const auto next = s.nextDue();
+      if (!next || *next > limit) break;
+      s.advanceTo(*next);
+    }
+  }
+  dockSettled_ = mac_->dockSettled();
+  auto after = mac_->dump();
+  after["time"] = std::round((s.now() - start_).count() * 1000) / 1000;
+  after["dockSettled"] = dockSettled_;
+  nlohmann::json writes = nlohmann::json::array();
+  const auto& all = mac_->preferenceWrites();
+  for (std::size_t i = std::min(writesAtQuit_, all.size()); i < all.size(); ++i)
+    writes.push_back({all[i].first, all[i].second});
+  after["preferencesWritten"] = writes;
+  dumpAtOutputs_["afterQuit"] = after;
+  if (paths_.dump) writeDump(*paths_.dump, dumpAtOutputs_);
 }
 
 void Run::scheduleSnapshots(double every, std::int64_t count) {
@@ -427,7 +469,8 @@ void Run::printSummary(double seconds, double realSeconds) {
     out_ << "  status item: " << joined(item["menu"], " | ") << "\n";
   if (dockAtOutputs_) out_ << "  Dock: " << dockLine(*dockAtOutputs_) << "\n";
   if (host_->isTerminating())
-    out_ << "  Dock after quitting: " << dockLine(mac_->dockState()) << "\n";
+    out_ << "  Dock after quitting: " << dockLine(mac_->dockState())
+         << (dockSettled_ ? "" : " (not settled yet when the run ended)") << "\n";
   if (!written_.empty()) {
     out_ << "  files:\n";
     for (const auto& f : written_) out_ << "    " << f << "\n";

@@ -7,9 +7,11 @@
 #include "base/scheduler.h"
 #include "platform/dock.h"
 #include "platform/menus.h"
+#include "platform/pasteboards.h"
 #include "platform/status_bar.h"
 #include "platform/window_server.h"
 #include "sim/services.h"
+#include "ui/drag_session.h"
 #include "ui/window.h"
 
 namespace strandle {
@@ -50,16 +52,7 @@ void UserActions::perform(const sim::TimelineAction& a) {
   } else if (a.action == "hover") {
     moveTo(pointOrTarget(a, "point", "target"));
   } else if (a.action == "drag") {
-    const base::Point from = pointOrTarget(a, "from", "target");
-    base::Point to = host_.mac().pointer();
-    if (a.fields.contains("toTarget")) {
-      to = aimAt(a, "toTarget");
-    } else if (const auto t = point(a, "to")) {
-      to = *t;
-    }
-    press(from, false);
-    dragTo(to, false);
-    release(to, false);
+    drag(a);
   } else {
     throw sim::ScenarioError(
         fmt::format("{}: this action is not supported by this build yet", when(a)));
@@ -160,6 +153,86 @@ void UserActions::sendToMonitors(platform::EventType type, base::Point screen, b
   e.windowNumber = window;
   e.timestamp = base::Scheduler::current().now().sinceBoot.count();
   events->dispatch(e, toProgram);
+}
+
+ui::Window* UserActions::programWindowAt(base::Point screen) const {
+  const auto hit = windowAt(screen);
+  if (!hit || !hit->second) return nullptr;
+  for (const auto& w : host_.visibleWindows())
+    if (w.number == hit->first) return programWindow(w.window);
+  return nullptr;
+}
+
+void UserActions::drag(const sim::TimelineAction& a) {
+  base::Point to = host_.mac().pointer();
+  if (a.fields.contains("toTarget")) {
+    to = aimAt(a, "toTarget");
+  } else if (const auto t = point(a, "to")) {
+    to = *t;
+  }
+  const char* kinds[] = {"none", "copy", "move"};
+  auto record = [&](base::Point from, unsigned operation, const ui::DragItem& item,
+                    const std::string& source) {
+    nlohmann::json types = nlohmann::json::array();
+    for (const auto& [type, data] : item.representations) types.push_back(type);
+    const char* done = operation == ui::DragOperation::none  ? kinds[0]
+                       : operation & ui::DragOperation::move ? kinds[2]
+                                                             : kinds[1];
+    host_.mac().recordDrag({{"from", {from.x, from.y}},
+                            {"to", {to.x, to.y}},
+                            {"source", source},
+                            {"types", types},
+                            {"operation", done}});
+  };
+  // The pointer goes half way first, so that targets on the way hear it.
+  // The mouse events go to the program when the drag began in its window.
+  auto travel = [&](ui::DragSession& session, base::Point from, std::optional<int> window) {
+    const base::Point mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    for (const base::Point p : {mid, to}) {
+      host_.mac().movePointer(p);
+      sendToMonitors(platform::EventType::leftMouseDragged, p, window.has_value(), window);
+      session.moveTo(p, programWindowAt(p));
+    }
+    const unsigned operation = session.drop(to, programWindowAt(to));
+    sendToMonitors(platform::EventType::leftMouseUp, to, window.has_value(), window);
+    return operation;
+  };
+
+  if (const auto files = a.fields.find("files"); files != a.fields.end()) {
+    // A Finder drag of files: it comes from another program.
+    if (!files->is_array() || files->empty())
+      throw sim::ScenarioError(fmt::format("{}: \"files\" must list paths", when(a)));
+    ui::DragItem item;
+    for (const auto& f : *files) {
+      if (!f.is_string())
+        throw sim::ScenarioError(fmt::format("{}: \"files\" must list paths", when(a)));
+      item.representations.emplace_back(
+          platform::pbtype::kFileURL,
+          host_.fileSystem().fileURLString(host_.mac().homePath(f.get<std::string>())));
+    }
+    const base::Point from = point(a, "from").value_or(host_.mac().pointer());
+    moveTo(from);
+    auto session = ui::DragSession::fromOutside(item, {from.x - 24, from.y - 24, 48, 48});
+    record(from, travel(*session, from, std::nullopt), item, "Finder");
+    return;
+  }
+
+  const base::Point from = pointOrTarget(a, "from", "target");
+  press(from, false);
+  ui::Window* window = nullptr;
+  if (pressedIn_)
+    for (const auto& w : host_.visibleWindows())
+      if (w.number == *pressedIn_) window = programWindow(w.window);
+  auto session = window ? ui::DragSession::beginFrom(*window, from) : nullptr;
+  if (!session) {
+    // Nothing there offers a drag: the pointer moves with the button down.
+    dragTo(to, false);
+    release(to, false);
+    return;
+  }
+  window->pressTakenByDrag();
+  const auto pressed = std::exchange(pressedIn_, std::nullopt);
+  record(from, travel(*session, from, pressed), session->item(), "Strandle");
 }
 
 void UserActions::moveTo(base::Point screen) {

@@ -13,6 +13,10 @@
 #include "main/host_platform.h"
 #include "sim/scenario.h"
 
+namespace ui {
+class Window;
+}
+
 namespace strandle {
 
 class UserActions {
@@ -44,6 +48,10 @@ class UserActions {
   // The point under `pointKey` if given, else where `targetKey` aims.
   base::Point pointOrTarget(const sim::TimelineAction& action, const char* pointKey,
                             const char* targetKey);
+  // The "drag" action: the program's drag and drop when a view under the
+  // start offers a drag, a Finder drag of `files`, else a plain drag.
+  void drag(const sim::TimelineAction& action);
+  ui::Window* programWindowAt(base::Point screen) const;
   void sendToMonitors(platform::EventType type, base::Point screen, bool toProgram,
                       std::optional<int> window, std::uint64_t flags = 0);
   // The number of the frontmost on-screen window under the point, with

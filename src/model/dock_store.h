@@ -301,6 +301,9 @@ class DockStore {
                                           std::optional<Origin> origin = std::nullopt);
   // A drag rests on a window-app tile.
   void dragHover(const DockItem& item, const DisplayGroup* group, base::Rect frame);
+  // Every drag that began in a bar ends here: the drag state goes.
+  void endDrag();
+  base::WeakPtr<DockStore> weak() { return weakFactory_.weak(); }
   // What a drag of an app tile carries: the app, and the group it left.
   ui::DragItem iconItemProvider(const DockItem& item, const DisplayGroup* group) const;
 

@@ -197,6 +197,12 @@ bool DockStore::isFrontGroup(const DockItem& item, const DisplayGroup& group) co
 void DockStore::dragHover(const DockItem& /*item*/, const DisplayGroup* /*group*/,
                           base::Rect /*frame*/) {}
 
+void DockStore::endDrag() {
+  if (spaceDropTarget.get()) spaceDropTarget.set(std::nullopt);
+  if (spaceDropRefused.get()) spaceDropRefused.set(std::nullopt);
+  draggingFavoriteID.reset();
+}
+
 ui::DragItem DockStore::iconItemProvider(const DockItem& item, const DisplayGroup* group) const {
   const std::string text = item.id + "\n" + (group ? group->id() : std::string());
   return ui::DragItem{{{"com.tarnell.morvane.icon", text}, {"public.utf8-plain-text", text}}};

@@ -41,6 +41,11 @@ class OwnWindow {
  public:
   virtual ~OwnWindow() = default;
   virtual OwnWindowState ownWindowState() const = 0;
+  // A key pressed while this is the key window of the active program, on the
+  // main thread; true when the window (a default button, a shortcut) took it.
+  virtual bool performKeyEquivalent(std::uint16_t /*keyCode*/, std::uint64_t /*modifierFlags*/) {
+    return false;
+  }
 };
 
 enum class WindowOrdering { above, below, out };

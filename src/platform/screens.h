@@ -32,6 +32,14 @@ struct Screen {
   friend bool operator==(const Screen&, const Screen&) = default;
 };
 
+// NSMouseInRect with a y-up rectangle, as for screen frames: the left edge
+// and the top edge belong to the rectangle, the right and the bottom ones do
+// not. Of two screens stacked on top of each other, a pointer on the line
+// between them is on the lower one.
+inline bool mouseInRect(base::Point p, const base::Rect& r) {
+  return p.x >= r.minX() && p.x < r.maxX() && p.y > r.minY() && p.y <= r.maxY();
+}
+
 class Screens {
  public:
   virtual ~Screens() = default;

@@ -19,14 +19,22 @@ const AppState* SimRunningApplication::state() const {
   return &it->second;
 }
 
+std::optional<std::string> SimRunningApplication::bundleIdentifier() const {
+  auto it = mac_->apps_.find(bundle_);
+  if (it != mac_->apps_.end() && !it->second.reportsBundleIdentifier) return std::nullopt;
+  return bundle_;
+}
+
 std::optional<std::string> SimRunningApplication::localizedName() const {
   auto it = mac_->apps_.find(bundle_);
-  return it == mac_->apps_.end() ? std::nullopt : std::optional<std::string>(it->second.name);
+  if (it == mac_->apps_.end() || !it->second.reportsName) return std::nullopt;
+  return it->second.name;
 }
 
 std::optional<std::string> SimRunningApplication::bundleURL() const {
   auto it = mac_->apps_.find(bundle_);
-  return it == mac_->apps_.end() ? std::nullopt : std::optional<std::string>(it->second.path);
+  if (it == mac_->apps_.end() || !it->second.reportsBundleURL) return std::nullopt;
+  return it->second.path;
 }
 
 std::optional<std::string> SimRunningApplication::executableURL() const {

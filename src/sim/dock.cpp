@@ -95,13 +95,15 @@ void SimulatedMac::scheduleStripUpdate() {
 bool SimulatedMac::updateStrips() {
   std::map<std::uint32_t, double> strips;
   if (!displays_.empty()) {
-    // The Dock sits on the main screen; its strip is a little taller than a tile.
+    // The Dock sits on the main screen; its strip (a band along its edge) is a
+    // little deeper than a tile.
     double reserved = 0;
     if (!dock_.autoHide) reserved = std::round(dock_.tileSize) + 20;
     strips[displays_.front().id] = reserved;
   }
-  const bool changed = strips != dock_.strips;
+  const bool changed = strips != dock_.strips || dock_.stripSide != dock_.orientation;
   dock_.strips = strips;
+  dock_.stripSide = dock_.orientation;
   return changed;
 }
 
@@ -161,7 +163,7 @@ std::optional<std::int32_t> SimDock::pid() {
 std::vector<platform::DockStrip> SimDock::strips() {
   std::vector<platform::DockStrip> out;
   for (const auto& [display, height] : mac_.dock_.strips)
-    if (height > 0 && mac_.dock_.orientation == platform::dock::kOrientationBottom)
+    if (height > 0 && mac_.dock_.stripSide == platform::dock::kOrientationBottom)
       out.push_back({display, height});
   return out;
 }

@@ -59,8 +59,17 @@ std::optional<base::Rect> SimulatedMac::dockListFrame() const {
         std::find(dock_.persistentApps.begin(), dock_.persistentApps.end(), bundle) ==
             dock_.persistentApps.end())
       ++apps;
-  const double width = std::min(screen.width(), (apps + 2) * tile + 16);
   const double drop = dock_.autoHide ? 1.0 : dockDrop();
+  if (dock_.orientation == platform::dock::kOrientationLeft ||
+      dock_.orientation == platform::dock::kOrientationRight) {
+    // Upright along its edge; it leaves sideways.
+    const double length = std::min(screen.height(), (apps + 2) * tile + 16);
+    const double x = dock_.orientation == platform::dock::kOrientationLeft
+                         ? screen.minX() - drop * height
+                         : screen.maxX() - height + drop * height;
+    return base::Rect{x, screen.midY() - length / 2, height, length};
+  }
+  const double width = std::min(screen.width(), (apps + 2) * tile + 16);
   return base::Rect{screen.midX() - width / 2, screen.maxY() - height + drop * height, width,
                     height};
 }

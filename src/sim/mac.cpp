@@ -318,6 +318,9 @@ void SimulatedMac::buildApps(const Scenario& scenario) {
     app.policy = a.policy;
     app.answerDelay = a.answerDelay;
     app.reportsPid = a.reportsPid;
+    app.reportsBundleIdentifier = a.reportsBundleIdentifier;
+    app.reportsName = a.reportsName;
+    app.reportsBundleURL = a.reportsBundleURL;
     app.version = a.version;
     for (const auto& w : a.windows) {
       WindowState ws;
@@ -534,7 +537,10 @@ std::int32_t SimulatedMac::launch(const std::string& bundle) {
           if (!w.spaces.empty()) sw.space = *w.spaces.begin();
           openWindow(bundle, sw);
         }
-        if (s->policy == platform::ActivationPolicy::regular) setFrontmost(s->pid);
+        if (s->policy == platform::ActivationPolicy::regular) {
+          programActive_ = false;
+          setFrontmost(s->pid);
+        }
       },
       base::Seconds(0.4));
   return a->pid;
@@ -606,6 +612,7 @@ void SimulatedMac::setHidden(const std::string& bundle, bool hidden) {
 void SimulatedMac::activate(const std::string& bundle) {
   AppState* a = app(bundle);
   if (!a || !a->running) return;
+  programActive_ = false;
   if (a->hidden) setHidden(bundle, false);
   setFrontmost(a->pid);
 }

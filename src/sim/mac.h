@@ -99,6 +99,8 @@ class SimulatedMac : public platform::Platform {
   // --- The runner ---
   // Posts every timeline action at its time on the installed scheduler.
   void scheduleTimeline();
+  // Actions not yet carried out are dropped (the program quit).
+  void stopTimeline() { timelineStopped_ = true; }
   // Actions the Mac cannot perform itself ("quit", "click", "statusMenu", ...).
   // Without a hook they are logged as skipped.
   using ActionHook = std::function<void(const TimelineAction&)>;
@@ -109,6 +111,8 @@ class SimulatedMac : public platform::Platform {
   // The state dump's keys that the Mac knows.
   nlohmann::json dump() const;
   std::string home() const { return home_; }
+  // A scenario's path: absolute as it is, else under the home folder.
+  std::string homePath(const std::string& path) const;
   const std::vector<base::LogEntry>& logEntries() const;
 
   // --- Driving the Mac (the timeline, tests) ---
@@ -116,6 +120,11 @@ class SimulatedMac : public platform::Platform {
   void terminate(const std::string& bundle, bool force = false);
   void setHidden(const std::string& bundle, bool hidden);
   void activate(const std::string& bundle);
+  // A drag and drop the user did, for the dump's "drags".
+  void recordDrag(nlohmann::json drag) { drags_.push_back(std::move(drag)); }
+  // The user clicks the program's icon in the Dock (or opens it again in the
+  // Finder) while it runs: it becomes active and its delegate hears it.
+  void reopen();
   std::uint32_t openWindow(const std::string& bundle, const ScenarioWindow& window);
   void closeWindow(std::uint32_t number);
   void setMinimized(std::uint32_t number, bool minimized);
@@ -208,9 +217,17 @@ class SimulatedMac : public platform::Platform {
   // Whether the window server counts the window as on screen now.
   bool isOnScreen(const WindowState& window) const;
   double mainHeight() const;
+  // The Dock runs and its strips have followed its settings.
+  bool dockSettled() const { return dock_.pid != 0 && !stripEvent_; }
+  // Every preference the program or the Mac wrote, in order: domain and key.
+  const std::vector<std::pair<std::string, std::string>>& preferenceWrites() const;
   // The Dock's tile list now: global display coordinates, moved down by its slide.
   std::optional<base::Rect> dockListFrame() const;
   base::Point pointer() const { return pointer_; }  // screen coordinates
+  // Whether the program is the active app, and its key window (the frontmost
+  // of its windows on screen that can become key) while it is.
+  bool programActive() const { return programActive_; }
+  std::optional<int> keyWindow() const;
 
  private:
   friend class SimWindowServer;
@@ -250,6 +267,9 @@ class SimulatedMac : public platform::Platform {
   std::int32_t newPid() { return nextPid_++; }
   void bringToFront(std::int32_t pid);
   void setFrontmost(std::int32_t pid);
+  // The "key" action: to the program's key window while it is active, then
+  // to the monitors.
+  void pressKey(std::uint16_t keyCode, std::uint64_t flags);
   void postWorkspace(const char* name, const std::shared_ptr<SimRunningApplication>& app);
   void postScreensChanged();
   void runningListChanged();
@@ -269,6 +289,8 @@ class SimulatedMac : public platform::Platform {
   std::optional<platform::AXResult<platform::AXValue>> dockTileAttribute(
       const platform::AXElement& element, const std::string& attribute) const;
   std::uint64_t dockTileToken(const std::string& key) const;
+  // The "copy" action (pasteboard_actions.cpp).
+  void performCopy(const TimelineAction& action);
   // Timeline actions of the capture, notification and update services.
   bool performServiceAction(const TimelineAction& action);
   nlohmann::json notificationsDump() const;
@@ -301,6 +323,8 @@ class SimulatedMac : public platform::Platform {
   // Work the Mac queued for later runs only while the Mac still exists.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::int32_t frontPid_ = 0;
+  // The program activated itself and no app has been activated since.
+  bool programActive_ = false;
   base::Point pointer_;
   std::uint32_t pressedButtons_ = 0;
   std::uint64_t nextSpace_ = 1;
@@ -310,6 +334,7 @@ class SimulatedMac : public platform::Platform {
   int nextOwnWindow_ = 100000;
   std::int32_t ownPid_ = 0;
   std::vector<TimelineAction> timelineActions_;
+  bool timelineStopped_ = false;
   std::vector<std::string> timelineErrors_;
   std::vector<std::string> menuAnswers_;
   std::vector<std::string> alertAnswers_;
@@ -317,6 +342,7 @@ class SimulatedMac : public platform::Platform {
   std::vector<std::vector<std::string>> menusShown_;
   std::vector<nlohmann::json> alertsShown_;
   std::vector<ChildRecord> processesRun_;
+  std::vector<nlohmann::json> drags_;
   std::map<std::string, int> childStatus_;
   std::vector<std::pair<std::int32_t, platform::KeyboardEvent>> postedKeys_;
   std::map<std::int32_t, std::string> otherProcesses_;  // pid → executable path

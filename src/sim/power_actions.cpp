@@ -20,7 +20,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kSudoersGrant = "/etc/sudoers.d/wakewell-disablesleep";
+constexpr const char* kSudoersGrant = SimProcesses::kSudoersGrantPath;
 
 std::optional<std::int64_t> chargeField(const TimelineAction& a) {
   auto it = a.fields.find("charge");

@@ -40,6 +40,7 @@ void SimPreferences::setAppValue(const std::string& key,
                                  const std::string& domain) {
   if (domain.empty() || domain.find('/') != std::string::npos) return;
   auto& values = loaded(domain);
+  writes.emplace_back(domain, key);
   if (value)
     values[key] = *value;
   else

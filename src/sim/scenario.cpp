@@ -145,7 +145,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"click", {"target", "point", "button", "flags"}},
       {"rightClick", {"target", "point", "flags"}},
       {"hover", {"target", "point"}},
-      {"drag", {"target", "from", "to", "toTarget"}},
+      {"drag", {"target", "from", "to", "toTarget", "files"}},
       {"key", {"code", "flags", "bundle"}},
       {"copy", {"text", "image", "files", "types", "app"}},
       {"statusMenu", {"choose"}},
@@ -166,6 +166,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"startScreenSaver", {}},
       {"stopScreenSaver", {}},
       {"quit", {}},
+      {"reopen", {}},
   };
   return fields;
 }
@@ -185,7 +186,8 @@ ScenarioWindow parseWindow(const json& value, const std::string& place) {
 ScenarioApp parseApp(const json& value, const std::string& place) {
   checkKeys(value, place,
             {"bundle", "name", "path", "icon", "iconSymbol", "running", "policy", "hidden",
-             "responds", "reportsPid", "version", "windows"});
+             "responds", "reportsPid", "reportsBundleIdentifier", "reportsName",
+             "reportsBundleURL", "version", "windows"});
   ScenarioApp a;
   const json* bundle = member(value, "bundle");
   if (!bundle) fail(place, "missing key \"bundle\"");
@@ -209,6 +211,10 @@ ScenarioApp parseApp(const json& value, const std::string& place) {
   if (auto v = member(value, "policy")) a.policy = policyFrom(*v, join(place, "policy"));
   if (auto v = member(value, "hidden")) a.hidden = boolean(*v, join(place, "hidden"));
   if (auto v = member(value, "reportsPid")) a.reportsPid = boolean(*v, join(place, "reportsPid"));
+  for (auto [key, flag] : {std::pair{"reportsBundleIdentifier", &a.reportsBundleIdentifier},
+                           std::pair{"reportsName", &a.reportsName},
+                           std::pair{"reportsBundleURL", &a.reportsBundleURL}})
+    if (auto v = member(value, key)) *flag = boolean(*v, join(place, key));
   if (auto v = member(value, "version")) a.version = text(*v, join(place, "version"));
   if (auto v = member(value, "responds")) {
     if (v->is_boolean()) {

@@ -52,6 +52,12 @@ struct ScenarioApp {
   bool hidden = false;
   double answerDelay = 0;  // "responds": true → 0, false → never, number → seconds
   bool reportsPid = true;
+  // false: the running app reports no bundle identifier, no localized name or
+  // no bundle URL (a process without them); the scenario still names it by
+  // `bundle`.
+  bool reportsBundleIdentifier = true;
+  bool reportsName = true;
+  bool reportsBundleURL = true;
   std::string version;  // "CFBundleShortVersionString"; empty: none
   std::vector<ScenarioWindow> windows;
 };

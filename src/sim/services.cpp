@@ -29,7 +29,7 @@ std::vector<platform::Screen> SimScreens::screens() {
     visible.size.height -= 24;  // the menu bar
     if (auto it = mac_.dock_.strips.find(d.id); it != mac_.dock_.strips.end() && it->second > 0) {
       const double strip = it->second;
-      switch (mac_.dock_.orientation) {
+      switch (mac_.dock_.stripSide) {
         case platform::dock::kOrientationLeft:
           visible.origin.x += strip;
           visible.size.width -= strip;
@@ -100,7 +100,7 @@ std::unique_ptr<platform::EventMonitor> SimEvents::addLocalMonitor(
   return std::make_unique<MonitorHandle>(std::weak_ptr<std::map<int, Monitor>>(monitors_), id);
 }
 
-void SimEvents::dispatch(const platform::Event& event, bool toProgram) {
+bool SimEvents::dispatch(const platform::Event& event, bool toProgram) {
   const auto bit = platform::eventMask(event.type);
   auto monitors = *monitors_;  // a handler may add or remove monitors
   std::optional<platform::Event> e = event;
@@ -114,6 +114,7 @@ void SimEvents::dispatch(const platform::Event& event, bool toProgram) {
     }
   }
   current_.reset();
+  return e.has_value();
 }
 
 bool SimEvents::post(const platform::KeyboardEvent& event, platform::EventTapLocation) {
@@ -314,6 +315,10 @@ std::int32_t SimProcesses::currentPid() {
   return mac_.ownPid_;
 }
 
+bool SimProcesses::fileExists(const std::string& path) {
+  return mac_.fileSystem_->fileExists(path);
+}
+
 platform::ChildResult SimProcesses::record(const std::vector<std::string>& arguments) {
   platform::ChildResult result;
   if (arguments.empty() || arguments.front().empty()) {
@@ -323,6 +328,11 @@ platform::ChildResult SimProcesses::record(const std::vector<std::string>& argum
   }
   auto it = mac_.childStatus_.find(arguments.front());
   result.exitStatus = it == mac_.childStatus_.end() ? 0 : it->second;
+  if (arguments.front() == kSudo && !fileExists(kSudoersGrantPath)) {
+    // No password can be asked for: without the sudoers grant sudo refuses.
+    result.exitStatus = 1;
+    result.standardError = "sudo: a password is required\n";
+  }
   mac_.processesRun_.push_back({arguments, result.exitStatus});
   return result;
 }
@@ -378,8 +388,9 @@ std::string SimFileSystem::folder(platform::StandardFolder folder) {
 }
 
 std::string SimFileSystem::displayName(const std::string& path) {
+  // An app's bundle shows its localized name; without one, its file name.
   for (const auto& [bundle, a] : mac_.apps_)
-    if (a.path == path) return a.name;
+    if (a.path == path && a.reportsName) return a.name;
   fs::path p(path);
   if (p.filename().empty()) p = p.parent_path();
   std::string name = p.filename().string();
@@ -405,7 +416,8 @@ std::string SimFileSystem::fileURLString(const std::string& path) {
 
 std::optional<std::string> SimFileSystem::bundleIdentifier(const std::string& bundlePath) {
   for (const auto& [bundle, a] : mac_.apps_)
-    if (a.path == bundlePath) return bundle;
+    if (a.path == bundlePath)
+      return a.reportsBundleIdentifier ? std::optional<std::string>(bundle) : std::nullopt;
   return std::nullopt;
 }
 
@@ -434,11 +446,12 @@ void SimApplication::terminate() {
 // The program comes to the front as any app does; it stays there until
 // another app is activated or clicked.
 void SimApplication::activate(bool) {
+  mac_.programActive_ = true;
   mac_.setFrontmost(mac_.ownPid_);
 }
 
 bool SimApplication::isActive() {
-  return mac_.frontPid_ != 0 && mac_.frontPid_ == mac_.ownPid_;
+  return mac_.programActive_;
 }
 
 std::vector<base::LogEntry> SimLogStore::entries(base::Date since) {

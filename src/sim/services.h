@@ -17,7 +17,7 @@ class SimRunningApplication : public platform::RunningApplication {
  public:
   SimRunningApplication(SimulatedMac& mac, std::string bundle, std::int32_t pid)
       : mac_(&mac), bundle_(std::move(bundle)), pid_(pid) {}
-  std::optional<std::string> bundleIdentifier() const override { return bundle_; }
+  std::optional<std::string> bundleIdentifier() const override;
   std::optional<std::string> localizedName() const override;
   std::optional<std::string> bundleURL() const override;
   std::optional<std::string> executableURL() const override;
@@ -182,6 +182,8 @@ class SimPreferences : public platform::Preferences {
   bool appSynchronize(const std::string& domain) override;
   platform::PlistDict copyDomain(const std::string& domain) override;
   std::string pathOf(const std::string& domain) const;
+  // Domain and key of every value set or removed, in order.
+  std::vector<std::pair<std::string, std::string>> writes;
 
  private:
   platform::PlistDict& loaded(const std::string& domain);
@@ -266,7 +268,8 @@ class SimEvents : public platform::Events {
 
   // An event from the user: to the global monitors when it goes to another
   // app, to the local ones (which may swallow it) when it goes to the program.
-  void dispatch(const platform::Event& event, bool toProgram);
+  // False when a local monitor swallowed it.
+  bool dispatch(const platform::Event& event, bool toProgram);
 
  private:
   struct Monitor {
@@ -362,6 +365,9 @@ class SimPasteboards : public platform::Pasteboards {
 
 class SimProcesses : public platform::Processes {
  public:
+  static constexpr const char* kSudo = "/usr/bin/sudo";
+  // The grant that lets pmset run through sudo without a password.
+  static constexpr const char* kSudoersGrantPath = "/etc/sudoers.d/wakewell-disablesleep";
   explicit SimProcesses(SimulatedMac& mac) : mac_(mac) {}
   std::vector<std::int32_t> listAllPids() override;
   std::optional<std::string> pidPath(std::int32_t pid) override;
@@ -380,6 +386,7 @@ class SimProcesses : public platform::Processes {
 
  private:
   platform::ChildResult record(const std::vector<std::string>& arguments);
+  bool fileExists(const std::string& path);
   SimulatedMac& mac_;
 };
 

@@ -77,11 +77,20 @@ struct AppState {
   // Windows an app opens when it launches (from the scenario), by title.
   std::vector<WindowState> windowsAtLaunch;
   bool reportsPid = true;  // false: the running-application object says pid 0
-  std::string version;     // "CFBundleShortVersionString"; empty: none
+  // false: the running-application object has no bundle identifier, no
+  // localized name or no bundle URL.
+  bool reportsBundleIdentifier = true;
+  bool reportsName = true;
+  bool reportsBundleURL = true;
+  std::string version;  // "CFBundleShortVersionString"; empty: none
 };
 
 struct OwnWindowEntry {
   platform::OwnWindow* window = nullptr;
+  // The window's state as last recorded on the main thread (when it was
+  // ordered or changed): the window server's readers on other threads use
+  // this, never the program's window object.
+  platform::OwnWindowState state;
   bool orderedIn = false;
   std::set<std::uint64_t> spaces;  // empty: every Space
 };
@@ -95,7 +104,10 @@ struct DockState {
   bool magnification = false;
   std::int32_t pid = 0;  // 0 while restarting
   int restarts = 0;
-  std::map<std::uint32_t, double> strips;  // display → reserved height now
+  // Display → the depth the Dock reserves there now, along the edge it sat
+  // on when the strip last followed its settings (`stripSide`: an orientation).
+  std::map<std::uint32_t, double> strips;
+  std::int32_t stripSide = 2;
   std::map<std::string, std::string> badges;
   std::set<std::string> bouncing;
 };

@@ -24,7 +24,9 @@ std::optional<std::string> SimSystemInfo::sysctlByName(const std::string& name) 
 std::optional<platform::PlistDict> SimFileSystem::bundleInfo(const std::string& bundlePath) {
   for (const auto& [bundle, a] : mac_.apps_) {
     if (a.path != bundlePath) continue;
-    platform::PlistDict info{{"CFBundleIdentifier", bundle}, {"CFBundleName", a.name}};
+    platform::PlistDict info;
+    if (a.reportsBundleIdentifier) info["CFBundleIdentifier"] = bundle;
+    if (a.reportsName) info["CFBundleName"] = a.name;
     if (!a.version.empty()) info["CFBundleShortVersionString"] = a.version;
     return info;
   }

@@ -44,7 +44,7 @@ void SimulatedMac::scheduleTimeline() {
     s.postAt(
         s.mainThread(),
         [this, alive = std::weak_ptr<bool>(alive_), action] {
-          if (!alive.lock()) return;
+          if (!alive.lock() || timelineStopped_) return;
           // Every failure names its action ("timeline[3]: ..."), whichever
           // layer found it.
           const auto record = [this, &action](const std::string& message) {
@@ -159,31 +159,12 @@ void SimulatedMac::perform(const TimelineAction& a) {
     auto code = a.fields.find("code");
     if (code == a.fields.end() || !code->is_number_integer())
       throw ScenarioError(fmt::format("{}.code: expected a key code", a.place));
-    platform::Event e;
-    e.type = platform::EventType::keyDown;
-    e.keyCode = code->get<std::uint16_t>();
-    e.modifierFlags = a.fields.value("flags", std::uint64_t{0});
-    e.locationInScreen = pointer_;
-    events_->dispatch(e, false);
+    const auto flags = a.fields.find("flags");
+    if (flags != a.fields.end() && !flags->is_number_unsigned())
+      throw ScenarioError(fmt::format("{}.flags: expected modifier flags", a.place));
+    pressKey(code->get<std::uint16_t>(), flags == a.fields.end() ? 0 : flags->get<std::uint64_t>());
   } else if (what == "copy") {
-    auto& board = pasteboards_->general();
-    board.clearContents();
-    platform::PasteboardItem item;
-    if (a.fields.contains("text")) {
-      const std::string t = field(a, "text");
-      item[platform::pbtype::kString] = platform::PlistData(t.begin(), t.end());
-    }
-    if (a.fields.contains("files") && a.fields["files"].is_array()) {
-      for (const auto& f : a.fields["files"]) {
-        if (!f.is_string()) continue;
-        const std::string url = fileSystem_->fileURLString(f.get<std::string>());
-        item[platform::pbtype::kFileURL] = platform::PlistData(url.begin(), url.end());
-      }
-    }
-    if (a.fields.contains("types") && a.fields["types"].is_array())
-      for (const auto& t : a.fields["types"])
-        if (t.is_string()) item[t.get<std::string>()];
-    board.writeItems({item});
+    performCopy(a);
   } else if (what == "dockBadge") {
     const std::string text = a.fields.value("text", std::string());
     if (text.empty())
@@ -197,6 +178,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
       dock_.bouncing.erase(field(a, "bundle"));
   } else if (what == "swipe") {
     performSwipe(a);
+  } else if (what == "reopen") {
+    reopen();
   } else if (performPowerAction(a)) {
     // setPower, startScreenSaver, stopScreenSaver.
   } else if (performServiceAction(a)) {
@@ -215,6 +198,10 @@ json SimulatedMac::appleEventsDump() const {
   if (appleEvents_)
     for (const auto& e : appleEvents_->sent) out.push_back({e.bundle, e.eventClass, e.eventID});
   return out;
+}
+
+const std::vector<std::pair<std::string, std::string>>& SimulatedMac::preferenceWrites() const {
+  return preferences_->writes;
 }
 
 json SimulatedMac::dump() const {
@@ -236,9 +223,11 @@ json SimulatedMac::dump() const {
          {"onScreen", isOnScreen(w)}});
   }
   json strips = json::array();
+  const char* side = dock_.stripSide == platform::dock::kOrientationLeft    ? "left"
+                     : dock_.stripSide == platform::dock::kOrientationRight ? "right"
+                                                                            : "bottom";
   for (const auto& [display, height] : dock_.strips)
-    if (height > 0 && dock_.orientation == platform::dock::kOrientationBottom)
-      strips.push_back({{"display", display}, {"height", height}});
+    if (height > 0) strips.push_back({{"display", display}, {"height", height}, {"side", side}});
   json spaces = json::array();
   for (const auto& d : displays_) {
     json ids = json::array();
@@ -268,6 +257,8 @@ json SimulatedMac::dump() const {
       {"processesRun", processes},
       {"timelineErrors", timelineErrors_},
       {"notifications", notificationsDump()},
+      {"opened", workspace_->opened},
+      {"drags", drags_},
       {"revealed", workspace_->revealed},
       {"updates", updatesDump()},
       {"powerAssertions", powerAssertionsDump()},

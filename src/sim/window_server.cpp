@@ -64,7 +64,7 @@ std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t 
   // The program's own panels, by level and then their order.
   for (int number : mac_.ownOrder_) {
     const auto& e = mac_.ownWindows_.at(number);
-    const auto s = e.window->ownWindowState();
+    const auto& s = e.state;
     bool onSpace = e.spaces.empty();
     for (auto space : e.spaces)
       onSpace = onSpace || mac_.shownCustomSpaces_.count(space) ||
@@ -95,11 +95,15 @@ std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t 
   if (const AppState* dockApp = mac_.app(platform::dock::kBundleIdentifier);
       dockApp && dockApp->running && !mac_.displays_.empty()) {
     const auto& d = mac_.displays_.front();
-    const double h = mac_.dock_.strips.count(d.id) ? mac_.dock_.strips.at(d.id) : 0;
-    rows.push_back({20, kDockWindowNumber, dockApp->pid, &kDockName, 1,
-                    base::Rect(d.frame.minX(), d.frame.maxY() - std::max(h, 4.0), d.frame.width(),
-                               std::max(h, 4.0)),
-                    true, names ? std::optional<std::string>("Dock") : std::nullopt});
+    const double h = std::max(mac_.dock_.strips.count(d.id) ? mac_.dock_.strips.at(d.id) : 0, 4.0);
+    // The Dock's window lies along the edge its strip is on.
+    base::Rect frame(d.frame.minX(), d.frame.maxY() - h, d.frame.width(), h);
+    if (mac_.dock_.stripSide == platform::dock::kOrientationLeft)
+      frame = base::Rect(d.frame.minX(), d.frame.minY(), h, d.frame.height());
+    else if (mac_.dock_.stripSide == platform::dock::kOrientationRight)
+      frame = base::Rect(d.frame.maxX() - h, d.frame.minY(), h, d.frame.height());
+    rows.push_back({20, kDockWindowNumber, dockApp->pid, &kDockName, 1, frame, true,
+                    names ? std::optional<std::string>("Dock") : std::nullopt});
   }
   if (!excludeDesktop && !mac_.displays_.empty()) {
     if (const AppState* finder = mac_.app("com.apple.finder"); finder && finder->running)
@@ -195,7 +199,8 @@ bool SimWindowServer::requestScreenCaptureAccess() {
 
 int SimWindowServer::addOwnWindow(platform::OwnWindow* window) {
   const int number = mac_.nextOwnWindow_++;
-  mac_.ownWindows_[number] = OwnWindowEntry{window, false, {}};
+  mac_.ownWindows_[number] =
+      OwnWindowEntry{.window = window, .state = {}, .orderedIn = false, .spaces = {}};
   mac_.ownOrder_.push_back(number);
   return number;
 }
@@ -212,12 +217,13 @@ void SimWindowServer::orderOwnWindow(int number, platform::WindowOrdering orderi
   if (it == mac_.ownWindows_.end()) return;
   auto& order = mac_.ownOrder_;
   order.erase(std::remove(order.begin(), order.end(), number), order.end());
+  it->second.state = it->second.window->ownWindowState();
   if (ordering == platform::WindowOrdering::out) {
     it->second.orderedIn = false;
     order.push_back(number);
     return;
   }
-  const auto state = it->second.window->ownWindowState();
+  const auto& state = it->second.state;
   if (!it->second.orderedIn && it->second.spaces.empty() &&
       !(state.collectionBehavior & kCanJoinAllSpaces)) {
     // A window that does not join all Spaces lands on the current Space of its display.
@@ -233,7 +239,12 @@ void SimWindowServer::orderOwnWindow(int number, platform::WindowOrdering orderi
   order.insert(at, number);
 }
 
-void SimWindowServer::ownWindowChanged(int) {}
+void SimWindowServer::ownWindowChanged(int number) {
+  // The program tells of a change on the main thread: the state is read here
+  // and not later from the window-list readers' threads.
+  if (auto it = mac_.ownWindows_.find(number); it != mac_.ownWindows_.end())
+    it->second.state = it->second.window->ownWindowState();
+}
 
 std::vector<std::uint64_t> SimWindowServer::spacesOfWindow(std::uint32_t number, int mask) {
   std::set<std::uint64_t> found;

@@ -24,12 +24,7 @@ void PointerWatcher::update() {
   auto& mac = platform::Platform::current();
   const base::Point location = mac.events().mouseLocation();
   for (const platform::Screen& screen : mac.screens().screens()) {
-    // NSMouseInRect, not flipped: the left and bottom edges belong to the
-    // screen, the right and top ones do not.
-    const base::Rect& f = screen.frame;
-    const bool inside = location.x >= f.minX() && location.x < f.maxX() && location.y >= f.minY() &&
-                        location.y < f.maxY();
-    if (!inside) continue;
+    if (!platform::mouseInRect(location, screen.frame)) continue;
     const std::uint32_t number = displayID(screen);
     if (display.get() == number) return;
     display.set(number);

@@ -585,12 +585,23 @@ void HostingView::mouseExited(const MouseEvent&, const TrackingArea& area) {
 // --- Drag and drop ---
 
 std::optional<DragItem> HostingView::dragItemAt(base::Point p) {
+  auto offer = dragOfferAt(p);
+  if (!offer) return std::nullopt;
+  return std::move(offer->item);
+}
+
+std::optional<HostingView::DragOffer> HostingView::dragOfferAt(base::Point p) {
   if (needsUpdate()) update();
   bool content = false;
   const Node* n = findInteractive(
       *root_, p, [](const Node& n) { return n.element->dragProvider() != nullptr; }, content);
   if (!n || !*n->element->dragProvider()) return std::nullopt;
-  return (*n->element->dragProvider())();
+  const base::Rect frame = n->frame;
+  return DragOffer{(*n->element->dragProvider())(), frame};
+}
+
+unsigned HostingView::sourceOperationMask(DraggingContext context) const {
+  return context == DraggingContext::withinApplication ? DragOperation::every : DragOperation::copy;
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/dragging_session.h"
 #include "ui/native_view.h"
 #include "ui/view.h"
 
@@ -79,9 +80,23 @@ class HostingView : public NativeView {
 
   // --- Drag and drop (points in this view's space) ---
   std::optional<DragItem> dragItemAt(base::Point p);
+  // What the view under `p` offers to drag, with that view's frame here.
+  struct DragOffer {
+    DragItem item;
+    base::Rect frame;
+  };
+  std::optional<DragOffer> dragOfferAt(base::Point p);
   std::optional<DropOperation> dragMoved(base::Point p, const DragItem& item);
   void dragExited(const DragItem& item);
   bool performDrop(base::Point p, const DragItem& item);
+
+  // --- As the source of a drag (screen coordinates; a drag session calls
+  // them) ---
+  virtual void draggingSessionWillBegin(DraggingSession& /*session*/, base::Point /*point*/) {}
+  // Within the program every operation; outside it copies.
+  virtual unsigned sourceOperationMask(DraggingContext context) const;
+  virtual void draggingSessionEnded(DraggingSession& /*session*/, base::Point /*point*/,
+                                    unsigned /*operation*/) {}
 
   bool findAccessibleContent(std::string_view query, AccessibleElement& out) const override;
   void dumpContent(std::string& out, int indent) const override;

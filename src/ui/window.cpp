@@ -230,6 +230,17 @@ std::optional<DragItem> Window::dragItemAt(base::Point screen) {
   return host ? host->dragItemAt(local) : std::nullopt;
 }
 
+std::optional<Window::DragSource> Window::dragSourceAt(base::Point screen) {
+  if (!visible_ || ignoresMouseEvents_) return std::nullopt;
+  base::Point local;
+  HostingView* host = hostAt(contentView_, convertPointFromScreen(screen), local);
+  if (!host) return std::nullopt;
+  auto offer = host->dragOfferAt(local);
+  if (!offer) return std::nullopt;
+  return DragSource{std::static_pointer_cast<HostingView>(host->shared_from_this()),
+                    std::move(offer->item), host->convertToScreen(offer->frame)};
+}
+
 std::optional<DropOperation> Window::draggingUpdated(base::Point screen, const DragItem& item) {
   base::Point local;
   HostingView* host = visible_ && !ignoresMouseEvents_
@@ -313,6 +324,13 @@ std::string Window::layoutDump() const {
   };
   walk(*contentView_, 1);
   return out;
+}
+
+bool Window::performKeyEquivalent(std::uint16_t keyCode, std::uint64_t modifierFlags) {
+  if (!visible_ || !onKeyEquivalent) return false;
+  // A copy: the handler may close the window and replace its own handler.
+  const auto handler = onKeyEquivalent;
+  return handler(keyCode, modifierFlags);
 }
 
 platform::OwnWindowState Window::ownWindowState() const {

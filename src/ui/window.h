@@ -12,6 +12,7 @@
 // any enter) and, by hit testing, to the view under the pointer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@
 #include "ui/view.h"
 
 namespace ui {
+
+class HostingView;
 
 namespace StyleMask {
 inline constexpr unsigned borderless = 0;
@@ -123,6 +126,8 @@ class Window : public platform::OwnWindow {
   bool mouseDown(base::Point screen, MouseButton button = MouseButton::left,
                  bool applicationIsActive = false, std::uint64_t modifierFlags = 0);
   void mouseUp(base::Point screen, MouseButton button = MouseButton::left);
+  // A drag session took over the press: the pressed view hears no release.
+  void pressTakenByDrag() { pressed_.reset(); }
   bool click(base::Point screen, bool applicationIsActive = false, std::uint64_t modifierFlags = 0);
   bool rightClick(base::Point screen, bool applicationIsActive = false);
   // Re-evaluates tracking areas at the last pointer location (after layout).
@@ -132,6 +137,14 @@ class Window : public platform::OwnWindow {
   // the point ---
   // What a drag starting at the point carries, if a view there offers one.
   std::optional<DragItem> dragItemAt(base::Point screen);
+  // The hosted view that offers a drag at the point, what it carries and the
+  // offering view's frame on screen.
+  struct DragSource {
+    std::shared_ptr<HostingView> view;
+    DragItem item;
+    base::Rect frame;  // screen coordinates
+  };
+  std::optional<DragSource> dragSourceAt(base::Point screen);
   // The operation the view under the point would perform; nullopt when
   // nothing there takes the item. A view the drag leaves is told so.
   std::optional<DropOperation> draggingUpdated(base::Point screen, const DragItem& item);
@@ -148,6 +161,9 @@ class Window : public platform::OwnWindow {
 
   // --- Window server ---
   platform::OwnWindowState ownWindowState() const override;
+  // Keys reach the key window through `onKeyEquivalent` (none: not taken).
+  bool performKeyEquivalent(std::uint16_t keyCode, std::uint64_t modifierFlags) override;
+  std::function<bool(std::uint16_t keyCode, std::uint64_t modifierFlags)> onKeyEquivalent;
 
  private:
   friend void dispatchMouseMoved(const std::vector<Window*>& windows, base::Point screen);

@@ -45,6 +45,35 @@ TEST_F(DockTest, StripFollowsTileSizeAfterItsDelay) {
   EXPECT_TRUE(platform::Platform::current().dock().strips().empty());
 }
 
+TEST_F(DockTest, OnASideTheStripIsABandAlongThatSideOnceItFollows) {
+  load(R"({"dock": {"tileSize": 0.5}})");
+  auto& p = platform::Platform::current();
+  auto dockWindow = [&] {
+    const auto list = p.windowServer().copyWindowInfo(platform::windowlist::kOptionOnScreenOnly, 0);
+    for (const auto& e : *list)
+      if (*e.find(platform::windowkey::kOwnerName)->string() == "Dock")
+        return *platform::rectFromDictionary(*e.find(platform::windowkey::kBounds));
+    return base::Rect::null();
+  };
+  const double depth = stripHeight();
+  ASSERT_GT(depth, 0);
+  EXPECT_EQ(dockWindow(), (base::Rect{0, 982 - depth, 1512, depth}));
+
+  mac_->setDock({{"orientation", platform::dock::kOrientationLeft}}, "test");
+  scheduler_.advanceBy(0.2s);  // the strip has not followed yet: still at the bottom
+  EXPECT_EQ(stripHeight(), depth);
+  EXPECT_EQ(p.dock().strips().size(), 1u);
+  scheduler_.advanceBy(0.2s);
+  const auto screen = p.screens().screens().front();
+  EXPECT_EQ(stripHeight(), 0);
+  EXPECT_EQ(screen.visibleFrame.minX(), depth);
+  EXPECT_TRUE(p.dock().strips().empty());
+  EXPECT_EQ(dockWindow(), (base::Rect{0, 0, depth, 982}));
+  EXPECT_EQ(mac_->dump()["dock"]["strips"],
+            nlohmann::json::parse(R"([{"display": 1, "height": )" + std::to_string(int(depth)) +
+                                  R"(, "side": "left"}])"));
+}
+
 TEST_F(DockTest, RestartOnSignal15RereadsPersistentApps) {
   load(R"({"apps": [{"bundle": "com.apple.Safari", "name": "Safari"}],
            "dock": {"persistent-apps": ["com.apple.finder"]}})");

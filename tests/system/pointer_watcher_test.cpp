@@ -54,6 +54,23 @@ TEST_F(SystemTest, TheDisplayChangesOnceWhenThePointerCrossesToTheOtherScreen) {
   EXPECT_EQ(watcher.display.get(), 2u);
 }
 
+TEST_F(SystemTest, OnTheEdgeBetweenStackedScreensThePointerIsOnTheLowerOne) {
+  scheduler_.advanceBy(100ms);
+  // The second display lies under the main one: screen y from -1080 to 0.
+  load(R"({"displays": [{"id": 1, "frame": [0, 0, 1512, 982]},
+                        {"id": 2, "frame": [0, 982, 1920, 1080]}],
+           "pointer": [700, 500]})");
+  PointerWatcher watcher;
+  ASSERT_EQ(watcher.display.get(), 1u);
+  mac_->movePointer({700, 0});
+  scheduler_.advanceBy(100ms);
+  EXPECT_EQ(watcher.display.get(), 2u);
+  // The main screen's top edge is its own.
+  mac_->movePointer({700, 982});
+  scheduler_.advanceBy(100ms);
+  EXPECT_EQ(watcher.display.get(), 1u);
+}
+
 TEST_F(SystemTest, MonitorsComeWithASecondScreenAndGoWithIt) {
   PointerWatcher watcher;
   ASSERT_TRUE(watcher.monitors().empty());
