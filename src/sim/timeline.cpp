@@ -8,11 +8,40 @@
 #include "base/scheduler.h"
 #include "sim/mac.h"
 
+#include "platform/tiff.h"
 #include "sim/apple_events.h"
 #include "sim/services.h"
 #include "sim/timeline_fields.h"
+#include "ui/bitmap.h"
 
 namespace sim {
+
+namespace {
+
+// A picture in one colour, offered as an app that copies an image offers it:
+// as TIFF and as PNG ("format": "tiff" or "png" offers only that one).
+void addPicture(platform::PasteboardItem& item, const TimelineAction& a) {
+  const auto& spec = a.fields.at("image");
+  if (!spec.is_object()) throw ScenarioError(fmt::format("{}.image: expected an object", a.place));
+  const int width = spec.value("width", 64), height = spec.value("height", 48);
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
+    throw ScenarioError(fmt::format("{}.image: width and height 1...8192", a.place));
+  const auto color = ui::Color::hex(spec.value("color", std::string("#3478F6")));
+  if (!color) throw ScenarioError(fmt::format("{}.image.color: expected #RRGGBB", a.place));
+  const std::string format = spec.value("format", std::string("both"));
+  const ui::Bitmap picture = ui::Bitmap::solid({double(width), double(height)}, *color);
+  if (format != "png") {
+    platform::Image image{width, height, {}};
+    image.pixels.reserve(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) image.pixels.push_back(picture.rawPixel(x, y));
+    if (auto tiff = platform::encodeTIFF(image)) item[platform::pbtype::kTIFF] = std::move(*tiff);
+  }
+  if (format != "tiff")
+    if (auto png = picture.encodePNG()) item[platform::pbtype::kPNG] = std::move(*png);
+}
+
+}  // namespace
 
 using nlohmann::json;
 
@@ -156,9 +185,12 @@ void SimulatedMac::perform(const TimelineAction& a) {
     e.locationInScreen = pointer_;
     events_->dispatch(e, false);
   } else if (what == "copy") {
+    // The copying app comes to the front first, as it is when the user copies in it.
+    if (a.fields.contains("app")) activate(field(a, "app"));
     auto& board = pasteboards_->general();
     board.clearContents();
     platform::PasteboardItem item;
+    if (a.fields.contains("image")) addPicture(item, a);
     if (a.fields.contains("text")) {
       const std::string t = field(a, "text");
       item[platform::pbtype::kString] = platform::PlistData(t.begin(), t.end());
