@@ -87,6 +87,14 @@ struct ClearState {
   bool isAsking = false;
 };
 
+// An armed clear button falls back after 3 s. A coroutine of its own, so
+// that the state lives in its frame rather than in a closure that goes.
+base::Task<void> disarmLater(ui::State<ClearState> state) {
+  if (!state->isAsking) co_return;
+  co_await base::sleep(base::Seconds(3));
+  state.update([](ClearState& s) { s.isAsking = false; });
+}
+
 View clearButton(std::function<void()> action) {
   return ui::WithState<ClearState>({}, [action](ui::State<ClearState> state) {
     const bool asking = state->isAsking;
@@ -109,11 +117,7 @@ View clearButton(std::function<void()> action) {
         .help("Remove everything from the history")
         .accessibilityLabel("Clear the clipboard history")
         // An armed button falls back after 3 s.
-        .task(ui::Key(asking), [state]() -> base::Task<void> {
-          if (!state->isAsking) co_return;
-          co_await base::sleep(base::Seconds(3));
-          state.update([](ClearState& s) { s.isAsking = false; });
-        });
+        .task(ui::Key(asking), [state] { return disarmLater(state); });
   });
 }
 
@@ -150,7 +154,9 @@ View footer(const ClipboardEntry& entry) {
   row.push_back(ui::Spacer(0));
   if (const auto* image = entry.content.asImage())
     row.push_back(ui::Text(pixelSizeLabel(image->width, image->height))
-                      .font(Font::system(10).monospacedDigit()));
+                      .font(Font::system(10).monospacedDigit())
+                      .lineLimit(1)
+                      .fixedSize());
   const bool overPicture = entry.content.asImage() != nullptr;
   return ui::HStack({.spacing = 5, .alignment = ui::Alignment::center()}, std::move(row))
       .foregroundColor(overPicture ? Color::white().opacity(0.9) : Color::secondaryLabel());

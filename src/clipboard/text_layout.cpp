@@ -139,9 +139,11 @@ std::vector<std::string> TextLayout::lines(const std::string& text) const {
   // Each line: words while they fit; a word wider than the line is broken.
   while (at <= shown.size() && static_cast<int>(out.size()) < lineLimit) {
     if (static_cast<int>(out.size()) == lineLimit - 1) {
-      std::string rest = shown.substr(at);
-      for (char& c : rest)
-        if (c == '\n') c = ' ';
+      // The last line: the rest of its paragraph (cut when drawn), and an
+      // ellipsis when more paragraphs follow.
+      const std::size_t end = std::min(shown.find('\n', at), shown.size());
+      std::string rest = shown.substr(at, end - at);
+      if (end < shown.size()) rest += "\u2026";
       out.push_back(rest);
       break;
     }

@@ -39,7 +39,8 @@ struct TextLayout {
 
   // The lines a card shows of `text` in this layout: the text trimmed at both
   // ends, wrapped at words to the text width; at most `lineLimit` lines, the
-  // last of which holds the rest (it is cut with an ellipsis when drawn).
+  // last of which holds the rest of its paragraph (cut with an ellipsis when
+  // drawn) and ends in an ellipsis when more paragraphs follow.
   std::vector<std::string> lines(const std::string& text) const;
 
   friend bool operator==(const TextLayout&, const TextLayout&) = default;

@@ -102,6 +102,8 @@ TEST(TextLayoutTest, CardLinesWrapAtWordsAndTheLastHoldsTheRest) {
   EXPECT_EQ(lines[0], "first line");
   EXPECT_EQ(lines[1], "second");
   EXPECT_EQ(lines[2], words(40));
+  const auto more = layout.lines("one\ntwo\nthree\nfour");
+  EXPECT_EQ(more, (std::vector<std::string>{"one", "two", "three\u2026"}));
   const auto wrapped = TextLayout{18, 4, 26, 17, 9}.lines(words(20));
   EXPECT_GT(wrapped.size(), 2u);
   for (const auto& line : wrapped) EXPECT_EQ(line.rfind("word", 0), 0u) << line;
