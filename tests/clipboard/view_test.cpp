@@ -125,6 +125,19 @@ TEST_F(ClipboardPanelTest, ClearAsksOnceAndForgetsTheQuestionAfterThreeSeconds) 
   EXPECT_TRUE(c.isOpen.get());
 }
 
+TEST_F(ClipboardPanelTest, AClickOnACardPastesItIntoTheFrontApp) {
+  auto& c = open();
+  mac_.activate(kEditor);
+  copyText("first");
+  advanceBy(0.5s);
+  copyText("second");
+  advanceBy(0.5s);
+  ASSERT_TRUE(click("\"first\""));
+  EXPECT_FALSE(c.isOpen.get());
+  EXPECT_EQ(board().string(platform::pbtype::kString), "first");
+  EXPECT_EQ(mac_.postedKeys().size(), 2u);
+}
+
 TEST_F(ClipboardPanelTest, APictureCardShowsItsPixelSize) {
   auto& c = open();
   copyPicture(png(1920, 1080, ui::Color::blue()));
