@@ -229,6 +229,8 @@ void AppController::terminate() {
     store_->pinnedWrite.reset();
     DockPreferences::setPinnedApps(store_->pinnedIDs);
   }
+  // A copy made just before quitting is still waiting for its save.
+  clipboard_->history().saveNow();
   keepAwakePanel_->keepAwake().stopIdle();
   keepAwakePanel_->keepAwake().stopLid();
   if (mode_ == BarMode::morvane) {

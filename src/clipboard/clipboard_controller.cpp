@@ -1,19 +1,105 @@
 #include "clipboard/clipboard_controller.h"
 
+#include "base/dispatch.h"
+#include "clipboard/clipboard_view.h"
+#include "clipboard/text_layout.h"
+#include "panelkit/floating_panel.h"
+#include "platform/platform.h"
+#include "platform/processes.h"
+#include "platform/workspace.h"
+#include "system/lost_pids.h"
+
 namespace strandle {
 
-ClipboardController::ClipboardController() : history_(std::make_unique<ClipboardHistory>()) {}
+namespace {
+
+constexpr platform::EventMask kClicks = platform::eventMask(platform::EventType::leftMouseDown) |
+                                        platform::eventMask(platform::EventType::rightMouseDown);
+
+}  // namespace
+
+ClipboardController::ClipboardController() : history_(std::make_unique<ClipboardHistory>()) {
+  // Measured now, so that the panel's first opening does not measure.
+  for (const auto& [size, gap] : {std::pair{18.0, 4.0}, {15.0, 3.0}, {13.0, 3.0}, {11.0, 2.0}})
+    TextLayout::measure(size, gap);
+  entriesWatch_ = history_->entries.observe([weak = weakFactory_.weak()](const auto&) {
+    if (auto* self = weak.get()) self->refit();
+  });
+}
+
+ClipboardController::~ClipboardController() = default;
 
 void ClipboardController::toggle(base::Rect at) {
   if (isOpen.get()) return close();
   // The click that closed the panel from outside must not open it again.
-  if (base::isLessThanAgo(closedByClick, base::Seconds(0.3))) return;
+  if (base::isLessThanAgo(closedByClick, kReopenGuard)) return;
   anchor = at;
   isOpen.set(true);
+  if (!panel_) {
+    panel_ = std::make_unique<FloatingPanel>("clipboard",
+                                             [this] { return ClipboardView{*this}.body(); });
+  }
+  panel_->present(at);
+  installMonitors();
 }
 
 void ClipboardController::close() {
+  if (!isOpen.get()) return;
   isOpen.set(false);
+  if (panel_) panel_->orderOut();
+  monitors_.clear();
+}
+
+void ClipboardController::installMonitors() {
+  if (!monitors_.empty()) return;
+  auto& events = platform::Platform::current().events();
+  const auto weak = weakFactory_.weak();
+  if (auto global = events.addGlobalMonitor(kClicks, [weak](const platform::Event&) {
+        if (auto* self = weak.get()) self->close();
+      }))
+    monitors_.push_back(std::move(global));
+  if (auto local = events.addLocalMonitor(
+          kClicks, [weak](const platform::Event& e) -> std::optional<platform::Event> {
+            auto* self = weak.get();
+            if (!self) return e;
+            const bool inPanel =
+                self->panel_ && e.windowNumber && *e.windowNumber == self->panel_->windowNumber();
+            if (!inPanel) {
+              self->closedByClick = base::Date::now();
+              self->close();
+            }
+            return e;  // the click still reaches the window it was aimed at
+          }))
+    monitors_.push_back(std::move(local));
+}
+
+void ClipboardController::refit() {
+  if (!panel_) return;
+  panel_->hosting().invalidate();
+  if (isOpen.get()) panel_->present(anchor);
+}
+
+void ClipboardController::paste(const ClipboardEntry& entry) {
+  const bool written = history_->paste(entry);
+  close();
+  // Nothing to paste when the content is gone: Command-V would paste
+  // whatever else lies on the pasteboard.
+  if (!written) return;
+  auto& mac = platform::Platform::current();
+  const auto front = mac.workspace().frontmostApplication();
+  if (!front) return;
+  if (front->processIdentifier() == mac.processes().currentPid()) return;
+  // A process that cannot be found gets nothing (never pid -1, which would
+  // reach every process the user may signal).
+  const std::int32_t pid = LostPIDs::pid(*front);
+  if (pid <= 0) return;
+  for (const bool down : {true, false}) {
+    platform::KeyboardEvent key;
+    key.virtualKey = kVKeyCode;
+    key.keyDown = down;
+    key.flags = platform::modifier::kCommand;  // alone, whatever is held
+    mac.events().postToPid(key, pid);
+  }
 }
 
 }  // namespace strandle

@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -51,12 +56,21 @@ std::optional<std::string> readFile(const fs::path& path) {
   return std::move(bytes).str();
 }
 
+// Written readable by the user alone: the history holds whatever was
+// copied, passwords included.
 bool writeFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::fchmod(fd, 0600);  // an older file of the same name may have been wider
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
 }
 
 std::string keyOf(const ClipboardCapture::Files& files) {
@@ -79,6 +93,7 @@ ClipboardHistory::ClipboardHistory()
       readQueue_(kQueueLabel, base::QoS::utility) {
   std::error_code ec;
   fs::create_directories(folder_, ec);  // a failure shows in the writes, which fail silently
+  fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
   load();
   pollTimer_ =
       base::RunLoop::main().scheduledTimer(kPollInterval, true, [weak = weakFactory_.weak()] {
@@ -87,8 +102,23 @@ ClipboardHistory::ClipboardHistory()
 }
 
 ClipboardHistory::~ClipboardHistory() {
-  // A save still waiting is dropped, as one is when the program quits.
+  // The owner writes a pending save at quit (saveNow); one still waiting here is dropped.
   if (save_) save_->cancel();
+}
+
+bool ClipboardHistory::isPictureFileName(std::string_view name) {
+  // What store() writes: a UUID in canonical upper-case form and ".png".
+  constexpr std::string_view kSuffix = ".png";
+  if (name.size() != 36 + kSuffix.size() || !name.ends_with(kSuffix)) return false;
+  for (std::size_t i = 0; i < 36; ++i) {
+    const char c = name[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // --- Loading ---
@@ -259,6 +289,9 @@ void ClipboardHistory::dropFiles(const ClipboardEntry& entry) {
                   [&](const ClipboardEntry& e) { return e.content == entry.content; }))
     return;
   thumbnails_.erase(image->file);
+  // Only a picture of the history's own naming: a stored entry may name
+  // any file of the folder, the set-aside broken history among them.
+  if (!isPictureFileName(image->file)) return;
   if (const auto path = picturePath(image->file)) {
     std::error_code ec;
     fs::remove(*path, ec);
@@ -288,6 +321,13 @@ void ClipboardHistory::scheduleSave() {
   save_ = base::runOnMain(saveLater(weakFactory_.weak()));
 }
 
+void ClipboardHistory::saveNow() {
+  if (!hasPendingSave()) return;
+  save_->cancel();
+  save_.reset();
+  writeHistoryFile();
+}
+
 base::Task<void> ClipboardHistory::saveLater(base::WeakPtr<ClipboardHistory> history) {
   co_await base::sleep(kSaveDelay);
   if (base::isCancelled()) co_return;
@@ -304,12 +344,13 @@ void ClipboardHistory::writeHistoryFile() const {
 
 // --- Writing back and pictures ---
 
-void ClipboardHistory::paste(const ClipboardEntry& entry) {
-  platform::Pasteboard& board = generalPasteboard();
-  board.clearContents();
+bool ClipboardHistory::paste(const ClipboardEntry& entry) {
+  // What goes back is made first: content that is gone leaves the
+  // pasteboard as it is, instead of cleared and empty.
+  std::vector<platform::PasteboardItem> items;
   if (const auto* text = entry.content.asText()) {
-    board.writeItems(
-        {{{platform::pbtype::kString, platform::PlistData(text->text.begin(), text->text.end())}}});
+    items.push_back(
+        {{platform::pbtype::kString, platform::PlistData(text->text.begin(), text->text.end())}});
   } else if (const auto* image = entry.content.asImage()) {
     const auto path = picturePath(image->file);
     const auto bytes = path ? readFile(*path) : std::nullopt;
@@ -317,9 +358,8 @@ void ClipboardHistory::paste(const ClipboardEntry& entry) {
         bytes ? decodePicture(std::vector<std::uint8_t>(bytes->begin(), bytes->end()))
               : std::nullopt;
     if (const auto png = picture ? encodePNG(*picture) : std::nullopt)
-      board.writeItems({{{platform::pbtype::kPNG, *png}}});
+      items.push_back({{platform::pbtype::kPNG, *png}});
   } else if (const auto* files = entry.content.asFiles()) {
-    std::vector<platform::PasteboardItem> items;
     for (const auto& url : files->urls) {
       std::error_code ec;
       if (!fs::exists(url.path(), ec)) continue;
@@ -327,9 +367,13 @@ void ClipboardHistory::paste(const ClipboardEntry& entry) {
           {{platform::pbtype::kFileURL,
             platform::PlistData(url.absoluteString.begin(), url.absoluteString.end())}});
     }
-    board.writeItems(items);
   }
+  if (items.empty()) return false;
+  platform::Pasteboard& board = generalPasteboard();
+  board.clearContents();
+  board.writeItems(items);
   ownWrite_ = OwnWrite{board.changeCount(), entry.appID};
+  return true;
 }
 
 std::optional<ui::Bitmap> ClipboardHistory::thumbnail(const ClipboardEntry& entry) {

@@ -8,8 +8,9 @@
 // another app marks as transient or concealed is not kept.
 //
 // The history lives in the folder "Morvane/Clipboard" under Application
-// Support: "history.json" (saved 0.5 s after the last change) and one PNG file
-// per picture. A "history.json" that cannot be read is set aside under a name
+// Support, readable by the user alone (0700, files 0600): "history.json"
+// (saved 0.5 s after the last change, and at quit when a save is pending)
+// and one PNG file per picture. A "history.json" that cannot be read is set aside under a name
 // of its own ("history.json.broken", "history.json.broken-2", …) before the
 // history starts empty, so that a later save never overwrites it.
 //
@@ -20,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/dispatch.h"
@@ -57,8 +59,10 @@ class ClipboardHistory {
   const std::string& folder() const { return folder_; }
 
   // Writes the entry back to the general pasteboard; the next poll captures
-  // it again with the entry's app id, which moves it to the front.
-  void paste(const ClipboardEntry& entry);
+  // it again with the entry's app id, which moves it to the front. False,
+  // and the pasteboard left as it was, when the entry's content is gone (a
+  // picture file that no longer reads, files that no longer exist).
+  bool paste(const ClipboardEntry& entry);
   // Removes the entry (by id), and its picture file unless another entry shows it.
   void remove(const ClipboardEntry& entry);
   // Removes every entry and every picture file they name.
@@ -66,6 +70,15 @@ class ClipboardHistory {
   // The picture of an image entry, at most 600 pixels on its longer side;
   // kept once made. None for other entries and for a picture that cannot be read.
   std::optional<ui::Bitmap> thumbnail(const ClipboardEntry& entry);
+
+  // Writes a pending save now (at quit), so that a copy made just before is kept.
+  void saveNow();
+  // True while a save is pending.
+  bool hasPendingSave() const { return save_ && !save_->isFinished() && !save_->isCancelled(); }
+
+  // Whether a name is one the history gives its picture files: a UUID in
+  // canonical upper-case form followed by ".png". Only those are deleted.
+  static bool isPictureFileName(std::string_view name);
 
   // Reads the general pasteboard: files, else a text that is not blank, else
   // a picture; nothing for transient or concealed content. Touches no

@@ -12,7 +12,7 @@
 namespace strandle {
 
 // A bitmap of image data; none when the bytes are no picture this Mac reads
-// (PNG).
+// (PNG or TIFF).
 std::optional<ui::Bitmap> decodePicture(const std::vector<std::uint8_t>& bytes);
 // The PNG bytes of a bitmap; none when it cannot be encoded.
 std::optional<std::vector<std::uint8_t>> encodePNG(const ui::Bitmap& bitmap);

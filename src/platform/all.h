@@ -26,6 +26,7 @@
 #include "platform/screen_capture.h"
 #include "platform/screens.h"
 #include "platform/sha256.h"
+#include "platform/tiff.h"
 #include "platform/spaces.h"
 #include "platform/status_bar.h"
 #include "platform/symbols.h"

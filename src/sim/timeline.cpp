@@ -11,8 +11,11 @@
 #include "sim/apple_events.h"
 #include "sim/services.h"
 #include "sim/timeline_fields.h"
+#include "ui/bitmap.h"
 
 namespace sim {
+
+namespace {}  // namespace
 
 using nlohmann::json;
 

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "clipboard_fixture.h"
+#include "platform/tiff.h"
 
 namespace strandle {
 namespace {
@@ -200,10 +201,39 @@ TEST_F(ClipboardHistoryTest, APictureWrittenBackIsTheSamePicture) {
   EXPECT_EQ(entries()[0].content, picture.content);
   EXPECT_EQ(pngFiles().size(), 1u);
 
-  // Its file gone, the write-back leaves the pasteboard cleared and empty.
+  // Its file gone, nothing is written and what lies on the pasteboard stays.
   fs::remove(folder() + "/" + picture.content.asImage()->file);
-  history().paste(entries()[0]);
-  EXPECT_TRUE(board().items().empty());
+  copyText("still here");
+  const auto count = board().changeCount();
+  EXPECT_FALSE(history().paste(entries()[0]));
+  EXPECT_EQ(board().changeCount(), count);
+  EXPECT_EQ(board().string(platform::pbtype::kString), "still here");
+}
+
+TEST_F(ClipboardHistoryTest, APictureCopiedAsTIFFIsKeptAsPNG) {
+  start();
+  const ui::Bitmap picture = ui::Bitmap::solid({12, 8}, ui::Color::rgb(0.2, 0.4, 0.6));
+  platform::Image image{picture.pixelWidth(), picture.pixelHeight(), {}};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) image.pixels.push_back(picture.rawPixel(x, y));
+  const auto tiff = platform::encodeTIFF(image);
+  ASSERT_TRUE(tiff);
+  copy({{{platform::pbtype::kTIFF, *tiff}}});
+  advanceBy(0.5s);
+  ASSERT_EQ(entries().size(), 1u);
+  const auto* stored = entries()[0].content.asImage();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->width, 12);
+  EXPECT_EQ(stored->height, 8);
+  const auto file = read(folder() + "/" + stored->file);
+  const auto decoded = ui::Bitmap::decodePNG(std::vector<std::uint8_t>(file.begin(), file.end()));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->rawPixel(5, 5), picture.rawPixel(5, 5));
+
+  // Bytes that only claim to be TIFF are no picture.
+  copy({{{platform::pbtype::kTIFF, bytes("II*\0garbage")}}});
+  advanceBy(0.5s);
+  EXPECT_EQ(entries().size(), 1u);
 }
 
 TEST_F(ClipboardHistoryTest, FilesWrittenBackAreOnlyThoseThatStillExist) {
@@ -218,15 +248,46 @@ TEST_F(ClipboardHistoryTest, FilesWrittenBackAreOnlyThoseThatStillExist) {
   advanceBy(0.5s);
   EXPECT_EQ(entries()[0].key, "files:" + paths[0]);
 
-  // None left: an empty list, which the next poll does not keep.
+  // None left: nothing is written; the pasteboard keeps what it had.
   fs::remove(paths[0]);
   const auto before = entries();
-  history().paste(entries()[0]);
-  EXPECT_TRUE(board().items().empty());
+  const auto count = board().changeCount();
+  EXPECT_FALSE(history().paste(entries()[0]));
+  EXPECT_EQ(board().changeCount(), count);
+  EXPECT_EQ(board().data(platform::pbtype::kFileURL),
+            bytes(platform::Platform::current().fileSystem().fileURLString(paths[0])));
   advanceBy(0.5s);
   EXPECT_EQ(entries(), before);
-  EXPECT_EQ(logLines().back(),
-            "clipboard: read nothing to keep copied in com.apple.finder in 0 ms");
+}
+
+TEST_F(ClipboardHistoryTest, TrimmingDeletesOnlyPictureFilesOfTheHistorysOwnNaming) {
+  struct Case {
+    const char* name;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"0F8C2E5A-1B3D-4C6E-9A7B-2D4F6A8C0E1B.png", true},
+      {"history.json.broken", false},
+      {"history.json", false},
+      {"0f8c2e5a-1b3d-4c6e-9a7b-2d4f6a8c0e1b.png", false},  // not the form written
+      {"0F8C2E5A-1B3D-4C6E-9A7B-2D4F6A8C0E1B.png.bak", false},
+      {"0F8C2E5A1B3D-4C6E-9A7B-2D4F6A8C0E1B-.png", false},
+      {"notes.png", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    history_.reset();
+    fs::remove_all(folder());
+    write(folder() + "/" + c.name, "bytes the user keeps");
+    write(historyFile(),
+          std::string(R"([{"id":"6B1F4B8E-5C11-4C0B-8E55-0A1B2C3D4E5F","date":1,"key":"image:x",)"
+                      R"("content":{"image":{"file":")") +
+              c.name + R"(","width":1,"height":1}}}])");
+    start();
+    ASSERT_EQ(entries().size(), 1u);
+    history().clear();
+    EXPECT_EQ(fs::exists(folder() + "/" + c.name), !c.deleted);
+  }
 }
 
 }  // namespace

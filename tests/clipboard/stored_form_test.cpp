@@ -65,13 +65,38 @@ TEST_F(ClipboardStoredFormTest, SavesWaitHalfASecondAfterTheLastChange) {
   EXPECT_EQ(read(historyFile()), "[]");
 }
 
-TEST_F(ClipboardStoredFormTest, AChangeJustBeforeTheHistoryGoesIsNotWritten) {
+TEST_F(ClipboardStoredFormTest, AChangeJustBeforeQuittingIsWrittenAtQuit) {
   start();
   copyText("late");
-  advanceBy(0.5s);
-  history_.reset();
+  advanceBy(0.5s);  // stored; its save waits another 0.5 s
+  ASSERT_TRUE(history().hasPendingSave());
+  history().saveNow();
+  ASSERT_TRUE(fs::exists(historyFile()));
+  EXPECT_NE(read(historyFile()).find("late"), std::string::npos);
+  EXPECT_FALSE(history().hasPendingSave());
+
+  // The cancelled save does not write again; nothing pending, nothing written.
+  fs::remove(historyFile());
   advanceBy(1.0s);
+  history().saveNow();
   EXPECT_FALSE(fs::exists(historyFile()));
+}
+
+TEST_F(ClipboardStoredFormTest, TheFolderAndItsFilesAreTheUsersAlone) {
+  fs::create_directories(folder());
+  fs::permissions(folder(), fs::perms::all);
+  start();
+  copyText("a password");
+  advanceBy(0.5s);
+  copyPicture(png(4, 4, ui::Color::red()));
+  advanceBy(1.0s);
+  const auto mode = [](const std::string& path) {
+    return fs::status(path).permissions() & fs::perms::all;
+  };
+  EXPECT_EQ(mode(folder()), fs::perms::owner_all);
+  EXPECT_EQ(mode(historyFile()), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(pngFiles().size(), 1u);
+  EXPECT_EQ(mode(folder() + "/" + pngFiles()[0]), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ClipboardStoredFormTest, ReadingAcceptsAnyOrderNullAppIDsAndUnknownMembers) {

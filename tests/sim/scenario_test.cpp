@@ -148,3 +148,37 @@ TEST(SimulatedMacLifetimeTest, WorkQueuedByAMacThatIsGoneNeverRuns) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST(ScenarioCopyTest, APictureIsOfferedAsTIFFAndPNGByTheAppThatCopies) {
+  base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+  SimulatedMac mac(Scenario::parse(R"({
+      "apps": [{"bundle": "com.example.Editor", "name": "Editor",
+                "path": "/Applications/Editor.app", "running": true}],
+      "timeline": [
+        {"at": 1.0, "do": "copy", "app": "com.example.Editor",
+         "image": {"width": 30, "height": 20, "color": "#FF0000"}},
+        {"at": 2.0, "do": "copy", "image": {"width": 5, "height": 4, "format": "tiff"}}]})"));
+  platform::ScopedPlatform installed(mac);
+  mac.scheduleTimeline();
+  scheduler.advanceBy(base::Seconds(1.5));
+  auto& board = mac.pasteboards().general();
+  EXPECT_EQ(mac.frontmostBundle(), "com.example.Editor");
+  const auto tiff = board.data(platform::pbtype::kTIFF);
+  ASSERT_TRUE(tiff);
+  const auto image = platform::decodeTIFF(*tiff);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 30);
+  EXPECT_EQ(image->height, 20);
+  EXPECT_EQ(image->pixels[0], 0xFFFF0000u);
+  EXPECT_TRUE(board.data(platform::pbtype::kPNG));
+
+  scheduler.advanceBy(base::Seconds(1.0));
+  EXPECT_TRUE(board.data(platform::pbtype::kTIFF));
+  EXPECT_FALSE(board.data(platform::pbtype::kPNG)) << "TIFF alone";
+}
+
+}  // namespace
+}  // namespace sim

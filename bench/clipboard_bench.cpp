@@ -1,0 +1,99 @@
+// The clipboard history's stored form: saving a history of 200 entries (text
+// of a few hundred characters and pictures, alternately) and loading it in a
+// new history, against writing and reading the same bytes as a plain file.
+// Both run side by side in one benchmark; the counter "ratio" is the time of
+// the history over the time of the plain file (the goal: within 3×).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "base/scheduler.h"
+#include "clipboard/clipboard_history.h"
+#include "clipboard/history_file.h"
+#include "platform/platform.h"
+#include "platform/uuid.h"
+#include "sim/mac.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using strandle::ClipboardEntry;
+
+std::vector<ClipboardEntry> mixedHistory(const std::string& folder) {
+  std::vector<ClipboardEntry> entries;
+  for (int i = 0; i < static_cast<int>(strandle::ClipboardHistory::kLimit); ++i) {
+    ClipboardEntry e;
+    e.id = platform::newUUIDString();
+    e.date = base::Date{800'000'000.0 + i};
+    e.appID = i % 3 ? std::optional<std::string>("com.example.Editor") : std::nullopt;
+    if (i % 2) {
+      const std::string file = platform::newUUIDString() + ".png";
+      std::ofstream(fs::path(folder) / file) << "png";  // named, never decoded here
+      e.content = ClipboardEntry::Content::image(file, 640, 480);
+      e.key = "image:" + std::string(64, 'a' + i % 6);
+    } else {
+      std::string text = "Entry " + std::to_string(i) + ": ";
+      while (text.size() < 300) text += "some copied words / with \"quotes\" and a path ";
+      e.content = ClipboardEntry::Content::text(text);
+      e.key = "text:" + std::string(64, 'a' + i % 6);
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+double since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_SaveAndLoad200Entries(benchmark::State& state) {
+  base::Scheduler scheduler(base::Scheduler::Mode::virtualTime);
+  sim::SimulatedMac mac(sim::Scenario::parse("{}"));
+  platform::ScopedPlatform installed(mac);
+  const std::string folder = mac.home() + "/Library/Application Support/Morvane/Clipboard";
+  fs::create_directories(folder);
+  const std::string bytes = strandle::encodeHistory(mixedHistory(folder));
+  std::ofstream(fs::path(folder) / "history.json", std::ios::binary) << bytes;
+  auto history = std::make_unique<strandle::ClipboardHistory>();
+  if (history->entries.get().size() != strandle::ClipboardHistory::kLimit)
+    state.SkipWithError("the history did not load");
+  const ClipboardEntry none{"00000000-0000-0000-0000-000000000000", {}, {}, {}, ""};
+  const fs::path plain = fs::path(mac.home()) / "plain.json";
+  double historySeconds = 0, plainSeconds = 0;
+
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    history->remove(none);  // changes nothing, but schedules a save
+    history->saveNow();
+    history = std::make_unique<strandle::ClipboardHistory>();
+    benchmark::DoNotOptimize(history->entries.get().data());
+    historySeconds += since(start);
+
+    start = std::chrono::steady_clock::now();
+    {
+      const fs::path temporary = plain.string() + ".tmp";
+      std::ofstream(temporary, std::ios::binary) << bytes;
+      fs::rename(temporary, plain);
+      std::ifstream in(plain, std::ios::binary);
+      std::ostringstream read;
+      read << in.rdbuf();
+      benchmark::DoNotOptimize(read.str().data());
+    }
+    plainSeconds += since(start);
+  }
+  if (history->entries.get().size() != strandle::ClipboardHistory::kLimit)
+    state.SkipWithError("the history was not kept");
+  state.counters["historyMs"] = historySeconds * 1000 / static_cast<double>(state.iterations());
+  state.counters["plainMs"] = plainSeconds * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = historySeconds / std::max(plainSeconds, 1e-12);
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_SaveAndLoad200Entries)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace

@@ -1,0 +1,301 @@
+#include "clipboard/clipboard_view.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "clipboard/clipboard_controller.h"
+#include "clipboard/ruled_paper.h"
+#include "clipboard/text_layout.h"
+#include "panelkit/hover_tracking.h"
+#include "platform/platform.h"
+#include "platform/workspace.h"
+
+namespace strandle {
+
+namespace {
+
+using ui::Color;
+using ui::Font;
+using ui::FontWeight;
+using ui::View;
+
+constexpr double kCornerRadius = 12;
+const Color kPrimary = Color::primaryLabel();
+
+Color colorOf(std::uint32_t argb) {
+  return Color::rgb(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                    (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
+}
+
+// The icon of a file or an app bundle, as the workspace gives it: its colour
+// stands for the artwork.
+View iconView(const std::string& path, double side) {
+  const platform::Icon icon = platform::Platform::current().workspace().iconForFile(path);
+  return ui::RoundedRectangle(side * 0.22).fill(colorOf(icon.argb)).frame(side, side);
+}
+
+// The glass under the small buttons: a light frosted fill.
+View glass(ui::Shape shape) {
+  return ui::ShapeView(shape).fill(Color::white(1, 0.72));
+}
+
+// A capsule behind a label, tinted while hovered, over the glass.
+View pillBackground(bool hovered) {
+  return ui::ZStack(
+      {glass(ui::Shape::capsule()), ui::Capsule().fill(kPrimary.opacity(hovered ? 0.07 : 0))});
+}
+
+View copyButton(std::function<void()> action) {
+  return ui::WithState<bool>(false, [action](ui::State<bool> hovered) {
+    const View label = ui::HStack({.spacing = 5, .alignment = ui::Alignment::center()},
+                                  {ui::SymbolImage("doc.on.doc"), ui::Text("Copy")})
+                           .font(Font::system(12, FontWeight::semibold))
+                           .foregroundColor(kPrimary)
+                           .padding(ui::EdgeInsets::horizontal(14))
+                           .frame(std::nullopt, 30)
+                           .background(pillBackground(*hovered))
+                           .contentShape(ui::Shape::capsule());
+    return onHoverTracked(ui::Button(action, label).buttonStyle(ui::PlainButtonStyle()),
+                          [hovered](bool inside) { hovered.set(inside); })
+        .help("Copy without pasting")
+        .accessibilityLabel("Copy without pasting");
+  });
+}
+
+View cardButton(std::string symbol, std::string help, std::function<void()> action) {
+  return ui::WithState<bool>(false, [symbol, help, action](ui::State<bool> hovered) {
+    const View label =
+        ui::SymbolImage(symbol)
+            .font(Font::system(9, FontWeight::bold))
+            .foregroundColor(kPrimary)
+            .frame(20, 20)
+            .background(ui::ZStack({glass(ui::Shape::circle()),
+                                    ui::Circle().fill(kPrimary.opacity(*hovered ? 0.12 : 0))}))
+            .contentShape(ui::Shape::circle());
+    return onHoverTracked(ui::Button(action, label).buttonStyle(ui::PlainButtonStyle()),
+                          [hovered](bool inside) { hovered.set(inside); })
+        .help(help)
+        .accessibilityLabel(help);
+  });
+}
+
+struct ClearState {
+  bool isHovered = false;
+  bool isAsking = false;
+};
+
+// An armed clear button falls back after 3 s. A coroutine of its own, so
+// that the state lives in its frame rather than in a closure that goes.
+base::Task<void> disarmLater(ui::State<ClearState> state) {
+  if (!state->isAsking) co_return;
+  co_await base::sleep(base::Seconds(3));
+  state.update([](ClearState& s) { s.isAsking = false; });
+}
+
+View clearButton(std::function<void()> action) {
+  return ui::WithState<ClearState>({}, [action](ui::State<ClearState> state) {
+    const bool asking = state->isAsking;
+    const View label = ui::Text(asking ? "Clear All?" : "Clear")
+                           .font(Font::system(13, FontWeight::medium))
+                           .foregroundColor(asking ? Color::red() : kPrimary)
+                           .padding(ui::EdgeInsets::horizontal(12))
+                           .frame(std::nullopt, 30)
+                           .background(pillBackground(state->isHovered))
+                           .contentShape(ui::Shape::capsule());
+    const auto tap = [action, state] {
+      // The first click arms; the second clears and disarms.
+      if (state->isAsking) action();
+      state.update([](ClearState& s) { s.isAsking = !s.isAsking; });
+    };
+    return onHoverTracked(ui::Button(tap, label).buttonStyle(ui::PlainButtonStyle()),
+                          [state](bool inside) {
+                            state.update([inside](ClearState& s) { s.isHovered = inside; });
+                          })
+        .help("Remove everything from the history")
+        .accessibilityLabel("Clear the clipboard history")
+        // An armed button falls back after 3 s.
+        .task(ui::Key(asking), [state] { return disarmLater(state); });
+  });
+}
+
+View textBody(const ClipboardEntry& entry, const std::string& text) {
+  const TextLayout layout = TextLayout::fit(text, entry.key);
+  std::vector<View> lines;
+  for (const auto& line : layout.lines(text))
+    lines.push_back(ui::Text(line).lineLimit(1).frame(TextLayout::kTextWidth, std::nullopt,
+                                                      ui::Alignment::leading()));
+  return ui::VStack({.spacing = layout.gap, .alignment = ui::Alignment::leading()},
+                    std::move(lines))
+      .font(Font::system(layout.size))
+      .foregroundColor(kPrimary);
+}
+
+View filesBody(const ClipboardEntry::Content::Files& files) {
+  std::vector<View> row;
+  if (!files.urls.empty()) row.push_back(iconView(files.urls.front().path(), 36));
+  row.push_back(ui::Text(filesLabel(files))
+                    .font(Font::system(11, FontWeight::medium))
+                    .lineLimit(3)
+                    .truncationMode(ui::Truncation::middle)
+                    .foregroundColor(kPrimary));
+  return ui::HStack({.spacing = 8, .alignment = ui::Alignment::center()}, std::move(row))
+      .frame(ui::FrameSpec{.maxHeight = ui::infinity, .alignment = ui::Alignment::leading()});
+}
+
+View footer(const ClipboardEntry& entry) {
+  std::vector<View> row;
+  if (entry.appID)
+    if (auto app = platform::Platform::current().workspace().urlForApplication(*entry.appID))
+      row.push_back(iconView(*app, 14));
+  row.push_back(ui::Text(ageLabel(entry.date, base::Date::now())).font(Font::system(10)));
+  row.push_back(ui::Spacer(0));
+  if (const auto* image = entry.content.asImage())
+    row.push_back(ui::Text(pixelSizeLabel(image->width, image->height))
+                      .font(Font::system(10).monospacedDigit())
+                      .lineLimit(1)
+                      .fixedSize());
+  const bool overPicture = entry.content.asImage() != nullptr;
+  return ui::HStack({.spacing = 5, .alignment = ui::Alignment::center()}, std::move(row))
+      .foregroundColor(overPicture ? Color::white().opacity(0.9) : Color::secondaryLabel());
+}
+
+View cardBackground(ClipboardHistory& history, const ClipboardEntry& entry, bool hovered) {
+  const auto shape = ui::Shape::roundedRectangle(kCornerRadius);
+  if (const auto* text = entry.content.asText()) {
+    const TextLayout layout = TextLayout::fit(text->text, entry.key);
+    return ui::ZStack({RuledPaper{layout.pitch, layout.baseline + 8 + 1, 26}.body(),
+                       ui::ColorView(kPrimary.withAlpha(hovered ? 0.08 : 0))})
+        .frame(ClipboardView::kCardWidth, ClipboardView::kCardHeight)
+        .clipShape(shape);
+  }
+  if (entry.content.asImage()) {
+    if (auto picture = history.thumbnail(entry)) {
+      const ui::LinearGradient shade{
+          {{Color::black().withAlpha(0), 0}, {Color::black().withAlpha(0.55), 1}}};
+      return ui::ZStack(ui::Alignment::bottom(),
+                        {ui::Image(*picture)
+                             .resizable()
+                             .aspectRatio(ui::ContentMode::fill)
+                             .frame(ClipboardView::kCardWidth, ClipboardView::kCardHeight),
+                         ui::Rectangle().fill(shade).frame(ClipboardView::kCardWidth, 34),
+                         ui::ColorView(Color::black().withAlpha(hovered ? 0.15 : 0))})
+          .frame(ClipboardView::kCardWidth, ClipboardView::kCardHeight)
+          .clipShape(shape);
+    }
+  }
+  return ui::RoundedRectangle(kCornerRadius)
+      .fill(kPrimary.withAlpha(hovered ? 0.13 : 0.06))
+      .frame(ClipboardView::kCardWidth, ClipboardView::kCardHeight);
+}
+
+View card(ClipboardController& controller, const ClipboardEntry& entry) {
+  ClipboardController* c = &controller;
+  return ui::WithState<bool>(false, [c, entry](ui::State<bool> hovered) {
+    View body;
+    if (const auto* text = entry.content.asText())
+      body = textBody(entry, text->text);
+    else if (const auto* files = entry.content.asFiles())
+      body = filesBody(*files);
+    const auto shape = ui::Shape::roundedRectangle(kCornerRadius);
+    View face =
+        ui::VStack({.spacing = 6, .alignment = ui::Alignment::leading()},
+                   {body.frame(ui::FrameSpec{.maxWidth = ui::infinity,
+                                             .maxHeight = ui::infinity,
+                                             .alignment = ui::Alignment::topLeading()}),
+                    footer(entry)})
+            .padding(8)
+            .frame(ClipboardView::kCardWidth, ClipboardView::kCardHeight)
+            .background(cardBackground(c->history(), entry, *hovered))
+            .contentShape(shape)
+            .onTapGesture([c, entry] { c->paste(entry); })
+            .accessibilityLabel(entry.content.asText() ? trimmedText(entry.content.asText()->text)
+                                : entry.content.asFiles() ? filesLabel(*entry.content.asFiles())
+                                                          : "Picture");
+    face = onHoverTracked(std::move(face), [hovered](bool inside) { hovered.set(inside); });
+    const View copy = ui::If(
+        *hovered, copyButton([c, entry] {
+                    c->history().paste(entry);
+                    c->close();
+                  }).transition(ui::Transition::scaled(0.8).combined(ui::Transition::fade())));
+    const View remove =
+        ui::If(*hovered, cardButton("trash", "Remove from the history",
+                                    [c, entry] {
+                                      ui::withAnimation(ui::Animation::spring(0.2, 0.85, 0),
+                                                        [&] { c->history().remove(entry); });
+                                    })
+                             .padding(5)
+                             .transition(ui::Transition::fade()));
+    return face.overlay(copy)
+        .overlay(remove, ui::Alignment::topTrailing())
+        .animation(ui::Animation::easeOut(0.1), ui::Key(*hovered));
+  });
+}
+
+}  // namespace
+
+std::string ageLabel(base::Date date, base::Date now) {
+  const auto s = static_cast<long long>(now.timeIntervalSince(date).count());
+  if (s < 60) return "now";
+  if (s < 3600) return fmt::format("{}m", s / 60);
+  if (s < 86400) return fmt::format("{}h", s / 3600);
+  return fmt::format("{}d", s / 86400);
+}
+
+std::string pixelSizeLabel(int width, int height) {
+  return fmt::format("{}\u00D7{}", width, height);
+}
+
+std::string filesLabel(const ClipboardEntry::Content::Files& files) {
+  if (files.urls.size() == 1)
+    return std::filesystem::path(files.urls.front().path()).filename().string();
+  return fmt::format("{} files", files.urls.size());
+}
+
+double ClipboardView::contentHeight(std::size_t count) {
+  if (count == 0) return kEmptyHeight;
+  const auto rows = static_cast<double>((count + kColumns - 1) / kColumns);
+  const double pitch = kCardHeight + kSpacing;
+  return std::min(rows * pitch - kSpacing, kMaxRows * pitch);
+}
+
+base::Size ClipboardView::panelSize(std::size_t count) {
+  return {kGridWidth + 2 * kPadding,
+          kPadding + kHeaderHeight + 10 + contentHeight(count) + kPadding};
+}
+
+ui::View ClipboardView::body() const {
+  ClipboardController* c = &controller;
+  const auto& entries = c->history().entries.get();
+  std::vector<View> header{ui::Text("Clipboard")
+                               .font(Font::system(13, FontWeight::semibold))
+                               .padding(ui::EdgeInsets{0, 4, 0, 0}),
+                           ui::Spacer(16)};
+  if (!entries.empty()) header.push_back(clearButton([c] { c->history().clear(); }));
+
+  View content;
+  if (entries.empty()) {
+    content = ui::Text("Nothing copied yet")
+                  .foregroundColor(Color::secondaryLabel())
+                  .frame(kGridWidth, kEmptyHeight);
+  } else {
+    std::vector<ui::GridItem> columns(kColumns, ui::GridItem::fixed(kCardWidth, kSpacing));
+    std::vector<View> cards;
+    cards.reserve(entries.size());
+    for (const auto& entry : entries) cards.push_back(card(*c, entry).id(ui::Key(entry.id)));
+    content = ui::ScrollView(ui::Axis::vertical,
+                             ui::LazyVGrid(std::move(columns), kSpacing, std::move(cards)))
+                  .frame(kGridWidth, contentHeight(entries.size()));
+  }
+  return ui::VStack(
+             {.spacing = 10, .alignment = ui::Alignment::leading()},
+             {ui::HStack({.spacing = 8, .alignment = ui::Alignment::center()}, std::move(header))
+                  .frame(kGridWidth, kHeaderHeight),
+              std::move(content)})
+      .padding(kPadding)
+      .fixedSize();
+}
+
+}  // namespace strandle

@@ -1,0 +1,52 @@
+#pragma once
+// How a text card of the clipboard panel sets its text: the largest of four
+// system-font sizes (18, 15, 13, 11 with line spacing 4, 3, 3, 2) whose
+// number of lines fits the card's 134 × 58-point text area, else the
+// smallest, cut at its line limit. `fit` chooses once per entry key and
+// `measure` measures the line pitch and first baseline once per size: both
+// are kept for the life of the process, since a key always names the same
+// text and a size always measures the same. Main thread only.
+
+#include <string>
+#include <vector>
+
+namespace strandle {
+
+struct TextLayout {
+  static constexpr double kTextWidth = 134;
+  static constexpr double kTextHeight = 58;
+  // Only the start of a long text decides its size.
+  static constexpr std::size_t kSampleLength = 400;
+
+  double size = 11;     // points of the system font
+  double gap = 2;       // spacing added between lines
+  double pitch = 1;     // one baseline to the next; always above 0
+  double baseline = 0;  // top of the text to its first baseline
+  int lineLimit = 1;    // at least 1
+
+  struct Metrics {
+    double pitch = 1;
+    double baseline = 0;
+  };
+
+  // The layout for a text, kept under `key` (the entry's content key).
+  static TextLayout fit(const std::string& text, const std::string& key);
+  // Pitch and first baseline of the system font at `size` with `gap`
+  // between lines, kept under the size.
+  static Metrics measure(double size, double gap);
+  // How many times `measure` did measure (not served from its cache): for tests.
+  static int measurements();
+
+  // The lines a card shows of `text` in this layout: the text trimmed at both
+  // ends, wrapped at words to the text width; at most `lineLimit` lines, the
+  // last of which holds the rest of its paragraph (cut with an ellipsis when
+  // drawn) and ends in an ellipsis when more paragraphs follow.
+  std::vector<std::string> lines(const std::string& text) const;
+
+  friend bool operator==(const TextLayout&, const TextLayout&) = default;
+};
+
+// The text without whitespace and newlines at either end.
+std::string trimmedText(const std::string& text);
+
+}  // namespace strandle

@@ -1,0 +1,128 @@
+// Card text: the largest of the four sizes whose line capacity holds the
+// text, the fallback for a text too long for any, one layout per key, only
+// the first 400 characters measured; the lines a card shows; and where the
+// ruled paper's rules lie.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "clipboard/ruled_paper.h"
+#include "clipboard/text_layout.h"
+
+namespace strandle {
+namespace {
+
+std::string words(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += i ? " word" : "word";
+  return out;
+}
+
+int capacity(double size, double gap) {
+  return static_cast<int>(std::floor((58 + gap) / TextLayout::measure(size, gap).pitch));
+}
+
+TEST(TextLayoutTest, TheLargestSizeWhoseCapacityHoldsTheText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    double size;
+  };
+  const Case cases[] = {
+      {"one line", "Hello", 18},           {"one line with blank ends", "\n\n  Hello  \n", 18},
+      {"two short lines", "one\ntwo", 18}, {"three lines", "a\nb\nc", 13},
+      {"four lines", "a\nb\nc\nd", 11},    {"many words", words(60), 11},
+      {"far too long", words(300), 11},
+  };
+  for (const auto& c : cases) {
+    const TextLayout layout = TextLayout::fit(c.text, std::string("case:") + c.name);
+    EXPECT_EQ(layout.size, c.size) << c.name;
+    const double gap = c.size == 18 ? 4 : c.size == 11 ? 2 : 3;
+    EXPECT_EQ(layout.gap, gap) << c.name;
+    EXPECT_GT(layout.pitch, 0) << c.name;
+    EXPECT_GE(layout.lineLimit, 1) << c.name;
+  }
+}
+
+TEST(TextLayoutTest, OneLineGetsTheCapacityAt18AndTooLongGetsTheFallback) {
+  const TextLayout one = TextLayout::fit("Hi", "text:one-line");
+  EXPECT_EQ(one.lineLimit, capacity(18, 4));
+  EXPECT_EQ(one.lineLimit, static_cast<int>(std::floor(62 / one.pitch)));
+
+  const TextLayout longText = TextLayout::fit(words(400), "text:too-long");
+  const auto small = TextLayout::measure(11, 2);
+  EXPECT_EQ(longText.size, 11);
+  EXPECT_EQ(longText.gap, 2);
+  EXPECT_EQ(longText.pitch, small.pitch);
+  EXPECT_EQ(longText.lineLimit, std::max(1, static_cast<int>(std::floor(60 / small.pitch))));
+  EXPECT_EQ(longText.lines(words(400)).size(), static_cast<std::size_t>(longText.lineLimit));
+}
+
+TEST(TextLayoutTest, ALineTooManyAt18TriesTheSmallerSizesInTurn) {
+  // Texts that wrap to more lines the longer they are: each size is taken
+  // only when every larger one cannot hold the text.
+  double last = 18;
+  bool saw15 = false;
+  for (int n = 1; n <= 40; ++n) {
+    const TextLayout layout = TextLayout::fit(words(n), "words:" + std::to_string(n));
+    EXPECT_LE(layout.size, last) << n;
+    last = layout.size;
+    saw15 |= layout.size == 15;
+  }
+  EXPECT_TRUE(saw15);
+  EXPECT_EQ(last, 11);
+}
+
+TEST(TextLayoutTest, OneLayoutPerKeyAndNoMeasuringTwice) {
+  const TextLayout first = TextLayout::fit("a\nb\nc\nd\ne", "text:shared");
+  const int measured = TextLayout::measurements();
+  // The same key keeps its layout, whatever text comes with it.
+  EXPECT_EQ(TextLayout::fit("x", "text:shared"), first);
+  TextLayout::fit("another text", "text:another");
+  EXPECT_EQ(TextLayout::measurements(), measured) << "sizes are measured once";
+}
+
+TEST(TextLayoutTest, OnlyTheFirst400CharactersAreJudged) {
+  // "Hi" and 398 zero-width spaces take one line; the words after them are
+  // never looked at.
+  std::string head = "Hi";
+  for (int i = 0; i < 398; ++i) head += "\u200B";
+  const std::string text = head + words(200);
+  EXPECT_EQ(TextLayout::fit(text, "text:judged-by-400").size,
+            TextLayout::fit(head, "text:head-only").size);
+}
+
+TEST(TextLayoutTest, CardLinesWrapAtWordsAndTheLastHoldsTheRest) {
+  TextLayout layout = TextLayout::fit("x", "text:lines");
+  layout.lineLimit = 3;
+  const auto lines = layout.lines("  first line\nsecond\n" + words(40) + "  ");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "first line");
+  EXPECT_EQ(lines[1], "second");
+  EXPECT_EQ(lines[2], words(40));
+  const auto more = layout.lines("one\ntwo\nthree\nfour");
+  EXPECT_EQ(more, (std::vector<std::string>{"one", "two", "three\u2026"}));
+  const auto wrapped = TextLayout{18, 4, 26, 17, 9}.lines(words(20));
+  EXPECT_GT(wrapped.size(), 2u);
+  for (const auto& line : wrapped) EXPECT_EQ(line.rfind("word", 0), 0u) << line;
+}
+
+TEST(RuledPaperTest, RulesFromTheFirstWhileAboveTheBottomMargin) {
+  struct Case {
+    double pitch, firstRule, height;
+    std::vector<double> rules;
+  };
+  const Case cases[] = {
+      {20, 30, 96, {30, 50}},  // 70 is not below 96 − 26
+      {19.5, 30, 96, {30, 49.5, 69}},
+      {10, 70, 96, {}},  // the first rule is not above the margin
+      {26, 26, 200, {26, 52, 78, 104, 130, 156}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ((RuledPaper{c.pitch, c.firstRule, 26}.rules(c.height)), c.rules) << c.pitch;
+}
+
+}  // namespace
+}  // namespace strandle

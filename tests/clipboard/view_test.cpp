@@ -1,0 +1,150 @@
+// The clipboard panel: its size for the number of entries, the ages and
+// labels of the cards' footers, and the clear button that asks once (and
+// forgets the question after 3 s), clicked in the panel on the simulated screen.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_view.h"
+#include "clipboard_fixture.h"
+#include "panelkit/floating_panel.h"
+
+namespace strandle {
+namespace {
+
+TEST(ClipboardViewTest, ThePanelsSizeFollowsTheRowsUpToThreeAndAPart) {
+  struct Case {
+    std::size_t entries;
+    double content;
+  };
+  const Case cases[] = {{0, 80},  {1, 96},   {4, 96},     {5, 200},    {8, 200},
+                        {9, 304}, {12, 304}, {13, 353.6}, {200, 353.6}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(ClipboardView::contentHeight(c.entries), c.content, 1e-9) << c.entries;
+    const base::Size size = ClipboardView::panelSize(c.entries);
+    EXPECT_EQ(size.width, 652) << c.entries;
+    EXPECT_NEAR(size.height, 68 + c.content, 1e-9) << c.entries;
+  }
+  EXPECT_EQ(ClipboardView::panelSize(0).height, 148);
+}
+
+TEST(ClipboardViewTest, AgesInWholeMinutesHoursAndDays) {
+  const base::Date now{800'000'000};
+  struct Case {
+    double secondsAgo;
+    const char* label;
+  };
+  const Case cases[] = {{0, "now"},     {59, "now"},   {59.9, "now"},
+                        {60, "1m"},     {3599, "59m"}, {3600, "1h"},
+                        {86399, "23h"}, {86400, "1d"}, {200 * 86400, "200d"},
+                        {-30, "now"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ageLabel(now.adding(base::Seconds(-c.secondsAgo)), now), c.label) << c.secondsAgo;
+}
+
+TEST(ClipboardViewTest, PixelSizesAndFileLabels) {
+  EXPECT_EQ(pixelSizeLabel(1920, 1080), "1920\u00D71080");
+  const auto url = [](const char* path) { return *FileURL::parse(std::string("file://") + path); };
+  using Files = ClipboardEntry::Content::Files;
+  EXPECT_EQ(filesLabel(Files{{url("/Users/me/Documents/A%20long%20name.txt")}}), "A long name.txt");
+  EXPECT_EQ(filesLabel(Files{{url("/a"), url("/b"), url("/c")}}), "3 files");
+  EXPECT_EQ(filesLabel(Files{}), "0 files");
+}
+
+class ClipboardPanelTest : public ClipboardTest {
+ protected:
+  ClipboardController& open() {
+    controller_ = std::make_unique<ClipboardController>();
+    controller_->toggle({600, 0, 60, 60});
+    settle();
+    return *controller_;
+  }
+  void settle() {
+    advanceBy(0s);
+    controller_->panel()->hosting().layoutSubtreeIfNeeded();
+  }
+  std::string dump() {
+    settle();
+    return controller_->panel()->hosting().layoutDump();
+  }
+  // Clicks the centre of the first view whose dump line holds `needle`.
+  bool click(const std::string& needle) {
+    const std::string d = dump();
+    const std::size_t at = d.find(needle);
+    if (at == std::string::npos) return false;
+    const std::size_t start = d.rfind('\n', at) + 1;
+    const std::string line = d.substr(start, d.find('\n', at) - start);
+    static const std::regex kFrame(R"(\[(-?[\d.]+), (-?[\d.]+), (-?[\d.]+), (-?[\d.]+)\])");
+    std::smatch m;
+    if (!std::regex_search(line, m, kFrame)) return false;
+    const base::Rect panel = controller_->panel()->frame();
+    const double x = std::stod(m[1]) + std::stod(m[3]) / 2;
+    const double y = std::stod(m[2]) + std::stod(m[4]) / 2;
+    return controller_->panel()->click({panel.minX() + x, panel.maxY() - y}, false);
+  }
+
+  std::unique_ptr<ClipboardController> controller_;
+};
+
+TEST_F(ClipboardPanelTest, EmptyItSaysSoAndOffersNoClear) {
+  open();
+  const std::string d = dump();
+  EXPECT_NE(d.find("\"Nothing copied yet\""), std::string::npos) << d;
+  EXPECT_EQ(d.find("\"Clear\""), std::string::npos) << d;
+  EXPECT_EQ(controller_->panel()->frame().size, (base::Size{652, 148}));
+}
+
+TEST_F(ClipboardPanelTest, ClearAsksOnceAndForgetsTheQuestionAfterThreeSeconds) {
+  start();
+  copyText("one");
+  advanceBy(0.5s);
+  history_.reset();  // the controller makes its own, on the same home
+  advanceBy(1s);
+  auto& c = open();
+  ASSERT_EQ(c.history().entries.get().size(), 0u) << "only what is copied from now on";
+  copyText("two");
+  advanceBy(0.5s);
+  ASSERT_EQ(c.history().entries.get().size(), 1u);
+  EXPECT_EQ(c.panel()->frame().size, (base::Size{652, 164}));
+
+  ASSERT_TRUE(click("\"Clear\""));
+  EXPECT_NE(dump().find("\"Clear All?\""), std::string::npos);
+  EXPECT_EQ(c.history().entries.get().size(), 1u) << "the first click only asks";
+  advanceBy(2.9s);
+  EXPECT_NE(dump().find("\"Clear All?\""), std::string::npos);
+  advanceBy(0.2s);
+  EXPECT_NE(dump().find("\"Clear\""), std::string::npos);
+  EXPECT_EQ(dump().find("\"Clear All?\""), std::string::npos) << "3 s later it asks no more";
+
+  ASSERT_TRUE(click("\"Clear\""));
+  ASSERT_TRUE(click("\"Clear All?\""));
+  EXPECT_TRUE(c.history().entries.get().empty());
+  EXPECT_EQ(dump().find("\"Clear"), std::string::npos);
+  EXPECT_TRUE(c.isOpen.get());
+}
+
+TEST_F(ClipboardPanelTest, AClickOnACardPastesItIntoTheFrontApp) {
+  auto& c = open();
+  mac_.activate(kEditor);
+  copyText("first");
+  advanceBy(0.5s);
+  copyText("second");
+  advanceBy(0.5s);
+  ASSERT_TRUE(click("\"first\""));
+  EXPECT_FALSE(c.isOpen.get());
+  EXPECT_EQ(board().string(platform::pbtype::kString), "first");
+  EXPECT_EQ(mac_.postedKeys().size(), 2u);
+}
+
+TEST_F(ClipboardPanelTest, APictureCardShowsItsPixelSize) {
+  auto& c = open();
+  copyPicture(png(1920, 1080, ui::Color::blue()));
+  advanceBy(0.5s);
+  ASSERT_EQ(c.history().entries.get().size(), 1u);
+  EXPECT_NE(dump().find("\"1920\u00D71080\""), std::string::npos) << dump();
+}
+
+}  // namespace
+}  // namespace strandle
