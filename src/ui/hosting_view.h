@@ -62,6 +62,7 @@ class HostingView : public NativeView {
   NativeView* hitTest(base::Point pointInSuperview) override;
   void mouseDown(const MouseEvent& e) override;
   void mouseUp(const MouseEvent& e) override;
+  void mouseDragged(const MouseEvent& e) override;
   void rightMouseDown(const MouseEvent& e) override;
   void mouseEntered(const MouseEvent& e, const TrackingArea& area) override;
   void mouseExited(const MouseEvent& e, const TrackingArea& area) override;
@@ -79,6 +80,8 @@ class HostingView : public NativeView {
  private:
   void scheduleUpdate();
   void syncTrackingAndNatives();
+  // Reports the pointer at `p` (this view's space) to the drag gesture of `n`.
+  void dragTo(const Node& n, base::Point p);
 
   std::shared_ptr<Graph> graph_;
   std::unique_ptr<Node> root_;
@@ -86,6 +89,12 @@ class HostingView : public NativeView {
   std::function<View()> body_;
   bool scheduled_ = false;
   std::string pressed_;
+  // The drag gesture the press went to: where it began, whether it has moved far enough.
+  struct DragInProgress {
+    base::Point start;
+    bool started = false;
+  };
+  std::optional<DragInProgress> drag_;
   std::string dropTarget_;
   struct Hover {
     std::uint64_t area;

@@ -123,6 +123,8 @@ class Window : public platform::OwnWindow {
   bool mouseDown(base::Point screen, MouseButton button = MouseButton::left,
                  bool applicationIsActive = false);
   void mouseUp(base::Point screen, MouseButton button = MouseButton::left);
+  // The pointer moved with the left button down: the view that took the press hears it.
+  void mouseDragged(base::Point screen);
   bool click(base::Point screen, bool applicationIsActive = false);
   bool rightClick(base::Point screen, bool applicationIsActive = false);
   // Re-evaluates tracking areas at the last pointer location (after layout).
