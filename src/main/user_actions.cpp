@@ -45,6 +45,8 @@ void UserActions::perform(const sim::TimelineAction& a) {
     click(pointOrTarget(a, "point", "target"), right);
   } else if (a.action == "hover") {
     moveTo(pointOrTarget(a, "point", "target"));
+  } else if (a.action == "drag" && a.fields.contains("toValue")) {
+    dragSliderToValue(a);
   } else if (a.action == "drag") {
     const base::Point from = pointOrTarget(a, "from", "target");
     base::Point to = host_.mac().pointer();
@@ -212,6 +214,39 @@ void UserActions::dragTo(base::Point screen, bool right) {
   sendToMonitors(
       right ? platform::EventType::rightMouseDragged : platform::EventType::leftMouseDragged,
       screen, pressedIn_.has_value(), pressedIn_);
+  if (!right) dragInPressedWindow(screen);
+}
+
+void UserActions::dragInPressedWindow(base::Point screen) {
+  if (!pressedIn_) return;
+  for (const auto& w : host_.allWindows())
+    if (w.number == *pressedIn_)
+      if (auto* window = programWindow(w.window)) window->mouseDragged(screen);
+}
+
+void UserActions::dragSliderToValue(const sim::TimelineAction& a) {
+  const auto value = a.fields.find("toValue");
+  if (!value->is_number())
+    throw sim::ScenarioError(fmt::format("{}: \"toValue\" must be a number", when(a)));
+  const base::Point from = aimAt(a, "target");
+  std::vector<const ui::Window*> windows;
+  for (const auto& w : host_.visibleWindows())
+    if (const auto* window = programWindow(w.window)) windows.push_back(window);
+  std::optional<ui::AccessibleElement> slider;
+  for (const char* k : {"label", "identifier", "id"}) {
+    const auto target = a.fields.find("target");
+    if (target->is_string())
+      slider = ui::findAccessible(windows, target->get<std::string>());
+    else if (const auto v = target->find(k); v != target->end() && v->is_string())
+      slider = ui::findAccessible(windows, v->get<std::string>());
+    if (slider) break;
+  }
+  if (!slider || !slider->track)
+    throw sim::ScenarioError(fmt::format("{}: the target is not a slider", when(a)));
+  const base::Point to = slider->track->pointFor(value->get<double>(), slider->screenFrame);
+  press(from, false);
+  dragTo(to, false);
+  release(to, false);
 }
 
 void UserActions::click(base::Point screen, bool right) {

@@ -56,7 +56,8 @@ View header(const DockStore& store) {
                            "of it.")
                           .font(Font::system(11.5))
                           .foregroundStyle(kit::primary(kit::kSecondaryText))
-                          .fixedSize(false, true)})});
+                          .fixedSize(false, true)})
+                  .frame({.maxWidth = infinity, .alignment = Alignment::leading()})});
   View tiles =
       HStack({.spacing = 8},
              {StatTile{pinned, "Pinned Apps", "pin.fill"}.body(),

@@ -95,11 +95,12 @@ View SidebarRow::body() const {
   return WithState<bool>(
              false,
              [&p, selected, warning, act](State<bool> hovered) {
-               std::vector<View> label{SymbolTile{std::string(p.symbol), p.tint, 20}.body(),
-                                       Text(std::string(p.title))
-                                           .font(Font::system(13, selected ? FontWeight::semibold
-                                                                           : FontWeight::medium)),
-                                       Spacer(0)};
+               std::vector<View> label{
+                   SymbolTile{std::string(p.symbol), p.tint, 20}.body(),
+                   Text(std::string(p.title))
+                       .font(Font::system(13, selected ? FontWeight::semibold : FontWeight::medium))
+                       .lineLimit(1)
+                       .frame({.maxWidth = infinity, .alignment = Alignment::leading()})};
                if (warning)
                  label.push_back(SymbolImage("exclamationmark.circle.fill")
                                      .font(Font::system(12))
@@ -124,8 +125,10 @@ View QuitRow::body() const {
                           {SymbolImage("power")
                                .font(Font::system(11, FontWeight::semibold))
                                .frame(20, 20),
-                           Text("Quit Strandle").font(Font::system(13, FontWeight::medium)),
-                           Spacer(0)})
+                           Text("Quit Strandle")
+                               .font(Font::system(13, FontWeight::medium))
+                               .lineLimit(1)
+                               .frame({.maxWidth = infinity, .alignment = Alignment::leading()})})
                        .foregroundStyle(foreground);
                View row = rowChrome(std::move(label), Color::red().opacity(*hovered ? 0.1 : 0));
                return hoverTracked(Button(
