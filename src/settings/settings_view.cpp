@@ -59,13 +59,20 @@ View SettingsView::body() const {
   SettingsViewState initial;
   initial.pane = storedSettingsPane();
   initial.isMissingPermission = isPermissionMissing();
+  // Counts the openings and closings, so that each one refreshes the view
+  // even when no pass ran in between (the refresh task is keyed on it).
+  auto changes = std::make_shared<long long>(0);
   return Observing(
-      [owner](std::function<void()> invalidate) -> std::shared_ptr<void> {
+      [owner, changes](std::function<void()> invalidate) -> std::shared_ptr<void> {
         return std::make_shared<base::Subscription>(
-            owner->isOpen.observe([invalidate](bool) { invalidate(); }));
+            owner->isOpen.observe([invalidate, changes](bool) {
+              ++*changes;
+              invalidate();
+            }));
       },
-      [owner, initial] {
-        return WithState<SettingsViewState>(initial, [owner](State<SettingsViewState> state) {
+      [owner, initial, changes] {
+        return WithState<SettingsViewState>(initial, [owner,
+                                                      changes](State<SettingsViewState> state) {
           const SettingsPane pane = state->pane;
           View sidebar =
               SettingsSidebar{pane,
@@ -92,7 +99,7 @@ View SettingsView::body() const {
           return HStack({.spacing = 0}, {std::move(sidebar), std::move(column)})
               .frame(kWidth, kHeight)
               .background(ColorView(Color::windowBackground().opacity(0.45)))
-              .task(owner->isOpen.get(), [state] { return refresh(state); });
+              .task(*changes, [state] { return refresh(state); });
         });
       });
 }
