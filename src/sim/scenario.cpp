@@ -113,7 +113,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"click", {"target", "point", "button"}},
       {"rightClick", {"target", "point"}},
       {"hover", {"target", "point"}},
-      {"drag", {"target", "from", "to", "toTarget"}},
+      {"drag", {"target", "from", "to", "toTarget", "toValue"}},
       {"key", {"code", "flags", "bundle"}},
       {"copy", {"text", "image", "files", "types", "app"}},
       {"statusMenu", {"choose"}},
