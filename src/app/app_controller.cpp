@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/dock_fitting.h"
+#include "app/login_item.h"
 #include "app/permissions_window.h"
 #include "bar/bar_controller.h"
 #include "barview/bar_pointer.h"
@@ -86,7 +87,30 @@ AppController::~AppController() {
 }
 
 SettingsController& AppController::settings() {
-  if (!settings_) settings_ = std::make_unique<SettingsController>(*this);
+  if (!settings_) {
+    // Every call holds the controller weakly: the settings may be asked
+    // while the shell is being torn down.
+    const base::WeakPtr<AppController> weak = weakFactory_.weak();
+    auto call = [weak](auto f) {
+      return [weak, f](auto... args) {
+        if (AppController* app = weak.get()) f(*app, args...);
+      };
+    };
+    SettingsServices::Bars bars{
+        [weak] { return weak.get() ? weak.get()->bars().height : BarSettings::kDefaultBarHeight; },
+        call([](AppController& app, double h) { app.bars().height = h; }),
+        [weak] { return weak.get() && weak.get()->bars().isShown; },
+        call([](AppController& app, bool shown) { app.bars().isShown = shown; }),
+        call([](AppController& app) { app.bars().applyLook(); }),
+        call([](AppController& app) { app.bars().rebuild(); })};
+    settings_ = std::make_unique<SettingsController>(
+        SettingsServices{*store_, *look_, *tips_, *updater_, *keepAwakePanel_, *clipboard_,
+                         *xcodePanel_, call([](AppController& app) { app.useSystemDock(); }),
+                         call([](AppController& app, BarStyle style) { app.setStyle(style); }),
+                         call([](AppController& app, GlassKind kind) { app.setGlass(kind); }),
+                         call([](AppController& app) { app.fitDock(); }),
+                         [] { LoginItem::toggle(); }, std::move(bars)});
+  }
   return *settings_;
 }
 

@@ -51,6 +51,8 @@ void UserActions::perform(const sim::TimelineAction& a) {
           flags == a.fields.end() ? 0 : flags->get<std::uint64_t>());
   } else if (a.action == "hover") {
     moveTo(pointOrTarget(a, "point", "target"));
+  } else if (a.action == "drag" && a.fields.contains("toValue")) {
+    dragSliderToValue(a);
   } else if (a.action == "drag") {
     drag(a);
   } else {
@@ -290,6 +292,39 @@ void UserActions::dragTo(base::Point screen, bool right) {
   sendToMonitors(
       right ? platform::EventType::rightMouseDragged : platform::EventType::leftMouseDragged,
       screen, pressedIn_.has_value(), pressedIn_);
+  if (!right) dragInPressedWindow(screen);
+}
+
+void UserActions::dragInPressedWindow(base::Point screen) {
+  if (!pressedIn_) return;
+  for (const auto& w : host_.allWindows())
+    if (w.number == *pressedIn_)
+      if (auto* window = programWindow(w.window)) window->mouseDragged(screen);
+}
+
+void UserActions::dragSliderToValue(const sim::TimelineAction& a) {
+  const auto value = a.fields.find("toValue");
+  if (!value->is_number())
+    throw sim::ScenarioError(fmt::format("{}: \"toValue\" must be a number", when(a)));
+  const base::Point from = aimAt(a, "target");
+  std::vector<const ui::Window*> windows;
+  for (const auto& w : host_.visibleWindows())
+    if (const auto* window = programWindow(w.window)) windows.push_back(window);
+  std::optional<ui::AccessibleElement> slider;
+  for (const char* k : {"label", "identifier", "id"}) {
+    const auto target = a.fields.find("target");
+    if (target->is_string())
+      slider = ui::findAccessible(windows, target->get<std::string>());
+    else if (const auto v = target->find(k); v != target->end() && v->is_string())
+      slider = ui::findAccessible(windows, v->get<std::string>());
+    if (slider) break;
+  }
+  if (!slider || !slider->track)
+    throw sim::ScenarioError(fmt::format("{}: the target is not a slider", when(a)));
+  const base::Point to = slider->track->pointFor(value->get<double>(), slider->screenFrame);
+  press(from, false);
+  dragTo(to, false);
+  release(to, false);
 }
 
 void UserActions::click(base::Point screen, bool right, std::uint64_t flags) {

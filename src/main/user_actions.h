@@ -40,6 +40,11 @@ class UserActions {
   void quit();
 
  private:
+  // "drag" with "toValue": a press on the centre of the slider named by
+  // "target", a drag to where it shows that value, and the release there.
+  void dragSliderToValue(const sim::TimelineAction& action);
+  // The program's window that took the press hears the move (sliders follow it).
+  void dragInPressedWindow(base::Point screen);
   void chooseFromStatusMenu(const sim::TimelineAction& action, const std::string& title);
   // The centre of the view `target` names, or the pointer when there is none.
   base::Point aimAt(const sim::TimelineAction& action, const char* key);

@@ -1,47 +1,67 @@
 #pragma once
-// The settings window's controller, made on first use by the application
-// controller. For now it offers what the bars call: closing the panel,
-// toggling it open next to an anchor on a bar with the guard against
-// reopening it with the click that just closed it, and whether it is open.
+// The one controller of the settings panel, made on first use by the
+// application controller and kept for the life of the process. It builds the
+// large floating panel with the settings root view on the first opening and
+// keeps it (hiding it never resets the view's state), shows it 8 points above
+// the anchor it is toggled at, and closes it on a second toggle, on request,
+// on a click in another application and on a click in any of the program's
+// own windows other than the panel itself (such a click is recorded, so that
+// the toggle the same click then delivers to the settings tile does not open
+// it again within 0.3 s). `isOpen` tells the bars and the root view's
+// refresh. Main thread only.
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/geometry.h"
 #include "base/observable.h"
 #include "base/time.h"
+#include "base/weak.h"
+#include "platform/events.h"
+#include "settings/settings_services.h"
 
 namespace strandle {
 
-class AppController;
+class FloatingPanel;
 
 class SettingsController {
  public:
-  explicit SettingsController(AppController& app) : app_(app) {}
+  explicit SettingsController(SettingsServices services);
+  ~SettingsController();
   SettingsController(const SettingsController&) = delete;
   SettingsController& operator=(const SettingsController&) = delete;
 
-  // True while the settings panel is open.
+  // True from an opening toggle until the next close; observers hear each change once.
   base::Observable<bool> isOpen{false};
-  // When a click in one of the program's windows outside the panel closed it.
+  // When a click in one of the program's windows outside the panel last closed it.
   std::optional<base::Date> closedByClick;
-  // The rectangle (screen coordinates) the panel was last opened next to.
+  // The rectangle (screen coordinates) the panel was last opened above.
   base::Rect anchor;
+  // Whether a window (by number) is a colour or file panel that the user
+  // works in over the settings, whose clicks leave the settings open.
+  std::function<bool(int windowNumber)> isPickerWindow;
 
-  // Orders the panel out; nothing when it is not open.
-  void close() { isOpen.set(false); }
-  // Closes the panel when it is open; otherwise opens it next to `anchor`,
-  // unless a click outside closed it less than 0.3 s ago.
-  void toggle(base::Rect at) {
-    if (isOpen.get()) return close();
-    if (base::isLessThanAgo(closedByClick, base::Seconds(0.3))) return;
-    anchor = at;
-    isOpen.set(true);
-  }
+  // Closes the panel when it is open; otherwise opens it above `at`, unless
+  // a click outside closed it less than 0.3 s ago.
+  void toggle(base::Rect at);
+  // Hides the panel; nothing when it is closed.
+  void close();
 
-  AppController& app() const { return app_; }
+  const SettingsServices& services() const { return services_; }
+  // The panel, once it has been opened; absent before.
+  FloatingPanel* panelIfMade() const { return panel_.get(); }
+  std::size_t monitorCount() const { return monitors_.size(); }
 
  private:
-  AppController& app_;
+  FloatingPanel& panel();
+  void installMonitors();
+
+  SettingsServices services_;
+  std::unique_ptr<FloatingPanel> panel_;
+  std::vector<std::unique_ptr<platform::EventMonitor>> monitors_;
+  base::WeakPtrFactory<SettingsController> weakFactory_{this};
 };
 
 }  // namespace strandle

@@ -1,11 +1,13 @@
 #include "ui/hosting_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 #include <utility>
 
 #include "base/scheduler.h"
 #include "platform/events.h"
+#include "ui/drag_gesture.h"
 #include "ui/format.h"
 #include "ui/kit_internal.h"
 #include "ui/window.h"
@@ -530,18 +532,55 @@ void HostingView::mouseDown(const MouseEvent& e) {
   const base::Point p = convertFromWindow(e.locationInWindow);
   bool content = false;
   const Node* n = findInteractive(
-      *root_, p, [](const Node& n) { return n.element->tapAction() != nullptr; }, content);
+      *root_, p,
+      [](const Node& n) {
+        return n.element->tapAction() != nullptr || n.element->dragGesture() != nullptr;
+      },
+      content);
   if (!n || n->env.disabled) return;
   pressed_ = n->id;
+  if (n->element->dragGesture()) {
+    drag_ = DragInProgress{p, false};
+    dragTo(*n, p);
+    return;
+  }
   if (n->element->isButton()) {
     graph_->pressed = n->id;
     invalidate();
   }
 }
 
+void HostingView::mouseDragged(const MouseEvent& e) {
+  if (!drag_ || pressed_.empty() || !root_) return;
+  if (const Node* n = findById(*root_, pressed_)) dragTo(*n, convertFromWindow(e.locationInWindow));
+}
+
+void HostingView::dragTo(const Node& n, base::Point p) {
+  const DragGesture& g = *n.element->dragGesture();
+  const base::Point start = drag_->start;
+  if (!drag_->started && std::hypot(p.x - start.x, p.y - start.y) < g.minimumDistance) return;
+  drag_->started = true;
+  const base::Point origin = n.frame.origin;
+  const DragGesture::Value value{
+      {start.x - origin.x, start.y - origin.y}, {p.x - origin.x, p.y - origin.y}, n.frame.size};
+  if (g.onChanged) g.onChanged(value);
+}
+
 void HostingView::mouseUp(const MouseEvent& e) {
   const std::string pressed = std::exchange(pressed_, std::string());
   if (pressed.empty() || !root_) return;
+  if (const auto drag = std::exchange(drag_, std::nullopt)) {
+    const Node* n = findById(*root_, pressed);
+    if (!n || !drag->started) return;
+    const DragGesture g = *n->element->dragGesture();
+    const base::Point p = convertFromWindow(e.locationInWindow);
+    const base::Point origin = n->frame.origin;
+    if (g.onEnded)
+      g.onEnded({{drag->start.x - origin.x, drag->start.y - origin.y},
+                 {p.x - origin.x, p.y - origin.y},
+                 n->frame.size});
+    return;
+  }
   if (!graph_->pressed.empty()) {
     graph_->pressed.clear();
     invalidate();
@@ -679,6 +718,7 @@ bool HostingView::findAccessibleContent(std::string_view query, AccessibleElemen
         if (auto* l = m->element->accessibilityLabel(); l && out.label.empty()) out.label = *l;
         if (auto* i = m->element->accessibilityIdentifier(); i && out.identifier.empty())
           out.identifier = *i;
+        if (auto* t = m->element->valueTrack(); t && !out.track) out.track = *t;
         m = m->children.size() == 1 ? &m->children[0] : nullptr;
       }
       out.screenFrame = n.frame;

@@ -74,6 +74,7 @@ class HostingView : public NativeView {
   NativeView* hitTest(base::Point pointInSuperview) override;
   void mouseDown(const MouseEvent& e) override;
   void mouseUp(const MouseEvent& e) override;
+  void mouseDragged(const MouseEvent& e) override;
   void rightMouseDown(const MouseEvent& e) override;
   void mouseEntered(const MouseEvent& e, const TrackingArea& area) override;
   void mouseExited(const MouseEvent& e, const TrackingArea& area) override;
@@ -109,6 +110,8 @@ class HostingView : public NativeView {
   void noteAnimationEnds();
   void addGhosts(const Node& old, const Resolver& resolver, const Animation& animation, double now);
   void syncTrackingAndNatives(const Node& top, const std::vector<std::string>* gone);
+  // Reports the pointer at `p` (this view's space) to the drag gesture of `n`.
+  void dragTo(const Node& n, base::Point p);
 
   std::shared_ptr<Graph> graph_;
   std::unique_ptr<Node> root_;
@@ -121,6 +124,12 @@ class HostingView : public NativeView {
   std::uint64_t passes_ = 0;
   std::uint64_t scopedPasses_ = 0;
   std::string pressed_;
+  // The drag gesture the press went to: where it began, whether it has moved far enough.
+  struct DragInProgress {
+    base::Point start;
+    bool started = false;
+  };
+  std::optional<DragInProgress> drag_;
   std::string dropTarget_;
   struct Hover {
     std::uint64_t area;

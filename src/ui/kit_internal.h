@@ -18,9 +18,12 @@
 #include <vector>
 
 #include "ui/picture_cache.h"
+#include "ui/native_view.h"
 #include "ui/view.h"
 
 namespace ui {
+
+struct DragGesture;
 
 struct Proposal {
   std::optional<double> width, height;
@@ -115,6 +118,9 @@ class Element {
   virtual const DropDelegate* dropDelegate() const { return nullptr; }
   virtual const std::string* accessibilityLabel() const { return nullptr; }
   virtual const std::string* accessibilityIdentifier() const { return nullptr; }
+  // Drag gestures (ui/drag_gesture.h) and slider tracks (ui/slider.h).
+  virtual const DragGesture* dragGesture() const { return nullptr; }
+  virtual const AccessibleElement::ValueTrack* valueTrack() const { return nullptr; }
   virtual std::optional<double> opacityEffect() const { return std::nullopt; }
   // Representable views.
   virtual const std::function<std::shared_ptr<NativeView>()>* makeNative() const { return nullptr; }

@@ -61,6 +61,18 @@ struct AccessibleElement {
   std::string label;
   std::string identifier;
   base::Rect screenFrame;
+  // For a slider: its range, and the ends of its travel `inset` inside
+  // either side of the frame.
+  struct ValueTrack {
+    double lower = 0, upper = 1, inset = 0;
+    // The screen point of `value` on a slider whose frame is `screenFrame`.
+    base::Point pointFor(double value, const base::Rect& screenFrame) const {
+      const double travel = screenFrame.width() - 2 * inset;
+      const double t = upper > lower ? (value - lower) / (upper - lower) : 0;
+      return {screenFrame.minX() + inset + t * travel, screenFrame.midY()};
+    }
+  };
+  std::optional<ValueTrack> track{};
   base::Point center() const { return screenFrame.mid(); }
 };
 
@@ -130,6 +142,8 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
   virtual bool acceptsFirstMouse(const MouseEvent&) const { return false; }
   virtual void mouseDown(const MouseEvent&) {}
   virtual void mouseUp(const MouseEvent&) {}
+  // The pointer moved with the left button down after this view took the press.
+  virtual void mouseDragged(const MouseEvent&) {}
   virtual void rightMouseDown(const MouseEvent&) {}
   virtual void mouseEntered(const MouseEvent&, const TrackingArea&) {}
   virtual void mouseExited(const MouseEvent&, const TrackingArea&) {}

@@ -196,6 +196,11 @@ void Window::mouseUp(base::Point screen, MouseButton button) {
     view->mouseUp(MouseEvent{convertPointFromScreen(screen), button, 1});
 }
 
+void Window::mouseDragged(base::Point screen) {
+  mouseLocation_ = screen;
+  if (pressed_) pressed_->mouseDragged(MouseEvent{convertPointFromScreen(screen)});
+}
+
 bool Window::click(base::Point screen, bool applicationIsActive, std::uint64_t modifierFlags) {
   const bool taken = mouseDown(screen, MouseButton::left, applicationIsActive, modifierFlags);
   mouseUp(screen, MouseButton::left);

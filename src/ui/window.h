@@ -128,6 +128,8 @@ class Window : public platform::OwnWindow {
   void mouseUp(base::Point screen, MouseButton button = MouseButton::left);
   // A drag session took over the press: the pressed view hears no release.
   void pressTakenByDrag() { pressed_.reset(); }
+  // The pointer moved with the left button down: the view that took the press hears it.
+  void mouseDragged(base::Point screen);
   bool click(base::Point screen, bool applicationIsActive = false, std::uint64_t modifierFlags = 0);
   bool rightClick(base::Point screen, bool applicationIsActive = false);
   // Re-evaluates tracking areas at the last pointer location (after layout).

@@ -186,5 +186,20 @@ TEST_F(ScenarioRunTest, HelpDescribesWhenTheDumpIsTaken) {
   EXPECT_NE(o.out.find("termination steps"), std::string::npos);
 }
 
+TEST_F(ScenarioRunTest, ASettingsSessionIsScriptedByLabels) {
+  const auto o = run({"--scenario", scenario("settings_session.json"), "--home", path("home"),
+                      "--dump", path("state.json")});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  bool settingsShown = false;
+  for (const auto& panel : dump["panels"])
+    if (panel["kind"] == "settings") settingsShown = panel["visible"].get<bool>();
+  EXPECT_TRUE(settingsShown);
+  EXPECT_EQ(preference(path("home"), "com.tarnell.Morvane", "settingsPane"),
+            platform::PlistValue("general"));
+  EXPECT_EQ(preference(path("home"), "com.tarnell.Morvane", "showsTips"),
+            platform::PlistValue(false));
+}
+
 }  // namespace
 }  // namespace strandle

@@ -1,0 +1,71 @@
+#include "settings/settings_rows.h"
+
+#include "settings/kit_style.h"
+#include "ui/animation.h"
+
+namespace strandle {
+
+using namespace ui;
+
+namespace {
+// The least room between a row's text and its control: a spacer of at least
+// 8 pt between two gaps of the stack's spacing. The text takes the flexible
+// room itself, since a spacer would share it evenly with a text that wraps.
+constexpr double kMinimumGap = 8 + 12;
+}  // namespace
+
+View SettingsRow::body() const {
+  std::vector<View> text{Text(title).font(Font::system(13, FontWeight::medium))};
+  if (caption)
+    text.push_back(Text(*caption)
+                       .font(Font::system(11.5))
+                       .foregroundStyle(kit::primary(kit::kSecondaryText))
+                       .fixedSize(false, true));
+  return HStack({.spacing = 12},
+                {VStack({.spacing = 2, .alignment = Alignment::leading()}, std::move(text))
+                     .frame({.maxWidth = infinity, .alignment = Alignment::leading()})
+                     .padding({0, 0, 0, kMinimumGap}),
+                 accessory})
+      .padding({9, kit::kRowInset, 9, kit::kRowInset})
+      .frame({.minHeight = 40})
+      .opacity(isEnabled ? 1 : kit::kDisabled);
+}
+
+View SwitchMark::body() const {
+  return ZStack(isOn ? Alignment::trailing() : Alignment::leading(),
+                {Capsule().fill(isOn ? Paint(kit::kAccent) : Paint(kit::primary(0.15))),
+                 Circle()
+                     .fill(Color::white())
+                     .shadow(Color::black().opacity(0.25), 1, 0, 0.5)
+                     .frame(16, 16)
+                     .padding(2)})
+      .frame(34, 20);
+}
+
+View SwitchRow::body() const {
+  const std::function<void()> flip = toggle;
+  View label = SettingsRow{title, caption, SwitchMark{isOn}.body(), isEnabled}.body().contentShape(
+      Shape::rectangle());
+  return Button([flip] { withAnimation(kit::flipSpring(), [&] { flip ? flip() : void(); }); },
+                std::move(label))
+      .buttonStyle(PlainButtonStyle())
+      .disabled(!isEnabled)
+      .accessibilityLabel(title);
+}
+
+View InfoRow::body() const {
+  return HStack(
+             {.spacing = 12},
+             {Text(title)
+                  .font(Font::system(13, FontWeight::medium))
+                  .padding({0, 0, 0, kMinimumGap}),
+              Text(value)
+                  .font(Font::system(12).monospacedDigit())
+                  .foregroundStyle(isWarning ? Color::orange() : kit::primary(kit::kSecondaryText))
+                  .lineLimit(1)
+                  .truncationMode(Truncation::middle)})
+      .padding(EdgeInsets::horizontal(kit::kRowInset))
+      .frame({.minHeight = 34});
+}
+
+}  // namespace strandle

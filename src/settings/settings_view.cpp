@@ -1,0 +1,121 @@
+#include "settings/settings_view.h"
+
+#include <memory>
+#include <vector>
+
+#include "base/task.h"
+#include "platform/accessibility.h"
+#include "platform/platform.h"
+#include "settings/general_pane.h"
+#include "settings/kit_style.h"
+#include "settings/settings_controller.h"
+#include "settings/settings_sidebar.h"
+#include "settings/symbol_tile.h"
+#include "stores/bar_settings.h"
+#include "system/thumbnail_service.h"
+
+namespace strandle {
+
+using namespace ui;
+
+namespace {
+
+// The panes a later change builds show an empty content until then.
+View placeholder() {
+  return EmptyView();
+}
+
+View content(SettingsPane pane, SettingsController& controller) {
+  switch (pane) {
+    case SettingsPane::general:
+      return GeneralPane{&controller}.body();
+    default:
+      return placeholder();
+  }
+}
+
+// Runs at every opening and closing of the panel (and when first shown):
+// the stored bar height and the permission flag are read afresh.
+base::Task<void> refresh(State<SettingsViewState> state) {
+  const double height = BarSettings::barHeight().value_or(BarSettings::kDefaultBarHeight);
+  const bool missing = isPermissionMissing();
+  state.update([&](SettingsViewState& s) {
+    s.height = height;
+    s.isMissingPermission = missing;
+  });
+  co_return;
+}
+
+}  // namespace
+
+bool isPermissionMissing() {
+  if (!platform::Platform::isInstalled()) return false;
+  if (!platform::Platform::current().accessibility().isProcessTrusted()) return true;
+  return !ThumbnailService::canCapture();
+}
+
+View SettingsView::body() const {
+  SettingsController* owner = controller;
+  SettingsViewState initial;
+  initial.pane = storedSettingsPane();
+  initial.isMissingPermission = isPermissionMissing();
+  // Counts the openings and closings, so that each one refreshes the view
+  // even when no pass ran in between (the refresh task is keyed on it).
+  auto changes = std::make_shared<long long>(0);
+  return Observing(
+      [owner, changes](std::function<void()> invalidate) -> std::shared_ptr<void> {
+        return std::make_shared<base::Subscription>(
+            owner->isOpen.observe([invalidate, changes](bool) {
+              ++*changes;
+              invalidate();
+            }));
+      },
+      [owner, initial, changes] {
+        return WithState<SettingsViewState>(initial, [owner,
+                                                      changes](State<SettingsViewState> state) {
+          const SettingsPane pane = state->pane;
+          View sidebar =
+              SettingsSidebar{pane,
+                              [state](SettingsPane next) {
+                                if (state->pane == next) return;
+                                state.update([next](SettingsViewState& s) { s.pane = next; });
+                                storeSettingsPane(next);
+                              },
+                              state->isMissingPermission}
+                  .body()
+                  .frame(192, std::nullopt)
+                  .padding({8, 8, 8, 0});
+          View scroller =
+              ScrollView(Axis::vertical,
+                         content(pane, *owner)
+                             .frame({.maxWidth = infinity, .alignment = Alignment::topLeading()})
+                             .padding({6, 20, 24, 20}))
+                  .id(std::string(info(pane).rawValue));
+          View column =
+              VStack({.spacing = 8, .alignment = Alignment::leading()},
+                     {PaneHeader{pane}.body().padding({18, 20, 0, 20}), scroller})
+                  .frame(
+                      {.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top()});
+          return HStack({.spacing = 0}, {std::move(sidebar), std::move(column)})
+              .frame(kWidth, kHeight)
+              .background(ColorView(Color::windowBackground().opacity(0.45)))
+              .task(*changes, [state] { return refresh(state); });
+        });
+      });
+}
+
+View PaneHeader::body() const {
+  const SettingsPaneInfo& p = info(pane);
+  return HStack({.spacing = 10},
+                {SymbolTile{std::string(p.symbol), p.tint, 30}.body(),
+                 VStack({.spacing = 1, .alignment = Alignment::leading()},
+                        {Text(std::string(p.title)).font(Font::system(16, FontWeight::semibold)),
+                         Text(std::string(p.summary))
+                             .font(Font::system(12))
+                             .foregroundStyle(kit::primary(kit::kSecondaryText))})
+                     .frame({.maxWidth = infinity, .alignment = Alignment::leading()}),
+                 accessory})
+      .accessibilityIdentifier("paneHeader");
+}
+
+}  // namespace strandle

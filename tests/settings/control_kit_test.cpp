@@ -1,0 +1,227 @@
+// The settings window's control kit: the colours of the pill buttons by kind
+// and state, hairlines between card rows, switch rows (a click anywhere, the
+// disabled dimming), the two-click confirm button against its 3 s wait, the
+// slider row's reset, option cards and the symbol tile's proportions.
+
+#include <gtest/gtest.h>
+
+#include "settings/badges.h"
+#include "settings/confirm_button.h"
+#include "settings/kit_fixture.h"
+#include "settings/option_card.h"
+#include "settings/pill_button_style.h"
+#include "settings/settings_card.h"
+#include "settings/settings_rows.h"
+#include "settings/symbol_tile.h"
+#include "settings/value_slider.h"
+
+namespace strandle {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = PillButtonStyle::Kind;
+
+struct PillCase {
+  const char* name;
+  Kind kind;
+  bool hovered, pressed;
+  ui::Color label, capsule;
+};
+
+class PillColorsTest : public testing::TestWithParam<PillCase> {};
+
+TEST_P(PillColorsTest, KindAndStateGiveTheColours) {
+  const PillCase& c = GetParam();
+  const auto colors = PillButtonStyle::colors(c.kind, c.hovered, c.pressed);
+  EXPECT_EQ(colors.label, c.label);
+  EXPECT_EQ(colors.capsule, c.capsule);
+}
+
+constexpr ui::Color kBlack = ui::Color::black();
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PillColorsTest,
+    testing::Values(
+        PillCase{"NormalAtRest", Kind::normal, false, false, kBlack, kBlack.opacity(0.08)},
+        PillCase{"NormalHovered", Kind::normal, true, false, kBlack, kBlack.opacity(0.12)},
+        PillCase{"NormalPressedNotHovered", Kind::normal, false, true, kBlack,
+                 kBlack.opacity(0.16)},
+        PillCase{"ProminentHoveredKeepsItsColour", Kind::prominent, true, false, ui::Color::white(),
+                 ui::Color::accent()},
+        PillCase{"ProminentPressed", Kind::prominent, true, true, ui::Color::white(),
+                 ui::Color::accent().opacity(0.8)},
+        PillCase{"DestructiveAtRest", Kind::destructive, false, false, ui::Color::red(),
+                 kBlack.opacity(0.08)},
+        PillCase{"ConfirmAtRest", Kind::confirm, false, false, ui::Color::white(),
+                 ui::Color::red()},
+        PillCase{"ConfirmPressed", Kind::confirm, false, true, ui::Color::white(),
+                 ui::Color::red().opacity(0.8)}),
+    [](const testing::TestParamInfo<PillCase>& info) { return info.param.name; });
+
+struct TileCase {
+  double size, radius, symbol;
+};
+TEST(SymbolTileTest, CornersAndSymbolFollowTheSize) {
+  for (const TileCase c : {TileCase{28, 7.84, 14.56}, {20, 5.6, 10.4}, {30, 8.4, 15.6}}) {
+    const SymbolTile tile{"info", ui::Color::gray(), c.size};
+    EXPECT_NEAR(tile.cornerRadius(), c.radius, 1e-9) << c.size;
+    EXPECT_NEAR(tile.symbolSize(), c.symbol, 1e-9) << c.size;
+  }
+}
+
+using ControlKitTest = KitTest;
+
+TEST_F(ControlKitTest, ACardHasAHairlineBetweenRowsAndNoneAboveTheFirst) {
+  for (const int rows : {1, 3}) {
+    show([rows] {
+      std::vector<ui::View> content;
+      for (int i = 0; i < rows; ++i) content.push_back(InfoRow{"Row", "value"}.body());
+      return SettingsCard{"Title", std::nullopt, content}.body().frame(300, std::nullopt);
+    });
+    const std::string d = dump();
+    // The hairline is the only 1 pt high rectangle.
+    EXPECT_EQ(count(d, " Rectangle ["), rows - 1) << d;
+    if (rows == 3) {
+      EXPECT_NE(d.find(" Rectangle [62, "), std::string::npos) << d;
+    }
+  }
+}
+
+TEST_F(ControlKitTest, ASwitchRowTogglesOnceForAClickAnywhereAndNotWhenDisabled) {
+  bool isOn = false;
+  int toggles = 0;
+  bool enabled = true;
+  show([&] {
+    return SwitchRow{"Show tips", "A long caption", isOn,
+                     [&] {
+                       ++toggles;
+                       isOn = !isOn;
+                     },
+                     enabled}
+        .body()
+        .frame(380, std::nullopt);
+  });
+  window_.click({200, 100}, true);  // the empty middle of the row
+  EXPECT_EQ(toggles, 1);
+  EXPECT_TRUE(isOn);
+  enabled = false;
+  host_->invalidate();
+  settle();
+  clickOn("Show tips");
+  EXPECT_EQ(toggles, 1);
+  EXPECT_NE(dump().find("opacity=0.45"), std::string::npos);
+}
+
+TEST_F(ControlKitTest, AConfirmButtonActsOnlyOnASecondClickWithinThreeSeconds) {
+  int actions = 0;
+  show([&] { return ConfirmButton{"Clear History", [&] { ++actions; }, true, "clear"}.body(); });
+  clickOn("clear");
+  EXPECT_TRUE(shows("Click Again"));
+  EXPECT_EQ(actions, 0);
+  advance(2.9s);
+  clickOn("clear");
+  EXPECT_EQ(actions, 1);
+  EXPECT_TRUE(shows("Clear History"));
+  // A third click arms it again, with a wait of its own.
+  clickOn("clear");
+  EXPECT_TRUE(shows("Click Again"));
+  EXPECT_EQ(actions, 1);
+}
+
+TEST_F(ControlKitTest, AConfirmButtonDisarmsThreeSecondsAfterArming) {
+  int actions = 0;
+  show([&] { return ConfirmButton{"Reset", [&] { ++actions; }, true, "reset"}.body(); });
+  clickOn("reset");
+  advance(2.99s);
+  EXPECT_TRUE(shows("Click Again"));
+  advance(0.02s);
+  EXPECT_TRUE(shows("Reset"));
+  clickOn("reset");  // arms again rather than acting
+  EXPECT_EQ(actions, 0);
+  EXPECT_TRUE(shows("Click Again"));
+}
+
+TEST_F(ControlKitTest, ADisabledConfirmButtonCannotBeArmed) {
+  int actions = 0;
+  show([&] { return ConfirmButton{"Reset", [&] { ++actions; }, false, "reset"}.body(); });
+  clickOn("reset");
+  clickOn("reset");
+  EXPECT_EQ(actions, 0);
+  EXPECT_TRUE(shows("Reset"));
+}
+
+TEST_F(ControlKitTest, ASliderRowResetsToItsStandardAndEndsOnce) {
+  double number = 0.5;
+  int ended = 0;
+  show([&] {
+    return SliderRow{.title = "Blur",
+                     .value = std::to_string(number),
+                     .number = number,
+                     .onChange = [&](double v) { number = v; },
+                     .standard = 0.25,
+                     .ended = [&] { ++ended; }}
+        .body()
+        .frame(380, std::nullopt);
+  });
+  ASSERT_TRUE(shows("Blur Reset"));
+  clickOn("Blur Reset");
+  EXPECT_EQ(number, 0.25);
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(shows("Blur Reset"));
+}
+
+TEST_F(ControlKitTest, ASliderRowShowsResetOnlyWithAStandardThatDiffers) {
+  struct Case {
+    std::optional<double> standard;
+    double number;
+    bool shows;
+  };
+  for (const Case c : {Case{std::nullopt, 0.3, false}, {0.3, 0.3, false}, {0.3, 0.3000001, true}})
+    EXPECT_EQ((SliderRow{.title = "x", .number = c.number, .standard = c.standard}.showsReset()),
+              c.shows);
+}
+
+TEST_F(ControlKitTest, ASliderRowsSliderIsReachedByItsTitle) {
+  double number = 0;
+  int ended = 0;
+  show([&] {
+    return SliderRow{.title = "Height",
+                     .value = "",
+                     .number = number,
+                     .onChange = [&](double v) { number = v; },
+                     .lower = 3,
+                     .upper = 12,
+                     .step = 0.5,
+                     .ended = [&] { ++ended; }}
+        .body()
+        .frame(380, std::nullopt);
+  });
+  host_->update();
+  const auto found = window_.findAccessible("Height");
+  ASSERT_TRUE(found && found->track);
+  window_.click(found->track->pointFor(7.6, found->screenFrame), true);
+  EXPECT_EQ(number, 7.5);
+  EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ControlKitTest, AnOptionCardCallsItsActionAlsoWhenSelected) {
+  int actions = 0;
+  show([&] {
+    return ui::HStack({OptionCard{"Island", true, [&] { ++actions; }, ui::EmptyView()}.body(),
+                       OptionCard{"Bar", false, [&] { ++actions; }, ui::EmptyView()}.body()})
+        .frame(300, std::nullopt);
+  });
+  clickOn("Island");
+  EXPECT_EQ(actions, 1);
+  const std::string d = dump();
+  // Two cards share the row: each picture area is 62 pt high.
+  EXPECT_EQ(count(d, ", 146, 62] r=12 continuous strokeBorder"), 2) << d;
+}
+
+TEST_F(ControlKitTest, AStatusPillIsDrawnInItsColour) {
+  show([] { return StatusPill{"Granted", ui::Color::green()}.body(); });
+  const std::string d = dump();
+  EXPECT_NE(d.find(ui::Color::green().opacity(0.12).hexString()), std::string::npos) << d;
+}
+
+}  // namespace
+}  // namespace strandle

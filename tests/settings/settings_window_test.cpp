@@ -1,0 +1,155 @@
+// The settings panel: opening and closing above the tile, the clicks that
+// close it (and the 0.3 s guard against reopening it with the same click),
+// the pane catalogue, the pane remembered under "settingsPane" and the
+// missing-permission mark of the sidebar.
+
+#include <gtest/gtest.h>
+
+#include "settings/settings_fixture.h"
+#include "settings/settings_pane.h"
+#include "settings/settings_sidebar.h"
+#include "settings/settings_view.h"
+
+namespace strandle {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SettingsPaneTest, TheCatalogueHoldsSevenPanesInOrder) {
+  std::vector<std::string> raw, previews;
+  for (const SettingsPane pane : kAllSettingsPanes) {
+    raw.emplace_back(info(pane).rawValue);
+    if (info(pane).showsPreview) previews.emplace_back(info(pane).title);
+    EXPECT_EQ(settingsPane(info(pane).rawValue), pane);
+  }
+  EXPECT_EQ(raw, (std::vector<std::string>{"general", "appearance", "indicators", "favorites",
+                                           "tools", "permissions", "about"}));
+  EXPECT_EQ(previews, (std::vector<std::string>{"Appearance", "Indicators", "Favorites", "Tools"}));
+  EXPECT_EQ(info(SettingsPane::indicators).symbol, "smallcircle.filled.circle");
+  EXPECT_EQ(info(SettingsPane::about).summary, "The version, and what Strandle is doing now.");
+}
+
+TEST(SettingsPaneTest, EveryPaneStandsInExactlyOneSidebarGroup) {
+  std::vector<SettingsPane> seen;
+  for (const auto& group : SettingsSidebar::groups())
+    seen.insert(seen.end(), group.begin(), group.end());
+  EXPECT_EQ(seen, std::vector<SettingsPane>(kAllSettingsPanes.begin(), kAllSettingsPanes.end()));
+}
+
+TEST(SettingsPaneTest, RowBackgroundsFollowSelectionBeforeHover) {
+  EXPECT_EQ(SidebarRow::backgroundOpacity(true, false), 0.1);
+  EXPECT_EQ(SidebarRow::backgroundOpacity(true, true), 0.1);
+  EXPECT_EQ(SidebarRow::backgroundOpacity(false, true), 0.05);
+  EXPECT_EQ(SidebarRow::backgroundOpacity(false, false), 0);
+}
+
+using SettingsWindowTest = SettingsTest;
+
+TEST_F(SettingsWindowTest, TheTileOpensThePanelAboveItAndASecondToggleClosesIt) {
+  start();
+  int changes = 0;
+  auto watch = settings().isOpen.observe([&](bool) { ++changes; });
+  open();
+  ASSERT_TRUE(settings().panelIfMade());
+  EXPECT_TRUE(panel().isVisible());
+  EXPECT_EQ(panel().frame().size, (base::Size{700, 560}));
+  EXPECT_EQ(panel().frame().minY(), 80);
+  EXPECT_EQ(panel().frame().maxX(), 1504);  // kept 8 points inside the screen
+  EXPECT_EQ(settings().monitorCount(), 2u);
+  settings().toggle(kTile);
+  EXPECT_FALSE(panel().isVisible());
+  EXPECT_EQ(settings().monitorCount(), 0u);
+  settings().close();  // already closed: nothing
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(SettingsWindowTest, TheSamePanelAndPaneComeBackAtTheNextOpening) {
+  start();
+  open();
+  const FloatingPanel* first = &panel();
+  clickOn("Tools");
+  settings().close();
+  open();
+  EXPECT_EQ(&panel(), first);
+  EXPECT_EQ(settings().monitorCount(), 2u);
+  EXPECT_NE(dump().find("\"Which small tools sit at the end of the bar, and how they work.\""),
+            std::string::npos);
+}
+
+TEST_F(SettingsWindowTest, AClickInAnotherOwnWindowClosesAndGuardsTheReopening) {
+  start();
+  open();
+  mouseDown(panel().windowNumber());  // inside the panel: stays open
+  EXPECT_TRUE(settings().isOpen.get());
+  mouseDown(12345);  // a bar, say
+  EXPECT_FALSE(settings().isOpen.get());
+  ASSERT_TRUE(settings().closedByClick);
+  advance(0.29s);
+  settings().toggle(kTile);
+  EXPECT_FALSE(settings().isOpen.get());
+  advance(0.02s);
+  settings().toggle(kTile);
+  EXPECT_TRUE(settings().isOpen.get());
+}
+
+TEST_F(SettingsWindowTest, AClickInAnotherAppClosesWithoutGuardingTheReopening) {
+  start();
+  open();
+  mouseDown(std::nullopt);
+  EXPECT_FALSE(settings().isOpen.get());
+  EXPECT_FALSE(settings().closedByClick);
+  settings().toggle(kTile);
+  EXPECT_TRUE(settings().isOpen.get());
+}
+
+struct StoredPaneCase {
+  const char* name;
+  const char* stored;  // JSON member, or empty for none
+  const char* header;
+};
+
+class StoredPaneTest : public SettingsTest, public testing::WithParamInterface<StoredPaneCase> {};
+
+TEST_P(StoredPaneTest, OpensOnTheStoredPane) {
+  start(GetParam().stored);
+  open();
+  EXPECT_NE(dump().find(std::string("\"") + GetParam().header + "\" font=16 semibold"),
+            std::string::npos)
+      << GetParam().header;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredPaneTest,
+    testing::Values(StoredPaneCase{"Favorites", R"("settingsPane": "favorites")", "Favorites"},
+                    StoredPaneCase{"OtherCase", R"("settingsPane": "Favorites")", "General"},
+                    StoredPaneCase{"Empty", R"("settingsPane": "")", "General"},
+                    StoredPaneCase{"NotAString", R"("settingsPane": 3)", "General"},
+                    StoredPaneCase{"Absent", "", "General"}),
+    [](const testing::TestParamInfo<StoredPaneCase>& info) { return info.param.name; });
+
+TEST_F(SettingsWindowTest, OnlySelectingAPaneWritesIt) {
+  start();
+  open();
+  settings().close();
+  open();
+  EXPECT_FALSE(defaults().string(kSettingsPaneKey));
+  clickOn("Tools");
+  EXPECT_EQ(defaults().string(kSettingsPaneKey), "tools");
+  EXPECT_EQ(storedSettingsPane(), SettingsPane::tools);
+}
+
+TEST_F(SettingsWindowTest, TheSidebarFlagsAMissingPermissionAtTheNextOpening) {
+  start();
+  open();
+  EXPECT_FALSE(shows("missingPermission"));
+  settings().close();
+  mac().setPermission(false, std::nullopt, std::nullopt);
+  EXPECT_TRUE(isPermissionMissing());
+  open();
+  EXPECT_TRUE(shows("missingPermission")) << dump();
+  clickOn("Permissions");  // selecting it does not remove the mark
+  EXPECT_TRUE(shows("missingPermission"));
+}
+
+}  // namespace
+}  // namespace strandle
