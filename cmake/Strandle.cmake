@@ -35,7 +35,6 @@ function(strandle_library name)
   endforeach()
   target_link_libraries(strandle_${name} PUBLIC ${A_LIBS})
   strandle_warnings(strandle_${name})
-  strandle_precompile(strandle_${name} DEPS ${name} ${A_DEPS})
 endfunction()
 
 # Walks the DEPS of `name` depth first; `path` is the chain that led here.
@@ -107,36 +106,6 @@ function(_strandle_closure out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-option(STRANDLE_PCH "Precompile the headers most sources read" ON)
-
-# strandle_precompile(<target> [TEST] DEPS <strandle libs>...)
-# Half of compiling a source here is parsing the standard library, the JSON
-# and test libraries and the base and view headers; each target parses them
-# once. What a target may precompile follows what it links.
-function(strandle_precompile target)
-  cmake_parse_arguments(A "TEST" "" "DEPS" ${ARGN})
-  if(NOT STRANDLE_PCH)
-    return()
-  endif()
-  _strandle_closure(all ${A_DEPS})
-  set(headers <algorithm> <chrono> <cmath> <cstdint> <filesystem> <functional> <map> <memory>
-      <optional> <set> <string> <string_view> <unordered_map> <utility> <variant> <vector>)
-  if(platform IN_LIST all)
-    list(APPEND headers <nlohmann/json.hpp> <fmt/format.h> [["base/scheduler.h"]]
-         [["base/task.h"]] [["base/observable.h"]] [["platform/platform.h"]])
-  endif()
-  if(ui IN_LIST all)
-    list(APPEND headers [["ui/view.h"]])
-  endif()
-  if(A_TEST)
-    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
-    if(sim IN_LIST all)
-      list(APPEND headers [["sim/mac.h"]])
-    endif()
-  endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
-endfunction()
-
 # strandle_test(<name> [DEPS <strandle libs>...] [LIBS <other libs>...])
 # Builds every .cpp under the calling folder into <name>_tests and registers
 # its tests with CTest.
@@ -153,7 +122,6 @@ function(strandle_test name)
     STRANDLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     STRANDLE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   strandle_warnings(${name}_tests)
-  strandle_precompile(${name}_tests TEST DEPS ${A_DEPS})
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "STRANDLE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
@@ -167,5 +135,4 @@ function(strandle_bench name)
   endforeach()
   target_link_libraries(${name}_bench PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
   strandle_warnings(${name}_bench)
-  strandle_precompile(${name}_bench DEPS ${A_DEPS})
 endfunction()
