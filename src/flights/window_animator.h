@@ -3,14 +3,19 @@
 // of it when it shows. For now it keeps the shared thumbnail service it will
 // take its pictures from and the least the model relies on: no flight ever
 // runs, so no app has a flight phase; `lastActivation` is kept and forgotten
-// with its app; `onLand` is held for the flights to call.
+// with its app; `onLand` is held for the flights to call. It already gives
+// the app's window list and prepares pictures before a hover: the app's
+// windows on screen without a picture younger than 2.0 s are captured into
+// the thumbnail service (window_pictures.cpp).
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "base/time.h"
 #include "platform/workspace.h"
+#include "system/window_presence.h"
 
 namespace strandle {
 
@@ -38,6 +43,14 @@ class WindowAnimator {
   void forget(std::int32_t pid) {
     if (lastActivation && lastActivation->pid == pid) lastActivation.reset();
   }
+  // The app's windows as Accessibility lists them, in the app's order; empty
+  // when the app does not answer.
+  std::vector<AppWindow> windows(std::int32_t pid) const;
+  // Captures the pictures a hide or a hover of the app will need.
+  void preparePictures(const platform::RunningApplicationRef& app);
+  // Apps whose pictures were asked for, oldest first (the state dump, tests).
+  std::vector<std::int32_t> preparedPIDs;
+
   // An app was un-hidden; nothing is kept for it yet.
   void appDidUnhide(const platform::RunningApplicationRef& /*app*/) {}
 
