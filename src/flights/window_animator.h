@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,8 @@ class WindowAnimator {
 
  private:
   ThumbnailService& thumbnails_;
+  // Gone with the animator: picture preparation still under way stops.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace strandle

@@ -2,6 +2,8 @@
 // before the flights exist: the app's own window list, and pictures of its
 // visible windows taken ahead of use.
 
+#include <memory>
+
 #include "base/main_thread.h"
 #include "base/task.h"
 #include "flights/window_animator.h"
@@ -15,9 +17,12 @@ namespace {
 // A picture younger than this needs no new capture before a hover.
 constexpr double kPreparedAge = 2.0;
 
-base::Task<void> capture(ThumbnailService* thumbnails, std::vector<std::uint32_t> windows) {
+// Takes the pictures one after the other while the animator (and with it
+// the service it was made with) lives.
+base::Task<void> capture(std::weak_ptr<const bool> alive, ThumbnailService* thumbnails,
+                         std::vector<std::uint32_t> windows) {
   for (const std::uint32_t window : windows) {
-    if (base::isCancelled()) co_return;
+    if (base::isCancelled() || alive.expired()) co_return;
     co_await thumbnails->image(window, false);
   }
 }
@@ -37,7 +42,7 @@ void WindowAnimator::preparePictures(const platform::RunningApplicationRef& app)
   for (const AppWindow& window : windows(pid))
     if (!window.isMinimized && !thumbnails_.cachedImage(window.id, kPreparedAge))
       needed.push_back(window.id);
-  if (!needed.empty()) base::runOnMain(capture(&thumbnails_, std::move(needed)));
+  if (!needed.empty()) base::runOnMain(capture(alive_, &thumbnails_, std::move(needed)));
 }
 
 }  // namespace strandle

@@ -100,6 +100,7 @@ base::Task<void> PreviewController::captureAll(
     PreviewController* controller, std::vector<std::pair<std::uint32_t, bool>> windows) {
   // Every window is captured at once; each picture is applied as its child
   // finishes, and cancelling this task cancels the children with it.
+  if (base::isCancelled()) co_return;
   std::vector<base::TaskHandle<void>> children;
   const auto self = base::currentTask();
   for (const auto& [window, isOnOtherSpace] : windows) {
