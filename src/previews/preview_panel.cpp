@@ -258,7 +258,9 @@ void PreviewPanel::snapshotGhost() {
         gone->removeFromSuperlayer();
         if (PreviewPanel* panel = weakPanel.get()) std::erase(panel->ghosts_, gone);
       });
+  // The live content vanishes behind the ghost now, not at the next frame.
   contentOpacity = {};
+  hosting_->setAlphaValue(0);
 }
 
 void PreviewPanel::orderOut() {
