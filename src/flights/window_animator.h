@@ -3,13 +3,16 @@
 // of it when it shows. For now it keeps the shared thumbnail service it will
 // take its pictures from and the least the model relies on: no flight ever
 // runs, so no app has a flight phase; a hide hides the app at once and a
-// show shows and activates it when it has a window to show; the window list
-// is read afresh each time; `lastActivation` is kept and forgotten with its
-// app; `onLand` is held for the flights to call.
+// show shows and activates it when it has a window to show; `lastActivation`
+// is kept and forgotten with its app; `onLand` is held for the flights to
+// call. It already gives the app's window list and prepares pictures before
+// a hover: the app's windows on screen without a picture younger than 2.0 s
+// are captured into the thumbnail service (window_pictures.cpp).
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -58,17 +61,20 @@ class WindowAnimator {
     lastActivation = Activation{pid, base::Date::now()};
     return true;
   }
-  // The app's windows as Accessibility lists them; empty for an app that
-  // does not answer within the main thread's short time-out.
-  std::vector<AppWindow> windows(std::int32_t pid) const {
-    return WindowPresence::appWindows(pid, kWindowsTimeout).value_or(std::vector<AppWindow>{});
-  }
   // Readies the app's pictures for a hide; nothing to ready yet.
   void prepare(const platform::RunningApplicationRef& /*app*/) {}
   // Drops what is kept for the process.
   void forget(std::int32_t pid) {
     if (lastActivation && lastActivation->pid == pid) lastActivation.reset();
   }
+  // The app's windows as Accessibility lists them, in the app's order; empty
+  // for an app that does not answer within the main thread's short time-out.
+  std::vector<AppWindow> windows(std::int32_t pid) const;
+  // Captures the pictures a hide or a hover of the app will need.
+  void preparePictures(const platform::RunningApplicationRef& app);
+  // Apps whose pictures were asked for, oldest first (the state dump, tests).
+  std::vector<std::int32_t> preparedPIDs;
+
   // An app was un-hidden; nothing is kept for it yet.
   void appDidUnhide(const platform::RunningApplicationRef& /*app*/) {}
 
@@ -80,6 +86,8 @@ class WindowAnimator {
 
  private:
   ThumbnailService& thumbnails_;
+  // Gone with the animator: picture preparation still under way stops.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace strandle

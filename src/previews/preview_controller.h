@@ -1,101 +1,143 @@
 #pragma once
-// The title bubble and the window cards above a hovered app. For now it
-// keeps what it is made with, the anchors of the window-app tiles, and what
-// the pointer rests on (a tile's title or an app's windows), and offers the
-// calls the shell and the bars make: preparing for the tile near the
-// pointer, the hover entries, folding and dismissing.
+// What floats above the tile under the pointer, and when it goes. Hovering
+// an app tile collects the app's windows and shows the title bubble (fewer
+// windows than the threshold) or the window cards; hovering any other tile
+// shows the bubble with the caller's title and mark. The pointer leaving a
+// tile is followed by pointer monitors: over the preview (or the gap below
+// it) the preview stays, on a bar it folds 0.25 s later, off every bar at
+// once. Pictures of an app's windows are prepared when the pointer comes
+// near its tile (at most once a second per app), taken while the preview is
+// up and applied as they arrive. The tips hear of every hover, fold and
+// dismissal, and of the preview's frame so that a tip stands beside it.
+//
+// The application controller makes one with the model, the thumbnail
+// service and the tips, and keeps it for the life of the process; the bars,
+// the favourites and the bar controller call it. Main thread only; its
+// monitors, frame callback and tasks hold it weakly or are cancelled with it.
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/geometry.h"
 #include "base/task.h"
+#include "base/time.h"
+#include "base/weak.h"
+#include "panelkit/bar_tip.h"
+#include "platform/events.h"
+#include "platform/image.h"
+#include "previews/preview_model.h"
+#include "system/window_presence.h"
 
 namespace strandle {
 
 class DockStore;
 class ThumbnailService;
 class TipController;
+class PreviewPanel;
+class PreviewCards;
 struct DockItem;
 struct DisplayGroup;
-enum class BarTip : int;
-
-// The small mark drawn beside a title.
-enum class LabelMark { pin };
-
-// The fan of window cards over a hovered app. For now only whether it was
-// folded back since it was last dealt.
-struct PreviewCards {
-  bool isFolded = true;
-  // Folds every card back.
-  void foldAll() { isFolded = true; }
-};
-
-// The title bubble. For now only whether it was folded away since it was
-// last shown.
-struct PreviewPanel {
-  bool isFolded = true;
-  // Folds the bubble away.
-  void fold() { isFolded = true; }
-};
 
 class PreviewController {
  public:
-  // A window-app tile: its app and its frame on screen.
+  // A window-app tile: its item and its frame on screen.
   struct IconAnchor {
     std::string itemID;
     base::Rect frame;
   };
-  // What the pointer rests on: a tile's title, or an app's windows.
-  struct Hover {
-    std::string title;  // the title, or the app's id for an app tile
-    std::optional<LabelMark> mark;
-    std::optional<BarTip> tip;
-    base::Rect anchor;
-    bool isApp = false;
-    std::optional<std::string> group;  // the group id of an app tile
-  };
+
+  // The wait before a preview folds while the pointer is on a bar.
+  static constexpr double kFoldDelay = 0.25;
+  // Pictures are prepared at most this often per app.
+  static constexpr double kPrepareInterval = 1.0;
+  // The age up to which a card's picture is reused.
+  static constexpr double kCardPictureAge = 0.5;
 
   PreviewController(DockStore& store, ThumbnailService& thumbnails, TipController& tips);
+  ~PreviewController();
   PreviewController(const PreviewController&) = delete;
   PreviewController& operator=(const PreviewController&) = delete;
 
-  // Prepares for the app tile near `location` (screen coordinates).
-  void prepareNearPointer(base::Point location);
-  // Closes the title bubble and the window cards at once.
-  void dismiss();
-  // The pointer came over a tile with a title (screen frame `anchor`).
-  void labelHovered(base::Rect anchor, std::string title, std::optional<LabelMark> mark,
-                    std::optional<BarTip> tip);
-  // The pointer came over an app tile of a group (none: a background app).
-  void iconHovered(base::Rect anchor, const DockItem& item, const DisplayGroup* group,
+  // --- Hover entries (the tiles of the bars and the favourites) ---
+  // The pointer came over an app tile of `group` (none: a background app).
+  void iconHovered(base::Rect frame, const DockItem& item, const DisplayGroup* group,
                    std::optional<BarTip> tip);
-  // The pointer left a tile.
+  // The pointer came over any other tile, which shows `title` and `mark`.
+  void labelHovered(base::Rect frame, std::string title, std::optional<LabelMark> mark,
+                    std::optional<BarTip> tip);
+  // The pointer left the tile it was over.
   void iconLeft();
-  // Cancels the pending fold and removes the leave monitors.
+  // Takes the preview away at once (clicks, drags, menus, closing pop-ups).
+  void dismiss();
+  // The pointer came over the preview, or left it.
+  void previewHover(bool entered);
+  // The pointer moved near a bar (screen coordinates).
+  void prepareNearPointer(base::Point location);
+
+  // --- Leave tracking ---
+  void installLeaveMonitors();
   void removeLeaveMonitors();
+  void checkPointer();
+  bool isPointerInside(base::Point location);
+  void foldAway();
 
-  PreviewCards& cards() { return cards_; }
-  PreviewPanel& panel() { return panel_; }
+  // --- Content ---
+  // Collects the app's windows and shows the bubble or the cards over `anchor`.
+  void show(const DockItem& item, const DisplayGroup* group);
+  // Takes pictures of the model's windows that need one.
+  void captureThumbnails();
+  // A picture of `windowID` arrived.
+  void applyPicture(platform::ImageRef picture, std::uint32_t windowID);
+  // The close button of a card.
+  void closeWindow(const AppWindow& window);
+  // A click on a card.
+  void focusWindow(const AppWindow& window);
 
-  // The anchors of the window-app tiles, by group id, ":" and app id.
-  std::map<std::string, IconAnchor> icons;
-  // What the pointer rests on now; none once it left or after a dismissal.
-  std::optional<Hover> hovered;
-  // The pointer is over a tile (or the tools) that the previews serve.
-  bool isIconHovered = false;
-  // The running capture of window pictures; cancelling it stops the capture.
+  PreviewModel& model() { return model_; }
+  // Made on first use, then kept.
+  PreviewPanel& panel();
+  bool hasPanel() const { return panel_ != nullptr; }
+  PreviewCards& cards();
+
+  // The pending fold of a tracked leave.
+  std::optional<base::TaskHandle<void>> pending;
+  // The pointer monitors that exist while a leave is tracked.
+  std::vector<std::unique_ptr<platform::EventMonitor>> leaveMonitors;
+  // The running picture capture; cancelling it drops its late pictures.
   std::optional<base::TaskHandle<void>> capturing;
-  // Where the pointer last came near a bar (screen coordinates).
-  std::optional<base::Point> preparedNear;
+  // The screen frame of the tile last hovered; zero at start.
+  base::Rect anchor{};
+  // From a hover entry until iconLeft().
+  bool isIconHovered = false;
+  // The screen frames of the window-app tiles, by group id, ":" and item id;
+  // the bars keep it.
+  std::map<std::string, IconAnchor> icons;
+  // The group of the tile last shown by show(); none for a background app.
+  std::optional<std::string> shownGroupID;
+  // When pictures were last prepared for an app near the pointer, by pid.
+  std::map<std::int32_t, base::Date> prepared;
 
  private:
+  static base::Task<void> foldLater(PreviewController* controller);
+  static base::Task<void> captureAll(PreviewController* controller,
+                                     std::vector<std::pair<std::uint32_t, bool>> windows);
+  static base::Task<void> captureOne(PreviewController* controller, std::uint32_t window,
+                                     bool isOnOtherSpace);
+  void cancelCapture();
+  void reportFrame(std::optional<base::Rect> frame);
+  void placeTipBeside(std::optional<base::Rect> frame);
+
+  PreviewModel model_;
   DockStore& store_;
   ThumbnailService& thumbnails_;
   TipController& tips_;
-  PreviewCards cards_;
-  PreviewPanel panel_;
+  std::unique_ptr<PreviewPanel> panel_;
+  std::unique_ptr<PreviewCards> cards_;
+  base::WeakPtrFactory<PreviewController> weakFactory_{this};
 };
 
 }  // namespace strandle

@@ -8,8 +8,10 @@
 
 #include "barview_fixture.h"
 #include "files/stack_controller.h"
+#include "flights/window_animator.h"
 #include "panelkit/hover_tracking.h"
 #include "panelkit/tip_controller.h"
+#include "previews/preview_panel.h"
 #include "settings/settings_controller.h"
 #include "ui/hosting_view.h"
 #include "ui/window.h"
@@ -54,17 +56,18 @@ TEST_F(BarViewTest, SlidingFromTileToTileLeavesTheNewHoverInPlace) {
   boot(desk(72));
   mac().movePointer(centre("Mail"));
   advance(0.1);
-  ASSERT_TRUE(previews().hovered);
-  EXPECT_EQ(previews().hovered->title, "com.apple.mail");
-  EXPECT_FALSE(previews().hovered->tip);  // a window-app tile passes no tip
+  ASSERT_TRUE(previews().model().item());
+  EXPECT_EQ(previews().model().item()->id, "com.apple.mail");
+  EXPECT_FALSE(controller().tips().waiting);  // a window-app tile passes no tip
 
   // Straight onto the pinned Safari tile: its leave ran first, so its enter stands.
   mac().movePointer(centre("Safari"));
   advance(0.1);
-  ASSERT_TRUE(previews().hovered);
-  EXPECT_EQ(previews().hovered->title, "Safari");
-  EXPECT_EQ(previews().hovered->mark, LabelMark::pin);
-  EXPECT_EQ(previews().hovered->tip, BarTip::pinnedApps);
+  EXPECT_FALSE(previews().model().item());
+  EXPECT_EQ(previews().model().title(), "Safari");
+  EXPECT_EQ(previews().model().mark(), LabelMark::pin);
+  EXPECT_EQ(controller().tips().waiting, BarTip::pinnedApps);
+  EXPECT_TRUE(previews().isIconHovered);
 }
 
 TEST_F(BarViewTest, AHoveredLargeTileScalesUpAndBackOnTheVirtualClock) {
@@ -107,16 +110,16 @@ TEST_F(BarViewTest, TheTrashShowsItsTitleUnlessAStackIsOpen) {
   boot(desk(72));
   mac().movePointer(centre("Trash"));
   advance(0.05);
-  ASSERT_TRUE(previews().hovered);
-  EXPECT_EQ(previews().hovered->title, "Trash");
+  EXPECT_EQ(previews().model().title(), "Trash");
+  EXPECT_TRUE(previews().isIconHovered);
   mac().movePointer({700, 500});
   advance(0.05);
-  EXPECT_FALSE(previews().hovered);
+  EXPECT_FALSE(previews().isIconHovered);
 
   controller().stacks().model.stack.set(StackItem{FileURL::fromPath("/Users/me/Downloads", true)});
   mac().movePointer(centre("Trash"));
   advance(0.05);
-  EXPECT_FALSE(previews().hovered);
+  EXPECT_FALSE(previews().isIconHovered);
 }
 
 TEST_F(BarViewTest, APinnedTileNeverShowsABadge) {
@@ -157,12 +160,15 @@ TEST_F(BarViewTest, TheIslandIsReportedToTheTipsAndWithdrawnWithTheLook) {
 
 TEST_F(BarViewTest, EveryPointerMoveNearABarReachesThePreviews) {
   boot(desk(72));
-  mac().movePointer({300, 111});  // within 40 points above the bar
+  // Mail's tile tops out near 69: pictures are prepared up to 40 points above it.
+  const double x = centre("Mail").x;
+  mac().movePointer({x, 112});  // too far above the bar to reach the previews
   advance(0.05);
-  EXPECT_EQ(previews().preparedNear, (base::Point{300, 111}));
-  mac().movePointer({300, 112});  // too far above it
+  EXPECT_TRUE(store().animator().preparedPIDs.empty());
+  mac().movePointer({x, 108});  // within 40 points above the bar and the tile
   advance(0.05);
-  EXPECT_EQ(previews().preparedNear, (base::Point{300, 111}));
+  // Safari and Notes lie within 1.5 tile widths of the pointer too.
+  EXPECT_EQ(store().animator().preparedPIDs.size(), 3u);
 }
 
 TEST_F(BarViewTest, ARightClickOnEmptyBarSpaceOpensTheSettingsThere) {
@@ -174,7 +180,7 @@ TEST_F(BarViewTest, ARightClickOnEmptyBarSpaceOpensTheSettingsThere) {
     ASSERT_TRUE(bar().panel->rightClick(empty)) << version;
     EXPECT_TRUE(controller().settings().isOpen.get()) << version;
     EXPECT_EQ(controller().settings().anchor, (base::Rect{mac().pointer().x, 0, 1, 72}));
-    EXPECT_FALSE(previews().hovered);
+    EXPECT_FALSE(previews().panel().isVisible());  // the right click dismissed the bubble
     // A tile's own menu stands in front of the bar's.
     ASSERT_TRUE(bar().panel->rightClick(centre("Trash")));
     EXPECT_TRUE(controller().settings().isOpen.get()) << version;

@@ -11,6 +11,8 @@
 #include "clipboard/clipboard_controller.h"
 #include "files/stack_controller.h"
 #include "panelkit/tip_controller.h"
+#include "previews/preview_cards.h"
+#include "previews/preview_panel.h"
 #include "settings/settings_controller.h"
 #include "stores/bar_look.h"
 #include "stores/updater.h"
@@ -156,7 +158,7 @@ TEST_F(ToolsRowTest, AClickTogglesThePanelAboveTheButtonAtTheBarsFullHeight) {
   ASSERT_TRUE(bar().panel->click(at));
   EXPECT_TRUE(clipboard.isOpen.get());
   EXPECT_FALSE(controller().stacks().model.stack.get());
-  EXPECT_FALSE(previews().hovered);
+  EXPECT_FALSE(previews().panel().isVisible());  // the click dismissed the bubble
   const base::Rect barFrame = bar().panel->frame();
   const base::Rect b = button("Clipboard");
   EXPECT_EQ(clipboard.anchor, (base::Rect{barFrame.minX() + b.minX(), barFrame.minY(), b.width(),
@@ -208,7 +210,7 @@ TEST_F(ToolsRowTest, TheScreenshotToolCapturesAndOffersItsModes) {
   mac().queueMenuAnswer("Capture Window");
   ASSERT_TRUE(bar().panel->rightClick(centre(name)));
   EXPECT_FALSE(controller().stacks().model.stack.get());
-  EXPECT_FALSE(previews().hovered);
+  EXPECT_FALSE(previews().panel().isVisible());  // the click dismissed the bubble
   ASSERT_FALSE(mac().menusShown().empty());
   EXPECT_EQ(mac().menusShown().back(),
             (std::vector<std::string>{"Capture Area or Window", "Capture Window",
@@ -219,14 +221,18 @@ TEST_F(ToolsRowTest, TheScreenshotToolCapturesAndOffersItsModes) {
 
 TEST_F(ToolsRowTest, HoveringTheToolsShowsTheirTipUnlessAPanelIsOpen) {
   boot(desk(72));
+  mac().movePointer(centre("Safari"));
+  advance(0.1);
+  ASSERT_TRUE(previews().panel().isVisible());
   mac().movePointer(centre("Clipboard"));
+  EXPECT_TRUE(previews().panel().isFolding);  // the bubble folds as the tools are entered
   advance(0.35);
   ASSERT_EQ(controller().tips().shown, BarTip::tools);
   const base::Rect grid = frameOf(line(dump(), "id=\"tools\""));
   EXPECT_EQ(controller().tips().anchor.width(), grid.width());
   EXPECT_TRUE(previews().isIconHovered);
-  EXPECT_TRUE(previews().cards().isFolded);
-  EXPECT_TRUE(previews().panel().isFolded);
+  EXPECT_FALSE(previews().cards().currentFrame);
+  EXPECT_FALSE(previews().panel().isVisible());
 
   mac().movePointer({700, 500});
   advance(0.05);

@@ -1,0 +1,75 @@
+#include "panelkit/glass.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/system_info.h"
+#include "ui/effect_views.h"
+
+namespace strandle {
+
+namespace {
+
+// The system's glass in a shape: its corners follow the shape at every size.
+// It is only a surface; the control in front of it takes the clicks.
+class ShapedGlass : public ui::GlassEffectView {
+ public:
+  ui::Shape shape;
+
+  void setFrame(base::Rect frame) override {
+    ui::GlassEffectView::setFrame(frame);
+    applyShape();
+  }
+  void applyShape() {
+    const double half = std::min(frame().width(), frame().height()) / 2;
+    switch (shape.kind) {
+      case ui::Shape::Kind::rectangle:
+        cornerRadius = 0;
+        break;
+      case ui::Shape::Kind::roundedRectangle:
+        cornerRadius = std::min(shape.cornerRadius, half);
+        break;
+      default:
+        cornerRadius = half;
+        break;
+    }
+  }
+  ui::NativeView* hitTest(base::Point) override { return nullptr; }
+};
+
+}  // namespace
+
+bool drawsGlass() {
+  return platform::Platform::isInstalled() &&
+         platform::Platform::current().systemInfo().operatingSystemVersion().isAtLeast(26);
+}
+
+ui::Color regularMaterialColor() {
+  return ui::Color::white(0.97, 0.82);
+}
+
+ui::View glassSurface(ui::View view, ui::Shape shape) {
+  if (!drawsGlass()) return view.background(ui::ShapeView(shape).fill(regularMaterialColor()));
+  return view.background(ui::Representable(
+      [] { return std::static_pointer_cast<ui::NativeView>(std::make_shared<ShapedGlass>()); },
+      [shape](ui::NativeView& native) {
+        auto& glass = static_cast<ShapedGlass&>(native);
+        glass.shape = shape;
+        glass.applyShape();
+      }));
+}
+
+ui::View pillBackground(ui::View view, bool isHovered) {
+  const ui::Shape capsule = ui::Shape::capsule(ui::CornerCurve::continuous);
+  const ui::View fill =
+      ui::ShapeView(capsule).fill(ui::Color::primaryLabel().opacity(isHovered ? 0.07 : 0));
+  return glassSurface(view.background(fill).contentShape(capsule), capsule);
+}
+
+ui::View GlassGroup::body() const {
+  if (!drawsGlass()) return content;
+  return ui::ZStack({content});
+}
+
+}  // namespace strandle

@@ -1,0 +1,47 @@
+#pragma once
+// What one window card shows: the window and its picture (none for a card
+// waiting in the pool), the app's icon, and the key of the group of cards
+// while the card is raised (none while it falls away). The card view that
+// hosts a WindowCard owns one and hands it window after window; the card
+// redraws when it tells of a change. Main thread.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/observable.h"
+#include "platform/workspace.h"
+#include "previews/preview_model.h"
+
+namespace strandle {
+
+class CardContent {
+ public:
+  const std::optional<WindowPreview>& preview() const { return preview_; }
+  void setPreview(std::optional<WindowPreview> preview) {
+    preview_ = std::move(preview);
+    changed_.emit();
+  }
+  const std::optional<platform::Icon>& icon() const { return icon_; }
+  void setIcon(std::optional<platform::Icon> icon) {
+    icon_ = std::move(icon);
+    changed_.emit();
+  }
+  const std::optional<std::string>& key() const { return key_; }
+  void setKey(std::optional<std::string> key) {
+    key_ = std::move(key);
+    changed_.emit();
+  }
+
+  [[nodiscard]] base::Subscription observe(std::function<void()> observer) {
+    return changed_.observe(std::move(observer));
+  }
+
+ private:
+  std::optional<WindowPreview> preview_;
+  std::optional<platform::Icon> icon_;
+  std::optional<std::string> key_;
+  base::Signal<> changed_;
+};
+
+}  // namespace strandle

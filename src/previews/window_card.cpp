@@ -1,0 +1,135 @@
+#include "previews/window_card.h"
+
+#include <cairo.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/main_thread.h"
+#include "panelkit/glass.h"
+#include "panelkit/hover_tracking.h"
+#include "previews/card_content.h"
+#include "previews/preview_cards.h"
+#include "previews/preview_controller.h"
+
+namespace strandle {
+
+namespace {
+
+ui::Color iconColor(const platform::Icon& icon) {
+  return ui::Color::rgb(((icon.argb >> 16) & 0xFF) / 255.0, ((icon.argb >> 8) & 0xFF) / 255.0,
+                        (icon.argb & 0xFF) / 255.0);
+}
+
+// The app's icon drawn to fill `side` points.
+ui::View iconView(const std::optional<platform::Icon>& icon, double side) {
+  if (!icon) return ui::ColorView(ui::Color::clear()).frame(side, side);
+  return ui::RoundedRectangle(0.225 * side).fill(iconColor(*icon)).frame(side, side);
+}
+
+ui::View face(const CardContent& content, PreviewController* controller,
+              const ui::State<bool>& isHovered) {
+  const ui::Color primary = ui::Color::primaryLabel();
+  const auto& preview = content.preview();
+  const bool hasPicture = preview && preview->image;
+  const bool showsClose = *isHovered && preview && !preview->window.isOnOtherSpace;
+  const std::string title =
+      preview && !preview->window.title.empty() ? preview->window.title : std::string(" ");
+
+  std::vector<ui::View> line{
+      iconView(content.icon(), 16),
+      ui::Text(title).font(ui::Font::system(12)).lineLimit(1).truncationMode(ui::Truncation::tail),
+      ui::Spacer()};
+  if (showsClose) {
+    const AppWindow window = preview->window;
+    line.push_back(ui::Button(
+                       [controller, window] {
+                         expectMainThread("WindowCard.close");
+                         if (controller) controller->closeWindow(window);
+                       },
+                       ui::SymbolImage("xmark")
+                           .font(ui::Font::system(9, ui::FontWeight::bold))
+                           .frame(18, 18)
+                           .background(ui::Circle().fill(primary.opacity(0.12))))
+                       .buttonStyle(ui::PlainButtonStyle())
+                       .help("Close Window")
+                       .accessibilityLabel("Close Window"));
+  }
+  const ui::View titleLine =
+      ui::HStack({.spacing = 6, .alignment = ui::Alignment::center()}, std::move(line))
+          .frame(std::nullopt, 18);
+
+  ui::View picture;
+  if (hasPicture) {
+    picture =
+        ui::View(
+            ui::Image(pictureBitmap(*preview->image)).resizable().aspectRatio(ui::ContentMode::fit))
+            .clipShape(ui::Shape::roundedRectangle(6))
+            .opacity(preview->window.isMinimized ? 0.6 : 1);
+  } else {
+    std::vector<ui::View> placeholder;
+    if (content.icon()) placeholder.push_back(iconView(content.icon(), 40));
+    if (preview && preview->window.isMinimized)
+      placeholder.push_back(ui::Text("Minimized")
+                                .font(ui::Font::system(11))
+                                .foregroundColor(ui::Color::secondaryLabel()));
+    picture = ui::ZStack(
+        {ui::RoundedRectangle(6).fill(primary.opacity(0.06)),
+         ui::VStack({.spacing = 6, .alignment = ui::Alignment::center()}, std::move(placeholder))});
+  }
+  picture = picture.frame(WindowCard::kPictureWidth, WindowCard::kPictureHeight)
+                .animation(ui::Animation::easeOut(0.2), hasPicture);
+
+  const ui::Shape card = ui::Shape::roundedRectangle(16);
+  return glassSurface(
+             ui::VStack({.spacing = 6, .alignment = ui::Alignment::leading()}, {titleLine, picture})
+                 .padding(10)
+                 .frame(WindowCard::kWidth, WindowCard::kHeight)
+                 .background(ui::ShapeView(card).fill(primary.opacity(*isHovered ? 0.08 : 0))),
+             card)
+      .contentShape(card)
+      .accessibilityLabel(title);
+}
+
+}  // namespace
+
+ui::View WindowCard::body() const {
+  const std::shared_ptr<CardContent> c = content;
+  PreviewController* owner = controller;
+  return ui::WithState<bool>(false, [c, owner](ui::State<bool> isHovered) {
+    const ui::View drawn = ui::Observing(
+        [c](std::function<void()> invalidate) -> std::shared_ptr<void> {
+          return std::make_shared<base::Subscription>(c->observe(std::move(invalidate)));
+        },
+        [c, owner, isHovered] { return face(*c, owner, isHovered); });
+    const ui::View clickable = drawn.onTapGesture([c, owner] {
+      expectMainThread("WindowCard.click");
+      if (owner && c->preview()) owner->focusWindow(c->preview()->window);
+    });
+    return onHoverTracked(clickable, [c, owner, isHovered](bool inside) {
+      isHovered.set(inside);
+      if (!owner || !c->key()) return;
+      const auto& current = owner->cards().currentKey;
+      if (current && *current == *c->key()) owner->previewHover(inside);
+    });
+  });
+}
+
+ui::Bitmap pictureBitmap(const platform::Image& picture) {
+  if (picture.width <= 0 || picture.height <= 0) return {};
+  ui::Bitmap bitmap = ui::Bitmap::create(picture.width, picture.height, 1);
+  cairo_surface_t* surface = bitmap.surface();
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < picture.height; ++y)
+    std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,
+                picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
+                static_cast<std::size_t>(picture.width) * 4);
+  cairo_surface_mark_dirty(surface);
+  return bitmap;
+}
+
+}  // namespace strandle
