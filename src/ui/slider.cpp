@@ -67,7 +67,7 @@ View Slider(SliderSpec spec, SliderStyle style) {
   const double height = spec.height;
   const double inset = spec.knobDiameter / 2;
   const double lower = spec.lower, upper = spec.upper;
-  // The gesture reads the spec it was made with: the value it compares with
+  // The gesture reads the description it was made with: the value it compares with
   // is the one this pass drew.
   auto shared = std::make_shared<const SliderSpec>(std::move(spec));
   // The value last written within this pass, so that moves before the next

@@ -35,7 +35,7 @@ double sliderPosition(const SliderSpec& spec, double value, double width);
 // the trailing end snaps to the nearest step, which may lie past `upper`.
 double sliderValue(const SliderSpec& spec, double x, double width);
 
-// Draws a slider `width` wide for the spec (track, fill and knob).
+// Draws a slider `width` wide from its description (track, fill and knob).
 using SliderStyle = std::function<View(const SliderSpec& spec, double width)>;
 
 // The platform's look: a thin grey track, an accent fill, a white knob.
