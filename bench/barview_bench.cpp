@@ -25,6 +25,7 @@
 #include "bar/bar_hosting_view.h"
 #include "bar/bar_panel.h"
 #include "base/scheduler.h"
+#include "forty_tile_desk.h"
 #include "model/dock_store.h"
 #include "platform/platform.h"
 #include "sim/mac.h"
@@ -34,46 +35,8 @@
 
 namespace {
 
-constexpr double kFrameSeconds = 1.0 / 120;
-
-// 14 pinned apps, 20 apps with windows on three desktops, 5 apps and the
-// Finder without windows: 40 tiles.
-std::string desk() {
-  std::string pinned = R"("com.apple.finder")", apps;
-  for (int i = 0; i < 40; ++i) {
-    const std::string bundle = "com.example.App" + std::to_string(i);
-    if (i < 13) pinned += ",\"" + bundle + "\"";
-    char colour[8];
-    std::snprintf(colour, sizeof colour, "#%02X%02X%02X", i * 37 % 255, i * 91 % 255, i * 53 % 255);
-    std::string windows;
-    if (i >= 10 && i < 30)
-      windows = R"(, "windows": [{"title": "W", "frame": [100, 100, 600, 400], "space": )" +
-                std::to_string(1 + i % 3) + "}]";
-    if (!apps.empty()) apps += ",";
-    apps += R"({"bundle": ")" + bundle + R"(", "name": "App )" + std::to_string(i) +
-            R"(", "path": "/Applications/App)" + std::to_string(i) + R"(.app", "icon": ")" +
-            colour + "\"" + windows +
-            ((i < 10 || (i >= 30 && i < 35)) ? R"(, "running": false)" : "") + "}";
-  }
-  return R"({"displays": [{"id": 1, "frame": [0, 0, 1512, 982], "spaces": [{"id": 1}, {"id": 2},
-             {"id": 3}], "current": 1}],
-            "dock": {"persistent-apps": [)" +
-         pinned + R"(]}, "apps": [)" + apps + R"(], "pointer": [700, 500]})";
-}
-
-struct Desk {
-  base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
-  sim::SimulatedMac mac{sim::Scenario::parse(desk())};
-  platform::ScopedPlatform installed{mac};
-  strandle::MorvaneApp app;
-
-  Desk() {
-    app.delegate().applicationDidFinishLaunching();
-    scheduler.advanceBy(base::Seconds(3));
-  }
-  strandle::BarController::Bar& bar() { return app.delegate().controller().bars().bars.at(0); }
-  strandle::DockStore& store() { return app.delegate().controller().store(); }
-};
+using bench::kFrameSeconds;
+using Desk = bench::FortyTileDesk;
 
 void BM_BarFromModel(benchmark::State& state) {
   Desk desk;
