@@ -307,16 +307,6 @@ class DockStore {
   // What a drag of an app tile carries: the app, and the group it left.
   ui::DragItem iconItemProvider(const DockItem& item, const DisplayGroup* group) const;
 
-  // --- Windows for the previews (preview_windows.cpp) ---
-  // The windows of `list` (an app's Accessibility list) on the group's
-  // display, in order; the whole list without a group.
-  std::vector<AppWindow> windows(const DockItem& item, const DisplayGroup* group,
-                                 const std::vector<AppWindow>& list) const;
-  // The app's windows on the slot's Space while that Space is not on screen.
-  std::vector<AppWindow> windows(std::int32_t pid, const std::optional<Slot>& slot) const;
-  // Raises one window of a running app and brings the app forward.
-  void focus(const AppWindow& window, const platform::RunningApplicationRef& app);
-
   // The published sections in plain values (the state dump).
   struct Sections {
     struct Group {

@@ -27,7 +27,7 @@ void PreviewController::show(const DockItem& item, const DisplayGroup* group) {
   if (item.app) {
     const std::int32_t pid = LostPIDs::pid(*item.app);
     windows = store_.windows(item, group, store_.animator().windows(pid));
-    for (AppWindow& other : store_.windows(pid, group ? std::optional(group->slot) : std::nullopt))
+    for (AppWindow& other : store_.windows(pid, group ? group->slot.space : std::nullopt))
       windows.push_back(std::move(other));
   }
   // One window is enough for the cards unless single-window previews are off.
