@@ -290,6 +290,13 @@ bool HostingView::updateScopes() {
   for (const std::string& id : graph_->dirtyScopes) {
     std::vector<Node*> path;
     if (!findPath(*root_, id, path) || path.size() < 2) return false;
+    // A scope that holds native views keeps them (and the tracking areas
+    // they own) right only through a whole pass.
+    bool holdsNative = false;
+    forEachNode(*path.back(), [&](const Node& n) {
+      if (n.element->makeNative()) holdsNative = true;
+    });
+    if (holdsNative) return false;
     paths.push_back(std::move(path));
   }
   std::erase_if(paths, [&](const std::vector<Node*>& path) {
