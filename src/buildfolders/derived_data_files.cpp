@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "buildfolders/derived_data.h"
 #include "buildfolders/file_helpers.h"
+#include "buildfolders/folder_walk.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
 #include "platform/platform.h"
@@ -135,19 +136,7 @@ void DerivedData::sortFolders(std::vector<DerivedDataFolder>& folders) {
 }
 
 std::int64_t DerivedData::folderSize(const URL& folder) {
-  std::error_code ec;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  if (ec) return 0;
-  std::int64_t total = 0;
-  for (const fs::recursive_directory_iterator end; it != end;) {
-    // Folders take no allocated size of their own; links are not followed.
-    struct stat info {};
-    if (::lstat(it->path().c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-      total += static_cast<std::int64_t>(info.st_blocks) * 512;
-    it.increment(ec);
-    if (ec) break;
-  }
-  return total;
+  return measureFolder(folder);
 }
 
 bool DerivedData::isDeletable(const URL& url, const URL& root) {

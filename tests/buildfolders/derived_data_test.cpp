@@ -5,6 +5,8 @@
 
 #include "buildfolders/derived_data.h"
 
+#include <sys/stat.h>
+
 #include <set>
 
 #include "buildfolders/derived_data_fixture.h"
@@ -373,6 +375,28 @@ TEST_F(DerivedDataTest, ALeftoverThatCouldNotBeDeletedIsListedWithoutEndlessRetr
   ASSERT_EQ(model.folders()->size(), 1u);
   EXPECT_TRUE(model.folders()->front().isLeftover);
   EXPECT_TRUE(fs::exists(gone));
+}
+
+TEST_F(DerivedDataTest, AFolderMeasuresTheBlocksOfItsFilesWithoutFollowingLinks) {
+  const fs::path folder = root() / "App-1";
+  std::int64_t expected = 0;
+  for (int d = 0; d < 12; ++d)
+    for (int f = 0; f < 9; ++f) {
+      const fs::path file = folder / ("D" + std::to_string(d)) / "deeper" / std::to_string(f);
+      writeFile(file, static_cast<std::size_t>(d * 1000 + f * 37));
+    }
+  writeFile(home() / "big", 1 << 20);
+  fs::create_symlink(home() / "big", folder / "link");
+  fs::create_directory_symlink(home(), folder / "homelink");
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat info {};
+    ::lstat(entry.path().c_str(), &info);
+    if (!S_ISDIR(info.st_mode)) expected += static_cast<std::int64_t>(info.st_blocks) * 512;
+  }
+  EXPECT_EQ(DerivedData::folderSize(folder), expected);
+  EXPECT_LT(expected, 1 << 20);
+  EXPECT_EQ(DerivedData::folderSize(folder / "link"), 0);
+  EXPECT_EQ(DerivedData::folderSize(root() / "missing"), 0);
 }
 
 TEST_F(DerivedDataTest, NothingIsDeletedBeforeAListWasRead) {
