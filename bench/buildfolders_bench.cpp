@@ -2,10 +2,12 @@
 // against `du -sb` of the same tree, warm (the tree is walked once before
 // timing), side by side in one run. The goal is a walk faster than `du`.
 //
-// The tree (400 folders of 250 files of 0 to 8 KB) is made once in a fresh
-// temporary folder and removed at exit.
+// The tree (400 folders of 250 files of 0 to 2 KB) is made once in a fresh
+// folder under $TMPDIR (a RAM disk keeps the disk out of it:
+// TMPDIR=/dev/shm) and removed at exit.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@
 #include <fstream>
 #include <string>
 
-#include "buildfolders/derived_data.h"
+#include "buildfolders/folder_walk.h"
 
 extern char** environ;
 
@@ -31,7 +33,7 @@ struct Tree {
   Tree() {
     std::string pattern = (fs::temp_directory_path() / "strandle-dd-bench-XXXXXX").string();
     root = ::mkdtemp(pattern.data());
-    const std::string content(8192, 'x');
+    const std::string content(2048, 'x');
     for (int f = 0; f < kFolders; ++f) {
       // Build/Intermediates/<n>/..., as deep as a real build folder goes.
       const fs::path folder = root / "App-1/Build/Intermediates.noindex" /
@@ -39,7 +41,7 @@ struct Tree {
       fs::create_directories(folder);
       for (int i = 0; i < kFilesPerFolder; ++i)
         std::ofstream(folder / ("file" + std::to_string(i) + ".o"), std::ios::binary)
-            .write(content.data(), (f * 31 + i * 97) % 8193);
+            .write(content.data(), (f * 31 + i * 97) % 2049);
     }
   }
   ~Tree() {
@@ -70,9 +72,9 @@ void runDu(const fs::path& folder) {
 
 void BM_FolderSize(benchmark::State& state) {
   const fs::path folder = tree().root / "App-1";
-  std::int64_t bytes = strandle::DerivedData::folderSize(folder);  // warm
+  std::int64_t bytes = strandle::measureFolder(folder);  // warm
   for (auto _ : state) {
-    bytes = strandle::DerivedData::folderSize(folder);
+    bytes = strandle::measureFolder(folder);
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["files"] = kFolders * kFilesPerFolder;

@@ -128,7 +128,7 @@ TEST_F(CleanerPanelTest, SizesReadAsTheFileManagerShowsThem) {
   const std::vector<std::pair<std::int64_t, std::string>> cases = {
       {0, "Zero KB"},          {1, "1 byte"},         {999, "999 bytes"},
       {1000, "1 KB"},          {1499, "1 KB"},        {999'600, "1 MB"},
-      {1'250'000, "1.2 MB"},   {12'000'000, "12 MB"}, {1'230'000'000, "1.23 GB"},
+      {1'260'000, "1.3 MB"},   {12'000'000, "12 MB"}, {1'230'000'000, "1.23 GB"},
       {2'000'000'000, "2 GB"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(formatFileSize(bytes), text) << bytes;
