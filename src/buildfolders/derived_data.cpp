@@ -27,9 +27,10 @@ base::Task<std::optional<IconImage>> searchingIcon(DerivedData::URL folder, std:
   co_return DerivedData::findIcon(folder, project);
 }
 
-base::Task<void> removing(std::vector<DerivedData::URL> urls, DerivedData::URL root) {
-  DerivedData::removeFolders(urls, root);
-  co_return;
+base::Task<std::vector<DerivedData::URL>> removing(DerivedData::Remover remover,
+                                                   std::vector<DerivedData::URL> urls,
+                                                   DerivedData::URL root) {
+  co_return remover(urls, root);
 }
 
 void storeCleansLeftovers(const bool& on) {
@@ -38,11 +39,12 @@ void storeCleansLeftovers(const bool& on) {
 
 }  // namespace
 
-DerivedData::DerivedData()
+DerivedData::DerivedData(Remover remover)
     : cleansLeftovers_(
           platform::UserDefaults::standard().boolean(kCleansLeftoversKey).value_or(false),
           storeCleansLeftovers),
-      loadDate_(kDistantPast) {}
+      loadDate_(kDistantPast),
+      remover_(std::move(remover)) {}
 
 DerivedData::~DerivedData() {
   // Their detached work runs on; the cancelled tasks then drop its results
@@ -64,13 +66,17 @@ bool DerivedData::isListed(const URL& url) const {
 }
 
 void DerivedData::reload() {
+  startLoad(cleansLeftovers_.get());
+}
+
+void DerivedData::startLoad(bool cleansUp) {
   load_.cancel();
   loadDate_ = base::Date::now();
   isLoading_.set(true);
-  load_ = base::runOnMain(runLoad(location()));
+  load_ = base::runOnMain(runLoad(location(), cleansUp));
 }
 
-base::Task<void> DerivedData::runLoad(URL root) {
+base::Task<void> DerivedData::runLoad(URL root, bool cleansUp) {
   const std::vector<DerivedDataFolder> list =
       co_await base::detached(base::QoS::userInitiated, scanning(root)).value();
   if (base::isCancelled()) co_return;
@@ -82,7 +88,7 @@ base::Task<void> DerivedData::runLoad(URL root) {
     if (isListed(url)) kept.emplace(url, size);
   sizes_.set(std::move(kept));
   isLoading_.set(false);
-  if (cleansLeftovers_.get()) cleanLeftovers();
+  if (cleansUp && cleansLeftovers_.get()) cleanLeftovers();
   loadIcons(list);
 
   // One folder at a time, so that a large DerivedData does not flood the disk.
@@ -137,7 +143,17 @@ void DerivedData::deleteFolders(const std::vector<DerivedDataFolder>& folders) {
   // there is nothing to delete.
   if (!root_ || urls.empty()) return;
   std::vector<URL> doomed(urls.begin(), urls.end());
-  base::detached(base::QoS::utility, removing(std::move(doomed), *root_));
+  base::runOnMain(runDeletion(weakFactory_.weak(), remover_, std::move(doomed), *root_));
+}
+
+base::Task<void> DerivedData::runDeletion(base::WeakPtr<DerivedData> model, Remover remover,
+                                          std::vector<URL> urls, URL root) {
+  const std::vector<URL> remaining =
+      co_await base::detached(base::QoS::utility,
+                              removing(std::move(remover), std::move(urls), std::move(root)))
+          .value();
+  // The list must not claim a folder is gone while it is still on disk.
+  if (!remaining.empty() && model) model->startLoad(false);
 }
 
 void DerivedData::cleanLeftovers() {

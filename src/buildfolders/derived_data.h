@@ -12,7 +12,9 @@
 // when the load or icon pass that asked for them was replaced meanwhile.
 //
 // Deletion never leaves the DerivedData folder: only a real directory (not
-// a link) directly inside the folder the list was read from is removed.
+// a link) directly inside the folder the list was read from is removed, and
+// that folder is never the home folder, a folder holding it, "/" or a volume
+// root (see `location`). A folder that could not be deleted is listed again.
 //
 //   DerivedData model;
 //   model.reload();                       // scan, then sizes and icons
@@ -30,6 +32,7 @@
 #include "base/observable.h"
 #include "base/task.h"
 #include "base/time.h"
+#include "base/weak.h"
 #include "buildfolders/derived_data_folder.h"
 #include "buildfolders/icon_image.h"
 
@@ -45,7 +48,11 @@ class DerivedData {
   static constexpr const char* kCleansLeftoversKey = "xcodeCleansLeftovers";
   static constexpr const char* kModuleCacheName = "ModuleCache.noindex";
 
-  DerivedData();
+  // Deletes folders for good off the main thread; gives back those still on
+  // disk afterwards. `removeFolders` unless a test hands another.
+  using Remover = std::function<std::vector<URL>(const std::vector<URL>&, const URL&)>;
+
+  explicit DerivedData(Remover remover = &DerivedData::removeFolders);
   ~DerivedData();
   DerivedData(const DerivedData&) = delete;
   DerivedData& operator=(const DerivedData&) = delete;
@@ -72,6 +79,8 @@ class DerivedData {
   void reload();
   // Takes the folders (matched by url) out of the list at once, animated, and
   // deletes their directories for good in the background; returns at once.
+  // When one of them is still there afterwards, the list is loaded again
+  // (without the automatic clean-up, which would only fail again).
   void deleteFolders(const std::vector<DerivedDataFolder>& folders);
   // Deletes every listed leftover; nothing when there is none.
   void cleanLeftovers();
@@ -82,8 +91,13 @@ class DerivedData {
 
   // --- File work, any thread; none touches a model ---
   // The DerivedData folder: the build tool's custom location (a leading
-  // tilde expanded), else Library/Developer/Xcode/DerivedData in the home folder.
+  // tilde expanded) when it is safe to delete inside, else
+  // Library/Developer/Xcode/DerivedData in the home folder (and a log line why).
   static URL location();
+  // Why `path` must not be the DerivedData folder, or none when it may: it
+  // must be an absolute path to an existing folder that is neither "/", a
+  // volume root, `home` nor a folder holding `home` (links resolved).
+  static std::optional<std::string> unsafeLocationReason(const URL& path, const URL& home);
   // The folders of `root` (default: `location()`) in display order; empty
   // when it cannot be listed.
   static std::vector<DerivedDataFolder> scan();
@@ -98,8 +112,9 @@ class DerivedData {
   // Whether `url` may be deleted as a folder of `root`: a directory, not a
   // link, whose parent is `root` itself.
   static bool isDeletable(const URL& url, const URL& root);
-  // Deletes each deletable url for good; failures are passed over.
-  static void removeFolders(const std::vector<URL>& urls, const URL& root);
+  // Deletes each deletable url for good, going on after a failure; gives
+  // back the deletable urls that are still there afterwards.
+  static std::vector<URL> removeFolders(const std::vector<URL>& urls, const URL& root);
 
   // --- Icons (project_icons.cpp) ---
   // Quick Look in the finders' place: gives a thumbnail of a file, if it can.
@@ -127,7 +142,10 @@ class DerivedData {
   static bool projectNameFirst(const URL& a, const URL& b, const std::string& name);
 
  private:
-  base::Task<void> runLoad(URL root);
+  base::Task<void> runLoad(URL root, bool cleansUp);
+  void startLoad(bool cleansUp);
+  static base::Task<void> runDeletion(base::WeakPtr<DerivedData> model, Remover remover,
+                                      std::vector<URL> urls, URL root);
   base::Task<void> runIconPass(std::vector<DerivedDataFolder> folders);
   bool isListed(const URL& url) const;
 
@@ -141,6 +159,8 @@ class DerivedData {
   std::optional<URL> root_;
   base::TaskHandle<void> load_;
   base::TaskHandle<void> iconLoad_;
+  Remover remover_;
+  base::WeakPtrFactory<DerivedData> weakFactory_{this};
 };
 
 }  // namespace strandle

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "buildfolders/derived_data.h"
 #include "buildfolders/file_helpers.h"
+#include "buildfolders/folder_walk.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
 #include "platform/platform.h"
@@ -39,14 +41,60 @@ fs::path withoutTrailingSlash(const fs::path& path) {
   return fs::path(s);
 }
 
+const base::Logger& log() {
+  static const base::Logger kLogger("com.tarnell.Morvane", "DerivedData");
+  return kLogger;
+}
+
+// Whether `path` is where a volume is mounted: it lies on another device
+// than the folder that holds it.
+bool isVolumeRoot(const fs::path& path) {
+  struct stat self {};
+  struct stat parent {};
+  if (::stat(path.c_str(), &self) != 0 || ::stat(path.parent_path().c_str(), &parent) != 0)
+    return false;
+  return self.st_dev != parent.st_dev;
+}
+
 }  // namespace
+
+std::optional<std::string> DerivedData::unsafeLocationReason(const URL& path, const URL& home) {
+  if (!path.is_absolute()) return "not an absolute path";
+  std::error_code ec;
+  const fs::path real = fs::canonical(path, ec);
+  if (ec || !fs::is_directory(real, ec)) return "no folder there";
+  if (real == real.root_path()) return "the root folder";
+  const fs::path realHome = fs::weakly_canonical(home, ec);
+  if (!ec) {
+    // The home folder or a folder holding it: every file of the user's lies below.
+    auto homePart = realHome.begin();
+    auto part = real.begin();
+    while (part != real.end() && homePart != realHome.end() && *part == *homePart) {
+      ++part;
+      ++homePart;
+    }
+    if (part == real.end()) return "the home folder or a folder holding it";
+  }
+  if (isVolumeRoot(real)) return "the root of a volume";
+  return std::nullopt;
+}
 
 DerivedData::URL DerivedData::location() {
   auto& platform = platform::Platform::current();
   const std::string home = platform.fileSystem().homeDirectory();
+  const URL standard = URL(home) / kDefaultLocation;
   const platform::UserDefaults xcode(platform.preferences(), kXcodeDomain);
-  if (auto custom = xcode.string(kCustomLocationKey)) return URL(expandingTilde(*custom, home));
-  return URL(home) / kDefaultLocation;
+  const auto custom = xcode.string(kCustomLocationKey);
+  if (!custom) return standard;
+  // Every folder directly inside this one may be deleted: a location that
+  // holds the user's own files must never become it.
+  const URL path = files::normalFolder(URL(expandingTilde(*custom, home)));
+  if (const auto reason = unsafeLocationReason(path, URL(home))) {
+    log().error("DerivedData location \"" + *custom + "\" refused (" + *reason +
+                "); using the standard one");
+    return standard;
+  }
+  return path;
 }
 
 std::vector<DerivedDataFolder> DerivedData::scan() {
@@ -88,19 +136,7 @@ void DerivedData::sortFolders(std::vector<DerivedDataFolder>& folders) {
 }
 
 std::int64_t DerivedData::folderSize(const URL& folder) {
-  std::error_code ec;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  if (ec) return 0;
-  std::int64_t total = 0;
-  for (const fs::recursive_directory_iterator end; it != end;) {
-    // Folders take no allocated size of their own; links are not followed.
-    struct stat info {};
-    if (::lstat(it->path().c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-      total += static_cast<std::int64_t>(info.st_blocks) * 512;
-    it.increment(ec);
-    if (ec) break;
-  }
-  return total;
+  return measureFolder(folder);
 }
 
 bool DerivedData::isDeletable(const URL& url, const URL& root) {
@@ -117,12 +153,17 @@ bool DerivedData::isDeletable(const URL& url, const URL& root) {
   return !ec && fs::is_directory(status);
 }
 
-void DerivedData::removeFolders(const std::vector<URL>& urls, const URL& root) {
+std::vector<DerivedData::URL> DerivedData::removeFolders(const std::vector<URL>& urls,
+                                                         const URL& root) {
+  std::vector<URL> remaining;
   for (const URL& url : urls) {
     if (!isDeletable(url, root)) continue;
     std::error_code ec;
     fs::remove_all(withoutTrailingSlash(url), ec);
+    // Whatever is left of it, the folder is still there.
+    if (fs::exists(fs::symlink_status(withoutTrailingSlash(url), ec))) remaining.push_back(url);
   }
+  return remaining;
 }
 
 }  // namespace strandle

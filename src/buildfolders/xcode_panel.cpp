@@ -1,11 +1,36 @@
 #include "buildfolders/xcode_panel.h"
 
+#include "base/main_thread.h"
+#include "buildfolders/derived_data_view.h"
+#include "panelkit/floating_panel.h"
+#include "platform/own_windows.h"
+#include "platform/platform.h"
+#include "platform/window_server.h"
+
 namespace strandle {
 
 namespace {
 
 // Data older than this is loaded again when the panel opens.
 constexpr base::Seconds kReloadAge(60);
+
+constexpr platform::EventMask kMouseDowns =
+    platform::eventMask(platform::EventType::leftMouseDown) |
+    platform::eventMask(platform::EventType::rightMouseDown);
+
+// The level of one of the program's windows, as the window server lists it.
+std::optional<int> windowLevel(int number) {
+  const auto list = platform::Platform::current().windowServer().copyWindowInfo(
+      platform::windowlist::kOptionIncludingWindow, static_cast<platform::CGWindowID>(number));
+  if (!list) return std::nullopt;
+  for (const platform::PlistValue& entry : *list) {
+    const platform::PlistValue* id = entry.find(platform::windowkey::kNumber);
+    const platform::PlistValue* layer = entry.find(platform::windowkey::kLayer);
+    if (!id || !layer || !id->integer() || !layer->integer()) continue;
+    if (*id->integer() == number) return static_cast<int>(*layer->integer());
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -15,7 +40,19 @@ XcodePanel::XcodePanel() : derivedData_(std::make_unique<DerivedData>()) {
   if (derivedData_->cleansLeftovers().get()) derivedData_->reload();
 }
 
+XcodePanel::~XcodePanel() = default;
+
+FloatingPanel& XcodePanel::panel() {
+  if (!panel_) {
+    DerivedData* model = derivedData_.get();
+    panel_ = std::make_unique<FloatingPanel>("xcode",
+                                             DerivedDataView{model, weakFactory_.weak()}.body());
+  }
+  return *panel_;
+}
+
 void XcodePanel::toggle(base::Rect at) {
+  expectMainThread("XcodePanel.toggle");
   if (isOpen.get()) return close();
   // The click that closed the panel from outside must not open it again.
   if (base::isLessThanAgo(closedByClick, base::Seconds(0.3))) return;
@@ -24,10 +61,45 @@ void XcodePanel::toggle(base::Rect at) {
   // The panel shows the old list while the new one loads.
   if (base::Date::now().timeIntervalSince(derivedData_->loadDate()) > kReloadAge)
     derivedData_->reload();
+  panel().present(anchor);
+  installMonitors();
 }
 
 void XcodePanel::close() {
+  expectMainThread("XcodePanel.close");
+  if (!isOpen.get()) return;
   isOpen.set(false);
+  if (panel_) panel_->orderOut();
+  monitors_.clear();
+}
+
+bool XcodePanel::closesOnLocalMouseDown(const platform::Event& event) const {
+  if (!event.windowNumber) return true;
+  if (panel_ && *event.windowNumber == panel_->windowNumber()) return false;
+  // The context menu of a row.
+  return windowLevel(*event.windowNumber) != platform::WindowLevel::popUpMenu;
+}
+
+void XcodePanel::installMonitors() {
+  if (!monitors_.empty()) return;
+  auto& events = platform::Platform::current().events();
+  const base::WeakPtr<XcodePanel> weak = weakFactory_.weak();
+  // A click in another application closes the panel without holding back
+  // the next toggle.
+  if (auto global = events.addGlobalMonitor(kMouseDowns, [weak](const platform::Event&) {
+        if (XcodePanel* self = weak.get()) self->close();
+      }))
+    monitors_.push_back(std::move(global));
+  if (auto local = events.addLocalMonitor(
+          kMouseDowns, [weak](const platform::Event& event) -> std::optional<platform::Event> {
+            XcodePanel* self = weak.get();
+            if (self && self->closesOnLocalMouseDown(event)) {
+              self->closedByClick = base::Date::now();
+              self->close();
+            }
+            return event;
+          }))
+    monitors_.push_back(std::move(local));
 }
 
 }  // namespace strandle

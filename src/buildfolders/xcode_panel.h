@@ -3,24 +3,30 @@
 // and decides when it is loaded: at once when the automatic clean-up of
 // leftovers is on (so that they go shortly after start), otherwise at the
 // first opening, and again at an opening when the last load started more
-// than 60 s before. It keeps what the bar's tool button reads and calls:
-// whether the panel is open, and the toggle above an anchor with the guard
-// against reopening the panel with the click that just closed it. The
-// panel itself comes with the cleaner's views.
+// than 60 s before. It opens the floating panel above the bar's tool tile,
+// closes it on a mouse-down outside (a global and a local monitor while it is
+// open) and keeps the guard against reopening it with the click that just
+// closed it. Made once by the application controller; main thread only.
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/geometry.h"
 #include "base/observable.h"
 #include "base/time.h"
+#include "base/weak.h"
 #include "buildfolders/derived_data.h"
+#include "platform/events.h"
 
 namespace strandle {
+
+class FloatingPanel;
 
 class XcodePanel {
  public:
   XcodePanel();
+  ~XcodePanel();
   XcodePanel(const XcodePanel&) = delete;
   XcodePanel& operator=(const XcodePanel&) = delete;
 
@@ -35,12 +41,27 @@ class XcodePanel {
   // unless a click outside closed it less than 0.3 s ago, and reloads the
   // model when its data is more than 60 s old.
   void toggle(base::Rect anchor);
+  // Closes the panel and drops the monitors; nothing when it is closed.
   void close();
 
   DerivedData& derivedData() { return *derivedData_; }
+  // The panel, made on first use and kept.
+  FloatingPanel& panel();
+  // The number of mouse-down monitors held (two while open, unless refused).
+  std::size_t monitorCount() const { return monitors_.size(); }
+
+  // The local monitor's decision for a mouse-down in one of the program's
+  // windows: true when it closes the panel (anything but the panel itself
+  // and a pop-up menu).
+  bool closesOnLocalMouseDown(const platform::Event& event) const;
 
  private:
+  void installMonitors();
+
   std::unique_ptr<DerivedData> derivedData_;
+  std::unique_ptr<FloatingPanel> panel_;
+  std::vector<std::unique_ptr<platform::EventMonitor>> monitors_;
+  base::WeakPtrFactory<XcodePanel> weakFactory_{this};
 };
 
 }  // namespace strandle

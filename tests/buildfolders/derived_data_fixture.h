@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 class DerivedDataFixture : public testing::Test {
  protected:
-  DerivedDataFixture() : mac_(sim::Scenario::parse("{}")), installed_(mac_) {}
+  explicit DerivedDataFixture(const std::string& scenario = "{}")
+      : mac_(sim::Scenario::parse(scenario)), installed_(mac_) {}
 
   fs::path home() const { return mac_.home(); }
   fs::path root() const { return home() / "Library/Developer/Xcode/DerivedData"; }

@@ -5,6 +5,8 @@
 
 #include "buildfolders/derived_data.h"
 
+#include <sys/stat.h>
+
 #include <set>
 
 #include "buildfolders/derived_data_fixture.h"
@@ -24,16 +26,75 @@ std::vector<std::string> names(const std::vector<DerivedDataFolder>& folders) {
 
 TEST_F(DerivedDataTest, LocationFollowsTheBuildToolsCustomSetting) {
   const std::string h = home().string();
+  const std::string standard = h + "/Library/Developer/Xcode/DerivedData";
+  const fs::path elsewhere = home() / "Fast/DD";
+  fs::create_directories(home() / "Builds/DD");
+  fs::create_directories(elsewhere);
   const std::vector<std::pair<std::optional<platform::PlistValue>, std::string>> cases = {
-      {std::nullopt, h + "/Library/Developer/Xcode/DerivedData"},
+      {std::nullopt, standard},
       {platform::PlistValue("~/Builds/DD"), h + "/Builds/DD"},
-      {platform::PlistValue("/Volumes/Fast/DD"), "/Volumes/Fast/DD"},
-      {platform::PlistValue(std::int64_t{3}), h + "/Library/Developer/Xcode/DerivedData"},
+      {platform::PlistValue("~/Builds/DD/"), h + "/Builds/DD"},
+      {platform::PlistValue(elsewhere.string()), elsewhere.string()},
+      {platform::PlistValue(std::int64_t{3}), standard},
   };
   for (const auto& [value, expected] : cases) {
     mac_.preferences().setAppValue("IDECustomDerivedDataLocation", value, "com.apple.dt.Xcode");
     EXPECT_EQ(DerivedData::location(), fs::path(expected));
   }
+}
+
+// Every folder directly inside the DerivedData folder may be deleted, so a
+// location that holds the user's own files falls back to the standard one.
+TEST_F(DerivedDataTest, AnUnsafeCustomLocationFallsBackToTheStandardOne) {
+  const std::string h = home().string();
+  fs::create_directories(home() / "Builds/DD");
+  fs::create_directory_symlink(home(), home() / "Builds/HomeLink");
+  const std::vector<std::string> unsafe = {
+      "~",
+      "~/",
+      h,
+      h + "/Builds/..",
+      home().parent_path().string(),  // holds the home folder
+      h + "/Builds/HomeLink",         // a link to the home folder
+      "/",
+      "Builds/DD",  // relative: would depend on the working directory
+      "./DD",
+      "",
+      h + "/Missing/DD",
+      "~other/DD",
+  };
+  for (const std::string& value : unsafe) {
+    mac_.preferences().setAppValue("IDECustomDerivedDataLocation", platform::PlistValue(value),
+                                   "com.apple.dt.Xcode");
+    EXPECT_EQ(DerivedData::location(), root()) << value;
+  }
+  // A volume root: another device than the folder above it.
+  if (fs::is_directory("/proc")) {
+    EXPECT_TRUE(DerivedData::unsafeLocationReason("/proc", home()).has_value());
+  }
+}
+
+TEST_F(DerivedDataTest, WithAnUnsafeLocationTheCleanUpDeletesNothingOfTheUsers) {
+  // A folder of the user's that looks like a leftover: an info file
+  // pointing to a missing project, and a document.
+  const std::string h = home().string();
+  const fs::path mine = home() / "Notes";
+  fs::create_directories(mine);
+  platform::writePlistFile((mine / "info.plist").string(),
+                           platform::PlistDict{{"WorkspacePath", "/nowhere/Gone.xcodeproj"}});
+  writeText(mine / "diary.txt", "mine");
+  const fs::path real = makeFolder("Gone-1", h + "/P/Gone.xcodeproj");
+  platform::UserDefaults::standard().set("xcodeCleansLeftovers", true);
+  for (const std::string& value : {std::string("~"), std::string("~/"), h}) {
+    mac_.preferences().setAppValue("IDECustomDerivedDataLocation", platform::PlistValue(value),
+                                   "com.apple.dt.Xcode");
+    DerivedData model;
+    model.reload();
+    settle();
+    EXPECT_TRUE(fs::exists(mine / "diary.txt")) << value;
+  }
+  // The standard location was cleaned in its place.
+  EXPECT_FALSE(fs::exists(real));
 }
 
 TEST_F(DerivedDataTest, ScanListsProjectsAndLeftoversWithTheModuleCacheLast) {
@@ -278,6 +339,64 @@ TEST_F(DerivedDataTest, DeletionNeverReachesOutsideTheDerivedDataFolder) {
   EXPECT_TRUE(fs::exists(precious / "thesis.txt"));
   EXPECT_TRUE(fs::is_symlink(root() / "Link-1"));
   EXPECT_TRUE(fs::exists(root() / "Sub/Deeper"));
+}
+
+// A remover that deletes nothing: the disk refused every folder.
+std::vector<DerivedData::URL> refusingRemover(const std::vector<DerivedData::URL>& urls,
+                                              const DerivedData::URL&) {
+  return urls;
+}
+
+TEST_F(DerivedDataTest, AFolderThatCouldNotBeDeletedIsListedAgain) {
+  const fs::path foo = makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  makeFolder("Bar-1", makeProject("P/Bar.xcodeproj"));
+  DerivedData model(refusingRemover);
+  model.reload();
+  settle();
+  model.deleteFolders({model.folders()->front()});
+  EXPECT_EQ(names(model.folders().get()), (std::vector<std::string>{"Foo"}));
+  settle();
+  EXPECT_EQ(names(model.folders().get()), (std::vector<std::string>{"Bar", "Foo"}));
+  EXPECT_EQ(model.sizes()->count(foo), 1u);
+  EXPECT_FALSE(model.isLoading().get());
+}
+
+TEST_F(DerivedDataTest, ALeftoverThatCouldNotBeDeletedIsListedWithoutEndlessRetries) {
+  const fs::path gone = makeFolder("Gone-1", home().string() + "/P/Gone.xcodeproj");
+  platform::UserDefaults::standard().set("xcodeCleansLeftovers", true);
+  int attempts = 0;
+  DerivedData model([&](const std::vector<DerivedData::URL>& urls, const DerivedData::URL&) {
+    ++attempts;
+    return urls;
+  });
+  model.reload();
+  for (int i = 0; i < 5; ++i) settle();
+  EXPECT_EQ(attempts, 1);
+  ASSERT_EQ(model.folders()->size(), 1u);
+  EXPECT_TRUE(model.folders()->front().isLeftover);
+  EXPECT_TRUE(fs::exists(gone));
+}
+
+TEST_F(DerivedDataTest, AFolderMeasuresTheBlocksOfItsFilesWithoutFollowingLinks) {
+  const fs::path folder = root() / "App-1";
+  std::int64_t expected = 0;
+  for (int d = 0; d < 12; ++d)
+    for (int f = 0; f < 9; ++f) {
+      const fs::path file = folder / ("D" + std::to_string(d)) / "deeper" / std::to_string(f);
+      writeFile(file, static_cast<std::size_t>(d * 1000 + f * 37));
+    }
+  writeFile(home() / "big", 1 << 20);
+  fs::create_symlink(home() / "big", folder / "link");
+  fs::create_directory_symlink(home(), folder / "homelink");
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat info {};
+    ::lstat(entry.path().c_str(), &info);
+    if (!S_ISDIR(info.st_mode)) expected += static_cast<std::int64_t>(info.st_blocks) * 512;
+  }
+  EXPECT_EQ(DerivedData::folderSize(folder), expected);
+  EXPECT_LT(expected, 1 << 20);
+  EXPECT_EQ(DerivedData::folderSize(folder / "link"), 0);
+  EXPECT_EQ(DerivedData::folderSize(root() / "missing"), 0);
 }
 
 TEST_F(DerivedDataTest, NothingIsDeletedBeforeAListWasRead) {

@@ -1,0 +1,158 @@
+#include "buildfolders/derived_data_view.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "base/main_thread.h"
+#include "buildfolders/folder_row.h"
+#include "buildfolders/xcode_panel.h"
+#include "panelkit/floating_panel.h"
+#include "platform/platform.h"
+#include "platform/workspace.h"
+
+namespace strandle {
+
+namespace {
+
+constexpr double kRowHeight = 44;
+constexpr double kListLimit = 330;
+
+// The clean-up switch, small: a capsule with its knob at the side of the value.
+ui::View cleanUpSwitch(bool on) {
+  return ui::ZStack(on ? ui::Alignment::trailing() : ui::Alignment::leading(),
+                    {ui::Capsule()
+                         .fill(on ? ui::Color::accent() : ui::Color::tertiaryLabel())
+                         .frame(26, 15),
+                     ui::Circle().fill(ui::Color::white()).frame(13, 13).padding(1)})
+      .frame(26, 15);
+}
+
+}  // namespace
+
+double DerivedDataView::listHeight(std::size_t count) {
+  return std::min(kRowHeight * static_cast<double>(count), kListLimit);
+}
+
+std::string DerivedDataView::totalLine(const std::vector<DerivedDataFolder>& folders,
+                                       const DerivedData::Sizes& sizes, std::int64_t total) {
+  std::string line = formatFileSize(total);
+  const bool measuring = std::any_of(folders.begin(), folders.end(),
+                                     [&](const auto& f) { return !sizes.count(f.url); });
+  if (measuring) line += " so far\u2026";
+  return line;
+}
+
+ui::View DerivedDataView::body() const {
+  const DerivedDataView self = *this;
+  DerivedData* model = derivedData;
+  const base::WeakPtr<XcodePanel> controller = panel;
+  return ui::Observing(
+      [model, controller](std::function<void()> invalidate) -> std::shared_ptr<void> {
+        auto subscriptions = std::make_shared<std::vector<base::Subscription>>();
+        auto again = [invalidate](const auto&) { invalidate(); };
+        subscriptions->push_back(model->sizes().observe(again));
+        subscriptions->push_back(model->icons().observe(again));
+        subscriptions->push_back(model->isLoading().observe(again));
+        subscriptions->push_back(model->cleansLeftovers().observe(again));
+        // Size follows content: the panel takes the new list's height at
+        // once, placed above the tile again.
+        auto count = std::make_shared<std::size_t>(model->folders()->size());
+        subscriptions->push_back(
+            model->folders().observe([invalidate, controller, count](const auto& folders) {
+              invalidate();
+              if (folders.size() == *count) return;
+              *count = folders.size();
+              XcodePanel* owner = controller.get();
+              if (owner && owner->isOpen.get()) owner->panel().present(owner->anchor);
+            }));
+        return subscriptions;
+      },
+      [self] { return self.content(); });
+}
+
+ui::View DerivedDataView::content() const {
+  expectMainThread("DerivedDataView.body");
+  DerivedData* model = derivedData;
+  const base::WeakPtr<XcodePanel> controller = panel;
+  const std::vector<DerivedDataFolder>& folders = model->folders().get();
+  const DerivedData::Sizes& sizes = model->sizes().get();
+  const DerivedData::Icons& icons = model->icons().get();
+  const std::int64_t total = model->totalSize();
+
+  const ui::View title =
+      ui::VStack({.spacing = 1, .alignment = ui::Alignment::leading()},
+                 {ui::Text("DerivedData").font(ui::Font::system(13, ui::FontWeight::semibold)),
+                  ui::Text(totalLine(folders, sizes, total))
+                      .font(ui::Font::system(11).monospacedDigit())
+                      .foregroundColor(ui::Color::secondaryLabel())
+                      .animation(ui::Animation::spring(0.5, 0.85, 0),
+                                 ui::Key(static_cast<long long>(total)))})
+          .padding({0, 4, 0, 0});
+
+  std::vector<ui::View> header = {title, ui::Spacer(8),
+                                  HeaderButton{"Finder", std::nullopt, "Show DerivedData in Finder",
+                                               [controller] {
+                                                 if (XcodePanel* owner = controller.get())
+                                                   owner->close();
+                                                 platform::Platform::current().workspace().openURL(
+                                                     DerivedData::location().string());
+                                               }}
+                                      .body()};
+  if (!folders.empty())
+    header.push_back(HeaderButton{
+        "Clean All", "Clean All?", "Delete all DerivedData; Xcode builds it again as needed",
+        [model] {
+          // The panel stays open; the list empties.
+          const std::vector<DerivedDataFolder> all = model->folders().get();
+          model->deleteFolders(all);
+        }}.body()
+                         .id("clean-all"));
+
+  ui::View list;
+  if (folders.empty()) {
+    list = ui::Text(model->isLoading().get() ? "Reading DerivedData\u2026" : "DerivedData is empty")
+               .foregroundColor(ui::Color::secondaryLabel())
+               .frame({.maxWidth = ui::infinity})
+               .frame(std::nullopt, 70);
+  } else {
+    std::vector<ui::View> rows;
+    rows.reserve(folders.size());
+    for (const DerivedDataFolder& folder : folders) {
+      const auto size = sizes.find(folder.url);
+      const auto icon = icons.find(folder.url);
+      rows.push_back(FolderRow{folder,
+                               size == sizes.end() ? std::nullopt : std::optional(size->second),
+                               icon == icons.end() ? std::nullopt : std::optional(icon->second),
+                               FolderActions{model, controller}}
+                         .body()
+                         .frame(std::nullopt, kRowHeight)
+                         .id(folder.url.string()));
+    }
+    list = ui::ScrollView(ui::Axis::vertical, ui::VStack({.spacing = 0}, std::move(rows)))
+               .frame(std::nullopt, listHeight(folders.size()));
+  }
+
+  const bool cleans = model->cleansLeftovers().get();
+  const ui::View cleanUp =
+      ui::HStack({.spacing = 8},
+                 {ui::VStack({.spacing = 1, .alignment = ui::Alignment::leading()},
+                             {ui::Text("Clean up after removed projects")
+                                  .foregroundColor(ui::Color::primaryLabel()),
+                              ui::Text("Deletes the DerivedData of projects that no longer exist.")
+                                  .font(ui::Font::system(11))
+                                  .foregroundColor(ui::Color::secondaryLabel())})
+                      .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()}),
+                  cleanUpSwitch(cleans)})
+          .contentShape(ui::Shape::rectangle())
+          .onTapGesture([model, cleans] { model->setCleansLeftovers(!cleans); })
+          .padding(ui::EdgeInsets::horizontal(4));
+
+  return ui::VStack({.spacing = 10, .alignment = ui::Alignment::leading()},
+                    {ui::HStack({.spacing = 8}, std::move(header)), list, ui::Divider(), cleanUp})
+      .font(ui::Font::system(13))
+      .padding(14)
+      .frame(380, std::nullopt)
+      .fixedSize();
+}
+
+}  // namespace strandle

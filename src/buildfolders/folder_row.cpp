@@ -1,0 +1,331 @@
+#include "buildfolders/folder_row.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "base/main_thread.h"
+#include "base/task.h"
+#include "buildfolders/file_helpers.h"
+#include "buildfolders/xcode_panel.h"
+#include "panelkit/hover_tracking.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/workspace.h"
+
+namespace strandle {
+
+namespace {
+
+constexpr const char* kXcodeBundle = "com.apple.dt.Xcode";
+
+// Until the panel kit's menu trigger lands: the context menu popped up at
+// the pointer through the platform's menus.
+void popUpAtPointer(const platform::Menu& menu) {
+  auto& platform = platform::Platform::current();
+  platform.menus().popUp(menu, {platform.events().mouseLocation(), std::nullopt});
+}
+
+bool controlIsDown() {
+  return (platform::Platform::current().events().modifierFlags() & platform::modifier::kControl) !=
+         0;
+}
+
+// The system's picture of an icon, or a plain tile in its colour.
+ui::Bitmap iconBitmap(const platform::Icon& icon) {
+  const auto& image = icon.image;
+  if (image && image->width > 0 && image->height > 0 &&
+      image->pixels.size() >= static_cast<std::size_t>(image->width) * image->height) {
+    ui::Bitmap bitmap = ui::Bitmap::create(image->width, image->height, image->width / 30.0);
+    cairo_surface_t* surface = bitmap.surface();
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < image->height; ++y)
+      std::memcpy(data + static_cast<std::size_t>(y) * stride,
+                  image->pixels.data() + static_cast<std::size_t>(y) * image->width,
+                  static_cast<std::size_t>(image->width) * 4);
+    cairo_surface_mark_dirty(surface);
+    return bitmap;
+  }
+  const ui::Color colour =
+      ui::Color::rgb(((icon.argb >> 16) & 0xFF) / 255.0, ((icon.argb >> 8) & 0xFF) / 255.0,
+                     (icon.argb & 0xFF) / 255.0);
+  return ui::Bitmap::solid({30, 30}, colour, 2);
+}
+
+// The picture without colour: each pixel's luminance.
+ui::Bitmap greyed(const ui::Bitmap& source) {
+  ui::Bitmap out = ui::Bitmap::create(source.pixelWidth(), source.pixelHeight(), source.scale());
+  cairo_t* cr = cairo_create(out.surface());
+  cairo_set_source_surface(cr, source.surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_t* surface = out.surface();
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < out.pixelHeight(); ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < out.pixelWidth(); ++x) {
+      const std::uint32_t p = row[x];
+      const double r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      const auto l = static_cast<std::uint32_t>(std::lround(0.2126 * r + 0.7152 * g + 0.0722 * b));
+      row[x] = (p & 0xFF000000u) | (l << 16) | (l << 8) | l;
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return out;
+}
+
+ui::Bitmap bitmapOf(const IconImage& icon) {
+  if (const auto* bitmap = std::get_if<ui::Bitmap>(&icon)) return *bitmap;
+  return iconBitmap(std::get<platform::Icon>(icon));
+}
+
+// Without a found icon: the project document's own, or a plain document's.
+ui::Bitmap fallbackIcon(const DerivedDataFolder& folder) {
+  if (!folder.projectPath) return iconBitmap(platform::Icon{0xFF9A9AA0, "public.data"});
+  return iconBitmap(platform::Platform::current().workspace().iconForFile(*folder.projectPath));
+}
+
+struct PillState {
+  bool isHovered = false;
+  bool isAsking = false;
+};
+
+base::Task<void> disarming(ui::State<PillState> state) {
+  if (!state->isAsking) co_return;
+  co_await base::SleepAwaiter{base::Seconds(HeaderButton::kArmedSeconds)};
+  // Cancelled (the button acted or left the screen) or not, it is idle again.
+  state.update([](PillState& s) { s.isAsking = false; });
+}
+
+}  // namespace
+
+std::string formatFileSize(std::int64_t bytes) {
+  if (bytes == 0) return "Zero KB";
+  const double b = static_cast<double>(bytes);
+  const double magnitude = std::fabs(b);
+  if (magnitude < 1000) return std::to_string(bytes) + (magnitude == 1 ? " byte" : " bytes");
+  struct Unit {
+    const char* name;
+    double size;
+    int decimals;
+  };
+  static constexpr Unit kUnits[] = {
+      {"KB", 1e3, 0}, {"MB", 1e6, 1}, {"GB", 1e9, 2}, {"TB", 1e12, 2}, {"PB", 1e15, 2}};
+  const Unit* unit = &kUnits[0];
+  for (const Unit& u : kUnits)
+    if (magnitude >= u.size) unit = &u;
+  // A value that rounds up to the next unit is shown in it.
+  double value = b / unit->size;
+  const double factor = std::pow(10.0, unit->decimals);
+  if (std::fabs(std::round(value * factor) / factor) >= 1000 && unit + 1 != std::end(kUnits)) {
+    ++unit;
+    value = b / unit->size;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f %s", unit->decimals, value, unit->name);
+  std::string out = text;
+  // Trailing zeros of the decimals go ("1.50 GB" -> "1.5 GB", "2.0 MB" -> "2 MB").
+  if (unit->decimals > 0) {
+    const std::size_t space = out.find(' ');
+    std::size_t end = space;
+    while (out[end - 1] == '0') --end;
+    if (out[end - 1] == '.') --end;
+    out.erase(end, space - end);
+  }
+  return out;
+}
+
+std::string abbreviatingHome(const std::string& path, const std::string& home) {
+  std::string base = home;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (base.empty() || base == "/") return path;
+  if (path == base) return "~";
+  if (path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+      path[base.size()] == '/')
+    return "~" + path.substr(base.size());
+  return path;
+}
+
+bool isProjectDocument(const std::string& path) {
+  const std::string extension = files::pathExtension(path, true);
+  return extension == "xcodeproj" || extension == "xcworkspace";
+}
+
+// --- Actions ---
+
+void FolderActions::closePanel() const {
+  if (XcodePanel* controller = panel.get()) controller->close();
+}
+
+void FolderActions::openProject(const DerivedDataFolder& folder) const {
+  if (!folder.projectPath || folder.isLeftover) return;
+  closePanel();
+  const std::string& path = *folder.projectPath;
+  auto& workspace = platform::Platform::current().workspace();
+  // The info file names whatever it names: only a project or workspace is
+  // handed to the build tool, never opened as whatever it might be.
+  const auto xcode =
+      isProjectDocument(path) ? workspace.urlForApplication(kXcodeBundle) : std::nullopt;
+  if (xcode)
+    workspace.openURLs({path}, *xcode, platform::OpenConfiguration{}, [](auto, auto) {});
+  else
+    workspace.activateFileViewerSelecting({path});
+}
+
+void FolderActions::revealProject(const DerivedDataFolder& folder) const {
+  if (!folder.projectPath) return;
+  closePanel();
+  platform::Platform::current().workspace().activateFileViewerSelecting({*folder.projectPath});
+}
+
+void FolderActions::revealFolder(const DerivedDataFolder& folder) const {
+  closePanel();
+  platform::Platform::current().workspace().activateFileViewerSelecting({folder.url.string()});
+}
+
+void FolderActions::deleteFolder(const DerivedDataFolder& folder) const {
+  if (derivedData) derivedData->deleteFolders({folder});
+}
+
+platform::Menu FolderActions::contextMenu(const DerivedDataFolder& folder) const {
+  const FolderActions self = *this;
+  platform::Menu menu;
+  if (folder.projectPath && !folder.isLeftover) {
+    menu.items.push_back(
+        platform::MenuItem::make("Open in Xcode", [self, folder] { self.openProject(folder); }));
+    menu.items.push_back(platform::MenuItem::make("Show Project in Finder",
+                                                  [self, folder] { self.revealProject(folder); }));
+  }
+  menu.items.push_back(platform::MenuItem::make("Show DerivedData in Finder",
+                                                [self, folder] { self.revealFolder(folder); }));
+  menu.items.push_back(platform::MenuItem::separator());
+  menu.items.push_back(platform::MenuItem::make("Delete DerivedData",
+                                                [self, folder] { self.deleteFolder(folder); }));
+  return menu;
+}
+
+// --- Views ---
+
+ui::View FolderRow::body() const {
+  return ui::WithState<bool>(false, [row = *this](ui::State<bool> isHovered) {
+    const DerivedDataFolder& folder = row.folder;
+    ui::Bitmap picture = row.icon ? bitmapOf(*row.icon) : fallbackIcon(folder);
+    if (folder.isLeftover) picture = greyed(picture);
+    const ui::View icon = ui::Image(picture)
+                              .resizable()
+                              .interpolation(ui::Interpolation::high)
+                              .frame(30, 30)
+                              .opacity(folder.isLeftover ? 0.6 : 1);
+
+    const std::string home = platform::Platform::current().fileSystem().homeDirectory();
+    const std::string location = folder.projectPath ? abbreviatingHome(*folder.projectPath, home)
+                                                    : "Shared by every project";
+    std::vector<ui::View> subtitle;
+    if (folder.isLeftover)
+      subtitle.push_back(ui::Text("Removed").foregroundColor(ui::Color::orange()).fixedSize());
+    subtitle.push_back(ui::Text(location)
+                           .foregroundColor(ui::Color::secondaryLabel())
+                           .lineLimit(1)
+                           .truncationMode(ui::Truncation::head));
+    const ui::View text =
+        ui::VStack({.spacing = 1, .alignment = ui::Alignment::leading()},
+                   {ui::Text(folder.name)
+                        .font(ui::Font::system(13, ui::FontWeight::medium))
+                        .lineLimit(1)
+                        .truncationMode(ui::Truncation::middle),
+                    ui::HStack({.spacing = 4}, std::move(subtitle)).font(ui::Font::system(11))})
+            // The path takes the room before the spacer does.
+            .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()});
+
+    const FolderActions actions = row.actions;
+    ui::View trailing;
+    if (*isHovered)
+      trailing = TrashButton{[actions, folder] { actions.deleteFolder(folder); }}.body().transition(
+          ui::Transition::fade());
+    else if (row.size)
+      trailing = ui::Text(formatFileSize(*row.size))
+                     .font(ui::Font::system(12).monospacedDigit())
+                     .foregroundColor(ui::Color::secondaryLabel());
+    else
+      trailing = ui::Circle().stroke(ui::Color::secondaryLabel(), 1.5).frame(10, 10);
+
+    const ui::View view =
+        ui::HStack({.spacing = 10}, {icon, text, ui::Spacer(8), trailing})
+            .padding(ui::EdgeInsets::horizontal(8))
+            .frame({.maxHeight = ui::infinity})
+            .background(ui::RoundedRectangle(10).fill(
+                ui::Color::primaryLabel().withAlpha(*isHovered ? 0.08 : 0)))
+            .contentShape(ui::Shape::rectangle())
+            .onTapGesture([actions, folder] {
+              expectMainThread("FolderRow.tap");
+              // Control-click is the other way to the context menu.
+              if (controlIsDown()) return popUpAtPointer(actions.contextMenu(folder));
+              actions.openProject(folder);
+            })
+            .onRightClick([actions, folder] {
+              expectMainThread("FolderRow.rightClick");
+              popUpAtPointer(actions.contextMenu(folder));
+            })
+            .help(folder.isLeftover ? "This project no longer exists" : "Open in Xcode");
+    return onHoverTracked(view, [isHovered](bool inside) { isHovered.set(inside); });
+  });
+}
+
+ui::View TrashButton::body() const {
+  return ui::WithState<bool>(false, [action = action](ui::State<bool> isHovered) {
+    const ui::View label =
+        ui::SymbolImage("trash")
+            .font(ui::Font::system(11, ui::FontWeight::semibold))
+            .foregroundColor(*isHovered ? ui::Color::red() : ui::Color::secondaryLabel())
+            .frame(26, 26)
+            .background(
+                ui::Circle().fill(ui::Color::primaryLabel().withAlpha(*isHovered ? 0.12 : 0.06)))
+            .contentShape(ui::Shape::circle());
+    const ui::View button = ui::Button(
+                                [action] {
+                                  if (action) action();
+                                },
+                                label)
+                                .buttonStyle(ui::PlainButtonStyle())
+                                .help("Delete this DerivedData; Xcode builds it again as needed");
+    return onHoverTracked(button, [isHovered](bool inside) { isHovered.set(inside); });
+  });
+}
+
+ui::View HeaderButton::body() const {
+  return ui::WithState<PillState>({}, [pill = *this](ui::State<PillState> state) {
+    const bool asking = state->isAsking && pill.confirmation.has_value();
+    const ui::View label =
+        ui::Text(asking ? *pill.confirmation : pill.title)
+            .font(ui::Font::system(12, ui::FontWeight::medium))
+            .foregroundColor(state->isAsking ? ui::Color::red() : ui::Color::primaryLabel())
+            .padding(ui::EdgeInsets::horizontal(12))
+            .frame(std::nullopt, 28)
+            .background(ui::Capsule().fill(
+                ui::Color::primaryLabel().withAlpha(state->isHovered ? 0.07 : 0)))
+            .background(ui::Capsule().fill(ui::Color::white(1, 0.35)))
+            .contentShape(ui::Shape::capsule())
+            .onTapGesture([pill, state] {
+              expectMainThread("HeaderButton.tap");
+              if (pill.confirmation && !state->isAsking)
+                return state.update([](PillState& s) { s.isAsking = true; });
+              if (pill.action) pill.action();
+              state.update([](PillState& s) { s.isAsking = false; });
+            })
+            .task(ui::Key(state->isAsking), [state] { return disarming(state); })
+            .help(pill.help)
+            .accessibilityLabel(pill.title);
+    return onHoverTracked(label, [state](bool inside) {
+      state.update([inside](PillState& s) { s.isHovered = inside; });
+    });
+  });
+}
+
+}  // namespace strandle

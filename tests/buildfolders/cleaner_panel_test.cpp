@@ -1,0 +1,194 @@
+// The cleaner's panel on a simulated Mac: the click monitors, the two-click
+// "Clean All" on the virtual clock, the list's height and total line, what a
+// row opens or shows in the Finder, its context menu, and home-folder paths
+// as rows show them.
+
+#include <gtest/gtest.h>
+
+#include "buildfolders/derived_data_fixture.h"
+#include "buildfolders/derived_data_view.h"
+#include "buildfolders/folder_row.h"
+#include "buildfolders/xcode_panel.h"
+#include "panelkit/floating_panel.h"
+#include "sim/services.h"
+
+namespace strandle {
+namespace {
+
+class CleanerPanelTest : public DerivedDataFixture {
+ protected:
+  CleanerPanelTest()
+      : DerivedDataFixture(R"({"apps": [{"bundle": "com.apple.dt.Xcode", "name": "Xcode"}]})") {}
+
+  sim::SimWorkspace& workspace() { return dynamic_cast<sim::SimWorkspace&>(mac_.workspace()); }
+
+  // Opens the panel and lets the load and the view settle.
+  void open(XcodePanel& panel) {
+    panel.toggle({400, 40, 40, 40});
+    settle();
+    settle();
+  }
+  void click(XcodePanel& panel, const std::string& label) {
+    settle();
+    const auto found = panel.panel().findAccessible(label);
+    ASSERT_TRUE(found) << label;
+    panel.panel().click(found->center(), true);
+  }
+};
+
+TEST_F(CleanerPanelTest, OpeningAddsTheTwoMonitorsOnceAndClosingDropsThem) {
+  XcodePanel panel;
+  panel.close();  // closed: nothing to do
+  open(panel);
+  EXPECT_TRUE(panel.panel().isVisible());
+  EXPECT_EQ(panel.monitorCount(), 2u);
+  panel.close();
+  EXPECT_FALSE(panel.panel().isVisible());
+  EXPECT_EQ(panel.monitorCount(), 0u);
+  open(panel);
+  EXPECT_EQ(panel.monitorCount(), 2u);
+}
+
+TEST_F(CleanerPanelTest, OnlyClicksOutsideThePanelAndItsMenusCloseIt) {
+  XcodePanel panel;
+  open(panel);
+  ui::Window menu("menu");
+  menu.setLevel(platform::WindowLevel::popUpMenu);
+  menu.setFrame({0, 0, 50, 50});
+  menu.orderFrontRegardless();
+  ui::Window other("bar");
+  other.setFrame({0, 0, 50, 50});
+  other.orderFrontRegardless();
+
+  platform::Event event;
+  event.type = platform::EventType::leftMouseDown;
+  const std::vector<std::pair<std::optional<int>, bool>> cases = {
+      {panel.panel().windowNumber(), false},
+      {menu.windowNumber(), false},
+      {other.windowNumber(), true},
+      {std::nullopt, true},
+  };
+  for (const auto& [window, closes] : cases) {
+    event.windowNumber = window;
+    EXPECT_EQ(panel.closesOnLocalMouseDown(event), closes) << window.value_or(-1);
+  }
+}
+
+TEST_F(CleanerPanelTest, CleanAllDeletesEverythingOnlyOnASecondClickWithinThreeSeconds) {
+  const fs::path foo = makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  const fs::path bar = makeFolder("Bar-1", makeProject("P/Bar.xcodeproj"));
+  XcodePanel panel;
+  open(panel);
+  ASSERT_EQ(panel.derivedData().folders()->size(), 2u);
+
+  // Armed, then disarmed by itself just after 3 s: the next click arms again.
+  click(panel, "Clean All");
+  scheduler_.advanceBy(base::Seconds(3.01));
+  click(panel, "Clean All");
+  EXPECT_EQ(panel.derivedData().folders()->size(), 2u);
+
+  // The second click just before the 3 s are over acts.
+  scheduler_.advanceBy(base::Seconds(2.98));
+  click(panel, "Clean All");
+  EXPECT_TRUE(panel.derivedData().folders()->empty());
+  settle();
+  EXPECT_FALSE(fs::exists(foo));
+  EXPECT_FALSE(fs::exists(bar));
+  EXPECT_TRUE(panel.isOpen.get());
+  // The pill went with the last folder.
+  settle();
+  EXPECT_FALSE(panel.panel().findAccessible("Clean All"));
+}
+
+TEST_F(CleanerPanelTest, ThePanelTakesTheListsHeight) {
+  const std::vector<std::pair<std::size_t, double>> cases = {
+      {0, 0}, {1, 44}, {7, 308}, {8, 330}, {20, 330}};
+  for (const auto& [count, height] : cases) EXPECT_EQ(DerivedDataView::listHeight(count), height);
+
+  makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  makeFolder("Bar-1", makeProject("P/Bar.xcodeproj"));
+  XcodePanel panel;
+  open(panel);
+  const double tall = panel.panel().frame().height();
+  panel.derivedData().deleteFolders({panel.derivedData().folders()->front()});
+  settle();
+  EXPECT_DOUBLE_EQ(panel.panel().frame().height(), tall - 44);
+}
+
+TEST_F(CleanerPanelTest, TheTotalSaysSoFarWhileAListedFolderHasNoSize) {
+  const std::vector<DerivedDataFolder> folders = {{"/D/A", "/p/A.xcodeproj", "A", false},
+                                                  {"/D/B", "/p/B.xcodeproj", "B", false}};
+  EXPECT_EQ(DerivedDataView::totalLine({}, {}, 0), "Zero KB");
+  EXPECT_EQ(DerivedDataView::totalLine(folders, {{"/D/A", 4000}}, 4000), "4 KB so far\u2026");
+  EXPECT_EQ(DerivedDataView::totalLine(folders, {{"/D/A", 4000}, {"/D/B", 2'500'000}}, 2'504'000),
+            "2.5 MB");
+}
+
+TEST_F(CleanerPanelTest, SizesReadAsTheFileManagerShowsThem) {
+  const std::vector<std::pair<std::int64_t, std::string>> cases = {
+      {0, "Zero KB"},          {1, "1 byte"},         {999, "999 bytes"},
+      {1000, "1 KB"},          {1499, "1 KB"},        {999'600, "1 MB"},
+      {1'260'000, "1.3 MB"},   {12'000'000, "12 MB"}, {1'230'000'000, "1.23 GB"},
+      {2'000'000'000, "2 GB"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(formatFileSize(bytes), text) << bytes;
+}
+
+TEST_F(CleanerPanelTest, OnlyTheHomeFolderAsLeadingComponentBecomesATilde) {
+  const std::string home = "/Users/me";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/Users/me/P/App.xcodeproj", "~/P/App.xcodeproj"},
+      {"/Users/me", "~"},
+      {"/Users/meg/P/App.xcodeproj", "/Users/meg/P/App.xcodeproj"},
+      {"/Volumes/Backup/Users/me/P/App.xcodeproj", "/Volumes/Backup/Users/me/P/App.xcodeproj"},
+      {"/Users/me/Users/me/App.xcodeproj", "~/Users/me/App.xcodeproj"},
+      {"/Projects/App.xcodeproj", "/Projects/App.xcodeproj"},
+  };
+  for (const auto& [path, shown] : cases) EXPECT_EQ(abbreviatingHome(path, home), shown) << path;
+  EXPECT_EQ(abbreviatingHome("/Users/me/P", "/Users/me/"), "~/P");
+  EXPECT_EQ(abbreviatingHome("/P", "/"), "/P");
+}
+
+TEST_F(CleanerPanelTest, ARowOpensOnlyProjectsInTheBuildToolAndRevealsAnythingElse) {
+  const std::string project = makeProject("P/App.xcodeproj");
+  const std::string script = (home() / "P/run.command").string();
+  writeText(script, "#!/bin/sh\n");
+  XcodePanel panel;
+  const std::string xcode = *mac_.workspace().urlForApplication("com.apple.dt.Xcode");
+  const FolderActions actions{&panel.derivedData(), {}};
+
+  actions.openProject({root() / "App-1", project, "App", false});
+  EXPECT_EQ(workspace().opened, (std::vector<std::string>{project, xcode}));
+  EXPECT_TRUE(workspace().revealed.empty());
+
+  // Whatever else the info file names is shown, never opened.
+  workspace().opened.clear();
+  actions.openProject({root() / "Run-1", script, "run", false});
+  EXPECT_EQ(workspace().revealed, (std::vector<std::vector<std::string>>{{script}}));
+  EXPECT_EQ(workspace().opened, (std::vector<std::string>{script}));  // the reveal's record
+
+  // Nothing for a leftover or the module cache.
+  workspace().opened.clear();
+  actions.openProject({root() / "Gone-1", home().string() + "/Gone.xcodeproj", "Gone", true});
+  actions.openProject({root() / "ModuleCache.noindex", std::nullopt, "Module Cache", false});
+  EXPECT_TRUE(workspace().opened.empty());
+}
+
+TEST_F(CleanerPanelTest, TheContextMenuOffersWhatTheFolderAllows) {
+  XcodePanel panel;
+  const FolderActions actions{&panel.derivedData(), {}};
+  const std::vector<std::pair<DerivedDataFolder, std::vector<std::string>>> cases = {
+      {{"/D/App-1", makeProject("P/App.xcodeproj"), "App", false},
+       {"Open in Xcode", "Show Project in Finder", "Show DerivedData in Finder", "-",
+        "Delete DerivedData"}},
+      {{"/D/Gone-1", "/nowhere/Gone.xcodeproj", "Gone", true},
+       {"Show DerivedData in Finder", "-", "Delete DerivedData"}},
+      {{"/D/ModuleCache.noindex", std::nullopt, "Module Cache", false},
+       {"Show DerivedData in Finder", "-", "Delete DerivedData"}},
+  };
+  for (const auto& [folder, titles] : cases)
+    EXPECT_EQ(actions.contextMenu(folder).titles(), titles) << folder.name;
+}
+
+}  // namespace
+}  // namespace strandle
