@@ -1,5 +1,3 @@
-#include "tools/keep_awake.h"
-#include "tools/keep_awake_panel.h"
 #include "tools/widget_controller.h"
 
 namespace strandle {
@@ -10,19 +8,6 @@ namespace {
 constexpr base::Seconds kReopenGuard{0.3};
 
 }  // namespace
-
-KeepAwakePanel::KeepAwakePanel() = default;
-
-void KeepAwakePanel::toggle(base::Rect at) {
-  if (isOpen.get()) return close();
-  if (base::isLessThanAgo(closedByClick, kReopenGuard)) return;
-  anchor = at;
-  isOpen.set(true);
-}
-
-void KeepAwakePanel::close() {
-  isOpen.set(false);
-}
 
 WidgetController::WidgetController() = default;
 
