@@ -60,7 +60,8 @@ ui::View Chip::body() const {
                        .font(ui::Font::system(11, chip.isSelected ? ui::FontWeight::semibold
                                                                   : ui::FontWeight::regular)
                                  .monospacedDigit())
-                       .lineLimit(1);
+                       .lineLimit(1)
+                       .fixedSize(true, false);
     const ui::View label =
         content.padding(ui::EdgeInsets{0, 2, 0, 2})
             .foregroundColor(chip.content())
@@ -157,7 +158,8 @@ ui::View BatteryFloor::body() const {
         const ui::View value =
             ui::Text(std::to_string(floor) + "%")
                 .font(ui::Font::system(13, ui::FontWeight::semibold).monospacedDigit())
-                .foregroundColor(ui::Color::primaryLabel());
+                .foregroundColor(ui::Color::primaryLabel())
+                .fixedSize();
         const ui::View row = ui::HStack(
             {.spacing = 8, .alignment = ui::Alignment::center()},
             {BatteryGlyph{static_cast<double>(floor) / 100}.body(), value, ui::Spacer(4),

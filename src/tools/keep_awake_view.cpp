@@ -18,6 +18,15 @@ constexpr double kTileWidth = 170;
 // Seconds between 1970 and 2001.
 constexpr double kUnixOf2001 = 978307200;
 
+// Parameters, not captures: a coroutine lambda's captures die with the lambda.
+base::Task<void> tick(base::Date from, base::Date to, ui::State<double> left) {
+  while (!base::isCancelled()) {
+    co_await base::sleep(base::Seconds(1));
+    if (base::isCancelled()) break;
+    left.set(TimeLeftBar::fraction(from, to, base::Date::now()));
+  }
+}
+
 }  // namespace
 
 std::string shortTime(base::Date date) {
@@ -51,14 +60,9 @@ ui::View TimeLeftBar::body() const {
            ui::Capsule().fill(ui::Color::white().withAlpha(0.9)).frame(f * proxy.size.width, 3)});
     });
     // Once a second while shown, from the clock rather than the model.
-    return bar.frame(std::nullopt, 3)
-        .task(ui::Key(to.sinceReferenceDate), [from, to, left]() -> base::Task<void> {
-          while (!base::isCancelled()) {
-            co_await base::sleep(base::Seconds(1));
-            if (base::isCancelled()) break;
-            left.set(fraction(from, to, base::Date::now()));
-          }
-        });
+    return bar.frame(std::nullopt, 3).task(ui::Key(to.sinceReferenceDate), [from, to, left] {
+      return tick(from, to, left);
+    });
   });
 }
 
