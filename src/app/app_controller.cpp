@@ -257,6 +257,8 @@ void AppController::terminate() {
   clipboard_->history().saveNow();
   keepAwakePanel_->keepAwake().stopIdle();
   keepAwakePanel_->keepAwake().stopLid();
+  // Sleep must be on again before the process ends.
+  keepAwakePanel_->keepAwake().finishRequests();
   if (mode_ == BarMode::morvane) {
     if (fitting_) fitting_->cancel();
     if (const auto saved = BarSettings::savedDockProfile()) {

@@ -97,6 +97,10 @@ class SimScreenSaver {
   static constexpr const char* kEnginePath = "/System/Library/CoreServices/ScreenSaverEngine.app";
   static constexpr const char* kDidStart = "com.apple.screensaver.didstart";
   static constexpr const char* kDidStop = "com.apple.screensaver.didstop";
+  // The engine's process, listed while the screen saver runs.
+  static constexpr std::int32_t kEnginePid = 97;
+  static constexpr const char* kEngineExecutable =
+      "/System/Library/CoreServices/ScreenSaverEngine.app/Contents/MacOS/ScreenSaverEngine";
 
   explicit SimScreenSaver(SimDistributedNotifications& center) : center_(center) {}
 
@@ -105,6 +109,8 @@ class SimScreenSaver {
   // happens when it already is in that state.
   void start();
   void stop();
+  // The engine ends without posting its stop notice.
+  void crash() { running_ = false; }
   // Its application was opened: it starts after `startLatency` unless
   // `startsWhenOpened` is false.
   void engineOpened();

@@ -10,6 +10,7 @@
 
 #include "base/scheduler.h"
 #include "sim/mac.h"
+#include "sim/power.h"
 #include "sim/services.h"
 
 namespace sim {
@@ -278,6 +279,7 @@ std::vector<std::int32_t> SimProcesses::listAllPids() {
   for (const auto& [bundle, a] : mac_.apps_)
     if (a.running) out.push_back(a.pid);
   for (const auto& [pid, path] : mac_.otherProcesses_) out.push_back(pid);
+  if (mac_.screenSaver().isRunning()) out.push_back(SimScreenSaver::kEnginePid);
   std::sort(out.begin() + 1, out.end());
   return out;
 }
@@ -286,7 +288,10 @@ std::optional<std::string> SimProcesses::pidPath(std::int32_t pid) {
   if (pid == 1) return std::string("/sbin/launchd");
   if (pid == mac_.ownPid_) return std::string("/Applications/Strandle.app/Contents/MacOS/Strandle");
   if (const AppState* a = mac_.appByPid(pid)) return a->executable;
-  if (auto it = mac_.otherProcesses_.find(pid); it != mac_.otherProcesses_.end()) return it->second;
+  if (pid == SimScreenSaver::kEnginePid && mac_.screenSaver().isRunning())
+    return std::string(SimScreenSaver::kEngineExecutable);
+  if (auto it = mac_.otherProcesses_.find(pid); it != mac_.otherProcesses_.end())
+    return it->second;
   return std::nullopt;
 }
 

@@ -14,9 +14,6 @@ namespace strandle {
 
 namespace {
 
-constexpr std::int64_t kLowestFloor = 5;
-constexpr std::int64_t kHighestFloor = 50;
-
 platform::UserDefaults defaults() {
   return platform::UserDefaults::standard();
 }
@@ -42,7 +39,7 @@ KeepAwake::Mode restoredMode(std::optional<KeepAwake::Mode> stored, const char* 
 std::int64_t restoredFloor() {
   return std::clamp(
       storedInteger(KeepAwake::kBatteryFloorKey).value_or(KeepAwake::kDefaultBatteryFloor),
-      kLowestFloor, kHighestFloor);
+      KeepAwake::kLowestBatteryFloor, KeepAwake::kHighestBatteryFloor);
 }
 
 // The first power source whose description carries an integer charge and,
@@ -167,6 +164,13 @@ void KeepAwake::stopLid() {
   lid.set(lid->off());
   setDisableSleep(false);
   updateTicker();
+}
+
+bool KeepAwake::finishRequests(base::Seconds bound) {
+  // The queue is serial: once this marker runs, every earlier request has.
+  base::DispatchSemaphore done;
+  pmsetQueue_.async([done]() mutable { done.signal(); });
+  return done.wait(bound);
 }
 
 std::optional<std::int64_t> KeepAwake::batteryLevel() const {

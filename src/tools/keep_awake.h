@@ -67,6 +67,10 @@ class KeepAwake {
   static constexpr base::Seconds kTickInterval{4.0};
   static constexpr base::Seconds kAssertionTimeout{8.0};
   static constexpr std::int64_t kDefaultBatteryFloor = 20;
+  static constexpr std::int64_t kLowestBatteryFloor = 5;
+  static constexpr std::int64_t kHighestBatteryFloor = 50;
+  // How long a quit waits for the pmset requests still queued.
+  static constexpr base::Seconds kQuitWait{3.0};
 
   // Restores the modes and the floor, applies a restored lid mode again and
   // runs the first refresh.
@@ -90,6 +94,12 @@ class KeepAwake {
   void startLid(std::int64_t minutes);
   // Turns the lid mode off and switches system sleep back on.
   void stopLid();
+
+  // Blocks until every pmset request made so far has run, in the order
+  // made, or until `bound` has passed; true when they all ran. At quit,
+  // after stopLid(): a request still queued when the process ends would
+  // leave system sleep switched off.
+  bool finishRequests(base::Seconds bound = kQuitWait);
 
   // The charge of the first power source that reports one, whatever it runs on.
   std::optional<std::int64_t> batteryLevel() const;

@@ -2,23 +2,34 @@
 // The keep-awake tool's controller: it owns the keep-awake model and the
 // screen-saver starter (made in that order, so that the modes are restored
 // and the screen saver followed before the panel is ever opened) and opens
-// and closes the tool's panel above the bar's tool button. For now the
-// panel is only its open flag and the anchor it was opened above.
+// and closes the tool's floating panel above the bar's tool button. The
+// panel is made on first use and kept; while it is open two mouse-down
+// monitors close it on a click outside, and a click in one of the program's
+// own windows that closed it cannot reopen it within 0.3 s. Main thread only.
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/geometry.h"
 #include "base/observable.h"
 #include "base/time.h"
+#include "base/weak.h"
+#include "platform/events.h"
 #include "tools/keep_awake.h"
 #include "tools/screen_saver.h"
 #include "ui/color.h"
 
 namespace strandle {
 
+class FloatingPanel;
+
 class KeepAwakePanel {
  public:
+  static constexpr base::Seconds kReopenGuard{0.3};
+
   KeepAwakePanel();
+  ~KeepAwakePanel();
   KeepAwakePanel(const KeepAwakePanel&) = delete;
   KeepAwakePanel& operator=(const KeepAwakePanel&) = delete;
 
@@ -40,9 +51,18 @@ class KeepAwakePanel {
   void toggle(base::Rect anchor);
   void close();
 
+  // The panel, made on first use.
+  FloatingPanel& panel();
+  bool hasMonitors() const { return !monitors_.empty(); }
+
  private:
+  void installMonitors();
+
   KeepAwake keepAwake_;
   ScreenSaver screenSaver_;
+  std::unique_ptr<FloatingPanel> panel_;
+  std::vector<std::unique_ptr<platform::EventMonitor>> monitors_;
+  base::WeakPtrFactory<KeepAwakePanel> weak_{this};
 };
 
 }  // namespace strandle

@@ -2,6 +2,7 @@
 
 #include "platform/distributed_notifications.h"
 #include "platform/platform.h"
+#include "platform/processes.h"
 #include "platform/workspace.h"
 
 namespace strandle {
@@ -37,13 +38,32 @@ base::Task<void> ScreenSaver::releaseUnlessRunning(base::WeakPtr<ScreenSaver> se
   if (ScreenSaver* s = self.get(); s && !s->isRunning.get()) s->didStop();
 }
 
+bool ScreenSaver::engineRuns() {
+  auto& processes = platform::Platform::current().processes();
+  const std::string inside = std::string(kEnginePath) + "/";
+  for (const std::int32_t pid : processes.listAllPids()) {
+    const auto path = processes.pidPath(pid);
+    if (path && path->starts_with(inside)) return true;
+  }
+  return false;
+}
+
 void ScreenSaver::didStart() {
+  if (!engineRuns()) return;
   isRunning.set(true);
   takeAssertion();
+  if (runningCheck_) return;
+  runningCheck_ = base::RunLoop::main().scheduledTimer(kRunningCheck, true, [self = weak_.weak()] {
+    if (ScreenSaver* s = self.get(); s && !engineRuns()) s->didStop();
+  });
 }
 
 void ScreenSaver::didStop() {
   isRunning.set(false);
+  if (runningCheck_) {
+    runningCheck_->invalidate();
+    runningCheck_.reset();
+  }
   if (!assertion_) return;
   platform::Platform::current().power().releaseAssertion(*assertion_);
   assertion_.reset();

@@ -3,15 +3,15 @@
 // from idle system sleep while it runs, so that apps go on running under it.
 // It also follows runs that the system starts by itself (through the
 // screen saver's distributed notifications) and holds the same assertion
-// during them. At most one assertion ("Strandle keeps apps running under
-// the screen saver") is held; it goes at the stop notification, or 5 s after
-// a start request when the screen saver has not said it runs by then.
-// Main thread only.
+// during them, once the engine's process is seen to run. At most one assertion ("Strandle keeps
+// apps running under the screen saver") is held; it goes at the stop notification, or 5 s after a
+// start request when the screen saver has not said it runs by then. Main thread only.
 
 #include <optional>
 #include <vector>
 
 #include "base/observable.h"
+#include "base/run_loop.h"
 #include "base/task.h"
 #include "base/time.h"
 #include "base/weak.h"
@@ -27,6 +27,13 @@ class ScreenSaver {
   static constexpr const char* kAssertionName =
       "Strandle keeps apps running under the screen saver";
   static constexpr base::Seconds kStartCheck{5.0};
+  // While it runs, how often the engine's process is looked for: a stop
+  // notice that never came must not keep the assertion for good.
+  static constexpr base::Seconds kRunningCheck{60.0};
+
+  // Whether the screen saver's engine runs now. Any process may post the
+  // start notice, so the notice alone does not count.
+  static bool engineRuns();
 
   // Starts observing the screen saver's notifications.
   ScreenSaver();
@@ -53,6 +60,7 @@ class ScreenSaver {
   static base::Task<void> releaseUnlessRunning(base::WeakPtr<ScreenSaver> self);
 
   std::optional<platform::IOPMAssertionID> assertion_;
+  std::optional<base::Timer> runningCheck_;
   std::vector<base::Subscription> observers_;
   base::WeakPtrFactory<ScreenSaver> weak_{this};
 };

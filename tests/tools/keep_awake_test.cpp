@@ -357,5 +357,30 @@ TEST_F(KeepAwakeTest, ARefusedAssertionIsTriedAgainAtTheNextTick) {
   EXPECT_EQ(held().size(), 1u);
 }
 
+TEST_F(KeepAwakeTest, AQuitWithTheLidModeOnWaitsForSleepToBeSwitchedBackOn) {
+  KeepAwake& k = start();
+  k.startLid(0);
+  k.stopLid();
+  k.startLid(0);
+  // As the quit does: both modes stopped, then the queued requests awaited.
+  k.stopIdle();
+  k.stopLid();
+  const base::Instant before = scheduler_.now();
+  EXPECT_TRUE(k.finishRequests());
+  EXPECT_EQ(pmsetRuns(), (std::vector<std::string>{"1", "0", "1", "0"}));
+  EXPECT_LT(scheduler_.now() - before, base::Seconds(1));
+}
+
+TEST_F(KeepAwakeTest, WithNothingQueuedTheQuitDoesNotWait) {
+  KeepAwake& k = start();
+  k.startLid(0);
+  k.stopLid();
+  advance(1);
+  const base::Instant idle = scheduler_.now();
+  EXPECT_TRUE(k.finishRequests());
+  EXPECT_EQ(scheduler_.now(), idle);
+  EXPECT_EQ(pmsetRuns(), (std::vector<std::string>{"1", "0"}));
+}
+
 }  // namespace
 }  // namespace strandle

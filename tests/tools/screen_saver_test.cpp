@@ -105,6 +105,28 @@ TEST_F(ScreenSaverTest, ARefusedAssertionStillStartsTheScreenSaver) {
   EXPECT_FALSE(saver_.assertion());
 }
 
+TEST_F(ScreenSaverTest, AStartNoticeWithoutTheEngineRunningIsIgnored) {
+  // Any process may post the notice.
+  mac_.distributedNotifications().post({"com.apple.screensaver.didstart", std::nullopt, {}});
+  advance(0.01);
+  EXPECT_FALSE(saver_.isRunning.get());
+  EXPECT_TRUE(held().empty());
+}
+
+TEST_F(ScreenSaverTest, AnEngineGoneWithoutItsStopNoticeGivesTheAssertionBack) {
+  saver_.start();
+  advance(1);
+  ASSERT_TRUE(saver_.isRunning.get());
+  advance(60);  // the first check, 60 s after the notice (0.4 s in), finds it running
+  EXPECT_EQ(held(), std::vector<std::string>{kName});
+  system().crash();
+  advance(59.3);  // just before the second check
+  EXPECT_EQ(held(), std::vector<std::string>{kName});
+  advance(0.2);
+  EXPECT_FALSE(saver_.isRunning.get());
+  EXPECT_TRUE(held().empty());
+}
+
 TEST_F(ScreenSaverTest, TheKeepAwakePanelMakesTheModelAndThenTheStarter) {
   defaults().set("keepAwakeIdle", KeepAwake::Mode::on(0, now()).encoded());
   const auto observers = [&] {

@@ -1,0 +1,188 @@
+// The keep-awake panel on a simulated Mac: the controller's opening and
+// closing with the outside-click guard, and the panel's controls against
+// the model (chips, tiles, the battery floor's steps and caption).
+
+#include "tools/keep_awake_panel.h"
+
+#include "panelkit/floating_panel.h"
+#include "sim/services.h"
+#include "tools/keep_awake_controls.h"
+#include "tools/keep_awake_fixture.h"
+#include "tools/keep_awake_view.h"
+
+namespace strandle {
+namespace {
+
+using Mode = KeepAwake::Mode;
+
+class KeepAwakePanelTest : public KeepAwakeFixture {
+ protected:
+  sim::SimEvents& events() { return static_cast<sim::SimEvents&>(mac_.events()); }
+  void click(bool toProgram, std::optional<int> window = std::nullopt,
+             platform::EventType type = platform::EventType::leftMouseDown) {
+    platform::Event e;
+    e.type = type;
+    e.windowNumber = window;
+    events().dispatch(e, toProgram);
+    advance(0.01);
+  }
+
+  const base::Rect tile_{400, 0, 40, 60};
+};
+
+TEST_F(KeepAwakePanelTest, AClickOnTheTileWhileOpenClosesWithoutReopening) {
+  KeepAwakePanel panel;
+  panel.toggle(tile_);
+  EXPECT_TRUE(panel.isOpen.get());
+  EXPECT_TRUE(panel.panel().isVisible());
+  EXPECT_TRUE(panel.hasMonitors());
+
+  // A click on the bar's tile: the local monitor closes the panel first...
+  click(true, 12345);
+  EXPECT_FALSE(panel.isOpen.get());
+  EXPECT_FALSE(panel.panel().isVisible());
+  EXPECT_FALSE(panel.hasMonitors());
+  // ...and the tile's own toggle that follows is swallowed, up to 0.3 s.
+  advance(0.28);
+  panel.toggle(tile_);
+  EXPECT_FALSE(panel.isOpen.get());
+  advance(0.02);  // past 0.3 s after the click
+  panel.toggle(tile_);
+  EXPECT_TRUE(panel.isOpen.get());
+}
+
+TEST_F(KeepAwakePanelTest, ClicksElsewhereAndInsideTheirOwnWay) {
+  KeepAwakePanel panel;
+  panel.toggle(tile_);
+  click(true, panel.panel().windowNumber());  // inside: stays open
+  EXPECT_TRUE(panel.isOpen.get());
+  click(false, std::nullopt, platform::EventType::rightMouseDown);  // another app
+  EXPECT_FALSE(panel.isOpen.get());
+  EXPECT_FALSE(panel.closedByClick);
+  panel.toggle(tile_);  // at once: nothing armed the guard
+  EXPECT_TRUE(panel.isOpen.get());
+  FloatingPanel* first = &panel.panel();
+  panel.close();
+  panel.close();
+  panel.toggle({900, 0, 40, 60});
+  EXPECT_EQ(&panel.panel(), first);
+  EXPECT_EQ(panel.panel().anchor(), (base::Rect{900, 0, 40, 60}));
+}
+
+TEST_F(KeepAwakePanelTest, ChipLabels) {
+  const std::vector<std::pair<std::int64_t, std::string>> cases = {
+      {0, "∞"},   {1, "1m"},   {15, "15m"}, {59, "59m"},
+      {60, "1h"}, {119, "1h"}, {120, "2h"}, {300, "5h"}};
+  for (const auto& [minutes, label] : cases)
+    EXPECT_EQ(LengthChips::label(minutes), label) << minutes;
+}
+
+TEST_F(KeepAwakePanelTest, ChipLooks) {
+  const ui::Color tint = ui::Color::blue();
+  struct Case {
+    bool selected, onTint, hovered;
+    ui::Color fill, content;
+  };
+  const ui::Color primary = ui::Color::primaryLabel();
+  const std::vector<Case> cases = {
+      {true, true, false, ui::Color::white(), tint},
+      {true, true, true, ui::Color::white(), tint},
+      {true, false, false, ui::Color::white(), primary},
+      {false, true, false, ui::Color::white().withAlpha(0.10), ui::Color::white()},
+      {false, true, true, ui::Color::white().withAlpha(0.22), ui::Color::white()},
+      {false, false, false, primary.withAlpha(0.10), primary},
+      {false, false, true, primary.withAlpha(0.22), primary},
+  };
+  for (const Case& c : cases) {
+    const Chip chip{"15m", c.selected, c.onTint, tint, nullptr};
+    EXPECT_EQ(chip.fill(c.hovered), c.fill) << c.selected << c.onTint << c.hovered;
+    EXPECT_EQ(chip.content(), c.content) << c.selected << c.onTint;
+  }
+}
+
+TEST_F(KeepAwakePanelTest, TheTilesActOnTheModel) {
+  KeepAwakePanel panel;
+  KeepAwake& k = panel.keepAwake();
+  const KeepAwakeView view{&k, &panel.screenSaver(), &panel, ui::Color::blue()};
+  EXPECT_EQ(KeepAwakeView::headerLine(k), "Your Mac sleeps as usual");
+  auto tiles = view.tiles();
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(tiles[0].symbol, "cup.and.saucer");
+  EXPECT_EQ(tiles[1].detail, "Awake when shut");
+  EXPECT_TRUE(tiles[1].isEnabled);
+
+  tiles[0].pick(30);  // a chip
+  EXPECT_EQ(k.idle->minutes, 30);
+  EXPECT_TRUE(k.idle->isOn);
+  EXPECT_EQ(KeepAwakeView::headerLine(k), "Your Mac stays awake");
+  EXPECT_EQ(view.tiles()[0].symbol, "cup.and.heat.waves.fill");
+  // A stale tile still stops a running mode, and starts with the model's length.
+  tiles[0].toggle();
+  EXPECT_FALSE(k.idle->isOn);
+  tiles[0].toggle();
+  EXPECT_EQ(k.idle.get(), Mode::on(30, now()));
+
+  tiles[1].pick(0);
+  EXPECT_TRUE(k.lid->isOn);
+  EXPECT_EQ(ModeTile::detailLine(k.lid.get(), "Awake when shut"), "On until turned off");
+  EXPECT_EQ(ModeTile::detailLine(k.lid->off(), "Awake when shut"), "Awake when shut");
+  view.tiles()[1].toggle();
+  EXPECT_FALSE(k.lid->isOn);
+
+  files().systemFiles.clear();  // no grant
+  const auto lidTile = view.tiles()[1];
+  EXPECT_FALSE(lidTile.isEnabled);
+  EXPECT_EQ(lidTile.detail, "Needs Wakewell's grant");
+}
+
+TEST_F(KeepAwakePanelTest, TimeLeftRunsFromFullToEmpty) {
+  const base::Date start = now();
+  const base::Date end = start.adding(base::Seconds(3600));
+  const std::vector<std::pair<double, double>> cases = {
+      {-10, 1}, {0, 1}, {1800, 0.5}, {3600, 0}, {4000, 0}};
+  for (const auto& [at, fraction] : cases)
+    EXPECT_DOUBLE_EQ(TimeLeftBar::fraction(start, end, start.adding(base::Seconds(at))), fraction)
+        << at;
+}
+
+TEST_F(KeepAwakePanelTest, TheStepButtonsKeepTheFloorWithinItsRange) {
+  KeepAwake& k = start();
+  struct Case {
+    std::int64_t floor;
+    int direction;
+    std::int64_t after;
+  };
+  // Off the 5-point grid (a floor written elsewhere) the steps still stay in range.
+  const std::vector<Case> cases = {{20, -1, 15}, {20, +1, 25}, {10, -1, 5},  {5, -1, 5},
+                                   {45, +1, 50}, {50, +1, 50}, {7, -1, 5},   {48, +1, 50},
+                                   {3, +1, 8},   {3, -1, 3},   {80, -1, 50}, {80, +1, 80}};
+  for (const Case& c : cases) {
+    k.batteryFloor.set(c.floor);
+    BatteryFloor::step(k, c.direction);
+    EXPECT_EQ(k.batteryFloor.get(), c.after) << c.floor << " " << c.direction;
+    EXPECT_EQ(defaults().integer("keepAwakeBatteryFloor"), c.after);
+  }
+  k.batteryFloor.set(5);
+  EXPECT_FALSE(BatteryFloor::canStep(k, -1));
+  EXPECT_TRUE(BatteryFloor::canStep(k, +1));
+  k.batteryFloor.set(50);
+  EXPECT_TRUE(BatteryFloor::canStep(k, -1));
+  EXPECT_FALSE(BatteryFloor::canStep(k, +1));
+}
+
+TEST_F(KeepAwakePanelTest, TheGlyphShowsTheFloor) {
+  const std::vector<std::tuple<std::int64_t, double, ui::Color>> cases = {
+      {5, 2, ui::Color::red()},
+      {10, 2, ui::Color::red()},
+      {20, 4, ui::Color::red()},
+      {25, 5, ui::Color::orange()},
+      {50, 10, ui::Color::orange()}};
+  for (const auto& [floor, width, colour] : cases) {
+    const double level = static_cast<double>(floor) / 100;
+    EXPECT_DOUBLE_EQ(BatteryGlyph::fillWidth(level), width) << floor;
+    EXPECT_EQ(BatteryGlyph::fillColor(level), colour) << floor;
+  }
+}
+
+}  // namespace
+}  // namespace strandle
