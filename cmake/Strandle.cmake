@@ -6,8 +6,8 @@ function(strandle_warnings target)
     # g++ 12 reports false -Wrestrict errors for chained std::string sums at -O2 and above,
     # and at -O2 false -Wmaybe-uninitialized errors for std::variant values (plist values)
     # copied out of initializer lists.
-    $<$<CONFIG:Release,RelWithDebInfo>:-Wno-restrict>
-    $<$<CONFIG:RelWithDebInfo>:-Wno-maybe-uninitialized>)
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release,RelWithDebInfo>>:-Wno-restrict>
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:RelWithDebInfo>>:-Wno-maybe-uninitialized>)
 endfunction()
 
 # strandle_library(<name> [DEPS <strandle libs>...] [LIBS <other libs>...])
