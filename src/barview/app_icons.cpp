@@ -41,16 +41,7 @@ ui::Bitmap draw(const std::function<void(cairo_t*)>& paint) {
 ui::Bitmap artworkBitmap(const platform::ImageRef& image) {
   auto& artwork = cache().artwork;
   if (auto it = artwork.find(image); it != artwork.end()) return it->second;
-  ui::Bitmap bitmap = ui::Bitmap::create(image->width, image->height, image->width / kSide);
-  cairo_surface_t* surface = bitmap.surface();
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < image->height; ++y)
-    std::memcpy(data + static_cast<std::size_t>(y) * stride,
-                image->pixels.data() + static_cast<std::size_t>(y) * image->width,
-                static_cast<std::size_t>(image->width) * 4);
-  cairo_surface_mark_dirty(surface);
+  ui::Bitmap bitmap = ui::Bitmap::fromImage(*image, image->width / kSide);
   artwork.emplace(image, bitmap);
   return bitmap;
 }

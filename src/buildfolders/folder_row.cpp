@@ -37,20 +37,8 @@ bool controlIsDown() {
 // The system's picture of an icon, or a plain tile in its colour.
 ui::Bitmap iconBitmap(const platform::Icon& icon) {
   const auto& image = icon.image;
-  if (image && image->width > 0 && image->height > 0 &&
-      image->pixels.size() >= static_cast<std::size_t>(image->width) * image->height) {
-    ui::Bitmap bitmap = ui::Bitmap::create(image->width, image->height, image->width / 30.0);
-    cairo_surface_t* surface = bitmap.surface();
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < image->height; ++y)
-      std::memcpy(data + static_cast<std::size_t>(y) * stride,
-                  image->pixels.data() + static_cast<std::size_t>(y) * image->width,
-                  static_cast<std::size_t>(image->width) * 4);
-    cairo_surface_mark_dirty(surface);
-    return bitmap;
-  }
+  if (image)
+    if (ui::Bitmap bitmap = ui::Bitmap::fromImage(*image, image->width / 30.0)) return bitmap;
   const ui::Color colour =
       ui::Color::rgb(((icon.argb >> 16) & 0xFF) / 255.0, ((icon.argb >> 8) & 0xFF) / 255.0,
                      (icon.argb & 0xFF) / 255.0);

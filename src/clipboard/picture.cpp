@@ -15,16 +15,8 @@ std::optional<ui::Bitmap> decodePicture(const std::vector<std::uint8_t>& bytes) 
   if (auto png = ui::Bitmap::decodePNG(bytes)) return png;
   const auto tiff = platform::decodeTIFF(bytes);
   if (!tiff) return std::nullopt;
-  ui::Bitmap out = ui::Bitmap::create(tiff->width, tiff->height);
-  cairo_surface_t* surface = out.surface();
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < tiff->height; ++y)
-    std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,
-                tiff->pixels.data() + static_cast<std::ptrdiff_t>(y) * tiff->width,
-                static_cast<std::size_t>(tiff->width) * 4);
-  cairo_surface_mark_dirty(surface);
+  ui::Bitmap out = ui::Bitmap::fromImage(*tiff);
+  if (!out) return std::nullopt;
   return out;
 }
 

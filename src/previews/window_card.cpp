@@ -118,18 +118,7 @@ ui::View WindowCard::body() const {
 }
 
 ui::Bitmap pictureBitmap(const platform::Image& picture) {
-  if (picture.width <= 0 || picture.height <= 0) return {};
-  ui::Bitmap bitmap = ui::Bitmap::create(picture.width, picture.height, 1);
-  cairo_surface_t* surface = bitmap.surface();
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < picture.height; ++y)
-    std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,
-                picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
-                static_cast<std::size_t>(picture.width) * 4);
-  cairo_surface_mark_dirty(surface);
-  return bitmap;
+  return ui::Bitmap::fromImage(picture);
 }
 
 }  // namespace strandle

@@ -62,6 +62,23 @@ Bitmap Bitmap::create(int w, int h, double scale) {
   return b;
 }
 
+Bitmap Bitmap::fromImage(const platform::Image& image, double scale) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() < static_cast<std::size_t>(image.width) * image.height)
+    return {};
+  Bitmap b = create(image.width, image.height, scale);
+  cairo_surface_t* surface = b.surface();
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < image.height; ++y)
+    std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,
+                image.pixels.data() + static_cast<std::size_t>(y) * image.width,
+                static_cast<std::size_t>(image.width) * 4);
+  cairo_surface_mark_dirty(surface);
+  return b;
+}
+
 Bitmap Bitmap::solid(base::Size points, Color c, double scale) {
   Bitmap b = create(static_cast<int>(std::ceil(points.width * scale)),
                     static_cast<int>(std::ceil(points.height * scale)), scale);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "platform/image.h"
 #include "ui/color.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -24,6 +25,9 @@ class Bitmap {
   static Bitmap create(int pixelWidth, int pixelHeight, double scale = 1);
   // A picture filled with one colour (an app icon stand-in).
   static Bitmap solid(base::Size points, Color color, double scale = 1);
+  // The pixels of a platform image (0xAARRGGBB rows); empty for an image
+  // without pixels or with fewer pixels than its size.
+  static Bitmap fromImage(const platform::Image& image, double scale = 1);
   // Takes a reference to an image surface of format ARGB32.
   static Bitmap adopt(cairo_surface_t* surface, double scale = 1);
   static std::optional<Bitmap> readPNG(const std::string& path, double scale = 1);

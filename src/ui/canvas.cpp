@@ -38,19 +38,6 @@ void boxPass(std::uint32_t* px, int w, int h, int stride, int radius, bool horiz
   }
 }
 
-// Device-space box of a user rectangle under the current matrix.
-base::Rect deviceBox(cairo_t* cr, const base::Rect& r) {
-  double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
-  double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (int i = 0; i < 4; ++i) {
-    cairo_user_to_device(cr, &xs[i], &ys[i]);
-    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
-    y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 double deviceLength(cairo_t* cr, double d) {
   double dx = d, dy = 0;
   cairo_user_to_device_distance(cr, &dx, &dy);
@@ -148,6 +135,18 @@ void drawComposited(cairo_t* cr, const base::Rect& bounds, const Composite& e,
   cairo_paint_with_alpha(cr, e.opacity);
   cairo_pattern_destroy(group);
   cairo_restore(cr);
+}
+
+base::Rect deviceBox(cairo_t* cr, const base::Rect& r) {
+  double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
+  double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr, &xs[i], &ys[i]);
+    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
+    y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace ui

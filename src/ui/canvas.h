@@ -15,6 +15,9 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
 
+// Device-space box of a user rectangle under the current matrix.
+base::Rect deviceBox(cairo_t* cr, const base::Rect& r);
+
 struct DropShadow {
   Color color = Color::black().opacity(0.33);
   double radius = 3;

@@ -1,5 +1,7 @@
 #include "ui/picture_cache.h"
 
+#include "ui/canvas.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -8,18 +10,6 @@
 namespace ui {
 
 namespace {
-
-base::Rect deviceBox(cairo_t* cr, const base::Rect& r) {
-  double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
-  double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (int i = 0; i < 4; ++i) {
-    cairo_user_to_device(cr, &xs[i], &ys[i]);
-    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
-    y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
 
 void appendDouble(std::string& key, double v) {
   char bytes[sizeof v];
