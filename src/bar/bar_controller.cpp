@@ -205,7 +205,11 @@ BarController::Bar BarController::makeBar(const platform::Screen& screen, const 
       std::make_shared<BarHostingView>(BarView(store_, services_, frame, warning, bouncer));
   hosting->sizingOptions = 0;
   hosting->onDragEnd = [store = store_.weak()] {
-    if (DockStore* s = store.get()) s->endDrag();
+    DockStore* s = store.get();
+    if (!s) return;
+    s->isDragSource();
+    // A favourite dragged out of the bar is no longer dragged, wherever it went.
+    s->draggingFavoriteID.reset();
   };
   auto background =
       std::make_shared<BarBackground>(base::Rect{0, 0, frame.width(), frame.height()}, hosting);

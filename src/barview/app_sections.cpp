@@ -71,6 +71,9 @@ ui::View BarView::windowAppsSection() const {
                           .padding(ui::EdgeInsets::horizontal(6)));
     parts.push_back(group(g));
     entries.push_back(ui::HStack({.spacing = 2}, std::move(parts)).id(g.id()));
+    if (store_->showsEmptyDesktops.get() && isLastGroupOfDisplay(g))
+      for (const Slot& slot : emptyDesktopSlots(g.slot.display))
+        entries.push_back(emptyDesktopView(slot).id("empty:" + spaceFrameKey(slot)));
   }
   const BarView self = *this;
   return ui::HStack({.spacing = 2}, std::move(entries))
@@ -78,6 +81,14 @@ ui::View BarView::windowAppsSection() const {
                     ? ui::Key(":" + spaceFrameKey(*store_->spaceDropRefused.get()))
                     : ui::Key(),
                 [self] { self.showFullScreenHint(self.store().spaceDropRefused.get()); });
+}
+
+bool BarView::isLastGroupOfDisplay(const DisplayGroup& g) const {
+  const auto& groups = store_->windowAppGroups.get();
+  const auto last = std::find_if(groups.rbegin(), groups.rend(), [&](const DisplayGroup& other) {
+    return other.slot.display == g.slot.display;
+  });
+  return last != groups.rend() && last->id() == g.id();
 }
 
 bool BarView::needsSeparator(const DisplayGroup& g) const {
@@ -98,20 +109,9 @@ ui::View BarView::group(const DisplayGroup& g) const {
   std::vector<ui::View> tiles;
   for (const DockItem& item : g.items) tiles.push_back(windowAppTile(item, g).id(item.id));
   ui::View view = ui::HStack({.spacing = 2}, std::move(tiles));
-  if (isTarget || g.isRing) {
-    // The desktop box: a ring around another desktop, lit while it takes a drop.
-    const ui::Color accent = dotColor(g.display);
-    view = view.background(ui::RoundedRectangle(0.2 * barsize::largeIcon(height()))
-                               .fill(accent.withAlpha(isTarget ? 0.18 : 0.06))
-                               .overlay(ui::RoundedRectangle(0.2 * barsize::largeIcon(height()))
-                                            .strokeBorder(accent.withAlpha(isTarget ? 0.9 : 0.35),
-                                                          isRefused ? 1.5 : 1)));
-  }
-  if (isRefused)
-    view = view.overlay(ui::SymbolImage("nosign")
-                            .font(ui::Font::system(14, ui::FontWeight::semibold))
-                            .foregroundColor(ui::Color::red()),
-                        ui::Alignment::topTrailing());
+  // The desktop box: around another desktop, lit while it takes a drop.
+  if (isTarget || g.isRing) view = view.background(desktopBox(isTarget, isRefused));
+  view = view.overlay(refusedBadge(isRefused));
   const BarView self = *this;
   const std::string key = spaceFrameKey(g.slot);
   const Slot slot = g.slot;

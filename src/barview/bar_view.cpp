@@ -51,6 +51,7 @@ std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> in
   on(s.spaceDropTarget);
   on(s.spaceDropRefused);
   on(s.showsEmptyDesktops);
+  on(s.draggedFrom);
   BarLook& look = bar.services().look;
   on(look.style);
   on(look.glass);

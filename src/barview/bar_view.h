@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "barview/dock_item_view.h"
 #include "barview/symbol_button.h"
@@ -78,6 +79,7 @@ class BarView {
 
   // --- The app sections ---
   bool needsSeparator(const DisplayGroup& group) const;
+  bool isLastGroupOfDisplay(const DisplayGroup& group) const;
   bool isLeavingWindowApps(const DockItem& item) const;
   ui::Bitmap trashIcon() const;
   void showFullScreenHint(const std::optional<Slot>& slot) const;
@@ -89,6 +91,15 @@ class BarView {
   void recordSpaceFrame(base::Rect frame, const std::string& key, const Slot& slot,
                         bool isGroup) const;
   void forgetSpaceFrame(const std::string& key) const;
+  // The desktops of the display without a group, as slots (during an icon
+  // drag, after the display's last group).
+  std::vector<Slot> emptyDesktopSlots(std::uint32_t display) const;
+  ui::View emptyDesktopView(const Slot& slot) const;
+  // The glass box behind a desktop slot or group; bordered while it is the
+  // target or refuses the drop.
+  ui::View desktopBox(bool isTarget, bool isRefused) const;
+  // The badge of a group that refuses the drop; nothing when not shown.
+  ui::View refusedBadge(bool isShown) const;
 
   // --- App tiles ---
   static std::string tileKey(const DockItem& item, bool pins, const DisplayGroup* group);

@@ -2,73 +2,202 @@
 
 #include <algorithm>
 
+#include "base/main_thread.h"
+#include "base/task.h"
+#include "base/weak.h"
+#include "files/trash_service.h"
 #include "model/dock_store.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "ui/animation.h"
 
 namespace strandle {
 
-std::optional<IconPayload> iconPayload(const ui::DragItem& item) {
-  for (const auto& [type, data] : item.representations) {
-    if (type != droptype::kIcon) continue;
-    const auto newline = data.find('\n');
-    if (newline == std::string::npos) return std::nullopt;
-    return IconPayload{data.substr(0, newline), data.substr(newline + 1)};
+namespace {
+
+constexpr auto kForbidden = ui::DropOperation::cancel;
+
+base::Point pointer() {
+  return platform::Platform::current().events().mouseLocation();
+}
+
+bool isPinned(const DockStore& store, const std::string& id) {
+  return std::find(store.pinnedIDs.begin(), store.pinnedIDs.end(), id) != store.pinnedIDs.end();
+}
+
+// The dropped files that are there to act on.
+std::vector<FileURL> existingFiles(const ui::DragItem& item) {
+  auto& files = platform::Platform::current().fileSystem();
+  std::vector<FileURL> out;
+  for (FileURL& url : DockStore::fileURLs(item))
+    if (files.fileExists(url.path()) || files.isVolume(url.path())) out.push_back(std::move(url));
+  return out;
+}
+
+// An icon dropped on a desktop place (or a tile outside the pinned
+// section): aims once more, then moves the windows to the desktop aimed at.
+bool dropIconOnSpace(DockStore& store) {
+  store.updateSpaceDropTarget(pointer());
+  const std::optional<Slot> slot = store.spaceDropTarget.get();
+  if (!slot) {
+    store.isDragSource();
+    return false;
   }
-  return std::nullopt;
+  store.spaceDropTarget.set(std::nullopt);
+  return store.dropIcon(*slot);
+}
+
+base::Task<void> refreshTrashSoon(base::WeakPtr<DockStore> weak) {
+  co_await base::sleep(base::Seconds(0.5));
+  if (DockStore* store = weak.get()) store->updateTrashState();
+}
+
+}  // namespace
+
+DragKind dragKind(DockStore& store, const ui::DragItem& item) {
+  if (item.hasType(droptype::kFavorite) && store.draggingFavoriteID) return DragKind::favorite;
+  if (item.hasType(droptype::kFileURL)) return DragKind::file;
+  if (store.dragPayload()) return DragKind::icon;
+  return DragKind::file;
 }
 
 ui::DropDelegate AppDropDelegate::delegate() const {
   const AppDropDelegate self = *this;
-  auto mark = [self](const ui::DropInfo&) {
-    if (self.target.get() != self.key) self.target.set(self.key);
-  };
-  auto clear = [self] {
-    if (self.target.get() == self.key) self.target.set(std::nullopt);
+  auto clear = [target = target, key = key] {
+    if (target.get() == key) target.set(std::nullopt);
   };
   return ui::DropDelegate{
-      .validateDrop = [](const ui::DropInfo&) { return true; },
-      .dropEntered = mark,
-      .dropUpdated =
-          [mark](const ui::DropInfo& info) {
-            mark(info);
-            return std::optional(ui::DropOperation::copy);
+      .validateDrop =
+          [store = store](const ui::DropInfo& info) {
+            return dragKind(*store, info.item) != DragKind::favorite;
           },
+      .dropEntered =
+          [self](const ui::DropInfo& info) {
+            expectMainThread("AppDropDelegate.dropEntered");
+            DockStore& store = *self.store;
+            if (dragKind(store, info.item) == DragKind::icon) {
+              if (!self.pins) return store.updateSpaceDropTarget(pointer());
+              const auto payload = store.dragPayload();
+              if (!payload) return;
+              ui::withAnimation(ui::Animation::easeOut(0.15),
+                                [&] { store.movePinned(payload->id, self.item.id); });
+              return;
+            }
+            if (self.target.get() != self.key) self.target.set(self.key);
+            store.beginDragSession(self.item);
+          },
+      .dropUpdated = [self](const ui::DropInfo& info) -> std::optional<ui::DropOperation> {
+        DockStore& store = *self.store;
+        if (dragKind(store, info.item) == DragKind::icon) {
+          if (self.pins) return ui::DropOperation::move;
+          store.updateSpaceDropTarget(pointer());
+          return store.spaceDropTarget.get() ? ui::DropOperation::move : kForbidden;
+        }
+        return info.item.hasType(droptype::kFileURL) ? ui::DropOperation::copy : kForbidden;
+      },
       .dropExited = [clear](const ui::DropInfo&) { clear(); },
       .performDrop =
-          [clear](const ui::DropInfo&) {
+          [self, clear](const ui::DropInfo& info) {
+            expectMainThread("AppDropDelegate.performDrop");
             clear();
-            return false;
+            DockStore& store = *self.store;
+            if (dragKind(store, info.item) == DragKind::icon) {
+              if (!self.pins) return dropIconOnSpace(store);
+              // The reordering happened on the way in.
+              store.isDragSource();
+              return true;
+            }
+            store.dropFiles(DockStore::fileURLs(info.item), self.item, self.pins);
+            return true;
           },
   };
 }
 
 ui::DropDelegate SpaceDropDelegate::delegate() const {
+  DockStore* const store = this->store;
   const bool files = takesFiles;
+  auto aim = [store](const ui::DropInfo&) { store->updateSpaceDropTarget(pointer()); };
   return ui::DropDelegate{
       .validateDrop =
-          [files](const ui::DropInfo& info) {
-            if (!info.item.hasType(droptype::kFileURL) && iconPayload(info.item)) return true;
+          [store, files](const ui::DropInfo& info) {
+            if (dragKind(*store, info.item) == DragKind::icon) return true;
             return files && info.item.hasType(droptype::kFileURL);
           },
-      .performDrop = [](const ui::DropInfo&) { return false; },
+      .dropEntered = aim,
+      .dropUpdated = [store](const ui::DropInfo& info) -> std::optional<ui::DropOperation> {
+        if (dragKind(*store, info.item) != DragKind::icon) return ui::DropOperation::copy;
+        store->updateSpaceDropTarget(pointer());
+        return store->spaceDropTarget.get() ? ui::DropOperation::move : kForbidden;
+      },
+      .dropExited = aim,
+      .performDrop =
+          [store](const ui::DropInfo& info) {
+            expectMainThread("SpaceDropDelegate.performDrop");
+            if (dragKind(*store, info.item) == DragKind::icon) return dropIconOnSpace(*store);
+            store->dropFiles(DockStore::fileURLs(info.item), std::nullopt, true);
+            return true;
+          },
   };
+}
+
+bool TrashDropDelegate::takes(DockStore& store, const ui::DragItem& item) {
+  switch (dragKind(store, item)) {
+    case DragKind::icon: {
+      const auto payload = store.dragPayload();
+      // The Finder stays on the bar whatever its Dock list says.
+      return payload && payload->id != DockStore::kFinder && isPinned(store, payload->id);
+    }
+    case DragKind::favorite:
+      return true;
+    case DragKind::file:
+      return !existingFiles(item).empty();
+  }
+  return false;
 }
 
 ui::DropDelegate TrashDropDelegate::delegate() const {
   const TrashDropDelegate self = *this;
   return ui::DropDelegate{
-      .validateDrop = [](const ui::DropInfo&) { return true; },
-      .dropEntered = [self](const ui::DropInfo&) { self.isTargeted.set(true); },
+      .dropEntered =
+          [self](const ui::DropInfo& info) {
+            const bool taken = takes(*self.store, info.item);
+            if (self.isTargeted.get() != taken) self.isTargeted.set(taken);
+          },
+      .dropUpdated = [self](const ui::DropInfo& info) -> std::optional<ui::DropOperation> {
+        return takes(*self.store, info.item) ? ui::DropOperation::move : kForbidden;
+      },
       .dropExited = [self](const ui::DropInfo&) { self.isTargeted.set(false); },
       .performDrop =
           [self](const ui::DropInfo& info) {
+            expectMainThread("TrashDropDelegate.performDrop");
             self.isTargeted.set(false);
-            const auto payload = iconPayload(info.item);
-            if (!payload || !payload->groupID.empty() || !self.store) return false;
-            const auto& pinned = self.store->pinnedIDs;
-            if (std::find(pinned.begin(), pinned.end(), payload->itemID) == pinned.end())
-              return false;
-            self.store->unpin(payload->itemID);
-            return true;
+            DockStore& store = *self.store;
+            switch (dragKind(store, info.item)) {
+              case DragKind::icon: {
+                const auto payload = store.dragPayload();
+                const bool pinned =
+                    payload && payload->id != DockStore::kFinder && isPinned(store, payload->id);
+                if (pinned) store.unpin(payload->id);
+                store.isDragSource();
+                return pinned;
+              }
+              case DragKind::favorite: {
+                const std::string path = *store.draggingFavoriteID;
+                ui::withAnimation(ui::Animation::spring(0.22, 0.85, 0),
+                                  [&] { store.removeFavorite(path); });
+                store.draggingFavoriteID.reset();
+                return true;
+              }
+              case DragKind::file: {
+                const std::vector<FileURL> urls = existingFiles(info.item);
+                if (urls.empty()) return false;
+                const bool done = TrashService::trashOrEject(urls);
+                base::runOnMain(refreshTrashSoon(store.weak()));
+                return done;
+              }
+            }
+            return false;
           },
   };
 }

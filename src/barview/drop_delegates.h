@@ -1,11 +1,23 @@
 #pragma once
-// The drop delegates of the bar: one per app tile (it marks the tile as the
-// drag's target through the bar view's `dropTarget`), one per desktop place
-// and one for the whole bar (drags of app icons between desktops, files
-// dropped on the bar), and one for the Trash (it marks the Trash while a
-// drag is over it, and takes a pinned app dragged onto it off the bar).
-// The model's file drops and desktop moves are not there yet; until they
-// are, those drops are refused.
+// The drop delegates of the bar: one per app tile, one per desktop place
+// and one for the whole bar, and one for the Trash. They keep no state of
+// their own (the tile and Trash highlights live in the bar view, the rest
+// in the model) and tell drags apart by one rule: a drag carrying a file
+// URL is a file drag; else one whose payload the model reads from the drag
+// pasteboard is an app icon of the bar; anything else counts as a file drag
+// too. A favourite of the bar being dragged is a kind of its own.
+//
+// - An app tile: an icon over the pinned section reorders it live; an icon
+//   over another tile aims at the desktop under the pointer; files dropped
+//   open with the tile's app, or apps dropped on the pinned section are
+//   pinned there; a file drag resting on a tile starts the model's drag record.
+// - A desktop place or the whole bar: an icon dropped moves its app's
+//   windows to the desktop aimed at; files dropped on the bar pin apps or
+//   become favourites.
+// - The Trash: takes only what it can act on (a pinned app's icon, a
+//   favourite, files and volumes) and refuses the rest.
+//
+// Made anew by the bar view each time it draws; main thread only.
 
 #include <optional>
 #include <string>
@@ -24,14 +36,12 @@ inline constexpr const char* kItem = "public.item";
 inline constexpr const char* kFileURL = "public.file-url";
 inline constexpr const char* kText = "public.utf8-plain-text";
 inline constexpr const char* kIcon = "com.tarnell.morvane.icon";
+inline constexpr const char* kFavorite = "com.tarnell.morvane.favorite";
 }  // namespace droptype
 
-// The app id and group id an app tile's drag carries; none for other drags.
-struct IconPayload {
-  std::string itemID;
-  std::string groupID;  // empty for pinned and background tiles
-};
-std::optional<IconPayload> iconPayload(const ui::DragItem& item);
+// What a drag over the bar is.
+enum class DragKind { file, icon, favorite };
+DragKind dragKind(DockStore& store, const ui::DragItem& item);
 
 struct AppDropDelegate {
   DockItem item;
@@ -55,6 +65,8 @@ struct TrashDropDelegate {
   DockStore* store = nullptr;
   Binding<bool> isTargeted;
 
+  // Whether the Trash can act on the drag.
+  static bool takes(DockStore& store, const ui::DragItem& item);
   ui::DropDelegate delegate() const;
 };
 

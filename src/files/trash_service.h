@@ -5,6 +5,9 @@
 // the background because the Automation check may wait for the user.
 
 #include <string>
+#include <vector>
+
+#include "files/file_url.h"
 
 namespace strandle {
 
@@ -16,6 +19,11 @@ struct TrashService {
   // Asks for confirmation and, when confirmed, has the Finder empty the
   // Trash in the background; returns once the alert is answered. Main thread.
   static void emptyTrash();
+
+  // Items dropped on the Trash: each volume is ejected, everything else is
+  // moved to the Trash. A failure is logged and shown to the user; false
+  // when anything failed. Main thread.
+  static bool trashOrEject(const std::vector<FileURL>& urls);
 };
 
 }  // namespace strandle

@@ -12,11 +12,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/task.h"
 #include "base/time.h"
 #include "platform/workspace.h"
 #include "system/lost_pids.h"
@@ -88,6 +92,34 @@ class WindowAnimator {
   ThumbnailService& thumbnails_;
   // Gone with the animator: picture preparation still under way stops.
   std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+
+ public:
+  // --- In-place window effects: stand-ins until the pictures are drawn ---
+  // No picture is drawn yet: nothing rises, so the model brings apps
+  // forward at once; holds, sinks and clears find no effect to act on.
+  struct InPlace {
+    enum class State { rising, holding, sinking };
+    State state = State::rising;
+    int leg = 0;
+  };
+  std::map<std::int32_t, std::shared_ptr<InPlace>> inPlace;
+  std::set<std::int32_t> preparing;
+  base::Task<void> waitWhilePreparing(std::int32_t /*pid*/, base::Seconds /*timeout*/) {
+    co_return;
+  }
+  bool riseInPlace(std::int32_t /*pid*/, const std::vector<AppWindow>& /*windows*/) {
+    return false;
+  }
+  void holdInPlace(std::int32_t /*pid*/) {}
+  void sinkInPlace(std::int32_t /*pid*/) {}
+  void sinkAllInPlace() {}
+  void clearInPlace() { inPlace.clear(); }
+  void animateInPlace(const std::shared_ptr<InPlace>& /*effect*/, double /*scale*/,
+                      float /*opacity*/, double /*duration*/, const std::string& /*timing*/,
+                      std::function<void()> /*completion*/) {}
+  void tearDown(const std::shared_ptr<InPlace>& effect, std::int32_t pid) {
+    if (auto it = inPlace.find(pid); it != inPlace.end() && it->second == effect) inPlace.erase(it);
+  }
 };
 
 }  // namespace strandle

@@ -299,13 +299,59 @@ class DockStore {
   // nothing of the model.
   static void raiseWindowAfterSpaceSwitch(const AppWindow& window, std::int32_t pid,
                                           std::optional<Origin> origin = std::nullopt);
+  base::WeakPtr<DockStore> weak() { return weakFactory_.weak(); }
+
+  // --- Dragging app icons between desktops ---
+  // The drag pasteboard's change count at the last read, and the icon
+  // payload found then (none: the drag carries no app icon).
+  struct DraggedPayload {
+    std::int64_t change = 0;
+    std::optional<std::string> text;
+  };
+  std::optional<DraggedPayload> draggedPayload;
+  // The group whose tile is being dragged; told on every write.
+  Tracked<std::optional<DisplayGroup>, Notify::always> draggedFrom;
+  // What the icon drag under way carries: the app's id and, when it left a
+  // window-app group that still exists, that group.
+  struct IconDrag {
+    std::string id;
+    std::optional<DisplayGroup> group;
+  };
+  // What a drag of an app tile carries: the app, and the group it left
+  // (which becomes the drag's origin).
+  ui::DragItem iconItemProvider(const DockItem& item, const DisplayGroup* group);
+  // The icon drag on the drag pasteboard; read again only when it changed.
+  std::optional<IconDrag> dragPayload();
+  void beginGroupDrag(const DisplayGroup& group);
+  void revealEmptyDesktops();
+  // Aims the icon drag at the desktop place of a bar nearest to `location`
+  // (screen coordinates): sets the target, or the refusal of a full-screen one.
+  void updateSpaceDropTarget(base::Point location);
+  // The slot itself when it is a full-screen Space.
+  std::optional<Slot> refusedSlot(const Slot& slot) const;
+  // The icon dropped on a desktop: moves the app's windows of the group it
+  // left there; ends the drag either way. True when windows moved.
+  bool dropIcon(const Slot& target);
+  bool moveWindows(const DockItem& item, const DisplayGroup& from, std::uint32_t display,
+                   std::optional<std::uint64_t> space);
+  // Every drag that began in a bar ends here (and every icon drop): the
+  // origin, the empty-desktop slots, the target and the refusal go.
+  void isDragSource();
+
+  // --- Files dragged over and dropped on the bar ---
+  // The record of the file drag under way; replaced by the next drag's.
+  std::optional<DragSession> dragSession;
+  // A drag with file locations entered an app tile.
+  void beginDragSession(const DockItem& item);
   // A drag rests on a window-app tile.
   void dragHover(const DockItem& item, const DisplayGroup* group, base::Rect frame);
-  // Every drag that began in a bar ends here: the drag state goes.
-  void endDrag();
-  base::WeakPtr<DockStore> weak() { return weakFactory_.weak(); }
-  // What a drag of an app tile carries: the app, and the group it left.
-  ui::DragItem iconItemProvider(const DockItem& item, const DisplayGroup* group) const;
+  // The file URLs the dragged items carry, in their order; unreadable ones
+  // are left out.
+  static std::vector<FileURL> fileURLs(const ui::DragItem& item);
+  // Dropped files: pins apps dropped where pinning is allowed, else opens
+  // them with the target's app, else (no target) adds favourites.
+  void dropFiles(const std::vector<FileURL>& urls, const std::optional<DockItem>& target,
+                 bool pinningAllowed);
 
   // The published sections in plain values (the state dump).
   struct Sections {

@@ -65,6 +65,9 @@ void DockStore::movePinned(const std::string& id, const std::string& before) {
 
 void DockStore::setPinnedIDs(std::vector<std::string> ids) {
   std::erase_if(ids, [](const std::string& id) { return !isBundleIdentifier(id); });
+  // An unchanged list is neither shown again nor written: a write restarts
+  // the user's Dock.
+  if (ids == pinnedIDs) return;
   pinnedIDs = std::move(ids);
   rebuildAnimated(0.5, 0.85);
   if (pinnedWrite) pinnedWrite->cancel();

@@ -1,8 +1,6 @@
 // What the bars' app tiles ask of the model: opening a pinned app, toggling
 // a running one (hide when it is in front with a window of the tile, else
-// bring it forward), the front-group test of the running dot, and the
-// payload of a tile's drag. Drag rests have nothing to do until the
-// file-drag session exists.
+// bring it forward), and the front-group test of the running dot.
 
 #include <algorithm>
 
@@ -192,20 +190,6 @@ bool DockStore::isFrontGroup(const DockItem& item, const DisplayGroup& group) co
     if (!first) first = &g;
   }
   return first && first->id() == group.id();
-}
-
-void DockStore::dragHover(const DockItem& /*item*/, const DisplayGroup* /*group*/,
-                          base::Rect /*frame*/) {}
-
-void DockStore::endDrag() {
-  if (spaceDropTarget.get()) spaceDropTarget.set(std::nullopt);
-  if (spaceDropRefused.get()) spaceDropRefused.set(std::nullopt);
-  draggingFavoriteID.reset();
-}
-
-ui::DragItem DockStore::iconItemProvider(const DockItem& item, const DisplayGroup* group) const {
-  const std::string text = item.id + "\n" + (group ? group->id() : std::string());
-  return ui::DragItem{{{"com.tarnell.morvane.icon", text}, {"public.utf8-plain-text", text}}};
 }
 
 }  // namespace strandle

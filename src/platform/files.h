@@ -45,6 +45,17 @@ class FileSystem {
     (void)bundlePath;
     return std::nullopt;
   }
+
+  // The "isVolume" resource value: whether the path is a mounted volume.
+  virtual bool isVolume(const std::string& path) {
+    (void)path;
+    return false;
+  }
+  // trashItem: moves the item into the user's Trash; the error text when it
+  // could not.
+  virtual std::optional<std::string> trashItem(const std::string& path) {
+    return "Cannot move \"" + path + "\" to the Trash.";
+  }
 };
 
 }  // namespace platform

@@ -117,6 +117,11 @@ class Workspace {
   virtual bool openURL(const std::string& url) = 0;
   virtual void activateFileViewerSelecting(const std::vector<std::string>& paths) = 0;
   virtual Icon iconForFile(const std::string& path) = 0;
+
+  // unmountAndEjectDevice: the error text when the volume could not be ejected.
+  virtual std::optional<std::string> unmountAndEjectDevice(const std::string& path) {
+    return "The volume \"" + path + "\" could not be ejected.";
+  }
 };
 
 }  // namespace platform

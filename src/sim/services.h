@@ -215,6 +215,10 @@ class SimWorkspace : public platform::Workspace {
   void activateFileViewerSelecting(const std::vector<std::string>& paths) override;
   platform::Icon iconForFile(const std::string& path) override;
 
+  // Ejects a volume the simulated file system has mounted (trash_actions.cpp).
+  std::optional<std::string> unmountAndEjectDevice(const std::string& path) override;
+  std::vector<std::string> ejected;
+
   std::vector<std::string> opened;  // what was opened, for the dump
   // What the Finder was asked to show selected, one list per request.
   std::vector<std::vector<std::string>> revealed;
@@ -403,6 +407,14 @@ class SimFileSystem : public platform::FileSystem {
 
   // Files outside the home folder that exist (power_actions.cpp).
   std::set<std::string> systemFiles;
+
+  // Mounted volumes and moving items to the Trash (trash_actions.cpp).
+  bool isVolume(const std::string& path) override;
+  std::optional<std::string> trashItem(const std::string& path) override;
+  // The mount points of the volumes; a test mounts one by adding it.
+  std::set<std::string> volumes;
+  // What went to the Trash: the old path and its place in the Trash.
+  std::vector<std::pair<std::string, std::string>> trashed;
 
  private:
   SimulatedMac& mac_;

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include "platform/pasteboards.h"
+#include "platform/platform.h"
 #include "ui/hosting_view.h"
 #include "ui/renderer.h"
 #include "ui/window.h"
@@ -43,9 +45,25 @@ Bitmap pictureOf(const Window& window, const base::Rect& frame) {
   return out;
 }
 
+// The system puts what a drag carries on the drag pasteboard as the drag
+// begins, so that anyone can read it while the drag runs. A type met again
+// starts the next item (one item per dragged file).
+void putOnDragPasteboard(const DragItem& item) {
+  if (!platform::Platform::isInstalled()) return;
+  std::vector<platform::PasteboardItem> items(1);
+  for (const auto& [type, data] : item.representations) {
+    if (items.back().count(type)) items.emplace_back();
+    items.back()[type] = platform::PlistData(data.begin(), data.end());
+  }
+  auto& board = platform::Platform::current().pasteboards().named(platform::kDragPasteboard);
+  board.clearContents();
+  board.writeItems(items);
+}
+
 }  // namespace
 
 DragSession::DragSession(DragItem item, base::Rect frame) : item_(std::move(item)) {
+  putOnDragPasteboard(item_);
   DraggingItem dragging;
   dragging.draggingFrame = frame;
   session_.items.push_back(std::move(dragging));

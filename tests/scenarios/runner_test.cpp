@@ -135,15 +135,16 @@ TEST_F(ScenarioRunTest, DragsRunTheProgramsDragAndDrop) {
   EXPECT_TRUE(dump["timelineErrors"].empty()) << dump["timelineErrors"];
   const auto& drags = dump["drags"];
   ASSERT_EQ(drags.size(), 4u) << drags;
-  // A window app's tile onto a pinned one, and a Finder drag of a home file:
-  // the tile takes neither yet.
-  EXPECT_EQ(drags[1]["operation"], "none");
+  // A window app's tile onto a pinned one pins it there; a Finder drag of a
+  // home file onto a pinned tile opens the file with that app.
+  EXPECT_EQ(drags[1]["operation"], "move");
   EXPECT_EQ(drags[2]["source"], "Finder");
   EXPECT_EQ(drags[2]["types"], nlohmann::json::array({"public.file-url"}));
+  EXPECT_EQ(drags[2]["operation"], "copy");
   // A pinned tile dropped on the Trash is taken: it leaves the pinned apps.
-  EXPECT_EQ(drags[3]["operation"], "copy");
+  EXPECT_EQ(drags[3]["operation"], "move");
   const auto& pinned = dump["bars"][0]["sections"]["pinned"];
-  EXPECT_EQ(std::find(pinned.begin(), pinned.end(), "com.apple.Safari"), pinned.end()) << pinned;
+  EXPECT_EQ(pinned, nlohmann::json::parse(R"(["com.apple.finder", "com.apple.TextEdit"])"));
   const auto* landed = panel(dump, "flyBack");
   ASSERT_TRUE(landed);
   EXPECT_EQ((*landed)["visible"], false);

@@ -1,0 +1,209 @@
+// Drags over a whole bar, as the system runs them: an app icon dragged
+// into the pinned section reorders it live and is written once a second
+// after the drop; dragged onto another desktop it moves the app's windows
+// there, a full-screen desktop refusing it; the empty desktops appear as
+// slots that take it; and the Trash takes only what it can act on.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "barview/barview_fixture.h"
+#include "barview/drop_delegates.h"
+#include "dock/dock_preferences.h"
+#include "sim/services.h"
+#include "ui/drag_session.h"
+
+namespace strandle {
+namespace {
+
+using Ids = std::vector<std::string>;
+
+// Desktops 1, 2 and 4 and Movie's full-screen Space 3. Mail and Safari are
+// on the first desktop, Notes on the second; Sketch is pinned.
+constexpr const char* kDesk = R"({
+  "permissions": {"accessibility": true, "screenRecording": true},
+  "displays": [{"id": 1, "frame": [0, 0, 1512, 982],
+                "spaces": [{"id": 1}, {"id": 2}, {"id": 3, "fullScreen": "com.example.Movie"},
+                           {"id": 4}], "current": 1}],
+  "dock": {"persistent-apps": ["com.apple.Safari", "com.example.Sketch"]},
+  "apps": [
+    {"bundle": "com.apple.Safari", "name": "Safari", "path": "/Applications/Safari.app",
+     "windows": [{"title": "Start", "frame": [100, 100, 800, 600], "space": 1}]},
+    {"bundle": "com.apple.mail", "name": "Mail", "path": "/Applications/Mail.app",
+     "windows": [{"title": "Inbox", "frame": [200, 200, 800, 500], "space": 1}]},
+    {"bundle": "com.apple.Notes", "name": "Notes", "path": "/Applications/Notes.app",
+     "windows": [{"title": "List", "frame": [300, 200, 600, 500], "space": 2}]},
+    {"bundle": "com.example.Movie", "name": "Movie", "path": "/Applications/Movie.app",
+     "windows": [{"title": "Film", "frame": [0, 0, 1512, 982], "space": 3}]},
+    {"bundle": "com.example.Sketch", "name": "Sketch", "path": "/Applications/Sketch.app",
+     "running": false}
+  ],
+  "pointer": [700, 500]
+})";
+
+class DropsTest : public BarViewTest {
+ protected:
+  void SetUp() override {
+    boot(kDesk);
+    dump();
+  }
+  ui::Window& window() { return *bar().panel; }
+  // Starts dragging the tile labelled `label` as the system does.
+  std::unique_ptr<ui::DragSession> drag(const std::string& label) {
+    const base::Point from = centre(label);
+    mac().movePointer(from);
+    auto session = ui::DragSession::beginFrom(window(), from);
+    EXPECT_TRUE(session) << label;
+    return session;
+  }
+  void moveTo(ui::DragSession& session, base::Point p) {
+    mac().movePointer(p);
+    session.moveTo(p, &window());
+    advance(0.3);
+    dump();
+  }
+  unsigned drop(ui::DragSession& session, base::Point p) {
+    mac().movePointer(p);
+    return session.drop(p, &window());
+  }
+  std::uint64_t spaceOf(const std::string& bundle, const std::string& title) {
+    const auto& spaces = mac().windows().at(*mac().findWindow(bundle, title)).spaces;
+    return spaces.size() == 1 ? *spaces.begin() : 0;
+  }
+  // A point on the bar right of every desktop group.
+  base::Point rightOfGroups() {
+    base::Rect last = bar().panel->findAccessible("Mail")->screenFrame;
+    for (const char* label : {"Notes", "Movie"})
+      if (const auto found = bar().panel->findAccessible(label);
+          found && found->screenFrame.maxX() > last.maxX())
+        last = found->screenFrame;
+    return {last.maxX() + 40, last.midY()};
+  }
+};
+
+TEST_F(DropsTest, AnIconDraggedIntoThePinnedSectionReordersItLiveAndIsWrittenOnce) {
+  const int restarts = mac().dockState().restarts;
+  const Ids before = DockPreferences::pinnedApps();
+  auto session = drag("Mail");
+  moveTo(*session, centre("Sketch"));
+  EXPECT_EQ(store().pinnedIDs, (Ids{"com.apple.Safari", "com.apple.mail", "com.example.Sketch"}));
+  EXPECT_NE(drop(*session, centre("Sketch")), ui::DragOperation::none);
+  EXPECT_FALSE(store().draggedFrom.get());
+
+  advance(0.6);  // 0.9 s after the edit, counting the move's 0.3 s
+  EXPECT_EQ(DockPreferences::pinnedApps(), before);
+  advance(0.2);
+  Ids written = before;
+  written.insert(std::find(written.begin(), written.end(), "com.example.Sketch"), "com.apple.mail");
+  EXPECT_EQ(DockPreferences::pinnedApps(), written);
+  advance(3);
+  EXPECT_EQ(mac().dockState().restarts, restarts + 1);
+}
+
+TEST_F(DropsTest, AnIconDroppedOnAnotherDesktopMovesTheAppsWindowsThere) {
+  auto session = drag("Mail");
+  moveTo(*session, centre("Notes"));
+  ASSERT_TRUE(store().spaceDropTarget.get());
+  EXPECT_EQ(store().spaceDropTarget.get()->space, 2u);
+  EXPECT_NE(drop(*session, centre("Notes")), ui::DragOperation::none);
+  EXPECT_EQ(spaceOf("com.apple.mail", "Inbox"), 2u);
+  EXPECT_EQ(spaceOf("com.apple.Safari", "Start"), 1u);
+  EXPECT_FALSE(store().spaceDropTarget.get());
+}
+
+TEST_F(DropsTest, AFullScreenDesktopRefusesTheIconWithItsBadgeAndTheIconFliesBack) {
+  auto session = drag("Mail");
+  moveTo(*session, centre("Movie"));
+  EXPECT_FALSE(store().spaceDropTarget.get());
+  ASSERT_TRUE(store().spaceDropRefused.get());
+  EXPECT_EQ(store().spaceDropRefused.get()->space, 3u);
+  EXPECT_NE(dump().find("refusedBadge"), std::string::npos);
+  EXPECT_EQ(drop(*session, centre("Movie")), ui::DragOperation::none);
+  EXPECT_EQ(spaceOf("com.apple.mail", "Inbox"), 1u);
+  EXPECT_FALSE(store().spaceDropRefused.get());
+  EXPECT_EQ(dump().find("refusedBadge"), std::string::npos);
+}
+
+TEST_F(DropsTest, EmptyDesktopsShowAsSlotsThatTakeTheIcon) {
+  EXPECT_FALSE(bar().panel->findAccessible("Desktop 3"));
+  auto session = drag("Mail");
+  moveTo(*session, rightOfGroups());
+  EXPECT_TRUE(store().showsEmptyDesktops.get());
+  // Desktop 4 is the third desktop (the full-screen Space has no number).
+  const auto slot = bar().panel->findAccessible("Desktop 3");
+  ASSERT_TRUE(slot);
+  moveTo(*session, slot->center());
+  ASSERT_TRUE(store().spaceDropTarget.get());
+  EXPECT_EQ(store().spaceDropTarget.get()->space, 4u);
+  EXPECT_NE(drop(*session, slot->center()), ui::DragOperation::none);
+  EXPECT_EQ(spaceOf("com.apple.mail", "Inbox"), 4u);
+  EXPECT_FALSE(store().showsEmptyDesktops.get());
+  bool inGroup = false;
+  for (const auto& g : store().sections().groups)
+    if (g.space == 4u) inGroup = g.apps == Ids{"com.apple.mail"};
+  EXPECT_TRUE(inGroup);
+}
+
+TEST_F(DropsTest, TheTrashTakesOnlyWhatItCanActOn) {
+  auto& files = static_cast<sim::SimFileSystem&>(platform::Platform::current().fileSystem());
+  files.volumes.insert("/Volumes/Backup");
+  const std::string home = mac().home();
+  std::filesystem::create_directories(home + "/Documents");
+  std::ofstream(home + "/Documents/old.txt") << "old";
+  auto url = [](const std::string& path) { return FileURL::fromPath(path).absoluteString; };
+  auto icon = [](const std::string& text) {
+    return ui::DragItem{{{"public.utf8-plain-text", text}, {"com.tarnell.morvane.icon", text}}};
+  };
+  struct Row {
+    const char* name;
+    ui::DragItem item;
+    bool taken;
+    bool done;
+  };
+  const Row rows[] = {
+      {"plain text from another app", {{{"public.utf8-plain-text", "hello"}}}, false, false},
+      {"a running app that is not pinned", icon("com.apple.mail\n1:1"), false, false},
+      {"the Finder", icon("com.apple.finder\n"), false, false},
+      {"a file that is not there",
+       {{{"public.file-url", url(home + "/Documents/gone.txt")}}},
+       false,
+       false},
+      {"a pinned app", icon("com.example.Sketch\n"), true, true},
+      {"a file", {{{"public.file-url", url(home + "/Documents/old.txt")}}}, true, true},
+      {"a volume", {{{"public.file-url", url("/Volumes/Backup")}}}, true, true},
+      {"an app the Trash cannot take",
+       {{{"public.file-url", url("/Applications/Safari.app")}}},
+       true,
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool targeted = false;
+    const ui::DropDelegate trash =
+        TrashDropDelegate{&store(), {[&] { return targeted; }, [&](bool on) { targeted = on; }}}
+            .delegate();
+    ui::DragSession::fromOutside(row.item, {0, 0, 10, 10});  // onto the drag pasteboard
+    const ui::DropInfo info{{0, 0}, row.item};
+    trash.dropEntered(info);
+    EXPECT_EQ(targeted, row.taken);
+    EXPECT_EQ(trash.dropUpdated(info),
+              row.taken ? ui::DropOperation::move : ui::DropOperation::cancel);
+    if (row.taken) {
+      EXPECT_EQ(trash.performDrop(info), row.done);
+    }
+    EXPECT_FALSE(targeted);
+  }
+  EXPECT_EQ(store().pinnedIDs, (Ids{"com.apple.Safari"}));
+  EXPECT_TRUE(std::filesystem::exists(home + "/.Trash/old.txt"));
+  EXPECT_EQ(static_cast<sim::SimWorkspace&>(platform::Platform::current().workspace()).ejected,
+            (Ids{"/Volumes/Backup"}));
+  ASSERT_EQ(mac().alertsShown().size(), 1u);
+  advance(0.6);
+  EXPECT_FALSE(store().isTrashEmpty.get());
+}
+
+}  // namespace
+}  // namespace strandle

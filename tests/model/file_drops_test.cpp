@@ -1,0 +1,178 @@
+// Files dropped on the bar: apps pinned at the place of the drop, files
+// opened with the tile's app, files on the bar's own area made favourites;
+// and a drop that leaves the pinned list as it was writes nothing.
+
+#include <gtest/gtest.h>
+
+#include "dock/dock_preferences.h"
+#include "model/model_fixture.h"
+#include "sim/services.h"
+
+namespace strandle {
+namespace {
+
+using namespace std::chrono_literals;
+using Ids = std::vector<std::string>;
+
+constexpr const char* kDesk = R"({
+  "dock": {"persistent-apps": ["com.apple.Safari", "com.apple.mail"]},
+  "apps": [
+    {"bundle": "com.apple.Safari", "name": "Safari", "path": "/Applications/Safari.app"},
+    {"bundle": "com.apple.mail", "name": "Mail", "path": "/Applications/Mail.app", "running": false},
+    {"bundle": "com.example.Editor", "name": "Editor", "path": "/Applications/Editor.app", "running": false},
+    {"bundle": "com.example.Notes", "name": "Notes", "path": "/Applications/Notes.app", "running": false}
+  ],
+  "files": {"Documents/report.txt": {"size": 10}}
+})";
+
+class FileDropTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    boot(kDesk);
+    start();
+    advance(0.6s);
+  }
+  static FileURL url(const std::string& path) { return FileURL::fromPath(path); }
+  FileURL document() { return url(mac().homePath("Documents/report.txt")); }
+  DockItem pinned(const std::string& id) {
+    for (const DockItem& i : *store().pinnedItems)
+      if (i.id == id) return i;
+    ADD_FAILURE() << "no pinned tile " << id;
+    return {};
+  }
+  sim::SimWorkspace& workspace() {
+    return static_cast<sim::SimWorkspace&>(platform::Platform::current().workspace());
+  }
+  int restarts() const { return mac_->dockState().restarts; }
+};
+
+TEST_F(FileDropTest, AppsDroppedWherePinningIsAllowedArePinnedAtThePlaceOfTheDrop) {
+  const FileURL editor = url("/Applications/Editor.app");
+  const FileURL notes = url("/Applications/Notes.app");
+  const FileURL mail = url("/Applications/Mail.app");
+  const FileURL finder = url("/System/Library/CoreServices/Finder.app");
+  struct Row {
+    const char* name;
+    std::vector<FileURL> urls;
+    std::optional<std::string> target;
+    Ids pinned;
+  };
+  const Row rows[] = {
+      {"two apps before a pinned tile",
+       {editor, notes},
+       "com.apple.mail",
+       {"com.apple.Safari", "com.example.Editor", "com.example.Notes", "com.apple.mail"}},
+      {"a pinned app moves instead of repeating",
+       {mail},
+       "com.apple.Safari",
+       {"com.apple.mail", "com.apple.Safari"}},
+      {"on the Finder tile: to the front in drop order",
+       {editor, notes},
+       "com.apple.finder",
+       {"com.example.Editor", "com.example.Notes", "com.apple.Safari", "com.apple.mail"}},
+      {"on its own tile it stays, the others go before it",
+       {editor, mail},
+       "com.apple.mail",
+       {"com.apple.Safari", "com.example.Editor", "com.apple.mail"}},
+      {"the Finder is never pinned",
+       {finder},
+       "com.apple.Safari",
+       {"com.apple.Safari", "com.apple.mail"}},
+      {"on the bar's own area: at the end",
+       {notes, editor},
+       std::nullopt,
+       {"com.apple.Safari", "com.apple.mail", "com.example.Notes", "com.example.Editor"}},
+      {"capitals do not make an app",
+       {url("/Applications/Editor.APP")},
+       "com.apple.Safari",
+       {"com.apple.Safari", "com.apple.mail"}},
+  };
+  const Ids start = store().pinnedIDs;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    store().setPinnedIDs(start);
+    const std::optional<DockItem> target =
+        row.target ? std::optional(pinned(*row.target)) : std::nullopt;
+    store().dropFiles(row.urls, target, true);
+    EXPECT_EQ(store().pinnedIDs, row.pinned);
+  }
+}
+
+TEST_F(FileDropTest, FilesDroppedOnATileOpenWithItsApp) {
+  const FileURL editor = url("/Applications/Editor.app");
+  struct Row {
+    const char* name;
+    std::vector<FileURL> urls;
+    bool pins;
+    std::size_t opened;
+  };
+  const Row rows[] = {
+      {"an app and a document on a pinned tile", {editor, document()}, true, 2},
+      {"only apps on a running app's tile", {editor}, false, 1},
+      {"nothing dropped", {}, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    workspace().opened.clear();
+    store().dropFiles(row.urls, pinned("com.apple.Safari"), row.pins);
+    EXPECT_EQ(workspace().opened.size(), row.urls.empty() ? 0 : row.opened + 1);
+    if (!row.urls.empty()) {
+      EXPECT_EQ(workspace().opened.back(), "/Applications/Safari.app");
+    }
+    EXPECT_EQ(store().pinnedIDs, (Ids{"com.apple.Safari", "com.apple.mail"}));
+  }
+}
+
+TEST_F(FileDropTest, ATileWithoutBundleOpensNothingButStillPinsApps) {
+  DockItem bare = pinned("com.apple.mail");
+  bare.url.reset();
+  store().dropFiles({document()}, bare, true);
+  EXPECT_TRUE(workspace().opened.empty());
+  store().dropFiles({url("/Applications/Editor.app")}, bare, true);
+  EXPECT_EQ(store().pinnedIDs, (Ids{"com.apple.Safari", "com.example.Editor", "com.apple.mail"}));
+}
+
+TEST_F(FileDropTest, AnAppAndADocumentOnTheBarsAreaBecomeFavouritesAtTheEnd) {
+  const std::size_t before = store().favorites->size();
+  store().dropFiles({url("/Applications/Editor.app"), document()}, std::nullopt, true);
+  ASSERT_EQ(store().favorites->size(), before + 2);
+  EXPECT_EQ(store().favorites->at(before).items.front().id(), "/Applications/Editor.app");
+  EXPECT_EQ(store().favorites->back().items.front().id(), document().path());
+  EXPECT_EQ(store().pinnedIDs, (Ids{"com.apple.Safari", "com.apple.mail"}));
+}
+
+TEST_F(FileDropTest, ADropThatLeavesThePinnedListAsItWasWritesNothing) {
+  const int before = restarts();
+  store().dropFiles({url("/Applications/Mail.app")}, pinned("com.apple.mail"), true);
+  EXPECT_FALSE(store().pinnedWrite);
+  advance(1.1s);
+  EXPECT_EQ(restarts(), before);
+  EXPECT_EQ(DockPreferences::pinnedApps(), (Ids{"com.apple.Safari", "com.apple.mail"}));
+}
+
+TEST_F(FileDropTest, AChangedListIsWrittenOnceASecondAfterTheDrop) {
+  const int before = restarts();
+  store().dropFiles({url("/Applications/Editor.app")}, std::nullopt, true);
+  advance(0.9s);
+  EXPECT_EQ(DockPreferences::pinnedApps(), (Ids{"com.apple.Safari", "com.apple.mail"}));
+  advance(0.2s);
+  EXPECT_EQ(DockPreferences::pinnedApps(),
+            (Ids{"com.apple.Safari", "com.apple.mail", "com.example.Editor"}));
+  advance(3s);
+  EXPECT_EQ(restarts(), before + 1);
+}
+
+TEST_F(FileDropTest, OnlyReadableFileURLsAreTaken) {
+  const ui::DragItem item{{{"public.file-url", "file:///Users/me/a%20b.txt"},
+                           {"public.utf8-plain-text", "file:///x"},
+                           {"public.file-url", "not a url"},
+                           {"public.file-url", "https://example.com/x"},
+                           {"public.file-url", "file:///Users/me/c.txt"}}};
+  const auto urls = DockStore::fileURLs(item);
+  ASSERT_EQ(urls.size(), 2u);
+  EXPECT_EQ(urls[0].path(), "/Users/me/a b.txt");
+  EXPECT_EQ(urls[1].path(), "/Users/me/c.txt");
+}
+
+}  // namespace
+}  // namespace strandle

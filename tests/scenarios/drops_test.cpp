@@ -1,0 +1,47 @@
+// App icons dragged across a whole bar: onto another desktop's group (the
+// app's windows move there), onto a full-screen desktop (refused, the icon
+// flies back), and into the pinned section (pinned where it entered, the
+// Dock's list written once, a second after the drop, which restarts it).
+
+#include "scenario_fixture.h"
+
+namespace strandle {
+namespace {
+
+std::map<std::string, int> spaces(const nlohmann::json& state) {
+  std::map<std::string, int> out;
+  for (const auto& w : state["windows"]) out[w["title"]] = w["space"];
+  return out;
+}
+
+TEST_F(ScenarioRunTest, AppIconsMoveBetweenDesktopsAndIntoThePinnedApps) {
+  // 0.9 s after the last drop: the pinned list is shown but not written yet.
+  const auto early =
+      run({"--scenario", scenario("drops.json"), "--run", "3.9", "--dump", path("early.json")});
+  ASSERT_EQ(early.status, kExitCompleted) << early.err;
+  const auto before = readJSON(path("early.json"));
+  EXPECT_TRUE(before["timelineErrors"].empty()) << before["timelineErrors"];
+  EXPECT_EQ(before["dock"]["restarts"], 0);
+
+  const auto o =
+      run({"--scenario", scenario("drops.json"), "--run", "6", "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(path("state.json"));
+  const auto& drags = state["drags"];
+  ASSERT_EQ(drags.size(), 3u) << drags;
+  EXPECT_EQ(drags[0]["operation"], "move");
+  EXPECT_EQ(drags[1]["operation"], "none");
+  EXPECT_EQ(drags[2]["operation"], "move");
+
+  const auto where = spaces(state);
+  EXPECT_EQ(where.at("Inbox"), 2);  // Mail went to Notes' desktop
+  EXPECT_EQ(where.at("Start"), 1);  // Safari stayed: the full-screen desktop refused it
+  EXPECT_EQ(state["bars"][0]["sections"]["pinned"],
+            nlohmann::json::parse(R"(["com.apple.finder", "com.apple.Notes",
+                                      "com.example.Sketch"])"));
+  // One write of the pinned list, one restart of the Dock.
+  EXPECT_EQ(state["dock"]["restarts"], 1);
+}
+
+}  // namespace
+}  // namespace strandle
