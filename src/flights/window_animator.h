@@ -103,7 +103,6 @@ class WindowAnimator {
     int leg = 0;
   };
   std::map<std::int32_t, std::shared_ptr<InPlace>> inPlace;
-  std::set<std::int32_t> preparing;
   base::Task<void> waitWhilePreparing(std::int32_t /*pid*/, base::Seconds /*timeout*/) {
     co_return;
   }
@@ -114,9 +113,10 @@ class WindowAnimator {
   void sinkInPlace(std::int32_t /*pid*/) {}
   void sinkAllInPlace() {}
   void clearInPlace() { inPlace.clear(); }
+  template <class Timing>
   void animateInPlace(const std::shared_ptr<InPlace>& /*effect*/, double /*scale*/,
-                      float /*opacity*/, double /*duration*/, const std::string& /*timing*/,
-                      std::function<void()> /*completion*/) {}
+                      double /*opacity*/, double /*duration*/, const Timing& /*timing*/,
+                      std::function<void()> /*completion*/ = nullptr) {}
   void tearDown(const std::shared_ptr<InPlace>& effect, std::int32_t pid) {
     if (auto it = inPlace.find(pid); it != inPlace.end() && it->second == effect) inPlace.erase(it);
   }

@@ -165,7 +165,7 @@ void settleRest(DockStore& store, const Rest& rest, std::int32_t pid,
     } else if (const auto effect = animator.inPlace.find(other); effect != animator.inPlace.end()) {
       const auto held = effect->second;
       held->state = WindowAnimator::InPlace::State::sinking;
-      animator.animateInPlace(held, 1.0, 0.0f, 0.12, "easeIn",
+      animator.animateInPlace(held, 1.0, 0.0, 0.12, ui::TimingFunction::easeIn(),
                               [&animator, held, other] { animator.tearDown(held, other); });
     }
   }

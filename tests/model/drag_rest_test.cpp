@@ -22,12 +22,13 @@ class DragRestTest : public DeskTest {
     const std::string url = "file:///Users/me/report.txt";
     board.writeItems({{{"public.file-url", platform::PlistData(url.begin(), url.end())}}});
   }
-  // The drag enters the app's tile and rests there.
+  // The drag enters the app's tile and rests there, long enough for a rise
+  // and a show flight to end.
   void rest(const std::string& id) {
     const Tile t = tile(id);
     store().beginDragSession(t.item);
     store().dragHover(t.item, t.groupPtr(), base::Rect{10, 10, 40, 40});
-    advance(0.05s);
+    advance(0.4s);
   }
 };
 
@@ -85,7 +86,7 @@ TEST_F(DragRestTest, RestsAreHandledInTheOrderOfTheHovers) {
   store().beginDragSession(music.item);
   store().dragHover(music.item, music.groupPtr(), base::Rect{10, 10, 40, 40});
   store().dragHover(text.item, text.groupPtr(), base::Rect{60, 10, 40, 40});
-  advance(0.05s);
+  advance(0.8s);
   // Music came forward first and went back when the second rest decided.
   EXPECT_TRUE(isHidden("com.apple.Music"));
   EXPECT_FALSE(isMinimized("com.apple.TextEdit", "Draft"));
