@@ -53,10 +53,20 @@ base::Task<void> refreshTrashSoon(base::WeakPtr<DockStore> weak) {
   if (DockStore* store = weak.get()) store->updateTrashState();
 }
 
+// The favourite whose path the model noted when its drag began, while it
+// is still among the favourites.
+bool isDraggedFavorite(const DockStore& store) {
+  if (!store.draggingFavoriteID) return false;
+  for (const FavoriteTile& tile : *store.favorites)
+    for (const FavoriteItem& item : tile.items)
+      if (item.id() == *store.draggingFavoriteID) return true;
+  return false;
+}
+
 }  // namespace
 
 DragKind dragKind(DockStore& store, const ui::DragItem& item) {
-  if (item.hasType(droptype::kFavorite) && store.draggingFavoriteID) return DragKind::favorite;
+  if (item.hasType(droptype::kFavorite) && isDraggedFavorite(store)) return DragKind::favorite;
   if (item.hasType(droptype::kFileURL)) return DragKind::file;
   if (store.dragPayload()) return DragKind::icon;
   return DragKind::file;

@@ -205,5 +205,27 @@ TEST_F(DropsTest, TheTrashTakesOnlyWhatItCanActOn) {
   EXPECT_FALSE(store().isTrashEmpty.get());
 }
 
+TEST_F(DropsTest, AFavouriteDroppedOnTheTrashLeavesTheBarButNotTheDisk) {
+  const std::string path = mac().home() + "/Documents/keep.txt";
+  std::filesystem::create_directories(mac().home() + "/Documents");
+  std::ofstream(path) << "keep";
+  store().insertFavorites({FavoriteItem::fromURL(FileURL::fromPath(path))}, FavoriteTarget::gap(0));
+  store().draggingFavoriteID = path;
+  const ui::DragItem item{
+      {{"com.tarnell.morvane.favorite", path}, {"public.utf8-plain-text", path}}};
+  ui::DragSession::fromOutside(item, {0, 0, 10, 10});
+  bool targeted = false;
+  const ui::DropDelegate trash =
+      TrashDropDelegate{&store(), {[&] { return targeted; }, [&](bool on) { targeted = on; }}}
+          .delegate();
+  trash.dropEntered({{0, 0}, item});
+  EXPECT_TRUE(targeted);
+  EXPECT_TRUE(trash.performDrop({{0, 0}, item}));
+  for (const FavoriteTile& tile : *store().favorites)
+    for (const FavoriteItem& favourite : tile.items) EXPECT_NE(favourite.id(), path);
+  EXPECT_FALSE(store().draggingFavoriteID);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 }  // namespace
 }  // namespace strandle
