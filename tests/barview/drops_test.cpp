@@ -73,6 +73,15 @@ class DropsTest : public BarViewTest {
     const auto& spaces = mac().windows().at(*mac().findWindow(bundle, title)).spaces;
     return spaces.size() == 1 ? *spaces.begin() : 0;
   }
+  // The dump of the desktop place labelled `label`: its lines up to the
+  // first tile or the next place.
+  std::string place(const std::string& label) {
+    const std::string text = dump();
+    const std::size_t at = text.find("label=\"" + label + "\"");
+    if (at == std::string::npos) return {};
+    const std::size_t end = text.find("Button [", at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
   // A point on the bar right of every desktop group.
   base::Point rightOfGroups() {
     base::Rect last = bar().panel->findAccessible("Mail")->screenFrame;
@@ -104,6 +113,10 @@ TEST_F(DropsTest, AnIconDraggedIntoThePinnedSectionReordersItLiveAndIsWrittenOnc
 }
 
 TEST_F(DropsTest, AnIconDroppedOnAnotherDesktopMovesTheAppsWindowsThere) {
+  // At rest another desktop's group has its box, outlined, without border.
+  const std::string ring = place("Desktop 2");
+  EXPECT_NE(ring.find("stroke=#FFFFFF4D width=1"), std::string::npos) << ring;
+  EXPECT_EQ(ring.find("strokeBorder="), std::string::npos) << ring;
   auto session = drag("Mail");
   moveTo(*session, centre("Notes"));
   ASSERT_TRUE(store().spaceDropTarget.get());
@@ -120,11 +133,16 @@ TEST_F(DropsTest, AFullScreenDesktopRefusesTheIconWithItsBadgeAndTheIconFliesBac
   EXPECT_FALSE(store().spaceDropTarget.get());
   ASSERT_TRUE(store().spaceDropRefused.get());
   EXPECT_EQ(store().spaceDropRefused.get()->space, 3u);
-  EXPECT_NE(dump().find("refusedBadge"), std::string::npos);
+  // A red border, and the badge: the white symbol on a red circle.
+  const std::string text = dump();
+  EXPECT_NE(text.find("strokeBorder=#FF3B3099 width=2"), std::string::npos);
+  EXPECT_NE(text.find("\"rectangle.inset.filled\""), std::string::npos);
+  EXPECT_NE(text.find("Circle"), std::string::npos);
+  EXPECT_NE(text.find("fill=#FF3B3099"), std::string::npos);
   EXPECT_EQ(drop(*session, centre("Movie")), ui::DragOperation::none);
   EXPECT_EQ(spaceOf("com.apple.mail", "Inbox"), 1u);
   EXPECT_FALSE(store().spaceDropRefused.get());
-  EXPECT_EQ(dump().find("refusedBadge"), std::string::npos);
+  EXPECT_EQ(dump().find("rectangle.inset.filled"), std::string::npos);
 }
 
 TEST_F(DropsTest, EmptyDesktopsShowAsSlotsThatTakeTheIcon) {
@@ -138,6 +156,11 @@ TEST_F(DropsTest, EmptyDesktopsShowAsSlotsThatTakeTheIcon) {
   moveTo(*session, slot->center());
   ASSERT_TRUE(store().spaceDropTarget.get());
   EXPECT_EQ(store().spaceDropTarget.get()->space, 4u);
+  // The target's box: material with the white outline, and a 2 pt border.
+  const std::string box = place("Desktop 3");
+  EXPECT_NE(box.find("stroke=#FFFFFF4D width=1"), std::string::npos) << box;
+  EXPECT_NE(box.find("strokeBorder="), std::string::npos) << box;
+  EXPECT_NE(box.find("width=2"), std::string::npos) << box;
   EXPECT_NE(drop(*session, slot->center()), ui::DragOperation::none);
   EXPECT_EQ(spaceOf("com.apple.mail", "Inbox"), 4u);
   EXPECT_FALSE(store().showsEmptyDesktops.get());
