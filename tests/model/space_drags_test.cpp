@@ -45,8 +45,9 @@ constexpr base::Rect kBar{0, 0, 1512, 72};
 
 class SpaceDragTest : public ModelTest {
  protected:
-  void SetUp() override {
-    boot(kDesk);
+  void SetUp() override { bootDesk(kDesk); }
+  void bootDesk(const std::string& desk) {
+    boot(desk);
     start();
     advance(0.6s);
     store().barFrames = {kBar};
@@ -221,6 +222,25 @@ TEST_F(SpaceDragTest, RefusedDropsMoveNothingAndEndTheDrag) {
     EXPECT_FALSE(store().draggedFrom.get());
     EXPECT_FALSE(store().spaceDropRefused.get());
   }
+}
+
+TEST_F(SpaceDragTest, AMoveTheWindowServerRefusesChangesNothing) {
+  TearDown();
+  std::string desk = kDesk;
+  const std::string dock = R"("dock": {)";
+  desk.replace(desk.find(dock), dock.size(),
+               dock + R"("missing": ["SLSBridgedMoveWindowsToManagedSpaceOperation"], )");
+  bootDesk(desk);
+  const auto before = store().sections().groups;
+  const auto pid = mac().app("com.apple.Safari")->pid;
+  const SlotSet seen = store().seenSlots[pid];
+  dragOutOf(1, "com.apple.Safari");
+  EXPECT_FALSE(store().dropIcon(Slot{1, 4}));
+  EXPECT_EQ(spaceOf("com.apple.Safari", "Start"), 1u);
+  EXPECT_EQ(store().seenSlots[pid], seen);
+  EXPECT_EQ(store().sections().groups.size(), before.size());
+  EXPECT_FALSE(store().regroupingIDs.count("com.apple.Safari"));
+  EXPECT_FALSE(store().draggedFrom.get());
 }
 
 TEST_F(SpaceDragTest, AWindowReadWithRebuildFollowsTheMoveTwoTenthsOfASecondLater) {
