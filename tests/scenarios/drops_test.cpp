@@ -1,7 +1,11 @@
 // App icons dragged across a whole bar: onto another desktop's group (the
 // app's windows move there), onto a full-screen desktop (refused, the icon
 // flies back), and into the pinned section (pinned where it entered, the
-// Dock's list written once, a second after the drop, which restarts it).
+// Dock's list written once, a second after the drop, which restarts it);
+// and documents from the Finder onto an app tile (opened with that app) and
+// onto the Trash.
+
+#include <filesystem>
 
 #include "scenario_fixture.h"
 
@@ -23,15 +27,27 @@ TEST_F(ScenarioRunTest, AppIconsMoveBetweenDesktopsAndIntoThePinnedApps) {
   EXPECT_TRUE(before["timelineErrors"].empty()) << before["timelineErrors"];
   EXPECT_EQ(before["dock"]["restarts"], 0);
 
-  const auto o =
-      run({"--scenario", scenario("drops.json"), "--run", "6", "--dump", path("state.json")});
+  const std::string home = path("home");
+  std::filesystem::create_directories(home);
+  const auto o = run({"--scenario", scenario("drops.json"), "--run", "6", "--dump",
+                      path("state.json"), "--home", home});
   ASSERT_EQ(o.status, kExitCompleted) << o.err;
   const auto state = readJSON(path("state.json"));
   const auto& drags = state["drags"];
-  ASSERT_EQ(drags.size(), 3u) << drags;
+  ASSERT_EQ(drags.size(), 5u) << drags;
   EXPECT_EQ(drags[0]["operation"], "move");
   EXPECT_EQ(drags[1]["operation"], "none");
   EXPECT_EQ(drags[2]["operation"], "move");
+  EXPECT_EQ(drags[3]["operation"], "copy");  // a document onto Mail's tile
+  EXPECT_EQ(drags[4]["operation"], "move");  // a document onto the Trash
+  EXPECT_TRUE(std::filesystem::exists(home + "/.Trash/old.txt"));
+  EXPECT_FALSE(std::filesystem::exists(home + "/Documents/old.txt"));
+  const auto& opened = state["opened"];
+  ASSERT_GE(opened.size(), 2u) << opened;
+  EXPECT_NE(opened[opened.size() - 2].get<std::string>().find("Documents/report.txt"),
+            std::string::npos)
+      << opened;
+  EXPECT_EQ(opened.back(), "/Applications/Mail.app");
 
   const auto where = spaces(state);
   EXPECT_EQ(where.at("Inbox"), 2);  // Mail went to Notes' desktop
