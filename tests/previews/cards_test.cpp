@@ -256,6 +256,7 @@ TEST_F(CardsTest, MovingToAnotherAppDropsTheFirstAndDealsTheSecondInFront) {
   EXPECT_EQ(cards().currentKey, "com.apple.mail 1:1");
   advance(0.001);
   EXPECT_LT(lift(before[0]), 0);  // Safari's first card falls at once
+  advance(1.0);                   // Mail's pictures arrive
 }
 
 TEST_F(CardsTest, AFoldDropsTheGroupsInTurnAndAShowCancelsALaterTurn) {
