@@ -409,6 +409,43 @@ TEST_F(CardsTest, ElevenWindowsGrowThePoolWhichKeepsItsCards) {
   EXPECT_EQ(cards().slots.size(), 11u);
 }
 
+TEST_F(CardsTest, ATileOnAnotherScreenHidesTheOldScreensCardsAtOnce) {
+  boot(R"({
+    "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "spaces": [{"id": 1}], "current": 1},
+                 {"id": 2, "frame": [1512, 0, 1920, 1080], "scale": 1, "spaces": [{"id": 3}],
+                  "current": 3}],
+    "apps": [
+      {"bundle": "com.apple.Safari", "name": "Safari", "path": "/Applications/Safari.app",
+       "windows": [{"title": "One", "frame": [100, 100, 800, 600], "space": 1},
+                   {"title": "Two", "frame": [140, 140, 800, 600], "space": 1}]},
+      {"bundle": "com.apple.Notes", "name": "Notes", "path": "/System/Applications/Notes.app",
+       "windows": [{"title": "List", "frame": [1700, 200, 600, 500], "space": 3},
+                   {"title": "Plans", "frame": [1740, 240, 600, 500], "space": 3}]}
+    ],
+    "pointer": [700, 500]
+  })");
+  // Every bar shows every group; Safari's tile on the first screen's bar.
+  mac().movePointer(centre("Safari"));
+  advance(1.0);
+  const std::vector<std::size_t> first = up();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(cards().frame.minX(), 0);
+
+  mac().movePointer(tile("2:3:com.apple.Notes").mid());
+  EXPECT_EQ(cards().frame.minX(), 1512);
+  EXPECT_EQ(cards().frame.width(), 1920);
+  // Safari's cards went at once, without a fall on the old screen: their
+  // slots were freed and took Notes's cards, which rise fresh.
+  for (const auto& slot : cards().slots) EXPECT_NE(slot.key, "com.apple.Safari 1:1");
+  EXPECT_EQ(up(), first);
+  EXPECT_EQ(titles(up()), (std::vector<std::string>{"Plans", "List"}));
+  for (const std::size_t id : first) {
+    EXPECT_EQ(lift(id), CardView::kStartOffset);
+    EXPECT_EQ(opacity(id), 0);
+  }
+  EXPECT_EQ(cards().panel().level(), controller().bars().bars.at(1).panel->level());
+}
+
 TEST_F(CardsTest, ACardWithoutAPictureShowsItsPlaceholderAndTheHintAsksForThePermission) {
   boot(cardsDesk(false));
   const base::Rect safari = tile("1:1:com.apple.Safari");
@@ -435,6 +472,75 @@ TEST_F(CardsTest, WithThePermissionThePicturesArriveAndNoHintShows) {
   advance(1.0);
   EXPECT_TRUE(cards().hint().isHidden());
   for (const std::size_t id : up()) EXPECT_TRUE(cards().slots[id].content().preview()->image);
+}
+
+}  // namespace
+}  // namespace strandle
+
+namespace strandle {
+namespace {
+
+// One card on its own, on the virtual clock.
+class CardViewTest : public ProgramTest {
+ protected:
+  CardView card{nullptr};
+  double at(const char* keyPath) {
+    const auto v = card.layer()->presentationValue(keyPath);
+    return v ? std::get<double>(*v) : 0;
+  }
+  void advance(double seconds) { scheduler_.advanceBy(base::Seconds(seconds)); }
+};
+
+TEST_F(CardViewTest, OnlyARaisedCardTakesThePointer) {
+  card.prepare({100, 50});
+  EXPECT_FALSE(card.isHidden());
+  EXPECT_EQ(card.hitTest({150, 100}), nullptr);
+  card.animate(true, true, 0);
+  EXPECT_NE(card.hitTest({150, 100}), nullptr);
+  advance(0.5);
+  card.animate(false, false, 0);
+  EXPECT_EQ(card.hitTest({150, 100}), nullptr);  // also while it still fades out
+  EXPECT_GT(card.layer()->presentation().opacity, 0.9);
+}
+
+TEST_F(CardViewTest, ACardCaughtInItsFallRisesFromWhereItIsAndLosesItsBlur) {
+  card.prepare({0, 0});
+  card.animate(true, true, 0);
+  advance(0.6);
+  card.animate(false, false, 0);
+  advance(0.2);
+  const double y = at("transform.translation.y"), blur = at("filters.blur.inputRadius");
+  const double opacity = card.layer()->presentation().opacity;
+  ASSERT_LT(y, -20);
+  ASSERT_GT(blur, 1);
+  card.animate(true, false, 0);
+  EXPECT_NEAR(at("transform.translation.y"), y, 1e-6);  // no jump
+  EXPECT_NEAR(at("filters.blur.inputRadius"), blur, 1e-6);
+  EXPECT_NEAR(card.layer()->presentation().opacity, opacity, 1e-6);
+  advance(0.21);
+  EXPECT_FALSE(card.layer()->filters().empty());  // still clearing
+  advance(0.02);
+  EXPECT_TRUE(card.layer()->filters().empty());  // the clean-up of the last animation
+  advance(0.5);
+  EXPECT_EQ(at("transform.translation.y"), 0);
+  EXPECT_EQ(card.layer()->presentation().opacity, 1);
+}
+
+TEST_F(CardViewTest, AnOlderAnimationsEndLeavesTheBlurOfANewerOneAlone) {
+  card.prepare({0, 0});
+  card.animate(true, true, 0);
+  advance(0.6);
+  card.animate(false, false, 0);
+  advance(0.1);
+  card.animate(true, false, 0);  // its clearing would end 0.22 s from now
+  advance(0.1);
+  card.animate(false, false, 0);  // dropped again before that
+  advance(0.2);
+  ASSERT_FALSE(card.layer()->filters().empty());
+  EXPECT_EQ(card.layer()->filters().front().inputRadius, CardView::kDropBlur);
+  advance(0.5);
+  EXPECT_NEAR(at("filters.blur.inputRadius"), CardView::kDropBlur, 1e-6);
+  EXPECT_EQ(card.layer()->presentation().opacity, 0);
 }
 
 }  // namespace
