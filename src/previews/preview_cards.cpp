@@ -185,6 +185,7 @@ void PreviewCards::show(const std::vector<WindowPreview>& windows, const std::st
     log().debug("dealt " + std::to_string(n) + " cards of " + key);
   }
   placeHint(*currentFrame);
+  panel_->setIgnoresMouseEvents(false);
   orderBelowBar(barFrame);
 }
 
@@ -228,6 +229,7 @@ void PreviewCards::foldAll() {
   currentKey.reset();
   currentFrame.reset();
   hint_->setHidden(true);
+  letClicksThrough();
   std::vector<std::size_t> byLayer(slots.size());
   for (std::size_t i = 0; i < slots.size(); ++i) byLayer[i] = i;
   std::stable_sort(byLayer.begin(), byLayer.end(), [this](std::size_t a, std::size_t b) {
@@ -307,7 +309,14 @@ void PreviewCards::hideAll() {
   tidying.reset();
   hint_->setHidden(true);
   for (std::size_t i = 0; i < slots.size(); ++i) reset(i);
+  letClicksThrough();
   panel_->orderOut();
+}
+
+void PreviewCards::letClicksThrough() {
+  // The panel is as wide as the screen; without a card shown, its clear
+  // area must not keep clicks from the windows behind it while the cards fall.
+  panel_->setIgnoresMouseEvents(true);
 }
 
 void PreviewCards::removeCard(std::uint32_t window) {
@@ -322,6 +331,7 @@ void PreviewCards::removeCard(std::uint32_t window) {
   const std::vector<std::size_t> ids = slotIndices(*currentKey);
   const base::Rect grid = gridFrame(ids.size(), anchor->second, frame);
   currentFrame = ids.empty() ? std::nullopt : std::optional(grid);
+  if (ids.empty()) letClicksThrough();
   // The others slide together from where they are drawn now.
   ui::Transaction tx;
   for (std::size_t k = 0; k < ids.size(); ++k) {

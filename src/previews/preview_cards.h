@@ -130,6 +130,7 @@ class PreviewCards {
   bool canCatch(const std::vector<std::size_t>& ids,
                 const std::vector<WindowPreview>& windows) const;
   void orderBelowBar(base::Rect bar);
+  void letClicksThrough();
 
   PreviewController* controller_;
   std::unique_ptr<CardsPanel> panel_;

@@ -115,6 +115,7 @@ TEST_F(CardsTest, HoveringDealsOneCardPerWindowInAWaveAboveTheTile) {
   EXPECT_EQ(titles(ids), (std::vector<std::string>{"Three", "Two", "One"}));
   EXPECT_EQ(cards().slots.size(), 10u);  // dealt from the pool
   EXPECT_TRUE(cards().panel().isVisible());
+  EXPECT_FALSE(cards().panel().ignoresMouseEvents());
   EXPECT_FALSE(bubble().isVisible());
   // The grid stands 8 pt over the tile, centred on it; the panel spans the screen.
   const base::Rect grid = *cards().currentFrame;
@@ -166,9 +167,11 @@ TEST_F(CardsTest, LeavingLetsTheCardsFallOneAfterAnotherAndTidiesASecondLater) {
   EXPECT_TRUE(cards().panel().isVisible());
   EXPECT_FALSE(cards().currentFrame);
   EXPECT_FALSE(cards().currentKey);
-  // A falling card takes no clicks.
+  // A falling card takes no clicks, and the panel lets them through to the
+  // windows behind it.
   const base::Rect first = onScreen(ids[0]);
   EXPECT_FALSE(cards().panel().click(first.mid()));
+  EXPECT_TRUE(cards().panel().ignoresMouseEvents());
   EXPECT_EQ(cards().slots[ids[0]].key, "com.apple.Safari 1:1");  // kept for a catch
   EXPECT_FALSE(cards().slots[ids[0]].content().key());
 
