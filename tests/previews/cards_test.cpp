@@ -89,6 +89,19 @@ class CardsTest : public PreviewsTest {
     return {panel.minX() + s.position.x, panel.minY() + s.position.y, s.bounds.width(),
             s.bounds.height()};
   }
+  // The number of the window listed right behind window `number`, front to back.
+  std::int64_t listedAfter(int number) {
+    auto& server = platform::Platform::current().windowServer();
+    const auto list = server.copyWindowInfo(platform::windowlist::kOptionOnScreenOnly, 0);
+    if (!list) return 0;
+    for (std::size_t i = 0; i + 1 < list->size(); ++i) {
+      const auto* here = (*list)[i].find(platform::windowkey::kNumber);
+      if (!here || here->integer() != number) continue;
+      const auto* next = (*list)[i + 1].find(platform::windowkey::kNumber);
+      return next ? next->integer().value_or(0) : 0;
+    }
+    return 0;
+  }
   // The title of an app's frontmost window on screen.
   std::string frontWindow(const std::string& bundle) {
     auto& server = platform::Platform::current().windowServer();
@@ -124,8 +137,9 @@ TEST_F(CardsTest, HoveringDealsOneCardPerWindowInAWaveAboveTheTile) {
   EXPECT_EQ(grid.minX(), 8);  // centred on the tile, but kept 8 pt from the screen's edge
   EXPECT_EQ(cards().frame.width(), 1512);
   EXPECT_EQ(cards().frame.minY(), bar().panel->frame().minY());
-  // The cards panel lies just below the bar, at its level.
+  // The cards panel lies just below the bar, at its level, so the bar covers them.
   EXPECT_EQ(cards().panel().level(), bar().panel->level());
+  EXPECT_EQ(listedAfter(bar().panel->windowNumber()), cards().panel().windowNumber());
 
   // Card k shows nothing until k × 0.045 s, then fades in and springs up 10 pt.
   for (std::size_t k = 0; k < 3; ++k) {
