@@ -6,6 +6,7 @@
 #include "app/login_item.h"
 #include "app/permissions_window.h"
 #include "bar/bar_controller.h"
+#include "bar/bar_panel.h"
 #include "barview/bar_pointer.h"
 #include "barview/bar_services.h"
 #include "base/main_thread.h"
@@ -130,6 +131,13 @@ void AppController::start() {
   barPointer_->onMoveNear = base::weakCallback(weak, [](AppController& app, base::Point location) {
     app.previews().prepareNearPointer(location);
   });
+  // The window cards stand just below the bar they were hovered on.
+  previews_->barWindows = [weak]() -> std::vector<const ui::Window*> {
+    std::vector<const ui::Window*> windows;
+    if (AppController* app = weak.get(); app && app->hasBars())
+      for (const auto& bar : app->bars().bars) windows.push_back(bar.panel.get());
+    return windows;
+  };
   pointer_->onDisplayChange = base::weakCallback(weak, [](AppController& app) {
     BarController& bars = app.bars();
     if (!bars.isShown) return;

@@ -3,7 +3,8 @@
 // waiting in the pool), the app's icon, and the key of the group of cards
 // while the card is raised (none while it falls away). The card view that
 // hosts a WindowCard owns one and hands it window after window; the card
-// redraws when it tells of a change. Main thread.
+// redraws when it tells of a change: every new preview tells, a new icon or
+// key only when it differs from the old one. Main thread.
 
 #include <functional>
 #include <optional>
@@ -24,11 +25,13 @@ class CardContent {
   }
   const std::optional<platform::Icon>& icon() const { return icon_; }
   void setIcon(std::optional<platform::Icon> icon) {
+    if (icon == icon_) return;
     icon_ = std::move(icon);
     changed_.emit();
   }
   const std::optional<std::string>& key() const { return key_; }
   void setKey(std::optional<std::string> key) {
+    if (key == key_) return;
     key_ = std::move(key);
     changed_.emit();
   }

@@ -69,14 +69,9 @@ void PreviewController::show(const DockItem& item, const DisplayGroup* group) {
       break;
     }
   const std::string key = item.id + " " + groupID.value_or("");
-  if (cards().show(model_.windows(), key, anchor, barFrame, item.icon)) {
-    if (panel_) panel_->fold();
-    placeTipBeside(cards().currentFrame);
-  } else {
-    // Until the cards can be dealt, the bubble stands in for them.
-    panel().setIgnoresMouseEvents(true);
-    panel().present(anchor);
-  }
+  if (panel_) panel_->fold();
+  cards().show(model_.windows(), key, anchor, barFrame, item.icon);
+  placeTipBeside(cards().currentFrame);
   captureThumbnails();
 }
 
@@ -134,11 +129,11 @@ void PreviewController::applyPicture(platform::ImageRef picture, std::uint32_t w
   if (!cards_) return;
   for (PreviewCards::Slot& slot : cards_->slots) {
     if (!slot.isUp) continue;
-    const auto& preview = slot.content->preview();
+    const auto& preview = slot.content().preview();
     if (!preview || preview->id() != windowID || preview->image == picture) continue;
     WindowPreview updated = *preview;
     updated.image = picture;
-    slot.content->setPreview(std::move(updated));
+    slot.content().setPreview(std::move(updated));
   }
 }
 

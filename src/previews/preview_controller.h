@@ -16,6 +16,7 @@
 // monitors, frame callback and tasks hold it weakly or are cancelled with it.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,10 @@
 #include "platform/image.h"
 #include "previews/preview_model.h"
 #include "system/window_presence.h"
+
+namespace ui {
+class Window;
+}
 
 namespace strandle {
 
@@ -120,6 +125,9 @@ class PreviewController {
   std::optional<std::string> shownGroupID;
   // When pictures were last prepared for an app near the pointer, by pid.
   std::map<std::int32_t, base::Date> prepared;
+  // The windows of the bars, which the cards stand just below; the shell
+  // sets it.
+  std::function<std::vector<const ui::Window*>()> barWindows;
 
  private:
   static base::Task<void> foldLater(PreviewController* controller);

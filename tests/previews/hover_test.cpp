@@ -33,7 +33,7 @@ TEST_F(PreviewsTest, PicturesArePreparedOnTheApproachAtMostOnceASecondPerApp) {
 }
 
 TEST_F(PreviewsTest, TheBubbleGrowsOutOfTheTileAndGlidesToTheNextOne) {
-  boot(desk(72));
+  boot(bubbleDesk());
   const base::Rect mail = tile("1:1:com.apple.mail");
   mac().movePointer(mail.mid());
   // Ordered in at once, transparent, centred on the tile and 6 points low.
@@ -70,7 +70,7 @@ TEST_F(PreviewsTest, TheBubbleGrowsOutOfTheTileAndGlidesToTheNextOne) {
 }
 
 TEST_F(PreviewsTest, LeavingATileOntoTheBarFoldsAQuarterSecondLaterEvenWhileMoving) {
-  boot(desk(72));
+  boot(bubbleDesk());
   mac().movePointer(tile("1:1:com.apple.mail").mid());
   settle();
   const base::Point empty = emptyBar();
@@ -90,7 +90,7 @@ TEST_F(PreviewsTest, LeavingATileOntoTheBarFoldsAQuarterSecondLaterEvenWhileMovi
 }
 
 TEST_F(PreviewsTest, LeavingTheBarFoldsAtOnce) {
-  boot(desk(72));
+  boot(bubbleDesk());
   const base::Rect mail = tile("1:1:com.apple.mail");
   mac().movePointer(mail.mid());
   settle();
@@ -101,7 +101,7 @@ TEST_F(PreviewsTest, LeavingTheBarFoldsAtOnce) {
 }
 
 TEST_F(PreviewsTest, ThePointerMayCrossTheGapIntoTheBubble) {
-  boot(desk(72));
+  boot(bubbleDesk());
   const base::Rect mail = tile("1:1:com.apple.mail");
   mac().movePointer(mail.mid());
   settle();
@@ -121,7 +121,7 @@ TEST_F(PreviewsTest, ThePointerMayCrossTheGapIntoTheBubble) {
 }
 
 TEST_F(PreviewsTest, BackOnTheBarAfterTheGapStartsAFreshWait) {
-  boot(desk(72));
+  boot(bubbleDesk());
   const base::Rect mail = tile("1:1:com.apple.mail");
   mac().movePointer(mail.mid());
   settle();
@@ -186,8 +186,9 @@ TEST_F(PreviewsTest, AnAppTileChoosesBetweenBubbleAndCardsByItsWindows) {
     EXPECT_EQ(previews().model().windows().size(), c.windows) << c.name;
     EXPECT_EQ(previews().model().mark(), c.mark) << c.name;
     EXPECT_EQ(previews().capturing.has_value(), c.windows > 0) << c.name;
-    // Until the cards exist the bubble shows in either case.
-    EXPECT_TRUE(bubble().isVisible()) << c.name;
+    // One card, or the bubble without a mark.
+    EXPECT_EQ(previews().cards().currentFrame.has_value(), c.windows > 0) << c.name;
+    EXPECT_EQ(previews().hasPanel() && bubble().isVisible(), c.windows == 0) << c.name;
     EXPECT_EQ(previews().model().title(), "Mail") << c.name;
     TearDown();
   }

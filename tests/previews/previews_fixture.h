@@ -12,6 +12,11 @@ namespace strandle {
 
 class PreviewsTest : public BarViewTest {
  protected:
+  // The same desk with single-window previews off: Safari's and Mail's one
+  // window show the bubble rather than a card.
+  static std::string bubbleDesk() {
+    return desk(72, "15.4", R"(, "previewsSingleWindows": false)");
+  }
   PreviewPanel& bubble() { return previews().panel(); }
   // The screen frame of a window-app tile, as the bar reported it.
   base::Rect tile(const std::string& key) { return previews().icons.at(key).frame; }
