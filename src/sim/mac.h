@@ -195,6 +195,21 @@ class SimulatedMac : public platform::Platform {
   // not pinned, then the Trash, left to right in its tile list.
   std::vector<DockTile> dockTiles() const;
 
+  // --- Desktop widgets and the system's context menus (widgets.cpp) ---
+  static constexpr const char* kWidgetProcess = "com.apple.notificationcenterui";
+  // A widget's window level: below every app window, above the desktop.
+  static constexpr int kWidgetLayer = -2147483603;
+  static constexpr double kMenuDelay = 0.1;  // a context menu opens after this
+  const std::vector<WidgetState>& widgets() const { return widgets_; }
+  const WidgetState* widget(std::uint32_t number) const;
+  const std::optional<SystemMenuState>& systemMenu() const { return systemMenu_; }
+  // How often the Finder's Edit Widgets item was chosen.
+  int editWidgetsStarts() const { return editWidgetsStarts_; }
+  // A widget's picture: its face in its colour with its name.
+  platform::ImageRef widgetPicture(std::uint32_t number, int pixelWidth, int pixelHeight) const;
+  // The widget process's pid (0 when it does not run).
+  std::int32_t widgetPid() const;
+
   // --- Reading the state ---
   const std::vector<DisplayState>& displays() const { return displays_; }
   const std::map<std::uint32_t, WindowState>& windows() const { return windows_; }
@@ -301,6 +316,19 @@ class SimulatedMac : public platform::Platform {
   nlohmann::json powerAssertionsDump() const;
   nlohmann::json appleEventsDump() const;
   nlohmann::json screenSaverDump() const;
+  // Desktop widgets (widgets.cpp).
+  void buildWidgets(const Scenario& scenario);
+  std::optional<platform::AXResult<platform::AXValue>> widgetAttribute(
+      const platform::AXElement& element, const std::string& attribute) const;
+  std::optional<platform::AXError> widgetAction(const platform::AXElement& element,
+                                                const std::string& action);
+  // The item of the open context menu under a point, if any.
+  std::optional<platform::AXElement> menuItemAt(base::Point global) const;
+  // The Finder's desktop elements, listed among its application's children.
+  std::vector<platform::AXElement> finderDesktopElements() const;
+  void openSystemMenu(std::int32_t pid, base::Point at, std::optional<std::uint32_t> widget,
+                      std::vector<SystemMenuItem> items);
+  nlohmann::json widgetsDump() const;
   // The Dock goes down under a full-screen Space of its display and comes back.
   void dockFollowsSpace();
   double dockDrop() const;
@@ -352,6 +380,10 @@ class SimulatedMac : public platform::Platform {
     double from = 0, to = 0;  // drop as a fraction of the list's height
     double duration = 0;
   } dockSlide_;
+  std::vector<WidgetState> widgets_;
+  std::optional<SystemMenuState> systemMenu_;
+  std::uint64_t nextMenuSerial_ = 1;
+  int editWidgetsStarts_ = 0;
   ActionHook hook_;
   std::shared_ptr<base::MemoryLogSink> log_;
   std::shared_ptr<base::LogSink> previousSink_;

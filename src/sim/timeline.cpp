@@ -267,6 +267,7 @@ json SimulatedMac::dump() const {
       {"powerAssertions", powerAssertionsDump()},
       {"appleEventsSent", appleEventsDump()},
       {"screenSaver", screenSaverDump()},
+      {"desktopWidgets", widgetsDump()},
       {"home", home_},
   };
 }

@@ -105,6 +105,18 @@ std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t 
     rows.push_back({20, kDockWindowNumber, dockApp->pid, &kDockName, 1, frame, true,
                     names ? std::optional<std::string>("Dock") : std::nullopt});
   }
+  // An open context menu of a system process, and the desktop widgets.
+  if (const auto& menu = mac_.systemMenu_) {
+    const AppState* owner = mac_.appByPid(menu->pid);
+    rows.push_back({101, menu->window, menu->pid, owner ? &owner->name : &kNoName, 1, menu->frame,
+                    true, std::nullopt});
+  }
+  if (const std::int32_t widgetPid = mac_.widgetPid(); widgetPid && !excludeDesktop) {
+    const AppState* owner = mac_.appByPid(widgetPid);
+    for (const WidgetState& w : mac_.widgets_)
+      rows.push_back({SimulatedMac::kWidgetLayer, w.number, widgetPid, &owner->name, 1, w.frame,
+                      true, std::nullopt});
+  }
   if (!excludeDesktop && !mac_.displays_.empty()) {
     if (const AppState* finder = mac_.app("com.apple.finder"); finder && finder->running)
       rows.push_back({kDesktopLevel, kDesktopWindowNumber, finder->pid, &kFinderName, 1,
