@@ -748,6 +748,7 @@ void SimulatedMac::switchToSpace(std::uint64_t space, bool slide) {
 
 void SimulatedMac::movePointer(base::Point screenPoint) {
   pointer_ = screenPoint;
+  dockFollowsPointer();
   platform::Event e;
   e.type = platform::EventType::mouseMoved;
   e.locationInScreen = screenPoint;

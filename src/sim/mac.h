@@ -144,6 +144,8 @@ class SimulatedMac : public platform::Platform {
   // seconds, starting from where they are drawn now (dock_slides.cpp).
   void slideDock(bool down, double duration = kDockSlideDuration);
   static constexpr double kDockSlideDuration = 0.3;
+  // How long the pointer rests at another display's bottom edge before the Dock moves there.
+  static constexpr double kDockMoveDwell = 0.35;
   // A trackpad Space swipe (swipes.cpp): the gesture's samples reach the
   // event taps over `duration`; when the fingers lift, the display slides to
   // the neighbouring Space if the swipe carried far or fast enough, or as
@@ -329,6 +331,11 @@ class SimulatedMac : public platform::Platform {
   void openSystemMenu(std::int32_t pid, base::Point at, std::optional<std::uint32_t> widget,
                       std::vector<SystemMenuItem> items);
   nlohmann::json widgetsDump() const;
+  // The display the Dock is on now (dock_displays.cpp); the Dock moves to
+  // another display when the pointer rests at that display's bottom edge.
+  const DisplayState& dockDisplay() const;
+  void dockFollowsPointer();
+  void moveDockTo(std::uint32_t display);
   // The Dock goes down under a full-screen Space of its display and comes back.
   void dockFollowsSpace();
   double dockDrop() const;
@@ -375,6 +382,9 @@ class SimulatedMac : public platform::Platform {
   std::vector<std::pair<std::int32_t, platform::KeyboardEvent>> postedKeys_;
   std::map<std::int32_t, std::string> otherProcesses_;  // pid → executable path
   double slideLatency_ = 0.35;
+  // The pending move of the Dock to the display whose bottom edge the pointer rests on.
+  std::optional<std::uint64_t> dockMoveEvent_;
+  std::uint32_t dockMoveTarget_ = 0;
   struct DockSlide {
     double start = 0;         // media time
     double from = 0, to = 0;  // drop as a fraction of the list's height

@@ -110,6 +110,9 @@ struct DockState {
   std::int32_t stripSide = 2;
   std::map<std::string, std::string> badges;
   std::set<std::string> bouncing;
+  // The display the Dock is on (its strip, its window, its tiles); 0 or a
+  // display that went: the main display.
+  std::uint32_t display = 0;
 };
 
 struct ChildRecord {

@@ -94,7 +94,7 @@ std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t 
   }
   if (const AppState* dockApp = mac_.app(platform::dock::kBundleIdentifier);
       dockApp && dockApp->running && !mac_.displays_.empty()) {
-    const auto& d = mac_.displays_.front();
+    const auto& d = mac_.dockDisplay();
     const double h = std::max(mac_.dock_.strips.count(d.id) ? mac_.dock_.strips.at(d.id) : 0, 4.0);
     // The Dock's window lies along the edge its strip is on.
     base::Rect frame(d.frame.minX(), d.frame.maxY() - h, d.frame.width(), h);

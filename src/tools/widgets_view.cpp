@@ -35,10 +35,11 @@ ui::View displayBlock(const std::vector<DesktopWidget>& group, WidgetController*
                           [controller, w] {
                             if (controller) controller->remove(w);
                           }};
-    tiles.push_back(
-        tile.body()
-            .offset((w.frame.minX() - u.minX()) * scale, (w.frame.minY() - u.minY()) * scale)
-            .id(ui::Key(static_cast<std::int64_t>(w.id))));
+    // Placed by layout, not by an offset, so that clicks and hovers find it.
+    tiles.push_back(tile.body()
+                        .padding(ui::EdgeInsets{(w.frame.minY() - u.minY()) * scale,
+                                                (w.frame.minX() - u.minX()) * scale, 0, 0})
+                        .id(ui::Key(static_cast<std::int64_t>(w.id))));
   }
   return ui::ZStack(ui::Alignment::topLeading(), std::move(tiles))
       .frame(u.width() * scale, u.height() * scale, ui::Alignment::topLeading());
