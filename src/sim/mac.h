@@ -213,6 +213,8 @@ class SimulatedMac : public platform::Platform {
   std::int32_t widgetPid() const;
 
   // --- Reading the state ---
+  // The display the Dock is on now (dock_displays.cpp).
+  const DisplayState& dockDisplay() const;
   const std::vector<DisplayState>& displays() const { return displays_; }
   const std::map<std::uint32_t, WindowState>& windows() const { return windows_; }
   const std::map<std::string, AppState>& apps() const { return apps_; }
@@ -331,9 +333,7 @@ class SimulatedMac : public platform::Platform {
   void openSystemMenu(std::int32_t pid, base::Point at, std::optional<std::uint32_t> widget,
                       std::vector<SystemMenuItem> items);
   nlohmann::json widgetsDump() const;
-  // The display the Dock is on now (dock_displays.cpp); the Dock moves to
-  // another display when the pointer rests at that display's bottom edge.
-  const DisplayState& dockDisplay() const;
+  // The Dock moves to the display whose bottom edge the pointer rests on.
   void dockFollowsPointer();
   void moveDockTo(std::uint32_t display);
   // The Dock goes down under a full-screen Space of its display and comes back.
