@@ -55,8 +55,8 @@ std::vector<AXElement> elements(const char* attribute, const AXElement& element)
   return axElementsAttribute(attribute, element).value_or(std::vector<AXElement>{});
 }
 
-std::vector<WidgetAXInfo> readInfos() {
-  return axWidgetInfos();
+base::Task<std::vector<WidgetAXInfo>> readInfos() {
+  co_return axWidgetInfos();
 }
 
 }  // namespace
@@ -74,9 +74,7 @@ base::Task<std::vector<WidgetEntry>> list() {
     if (w.owningBundleIdentifier == kWidgetProcess && w.windowLayer < 0 && w.frame.width() > 1)
       kept.push_back(w);
   // Accessibility asks another process: off the main thread.
-  const auto infosTask =
-      base::detached(base::QoS::userInitiated,
-                     []() -> base::Task<std::vector<WidgetAXInfo>> { co_return readInfos(); }());
+  const auto infosTask = base::detached(base::QoS::userInitiated, readInfos());
   const std::vector<WidgetAXInfo> infos = co_await infosTask.value();
   std::vector<WidgetEntry> out;
   out.reserve(kept.size());
