@@ -25,6 +25,10 @@ struct ShareableWindow {
   std::string title;
   std::int32_t owningProcessID = 0;
   bool isOnScreen = false;
+  // The owning application's bundle identifier; none without an owning
+  // application or when it has no identifier.
+  std::optional<std::string> owningBundleIdentifier;
+  int windowLayer = 0;
 };
 
 // SCShareableContent: the windows, in the window server's order.

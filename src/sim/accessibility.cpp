@@ -97,6 +97,7 @@ AXResult<AXValue> SimAccessibility::copyAttributeValue(const AXElement& element,
   }
   if (const AXError e = waitForAnswer(element); e != AXError::success) return {e, {}};
   if (auto dock = mac_.dockAttribute(element, attribute)) return *dock;
+  if (auto widgets = mac_.widgetAttribute(element, attribute)) return *widgets;
   AppState* app = mac_.appByPid(element.pid);
   if (element.token == kApplicationToken) {
     std::vector<AXElement> windows;
@@ -111,8 +112,13 @@ AXResult<AXValue> SimAccessibility::copyAttributeValue(const AXElement& element,
     }
     if (attribute == ax::kRole) return {AXError::success, AXValue(ax::kApplicationRole)};
     if (attribute == ax::kTitle) return {AXError::success, AXValue(app->name)};
-    if (attribute == ax::kWindows || attribute == ax::kChildren)
+    if (attribute == ax::kWindows) return {AXError::success, AXValue::elements(windows)};
+    if (attribute == ax::kChildren) {
+      // The Finder's desktop follows its windows.
+      for (const AXElement& e : mac_.finderDesktopElements())
+        if (e.pid == element.pid) windows.push_back(e);
       return {AXError::success, AXValue::elements(windows)};
+    }
     if (attribute == ax::kFocusedWindow || attribute == ax::kMainWindow) {
       if (!focused) return {AXError::noValue, {}};
       return {AXError::success, AXValue(*focused)};
@@ -241,6 +247,7 @@ AXError SimAccessibility::setAttributeValue(const AXElement& element, const std:
 
 AXError SimAccessibility::performAction(const AXElement& element, const std::string& action) {
   if (const AXError e = waitForAnswer(element); e != AXError::success) return e;
+  if (auto widgets = mac_.widgetAction(element, action)) return *widgets;
   WindowState* w = windowOfElement(element);
   if (!w) return AXError::actionUnsupported;
   const std::uint32_t number = w->number;
@@ -264,6 +271,11 @@ AXResult<AXElement> SimAccessibility::copyElementAtPosition(const AXElement& ele
                                                             float y) {
   if (!mac_.system_.accessibility) return {AXError::apiDisabled, {}};
   const base::Point p{x, y};
+  // An open context menu lies over every window.
+  if (auto item = mac_.menuItemAt(p); item && (element.pid == 0 || element.pid == item->pid)) {
+    if (const AXError e = waitForAnswer(*item); e != AXError::success) return {e, {}};
+    return {AXError::success, *item};
+  }
   for (auto number : mac_.zOrder_) {
     const auto& w = mac_.windows_.at(number);
     if (!mac_.isOnScreen(w) || !w.frame.contains(p)) continue;

@@ -95,11 +95,11 @@ void SimulatedMac::scheduleStripUpdate() {
 bool SimulatedMac::updateStrips() {
   std::map<std::uint32_t, double> strips;
   if (!displays_.empty()) {
-    // The Dock sits on the main screen; its strip (a band along its edge) is a
-    // little deeper than a tile.
+    // The Dock sits on one screen at a time; its strip (a band along its edge)
+    // is a little deeper than a tile.
     double reserved = 0;
     if (!dock_.autoHide) reserved = std::round(dock_.tileSize) + 20;
-    strips[displays_.front().id] = reserved;
+    strips[dockDisplay().id] = reserved;
   }
   const bool changed = strips != dock_.strips || dock_.stripSide != dock_.orientation;
   dock_.strips = strips;

@@ -38,7 +38,7 @@ void SimulatedMac::slideDock(bool down, double duration) {
 
 void SimulatedMac::dockFollowsSpace() {
   if (displays_.empty()) return;
-  const DisplayState& d = displays_.front();
+  const DisplayState& d = dockDisplay();
   bool fullScreen = false;
   for (const auto& s : d.spaces)
     if (s.id == d.current) fullScreen = s.type == 4;
@@ -48,7 +48,7 @@ void SimulatedMac::dockFollowsSpace() {
 
 std::optional<base::Rect> SimulatedMac::dockListFrame() const {
   if (displays_.empty() || !dock_.pid) return std::nullopt;
-  const base::Rect screen = displays_.front().frame;
+  const base::Rect screen = dockDisplay().frame;
   const double tile = std::round(dock_.tileSize);
   const double height = tile + 20;
   // The app tiles, a divider's worth and the Trash.

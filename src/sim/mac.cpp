@@ -96,6 +96,7 @@ SimulatedMac::SimulatedMac(const Scenario& scenario, Options options)
   buildHome(scenario);
   buildDisplays(scenario);
   buildApps(scenario);
+  buildWidgets(scenario);
   registerPrivateFunctions();
   for (const auto& name : scenario.dock.missing) symbols_.remove(name);
   for (const auto& [bundle, text] : scenario.dock.badges) dock_.badges[bundle] = text;
@@ -747,6 +748,7 @@ void SimulatedMac::switchToSpace(std::uint64_t space, bool slide) {
 
 void SimulatedMac::movePointer(base::Point screenPoint) {
   pointer_ = screenPoint;
+  dockFollowsPointer();
   platform::Event e;
   e.type = platform::EventType::mouseMoved;
   e.locationInScreen = screenPoint;

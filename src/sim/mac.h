@@ -144,6 +144,8 @@ class SimulatedMac : public platform::Platform {
   // seconds, starting from where they are drawn now (dock_slides.cpp).
   void slideDock(bool down, double duration = kDockSlideDuration);
   static constexpr double kDockSlideDuration = 0.3;
+  // How long the pointer rests at another display's bottom edge before the Dock moves there.
+  static constexpr double kDockMoveDwell = 0.35;
   // A trackpad Space swipe (swipes.cpp): the gesture's samples reach the
   // event taps over `duration`; when the fingers lift, the display slides to
   // the neighbouring Space if the swipe carried far or fast enough, or as
@@ -195,7 +197,24 @@ class SimulatedMac : public platform::Platform {
   // not pinned, then the Trash, left to right in its tile list.
   std::vector<DockTile> dockTiles() const;
 
+  // --- Desktop widgets and the system's context menus (widgets.cpp) ---
+  static constexpr const char* kWidgetProcess = "com.apple.notificationcenterui";
+  // A widget's window level: below every app window, above the desktop.
+  static constexpr int kWidgetLayer = -2147483603;
+  static constexpr double kMenuDelay = 0.1;  // a context menu opens after this
+  const std::vector<WidgetState>& widgets() const { return widgets_; }
+  const WidgetState* widget(std::uint32_t number) const;
+  const std::optional<SystemMenuState>& systemMenu() const { return systemMenu_; }
+  // How often the Finder's Edit Widgets item was chosen.
+  int editWidgetsStarts() const { return editWidgetsStarts_; }
+  // A widget's picture: its face in its colour with its name.
+  platform::ImageRef widgetPicture(std::uint32_t number, int pixelWidth, int pixelHeight) const;
+  // The widget process's pid (0 when it does not run).
+  std::int32_t widgetPid() const;
+
   // --- Reading the state ---
+  // The display the Dock is on now (dock_displays.cpp).
+  const DisplayState& dockDisplay() const;
   const std::vector<DisplayState>& displays() const { return displays_; }
   const std::map<std::uint32_t, WindowState>& windows() const { return windows_; }
   const std::map<std::string, AppState>& apps() const { return apps_; }
@@ -301,6 +320,22 @@ class SimulatedMac : public platform::Platform {
   nlohmann::json powerAssertionsDump() const;
   nlohmann::json appleEventsDump() const;
   nlohmann::json screenSaverDump() const;
+  // Desktop widgets (widgets.cpp).
+  void buildWidgets(const Scenario& scenario);
+  std::optional<platform::AXResult<platform::AXValue>> widgetAttribute(
+      const platform::AXElement& element, const std::string& attribute) const;
+  std::optional<platform::AXError> widgetAction(const platform::AXElement& element,
+                                                const std::string& action);
+  // The item of the open context menu under a point, if any.
+  std::optional<platform::AXElement> menuItemAt(base::Point global) const;
+  // The Finder's desktop elements, listed among its application's children.
+  std::vector<platform::AXElement> finderDesktopElements() const;
+  void openSystemMenu(std::int32_t pid, base::Point at, std::optional<std::uint32_t> widget,
+                      std::vector<SystemMenuItem> items);
+  nlohmann::json widgetsDump() const;
+  // The Dock moves to the display whose bottom edge the pointer rests on.
+  void dockFollowsPointer();
+  void moveDockTo(std::uint32_t display);
   // The Dock goes down under a full-screen Space of its display and comes back.
   void dockFollowsSpace();
   double dockDrop() const;
@@ -347,11 +382,18 @@ class SimulatedMac : public platform::Platform {
   std::vector<std::pair<std::int32_t, platform::KeyboardEvent>> postedKeys_;
   std::map<std::int32_t, std::string> otherProcesses_;  // pid → executable path
   double slideLatency_ = 0.35;
+  // The pending move of the Dock to the display whose bottom edge the pointer rests on.
+  std::optional<std::uint64_t> dockMoveEvent_;
+  std::uint32_t dockMoveTarget_ = 0;
   struct DockSlide {
     double start = 0;         // media time
     double from = 0, to = 0;  // drop as a fraction of the list's height
     double duration = 0;
   } dockSlide_;
+  std::vector<WidgetState> widgets_;
+  std::optional<SystemMenuState> systemMenu_;
+  std::uint64_t nextMenuSerial_ = 1;
+  int editWidgetsStarts_ = 0;
   ActionHook hook_;
   std::shared_ptr<base::MemoryLogSink> log_;
   std::shared_ptr<base::LogSink> previousSink_;

@@ -186,8 +186,8 @@ ScenarioWindow parseWindow(const json& value, const std::string& place) {
 ScenarioApp parseApp(const json& value, const std::string& place) {
   checkKeys(value, place,
             {"bundle", "name", "path", "icon", "iconSymbol", "running", "policy", "hidden",
-             "responds", "reportsPid", "reportsBundleIdentifier", "reportsName",
-             "reportsBundleURL", "version", "windows"});
+             "responds", "reportsPid", "reportsBundleIdentifier", "reportsName", "reportsBundleURL",
+             "version", "windows"});
   ScenarioApp a;
   const json* bundle = member(value, "bundle");
   if (!bundle) fail(place, "missing key \"bundle\"");
@@ -229,6 +229,36 @@ ScenarioApp parseApp(const json& value, const std::string& place) {
       a.windows.push_back(parseWindow((*v)[i], index(join(place, "windows"), i)));
   }
   return a;
+}
+
+std::vector<ScenarioWidget> parseWidgets(const json& value, const std::string& place) {
+  if (!value.is_array()) fail(place, "expected an array");
+  std::vector<ScenarioWidget> out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const std::string at = index(place, i);
+    const json& e = value[i];
+    checkKeys(e, at, {"name", "app", "frame", "color", "removal"});
+    ScenarioWidget w;
+    if (auto v = member(e, "name")) {
+      if (v->is_null()) {
+        w.name.reset();
+      } else {
+        w.name = text(*v, join(at, "name"));
+      }
+    }
+    if (auto v = member(e, "app")) w.app = text(*v, join(at, "app"));
+    if (auto v = member(e, "frame")) w.frame = rectFromJSON(*v, join(at, "frame"));
+    if (auto v = member(e, "color"))
+      w.color = colourFromText(text(*v, join(at, "color")), join(at, "color"));
+    if (auto v = member(e, "removal")) {
+      w.removal = text(*v, join(at, "removal"));
+      if (w.removal != "works" && w.removal != "refused" && w.removal != "ignored" &&
+          w.removal != "noMenu")
+        fail(join(at, "removal"), "expected \"works\", \"refused\", \"ignored\" or \"noMenu\"");
+    }
+    out.push_back(std::move(w));
+  }
+  return out;
 }
 
 }  // namespace
@@ -401,7 +431,7 @@ Scenario Scenario::load(const std::string& path) {
 Scenario Scenario::parseJSON(const json& j) {
   checkKeys(j, "",
             {"system", "permissions", "displays", "dock", "apps", "defaults", "files", "pointer",
-             "timeline", "run", "power", "sudoersGrant"});
+             "timeline", "run", "power", "sudoersGrant", "widgets"});
   Scenario s;
   if (auto v = member(j, "system")) {
     checkKeys(*v, "system", {"version", "model", "separateSpaces"});
@@ -531,6 +561,7 @@ Scenario Scenario::parseJSON(const json& j) {
     }
   }
   if (auto v = member(j, "sudoersGrant")) s.sudoersGrant = boolean(*v, "sudoersGrant");
+  if (auto v = member(j, "widgets")) s.widgets = parseWidgets(*v, "widgets");
   if (auto v = member(j, "run")) {
     s.run = seconds(*v, "run");
   }

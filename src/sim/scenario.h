@@ -112,6 +112,15 @@ struct ScenarioPower {
   std::int64_t charge = 100;
 };
 
+// A desktop widget (see WidgetState): "name", "app", "frame", "color", "removal".
+struct ScenarioWidget {
+  std::optional<std::string> name = "Widget";
+  std::optional<std::string> app;
+  base::Rect frame{40, 60, 170, 170};
+  std::uint32_t color = 0xFFF4F4F6;
+  std::string removal = "works";
+};
+
 struct TimelineAction {
   double at = 0;
   std::string action;     // "do"
@@ -135,6 +144,9 @@ struct Scenario {
   // Whether the sudoers grant that lets pmset run without a password is
   // installed ("/etc/sudoers.d/wakewell-disablesleep").
   bool sudoersGrant = false;
+  // The desktop widgets; with the key present (even empty) the widget
+  // process runs.
+  std::optional<std::vector<ScenarioWidget>> widgets;
 
   // Parses and checks; throws ScenarioError with the place of the fault.
   static Scenario parse(const std::string& text);

@@ -9,10 +9,9 @@ namespace sim {
 void SimScreenCapture::getShareableContent(
     bool excludingDesktopWindows, bool onScreenWindowsOnly,
     std::function<void(platform::CaptureAnswer<platform::ShareableContent>)> completion) {
-  (void)excludingDesktopWindows;
   ++contentFetches;
   mac_.onMain(
-      [this, onScreenWindowsOnly, completion = std::move(completion)] {
+      [this, excludingDesktopWindows, onScreenWindowsOnly, completion = std::move(completion)] {
         if (!mac_.system_.screenRecording || failContent) {
           completion({std::nullopt,
                       "The user declined TCCs for application, window, display "
@@ -27,8 +26,19 @@ void SimScreenCapture::getShareableContent(
           const auto reported = reportedFrames.find(number);
           content.windows.push_back({number,
                                      reported == reportedFrames.end() ? w.frame : reported->second,
-                                     w.title, w.pid, onScreen});
+                                     w.title, w.pid, onScreen, std::nullopt, w.layer});
         }
+        for (auto& window : content.windows) {
+          const AppState* owner = mac_.appByPid(window.owningProcessID);
+          if (owner && owner->reportsBundleIdentifier)
+            window.owningBundleIdentifier = owner->bundle;
+        }
+        // The desktop widgets, below every app window.
+        if (!excludingDesktopWindows)
+          if (const std::int32_t pid = mac_.widgetPid())
+            for (const WidgetState& w : mac_.widgets_)
+              content.windows.push_back({w.number, w.frame, "", pid, true,
+                                         SimulatedMac::kWidgetProcess, SimulatedMac::kWidgetLayer});
         completion({std::move(content), std::nullopt});
       },
       base::Seconds(kContentLatency));
@@ -36,9 +46,12 @@ void SimScreenCapture::getShareableContent(
 
 platform::ContentFilter SimScreenCapture::desktopIndependentWindowFilter(
     const platform::ShareableWindow& window) {
-  return {window.windowID,
-          {0, 0, window.frame.width(), window.frame.height()},
-          mac_.windowScale(window.windowID)};
+  double scale = mac_.windowScale(window.windowID);
+  // A widget takes the scale of the display under its centre.
+  if (mac_.widget(window.windowID))
+    for (const auto& d : mac_.displays_)
+      if (d.frame.contains({window.frame.midX(), window.frame.midY()})) scale = d.scale;
+  return {window.windowID, {0, 0, window.frame.width(), window.frame.height()}, scale};
 }
 
 void SimScreenCapture::captureImage(
@@ -52,6 +65,12 @@ void SimScreenCapture::captureImage(
           completion({std::nullopt,
                       "The user declined TCCs for application, window, display "
                       "capture"});
+          return;
+        }
+        if (mac_.widget(filter.windowID)) {
+          completion(
+              {mac_.widgetPicture(filter.windowID, configuration.width, configuration.height),
+               std::nullopt});
           return;
         }
         if (!mac_.windows_.count(filter.windowID)) {

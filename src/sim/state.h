@@ -110,6 +110,9 @@ struct DockState {
   std::int32_t stripSide = 2;
   std::map<std::string, std::string> badges;
   std::set<std::string> bouncing;
+  // The display the Dock is on (its strip, its window, its tiles); 0 or a
+  // display that went: the main display.
+  std::uint32_t display = 0;
 };
 
 struct ChildRecord {
@@ -124,6 +127,38 @@ struct SystemState {
   bool screenRecording = true;
   platform::AutomationConsent automation = platform::AutomationConsent::undecided;
   bool separateSpaces = true;  // false: one "Main" set of Spaces for every display
+};
+
+// A widget on the desktop: a window of the widget process below the app
+// windows, with its content's description (its name), the app that provides
+// it (named in its Accessibility identifier), and how its context menu's
+// removing item behaves: "works", "refused" (the press fails), "ignored"
+// (the press is taken but the widget stays) or "noMenu" (no menu opens).
+struct WidgetState {
+  std::uint32_t number = 0;
+  std::optional<std::string> name;  // none: the content has no description
+  std::optional<std::string> app;
+  base::Rect frame;  // global display coordinates
+  std::uint32_t color = 0xFFF4F4F6;
+  std::string removal = "works";
+};
+
+// An item of a system process's context menu.
+struct SystemMenuItem {
+  std::string title;  // empty: a separator
+  bool enabled = true;
+  std::string identifier;
+};
+
+// The one context menu of a system process open now (a widget's or the
+// Finder desktop's), in its own window at the pop-up menu level.
+struct SystemMenuState {
+  std::uint64_t serial = 0;
+  std::int32_t pid = 0;
+  std::uint32_t window = 0;
+  base::Rect frame;                     // global display coordinates
+  std::optional<std::uint32_t> widget;  // the widget whose menu it is
+  std::vector<SystemMenuItem> items;
 };
 
 inline constexpr double kNeverAnswers = std::numeric_limits<double>::infinity();

@@ -253,7 +253,8 @@ json SimulatedMac::dump() const {
         {"magnification", dock_.magnification},
         {"persistent-apps", dock_.persistentApps},
         {"strips", strips},
-        {"restarts", dock_.restarts}}},
+        {"restarts", dock_.restarts},
+        {"display", displays_.empty() ? json(nullptr) : json(dockDisplay().id)}}},
       {"frontmost", front ? json(*front) : json(nullptr)},
       {"menusShown", menusShown_},
       {"alertsShown", alertsShown_},
@@ -267,6 +268,7 @@ json SimulatedMac::dump() const {
       {"powerAssertions", powerAssertionsDump()},
       {"appleEventsSent", appleEventsDump()},
       {"screenSaver", screenSaverDump()},
+      {"desktopWidgets", widgetsDump()},
       {"home", home_},
   };
 }

@@ -94,7 +94,7 @@ std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t 
   }
   if (const AppState* dockApp = mac_.app(platform::dock::kBundleIdentifier);
       dockApp && dockApp->running && !mac_.displays_.empty()) {
-    const auto& d = mac_.displays_.front();
+    const auto& d = mac_.dockDisplay();
     const double h = std::max(mac_.dock_.strips.count(d.id) ? mac_.dock_.strips.at(d.id) : 0, 4.0);
     // The Dock's window lies along the edge its strip is on.
     base::Rect frame(d.frame.minX(), d.frame.maxY() - h, d.frame.width(), h);
@@ -104,6 +104,18 @@ std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t 
       frame = base::Rect(d.frame.maxX() - h, d.frame.minY(), h, d.frame.height());
     rows.push_back({20, kDockWindowNumber, dockApp->pid, &kDockName, 1, frame, true,
                     names ? std::optional<std::string>("Dock") : std::nullopt});
+  }
+  // An open context menu of a system process, and the desktop widgets.
+  if (const auto& menu = mac_.systemMenu_) {
+    const AppState* owner = mac_.appByPid(menu->pid);
+    rows.push_back({101, menu->window, menu->pid, owner ? &owner->name : &kNoName, 1, menu->frame,
+                    true, std::nullopt});
+  }
+  if (const std::int32_t widgetPid = mac_.widgetPid(); widgetPid && !excludeDesktop) {
+    const AppState* owner = mac_.appByPid(widgetPid);
+    for (const WidgetState& w : mac_.widgets_)
+      rows.push_back({SimulatedMac::kWidgetLayer, w.number, widgetPid, &owner->name, 1, w.frame,
+                      true, std::nullopt});
   }
   if (!excludeDesktop && !mac_.displays_.empty()) {
     if (const AppState* finder = mac_.app("com.apple.finder"); finder && finder->running)

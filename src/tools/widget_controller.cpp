@@ -5,70 +5,166 @@
 
 #include "base/dispatch.h"
 #include "base/main_thread.h"
+#include "panelkit/floating_panel.h"
+#include "platform/platform.h"
+#include "platform/workspace.h"
+#include "tools/widgets_view.h"
+#include "ui/animation.h"
 
 namespace strandle {
 
 namespace {
 
-// The click that closed a panel from outside must not open it again.
-constexpr base::Seconds kReopenGuard{0.3};
+bool isLonger(const std::optional<base::Date>& since, base::Seconds limit) {
+  return !since || base::Date::now().sinceReferenceDate - since->sinceReferenceDate > limit.count();
+}
+
+bool sameFrames(const std::vector<DesktopWidget>& a, const std::vector<DesktopWidget>& b) {
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](const DesktopWidget& x, const DesktopWidget& y) { return x.frame == y.frame; });
+}
+
+// Parameters, not captures: the blocking work runs on a thread of its own.
+base::Task<bool> removeOffMain(std::function<bool(const DesktopWidget&)> removeOne,
+                               DesktopWidget widget) {
+  co_return removeOne&& removeOne(widget);
+}
+
+base::Task<void> editOffMain(std::function<bool()> edit) {
+  if (edit) edit();
+  co_return;
+}
 
 }  // namespace
 
+WidgetSource WidgetSource::system() {
+  return {[] { return desktop_widgets::list(); },
+          [](WidgetEntry e) { return desktop_widgets::captureImage(std::move(e)); },
+          [](const DesktopWidget& w) { return desktop_widgets::remove(w); },
+          [] { return desktop_widgets::editWidgets(); }};
+}
+
 WidgetController::WidgetController(WidgetSource source) : source_(std::move(source)) {}
+
+WidgetController::~WidgetController() {
+  if (refresh_) refresh_->cancel();
+  monitors_.clear();
+}
 
 void WidgetController::toggle(base::Rect at) {
   expectMainThread("WidgetController.toggle");
   if (model.isOpen.get()) return close();
+  // The click on the tile that has just closed the panel must not reopen it.
   if (base::isLessThanAgo(closedByClick, kReopenGuard)) return;
   anchor = at;
   model.isOpen.set(true);
-  // The first pass at once, then one a second while open.
-  refreshOnce();
-  refresh_ = base::RunLoop::main().scheduledTimer(kRefreshInterval, true, [self = weak_.weak()] {
-    if (WidgetController* c = self.get()) c->refreshOnce();
-  });
+  installMonitors();
+  // Before the first pass there is nothing to show: the pass presents it.
+  if (model.hasLooked) panel().present(anchor);
+  if (refresh_) refresh_->cancel();
+  refresh_ = base::runOnMain(refreshLoop(weak_.weak()));
 }
 
 void WidgetController::close() {
   expectMainThread("WidgetController.close");
   if (refresh_) {
-    refresh_->invalidate();
+    refresh_->cancel();
     refresh_.reset();
   }
+  if (panel_) panel_->orderOut();
   model.isOpen.set(false);
+  monitors_.clear();
 }
 
-void WidgetController::refreshOnce() {
-  ++passes_;
-  const base::Date now = base::Date::now();
-  if (!listDate_ || now.sinceReferenceDate - listDate_->sinceReferenceDate > kListReuse.count()) {
-    windows_ = source_.list ? source_.list() : std::vector<WidgetEntry>{};
-    listDate_ = base::Date::now();
+FloatingPanel& WidgetController::panel() {
+  if (!panel_) {
+    const WidgetsView content{&model, this};
+    panel_ = std::make_unique<FloatingPanel>("widgets", content.body());
+  }
+  return *panel_;
+}
+
+void WidgetController::installMonitors() {
+  if (!monitors_.empty()) return;
+  auto& events = platform::Platform::current().events();
+  const platform::EventMask mask = platform::eventMask(platform::EventType::leftMouseDown) |
+                                   platform::eventMask(platform::EventType::rightMouseDown);
+  // A click in another application closes the panel without arming the guard.
+  if (auto m = events.addGlobalMonitor(mask, [self = weak_.weak()](const platform::Event&) {
+        base::performOnMainThread([self] {
+          if (WidgetController* c = self.get()) c->close();
+        });
+      }))
+    monitors_.push_back(std::move(m));
+  if (auto m = events.addLocalMonitor(
+          mask, [self = weak_.weak()](const platform::Event& e) -> std::optional<platform::Event> {
+            WidgetController* c = self.get();
+            if (!c) return e;
+            if (c->panel_ && e.windowNumber && *e.windowNumber == c->panel_->windowNumber())
+              return e;
+            c->closedByClick = base::Date::now();
+            c->close();
+            return e;
+          }))
+    monitors_.push_back(std::move(m));
+}
+
+base::Task<void> WidgetController::refreshLoop(base::WeakPtr<WidgetController> self) {
+  while (!base::isCancelled()) {
+    co_await refreshOnce(self);
+    if (base::isCancelled() || !self.get()) break;
+    co_await base::sleep(kRefreshInterval);
+  }
+}
+
+base::Task<void> WidgetController::refreshOnce(base::WeakPtr<WidgetController> self) {
+  WidgetController* c = self.get();
+  if (!c) co_return;
+  ++c->passes_;
+  if (isLonger(c->listDate_, kListReuse)) {
+    auto listing = c->source_.list;
+    std::vector<WidgetEntry> listed;
+    if (listing) listed = co_await listing();
+    if (!(c = self.get())) co_return;
+    c->windows_ = std::move(listed);
+    c->listDate_ = base::Date::now();
     // Removals that took effect are forgotten; one that said it worked but
     // whose window is still there after a while did not: it shows again.
-    for (auto it = removing_.begin(); it != removing_.end();) {
-      const bool listed = std::any_of(windows_.begin(), windows_.end(), [&](const WidgetEntry& e) {
-        return e.windowID == it->first;
-      });
+    for (auto it = c->removing_.begin(); it != c->removing_.end();) {
+      const bool listed =
+          std::any_of(c->windows_.begin(), c->windows_.end(),
+                      [&](const WidgetEntry& e) { return e.windowID == it->first; });
       const bool overdue = it->second && !base::isLessThanAgo(it->second, kRemovalWait);
-      it = !listed || overdue ? removing_.erase(it) : std::next(it);
+      it = !listed || overdue ? c->removing_.erase(it) : std::next(it);
     }
   }
+  const std::vector<WidgetEntry> entries = c->windows_;
+  auto capture = c->source_.capture;
   std::vector<DesktopWidget> fresh;
-  for (const WidgetEntry& entry : windows_) {
-    if (removing_.count(entry.windowID)) continue;
-    DesktopWidget w{entry.windowID, entry.frame, entry.name, entry.appID, std::nullopt};
-    w.image = source_.capture ? source_.capture(entry) : std::nullopt;
-    if (!w.image) {
-      for (const DesktopWidget& old : model.widgets)
-        if (old.id == w.id) w.image = old.image;
-    }
-    fresh.push_back(std::move(w));
+  for (const WidgetEntry& entry : entries) {
+    if (!(c = self.get())) co_return;
+    if (c->removing_.count(entry.windowID)) continue;
+    std::optional<ui::Bitmap> previous;
+    for (const DesktopWidget& old : c->model.widgets)
+      if (old.id == entry.windowID) previous = old.image;
+    std::optional<ui::Bitmap> picture;
+    if (capture) picture = co_await capture(entry);
+    if (!picture) picture = std::move(previous);
+    fresh.push_back({entry.windowID, entry.frame, entry.name, entry.appID, std::move(picture)});
   }
-  if (!model.isOpen.get()) return;
-  model.widgets = std::move(fresh);
-  model.hasLooked = true;
+  if (!(c = self.get())) co_return;
+  // Closed while the pass waited: its widgets are dropped.
+  if (!c->model.isOpen.get()) co_return;
+  const bool changed = !c->model.hasLooked || !sameFrames(fresh, c->model.widgets);
+  c->model.hasLooked = true;
+  c->setWidgets(std::move(fresh));
+  if (changed || !c->panel().isVisible()) c->panel().present(c->anchor);
+}
+
+void WidgetController::setWidgets(std::vector<DesktopWidget> widgets) {
+  model.widgets = std::move(widgets);
+  model.changed.emit();
 }
 
 void WidgetController::remove(const DesktopWidget& chosen) {
@@ -76,15 +172,19 @@ void WidgetController::remove(const DesktopWidget& chosen) {
   // A copy: `chosen` may be an element of the list changed below.
   const DesktopWidget widget = chosen;
   removing_[widget.id] = std::nullopt;
-  std::erase_if(model.widgets, [id = widget.id](const DesktopWidget& w) { return w.id == id; });
-  auto removeOne = source_.remove;
-  base::DispatchQueue::global(base::QoS::userInitiated)
-      .async([removeOne, widget, self = weak_.weak()] {
-        const bool accepted = removeOne && removeOne(widget);
-        base::DispatchQueue::main().async([self, id = widget.id, accepted] {
-          if (WidgetController* c = self.get()) c->removalEnded(id, accepted);
-        });
-      });
+  ui::withAnimation(ui::Animation::spring(0.25, 0.85), [&] {
+    std::vector<DesktopWidget> left = model.widgets;
+    std::erase_if(left, [id = widget.id](const DesktopWidget& w) { return w.id == id; });
+    setWidgets(std::move(left));
+  });
+  if (panel_ && model.isOpen.get()) panel_->present(anchor);
+  base::runOnMain([](base::WeakPtr<WidgetController> self, DesktopWidget widget,
+                     std::function<bool(const DesktopWidget&)> removeOne) -> base::Task<void> {
+    const auto task = base::detached(base::QoS::userInitiated, removeOffMain(removeOne, widget));
+    const bool accepted = co_await task.value();
+    if (WidgetController* c = self.get()) c->removalEnded(widget.id, accepted);
+    co_await refreshOnce(self);
+  }(weak_.weak(), widget, source_.remove));
 }
 
 void WidgetController::removalEnded(std::uint32_t id, bool accepted) {
@@ -94,7 +194,22 @@ void WidgetController::removalEnded(std::uint32_t id, bool accepted) {
     it->second = base::Date::now();
   }
   listDate_.reset();
-  refreshOnce();
+}
+
+void WidgetController::openApp(const DesktopWidget& widget) {
+  expectMainThread("WidgetController.openApp");
+  const std::optional<std::string> app = widget.appID;
+  close();
+  if (!app) return;
+  auto& workspace = platform::Platform::current().workspace();
+  if (auto path = workspace.urlForApplication(*app))
+    workspace.openApplication(*path, platform::OpenConfiguration{}, nullptr);
+}
+
+void WidgetController::editWidgets() {
+  expectMainThread("WidgetController.editWidgets");
+  close();
+  base::detached(base::QoS::userInitiated, editOffMain(source_.editWidgets));
 }
 
 }  // namespace strandle

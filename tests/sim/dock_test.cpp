@@ -105,3 +105,74 @@ TEST_F(DockTest, MissingPrivateFunctionLooksUpAbsent) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// The Dock on two displays side by side, its bottom edges at y 982 and 1080
+// (screen coordinates 0 and -98).
+constexpr const char* kTwoDisplays = R"({
+  "displays": [{"id": 1, "frame": [0, 0, 1512, 982]},
+               {"id": 2, "frame": [1512, 0, 1920, 1080]}],
+  "dock": {"autoHide": false, "orientation": 2},
+  "pointer": [700, 500]})";
+
+class DockDisplaysTest : public SimTest {
+ protected:
+  std::map<std::uint32_t, double> strips() const {
+    std::map<std::uint32_t, double> out;
+    for (const auto& [display, depth] : mac_->dockState().strips)
+      if (depth > 0) out[display] = depth;
+    return out;
+  }
+};
+
+TEST_F(DockDisplaysTest, TheDockMovesToTheDisplayWhoseBottomEdgeThePointerRestsOn) {
+  load(kTwoDisplays);
+  ASSERT_EQ(strips().size(), 1u);
+  const double depth = strips().at(1);
+  mac_->movePointer({2400, -98});
+  scheduler_.advanceBy(base::Seconds(0.34));
+  EXPECT_EQ(mac_->dockDisplay().id, 1u);  // not rested long enough yet
+  scheduler_.advanceBy(base::Seconds(0.02));
+  // It slides down out of display 1 first, then comes up on display 2.
+  scheduler_.advanceBy(base::Seconds(0.15));
+  ASSERT_TRUE(mac_->dockListFrame());
+  EXPECT_GT(mac_->dockListFrame()->maxY(), 982);
+  EXPECT_LT(mac_->dockListFrame()->minX(), 1512);
+  scheduler_.advanceBy(base::Seconds(0.2));
+  EXPECT_EQ(mac_->dockDisplay().id, 2u);
+  EXPECT_GE(mac_->dockListFrame()->minX(), 1512);
+  scheduler_.advanceBy(base::Seconds(0.4));
+  EXPECT_EQ(mac_->dockListFrame()->maxY(), 1080);
+  EXPECT_EQ(strips(), (std::map<std::uint32_t, double>{{2, depth}}));
+  EXPECT_EQ(mac_->dump()["dock"]["display"], 2);
+}
+
+TEST_F(DockDisplaysTest, ThePointerPassingTheEdgeOrASideDockDoesNotMoveIt) {
+  load(kTwoDisplays);
+  mac_->movePointer({2400, -98});
+  scheduler_.advanceBy(base::Seconds(0.2));
+  mac_->movePointer({2400, 300});  // on before it rested
+  scheduler_.advanceBy(base::Seconds(2));
+  EXPECT_EQ(mac_->dockDisplay().id, 1u);
+  mac_->setDock({{"orientation", 3}}, "test");
+  scheduler_.advanceBy(base::Seconds(1));
+  mac_->movePointer({2400, -98});
+  scheduler_.advanceBy(base::Seconds(2));
+  EXPECT_EQ(mac_->dockDisplay().id, 1u);
+}
+
+TEST_F(DockDisplaysTest, ADockWhoseDisplayGoesIsOnTheMainDisplayAgain) {
+  load(kTwoDisplays);
+  mac_->movePointer({2400, -98});
+  scheduler_.advanceBy(base::Seconds(2));
+  ASSERT_EQ(mac_->dockDisplay().id, 2u);
+  mac_->disconnectDisplay(2);
+  scheduler_.advanceBy(base::Seconds(1));
+  EXPECT_EQ(mac_->dockDisplay().id, 1u);
+  EXPECT_EQ(strips().count(1), 1u);
+}
+
+}  // namespace
+}  // namespace sim
