@@ -90,6 +90,7 @@ View SettingsView::body() const {
                          content(pane, *owner)
                              .frame({.maxWidth = infinity, .alignment = Alignment::topLeading()})
                              .padding({6, 20, 24, 20}))
+                  .accessibilityIdentifier("paneContent")
                   .id(std::string(info(pane).rawValue));
           View column =
               VStack({.spacing = 8, .alignment = Alignment::leading()},
