@@ -110,7 +110,11 @@ SettingsController& AppController::settings() {
                          call([](AppController& app, BarStyle style) { app.setStyle(style); }),
                          call([](AppController& app, GlassKind kind) { app.setGlass(kind); }),
                          call([](AppController& app) { app.fitDock(); }),
-                         [] { LoginItem::toggle(); }, std::move(bars)});
+                         [] { LoginItem::toggle(); }, std::move(bars),
+                         // Added for the panes.
+                         [](const std::string& anchor) {
+                           PermissionsWindow::openPrivacyPane(anchor);
+                         }});
   }
   return *settings_;
 }

@@ -56,6 +56,8 @@ class HostPlatform : public platform::Platform {
   }
   platform::ScreenCapture* screenCapture() override { return mac_.screenCapture(); }
   platform::UpdateFramework* updateFramework() override { return mac_.updateFramework(); }
+  platform::DesktopPictures* desktopPictures() override { return mac_.desktopPictures(); }
+  platform::ColorPanel* colorPanel() override { return mac_.colorPanel(); }
 
   sim::SimulatedMac& mac() { return mac_; }
   const sim::SimulatedMac& mac() const { return mac_; }

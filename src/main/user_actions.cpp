@@ -12,6 +12,7 @@
 #include "platform/window_server.h"
 #include "sim/services.h"
 #include "ui/drag_session.h"
+#include "ui/scroll_view.h"
 #include "ui/window.h"
 
 namespace strandle {
@@ -49,6 +50,8 @@ void UserActions::perform(const sim::TimelineAction& a) {
       throw sim::ScenarioError(fmt::format("{}: \"flags\" must be a number", when(a)));
     click(pointOrTarget(a, "point", "target"), right,
           flags == a.fields.end() ? 0 : flags->get<std::uint64_t>());
+  } else if (a.action == "scroll") {
+    scroll(a);
   } else if (a.action == "hover") {
     moveTo(pointOrTarget(a, "point", "target"));
   } else if (a.action == "drag" && a.fields.contains("toValue")) {
@@ -91,10 +94,20 @@ base::Point UserActions::aimAt(const sim::TimelineAction& a, const char* key) {
         fmt::format("{}: \"{}\" must be a label or {{\"label\": ...}} / {{\"identifier\": ...}}",
                     when(a), key));
   std::vector<const ui::Window*> windows;
+  std::vector<ui::Window*> scrollable;
   for (const auto& w : host_.visibleWindows())
-    if (const auto* window = programWindow(w.window)) windows.push_back(window);
-  for (const auto& query : queries)
+    if (auto* window = programWindow(w.window)) {
+      windows.push_back(window);
+      scrollable.push_back(window);
+    }
+  for (const auto& query : queries) {
+    // A view scrolled out of sight is scrolled into it first, as the user would.
+    if (ui::scrollIntoView(scrollable, query) == false)
+      throw sim::ScenarioError(
+          fmt::format("{}: the view {} lies scrolled out of view and cannot be scrolled into it",
+                      when(a), describe(*target)));
     if (auto element = ui::findAccessible(windows, query)) return element->center();
+  }
   throw sim::ScenarioError(
       fmt::format("{}: no visible view with the accessibility label or identifier {}", when(a),
                   describe(*target)));
@@ -325,6 +338,43 @@ void UserActions::dragSliderToValue(const sim::TimelineAction& a) {
   press(from, false);
   dragTo(to, false);
   release(to, false);
+}
+
+void UserActions::scroll(const sim::TimelineAction& a) {
+  const auto delta = a.fields.find("delta");
+  double dx = 0, dy = 0;
+  if (delta != a.fields.end() && delta->is_number()) {
+    dy = delta->get<double>();
+  } else if (delta != a.fields.end() && delta->is_array() && delta->size() == 2 &&
+             (*delta)[0].is_number() && (*delta)[1].is_number()) {
+    dx = (*delta)[0].get<double>();
+    dy = (*delta)[1].get<double>();
+  } else {
+    throw sim::ScenarioError(
+        fmt::format("{}: \"delta\" must be a number of points or [dx, dy]", when(a)));
+  }
+  scrollAt(pointOrTarget(a, "point", "target"), dx, dy);
+}
+
+void UserActions::scrollAt(base::Point screen, double dx, double dy) {
+  if (host_.mac().pointer() != screen) moveTo(screen);
+  // The wheel's deltas as the Mac reports them: content moving down is positive.
+  const auto hit = windowAt(screen);
+  auto* events = dynamic_cast<sim::SimEvents*>(&host_.mac().events());
+  if (events) {
+    platform::Event e;
+    e.type = platform::EventType::scrollWheel;
+    e.locationInScreen = screen;
+    e.deltaX = -dx;
+    e.deltaY = -dy;
+    e.windowNumber = hit && hit->second ? std::optional<int>(hit->first) : std::nullopt;
+    e.timestamp = base::Scheduler::current().now().sinceBoot.count();
+    events->dispatch(e, hit && hit->second);
+  }
+  if (!hit || !hit->second) return;
+  for (const auto& w : host_.visibleWindows())
+    if (w.number == hit->first)
+      if (auto* window = programWindow(w.window)) window->scrollWheel(screen, -dx, -dy);
 }
 
 void UserActions::click(base::Point screen, bool right, std::uint64_t flags) {

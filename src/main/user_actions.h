@@ -1,10 +1,11 @@
 #pragma once
 // What the user does that the simulated Mac hands to the runner: quitting
 // Strandle, choosing from its status item's menu, and the pointer (moves,
-// clicks, right clicks, drags) reaching the program's windows or the other
+// clicks, right clicks, drags, wheel turns) reaching the program's windows or the other
 // apps'. The timeline's actions and the live window's mouse both come here.
 // A click aimed at a `target` finds the first visible view of the program
-// whose accessibility label or identifier matches, front to back.
+// whose accessibility label or identifier matches, front to back, scrolled
+// into view first when a scroll view hides it.
 
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ class UserActions {
   void release(base::Point screen, bool right);
   void dragTo(base::Point screen, bool right);
   void click(base::Point screen, bool right, std::uint64_t flags = 0);
+  // A wheel turn over the point: `dy` points further down the content
+  // (negative: back up), `dx` further towards its trailing end.
+  void scrollAt(base::Point screen, double dx, double dy);
 
   // The user asks Strandle to quit (its termination steps run).
   void quit();
@@ -43,6 +47,8 @@ class UserActions {
   // "drag" with "toValue": a press on the centre of the slider named by
   // "target", a drag to where it shows that value, and the release there.
   void dragSliderToValue(const sim::TimelineAction& action);
+  // "scroll": a wheel turn of "delta" at "point" or over "target".
+  void scroll(const sim::TimelineAction& action);
   // The program's window that took the press hears the move (sliders follow it).
   void dragInPressedWindow(base::Point screen);
   void chooseFromStatusMenu(const sim::TimelineAction& action, const std::string& title);

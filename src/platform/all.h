@@ -5,6 +5,7 @@
 #include "platform/alerts.h"
 #include "platform/apple_events.h"
 #include "platform/application.h"
+#include "platform/desktop_pictures.h"
 #include "platform/distributed_notifications.h"
 #include "platform/dock.h"
 #include "platform/events.h"

@@ -37,6 +37,8 @@ class UpdateFramework;
 class PowerManagement;
 class AppleEvents;
 class DistributedNotificationCenter;
+class DesktopPictures;
+class ColorPanel;
 
 class Platform {
  public:
@@ -76,6 +78,9 @@ class Platform {
   // The update framework loaded from the program's bundle; none when the
   // bundle does not carry it.
   virtual UpdateFramework* updateFramework() { return nullptr; }
+  // Desktop pictures and the colour panel; none where there are none.
+  virtual DesktopPictures* desktopPictures() { return nullptr; }
+  virtual ColorPanel* colorPanel() { return nullptr; }
 
   // The installed platform (one while the program runs).
   static Platform& current();

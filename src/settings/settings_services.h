@@ -6,6 +6,7 @@
 // references and calls. Main thread.
 
 #include <functional>
+#include <string>
 
 #include "stores/bar_look.h"
 
@@ -50,6 +51,11 @@ struct SettingsServices {
     std::function<void()> rebuild;
   };
   Bars bars;
+
+  // --- The panes ---
+  // Opens a privacy page of System Settings by its anchor
+  // ("Privacy_Accessibility", "Privacy_ScreenCapture").
+  std::function<void(const std::string&)> openPrivacyPane{};
 };
 
 }  // namespace strandle

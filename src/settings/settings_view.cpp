@@ -6,11 +6,19 @@
 #include "base/task.h"
 #include "platform/accessibility.h"
 #include "platform/platform.h"
+#include "settings/about_pane.h"
+#include "settings/appearance_pane.h"
+#include "settings/bar_preview.h"
+#include "settings/desktop_picture.h"
+#include "settings/files_pane.h"
 #include "settings/general_pane.h"
+#include "settings/indicators_pane.h"
 #include "settings/kit_style.h"
+#include "settings/permissions_pane.h"
 #include "settings/settings_controller.h"
 #include "settings/settings_sidebar.h"
 #include "settings/symbol_tile.h"
+#include "settings/tools_pane.h"
 #include "stores/bar_settings.h"
 #include "system/thumbnail_service.h"
 
@@ -20,18 +28,34 @@ using namespace ui;
 
 namespace {
 
-// The panes a later change builds show an empty content until then.
-View placeholder() {
-  return EmptyView();
-}
-
-View content(SettingsPane pane, SettingsController& controller) {
+View content(SettingsPane pane, SettingsController& controller, State<SettingsViewState> state) {
+  SettingsController* owner = &controller;
   switch (pane) {
     case SettingsPane::general:
-      return GeneralPane{&controller}.body();
-    default:
-      return placeholder();
+      return GeneralPane{owner}.body();
+    case SettingsPane::appearance:
+      return AppearancePane{
+          owner, [state] { return state->height; },
+          [state](double h) { state.update([h](SettingsViewState& s) { s.height = h; }); }}
+          .body();
+    case SettingsPane::indicators:
+      return IndicatorsPane{&controller.services().look}.body();
+    case SettingsPane::favorites:
+      return FilesPane{owner}.body();
+    case SettingsPane::tools:
+      return ToolsPane{owner}.body();
+    case SettingsPane::permissions:
+      return PermissionsPane{
+          owner,
+          [state](bool missing) {
+            if (state->isMissingPermission == missing) return;
+            state.update([missing](SettingsViewState& s) { s.isMissingPermission = missing; });
+          }}
+          .body();
+    case SettingsPane::about:
+      return AboutPane{owner}.body();
   }
+  return EmptyView();
 }
 
 // Runs at every opening and closing of the panel (and when first shown):
@@ -43,6 +67,7 @@ base::Task<void> refresh(State<SettingsViewState> state) {
     s.height = height;
     s.isMissingPermission = missing;
   });
+  DesktopPicture::shared().refresh();
   co_return;
 }
 
@@ -87,13 +112,22 @@ View SettingsView::body() const {
                   .padding({8, 8, 8, 0});
           View scroller =
               ScrollView(Axis::vertical,
-                         content(pane, *owner)
+                         content(pane, *owner, state)
                              .frame({.maxWidth = infinity, .alignment = Alignment::topLeading()})
                              .padding({6, 20, 24, 20}))
+                  .accessibilityIdentifier("paneContent")
                   .id(std::string(info(pane).rawValue));
+          const SettingsServices& app = owner->services();
+          View accessory =
+              pane == SettingsPane::indicators ? DotColorActions{&app.look}.body() : EmptyView();
+          View preview =
+              info(pane).showsPreview
+                  ? BarPreview{&app.store, &app.look, state->height}.body().padding({6, 20, 0, 20})
+                  : EmptyView();
           View column =
-              VStack({.spacing = 8, .alignment = Alignment::leading()},
-                     {PaneHeader{pane}.body().padding({18, 20, 0, 20}), scroller})
+              VStack(
+                  {.spacing = 8, .alignment = Alignment::leading()},
+                  {PaneHeader{pane, accessory}.body().padding({18, 20, 0, 20}), preview, scroller})
                   .frame(
                       {.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top()});
           return HStack({.spacing = 0}, {std::move(sidebar), std::move(column)})

@@ -10,6 +10,7 @@
 
 #include "base/scheduler.h"
 #include "sim/apple_events.h"
+#include "sim/desktop.h"
 #include "sim/power.h"
 #include "sim/screen_capture.h"
 #include "sim/services.h"
@@ -73,6 +74,8 @@ SimulatedMac::SimulatedMac(const Scenario& scenario, Options options)
   userNotifications_->allowed = scenario.notificationsAllowed;
   screenCapture_ = std::make_unique<SimScreenCapture>(*this);
   updateFramework_ = std::make_unique<SimUpdateFramework>(*this);
+  desktopPictures_ = std::make_unique<SimDesktopPictures>(*this);
+  colorPanel_ = std::make_unique<SimColorPanel>();
   buildPower(scenario);
 
   home_ = options.home;
@@ -180,6 +183,12 @@ platform::ScreenCapture* SimulatedMac::screenCapture() {
 }
 platform::UpdateFramework* SimulatedMac::updateFramework() {
   return updateFramework_.get();
+}
+platform::DesktopPictures* SimulatedMac::desktopPictures() {
+  return desktopPictures_.get();
+}
+platform::ColorPanel* SimulatedMac::colorPanel() {
+  return colorPanel_.get();
 }
 platform::LogStore& SimulatedMac::logStore() {
   return *logStore_;

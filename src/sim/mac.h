@@ -50,6 +50,8 @@ class SimLoginItems;
 class SimUserNotifications;
 class SimScreenCapture;
 class SimUpdateFramework;
+class SimDesktopPictures;
+class SimColorPanel;
 class SimPower;
 class SimAppleEvents;
 class SimDistributedNotifications;
@@ -92,6 +94,8 @@ class SimulatedMac : public platform::Platform {
   platform::UserNotifications& userNotifications() override;
   platform::ScreenCapture* screenCapture() override;
   platform::UpdateFramework* updateFramework() override;
+  platform::DesktopPictures* desktopPictures() override;
+  platform::ColorPanel* colorPanel() override;
   platform::PowerManagement& power() override;
   platform::DistributedNotificationCenter& distributedNotifications() override;
   platform::AppleEvents& appleEvents() override;
@@ -421,6 +425,8 @@ class SimulatedMac : public platform::Platform {
   std::unique_ptr<SimUserNotifications> userNotifications_;
   std::unique_ptr<SimScreenCapture> screenCapture_;
   std::unique_ptr<SimUpdateFramework> updateFramework_;
+  std::unique_ptr<SimDesktopPictures> desktopPictures_;
+  std::unique_ptr<SimColorPanel> colorPanel_;
   std::unique_ptr<SimPower> power_;
   std::unique_ptr<SimDistributedNotifications> distributedNotifications_;
   std::unique_ptr<SimAppleEvents> appleEvents_;

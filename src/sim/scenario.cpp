@@ -145,6 +145,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"click", {"target", "point", "button", "flags"}},
       {"rightClick", {"target", "point", "flags"}},
       {"hover", {"target", "point"}},
+      {"scroll", {"target", "point", "delta"}},
       {"drag", {"target", "from", "to", "toTarget", "files", "toValue"}},
       {"key", {"code", "flags", "bundle"}},
       {"copy", {"text", "image", "files", "types", "app"}},

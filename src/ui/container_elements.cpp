@@ -1,4 +1,4 @@
-// Containers of the declarative kit: groups, stacks, grids, scroll views,
+// Containers of the declarative kit: groups, stacks, grids,
 // conditions, buttons, geometry readers, stateful views and representable
 // views, and the builders that make them.
 
@@ -268,45 +268,6 @@ class GridElement final : public Element {
   std::vector<View> children_;
 };
 
-class ScrollElement final : public Modifier {
- public:
-  ScrollElement(View c, Axis a) : Modifier(std::move(c)), a_(a) {}
-  std::string kind() const override { return "ScrollView"; }
-  Proposal inner(Proposal p) const {
-    if (a_ == Axis::horizontal)
-      p.width.reset();
-    else
-      p.height.reset();
-    return p;
-  }
-  base::Size sizeThatFits(Node& n, Proposal p) const override {
-    const base::Size c = measure(n.children[0], inner(p));
-    return {p.width && std::isfinite(*p.width) ? *p.width : c.width,
-            p.height && std::isfinite(*p.height) ? *p.height : c.height};
-  }
-  void place(Node& n, base::Rect r) const override {
-    n.frame = r;
-    const base::Size c = measure(n.children[0], inner({r.width(), r.height()}));
-    placeChild(n.children[0], {r.minX(), r.minY(), a_ == Axis::horizontal ? c.width : r.width(),
-                               a_ == Axis::vertical ? c.height : r.height()});
-  }
-  void render(const Node& n, RenderContext& rc) const override {
-    const base::Rect f = rc.frameOf(n);
-    cairo_save(rc.cr);
-    cairo_rectangle(rc.cr, f.minX(), f.minY(), f.width(), f.height());
-    cairo_clip(rc.cr);
-    rc.renderChildren(n);
-    cairo_restore(rc.cr);
-  }
-  bool describe(const Node&, std::string& line) const override {
-    line += a_ == Axis::horizontal ? " horizontal" : " vertical";
-    return true;
-  }
-
- private:
-  Axis a_;
-};
-
 class ConditionalElement final : public Element {
  public:
   ConditionalElement(bool c, View t, View e) : c_(c), t_(std::move(t)), e_(std::move(e)) {}
@@ -436,10 +397,6 @@ View LazyVGrid(std::vector<GridItem> columns, double spacing, std::vector<View> 
 
 View LazyHGrid(std::vector<GridItem> rows, double spacing, std::vector<View> children) {
   return make<GridElement>(false, std::move(rows), spacing, std::move(children));
-}
-
-View ScrollView(Axis axis, View content) {
-  return make<ScrollElement>(std::move(content), axis);
 }
 
 View Group(std::vector<View> children) {

@@ -79,6 +79,15 @@ class HostingView : public NativeView {
   void mouseEntered(const MouseEvent& e, const TrackingArea& area) override;
   void mouseExited(const MouseEvent& e, const TrackingArea& area) override;
 
+  // --- Scrolling (scroll_view.cpp) ---
+  // Moves the innermost scroll view under the pointer that can still move
+  // that way; the rest of the tree is left alone.
+  void scrollWheel(const ScrollWheelEvent& e) override;
+  // Scrolls the view labelled or identified `query` into its scroll views'
+  // visible parts (laid out at once). None when no such view shows here;
+  // false when a scroll view around it cannot show it.
+  std::optional<bool> scrollToVisible(std::string_view query);
+
   // --- Drag and drop (points in this view's space) ---
   std::optional<DragItem> dragItemAt(base::Point p);
   // What the view under `p` offers to drag, with that view's frame here.

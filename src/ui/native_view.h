@@ -35,6 +35,13 @@ struct MouseEvent {
   std::uint64_t modifierFlags = 0;  // as platform::Event carries them
 };
 
+// A turn of the scroll wheel (or a two-finger swipe), with the Mac's
+// deltas: a positive deltaY moves the content down, towards its top.
+struct ScrollWheelEvent {
+  base::Point locationInWindow;  // window space (y up)
+  double deltaX = 0, deltaY = 0;
+};
+
 // Autoresizing mask bits, as the Mac numbers them.
 namespace Autoresizing {
 inline constexpr unsigned none = 0;
@@ -147,6 +154,9 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
   virtual void rightMouseDown(const MouseEvent&) {}
   virtual void mouseEntered(const MouseEvent&, const TrackingArea&) {}
   virtual void mouseExited(const MouseEvent&, const TrackingArea&) {}
+  // The view under the pointer hears the wheel first; by default it passes
+  // it on to its superview (scroll_view.cpp).
+  virtual void scrollWheel(const ScrollWheelEvent& e);
 
   // --- Tracking areas ---
   std::uint64_t addTrackingArea(base::Rect rect, unsigned options);

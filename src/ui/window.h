@@ -132,6 +132,9 @@ class Window : public platform::OwnWindow {
   void mouseDragged(base::Point screen);
   bool click(base::Point screen, bool applicationIsActive = false, std::uint64_t modifierFlags = 0);
   bool rightClick(base::Point screen, bool applicationIsActive = false);
+  // A wheel turn over the point reaches the innermost view there (which
+  // passes it on up when it does not scroll); false when no view is there.
+  bool scrollWheel(base::Point screen, double deltaX, double deltaY);
   // Re-evaluates tracking areas at the last pointer location (after layout).
   void updateTrackingAreas();
 

@@ -201,5 +201,14 @@ TEST_F(ScenarioRunTest, ASettingsSessionIsScriptedByLabels) {
             platform::PlistValue(false));
 }
 
+TEST_F(ScenarioRunTest, AWheelScrollsAndAClickReachesAViewBelowTheFold) {
+  const auto o = run({"--scenario", scenario("settings_scroll.json"), "--home", path("home"),
+                      "--dump", path("state.json")});
+  ASSERT_EQ(o.status, 0) << o.err;
+  // "Switch" lies below the General pane's fold: the click scrolled it into view.
+  EXPECT_EQ(preference(path("home"), "com.tarnell.Morvane", "mode"),
+            platform::PlistValue("systemDock"));
+}
+
 }  // namespace
 }  // namespace strandle

@@ -10,8 +10,6 @@
 #include "platform/login_items.h"
 #include "settings/general_pane.h"
 #include "settings/settings_fixture.h"
-#include "ui/hosting_view.h"
-#include "ui/window.h"
 
 namespace strandle {
 namespace {
@@ -113,17 +111,11 @@ TEST_F(GeneralPaneTest, TurningTipsOnResetsTheCountAndOffDismisses) {
 TEST_F(GeneralPaneTest, SwitchClosesTheSettingsAndHandsTheScreenToTheSystemDock) {
   start();
   open();
-  // The pane is taller than the panel: it is shown whole in a window of its own.
-  ui::Window tall("test");
-  auto host = std::make_shared<ui::HostingView>(GeneralPane{&settings()}.body().frame(480, 700));
-  tall.setFrame({0, 100, 480, 700});
-  tall.setContentView(host);
-  tall.orderFrontRegardless();
-  host->update();
-  const auto button = tall.findAccessible("Switch");
-  ASSERT_TRUE(button);
-  tall.click(button->center(), true);
-  settle();
+  // The card lies below the panel's fold: the click scrolls it into sight.
+  const auto hidden = panel().findAccessible("Switch");
+  ASSERT_TRUE(hidden);
+  EXPECT_LT(hidden->screenFrame.minY(), panel().frame().minY());
+  clickOn("Switch");
   EXPECT_FALSE(settings().isOpen.get());
   EXPECT_EQ(controller().mode(), BarMode::systemDock);
   EXPECT_TRUE(controller().statusItem());

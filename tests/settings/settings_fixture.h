@@ -10,6 +10,7 @@
 #include "settings/settings_controller.h"
 #include "shell_fixture.h"
 #include "sim/services.h"
+#include "ui/scroll_view.h"
 
 namespace strandle {
 
@@ -41,9 +42,11 @@ class SettingsTest : public ShellTest {
     panel().hosting().update();
     return panel().findAccessible(label).has_value();
   }
-  // A click on the view labelled `label` inside the panel.
+  // A click on the view labelled `label` inside the panel, scrolled into
+  // sight first when the pane's scroll view hides it.
   void clickOn(const std::string& label) {
     panel().hosting().update();
+    ASSERT_EQ(ui::scrollIntoView({&panel()}, label), true) << label;
     const auto found = panel().findAccessible(label);
     ASSERT_TRUE(found) << label;
     panel().click(found->center(), true);

@@ -1,0 +1,217 @@
+#include "settings/files_pane.h"
+
+#include <memory>
+#include <set>
+
+#include "model/dock_store.h"
+#include "panelkit/hover_tracking.h"
+#include "platform/alerts.h"
+#include "platform/application.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "settings/icon_bitmaps.h"
+#include "settings/kit_style.h"
+#include "settings/pill_button_style.h"
+#include "settings/settings_card.h"
+#include "settings/settings_controller.h"
+#include "settings/settings_rows.h"
+#include "ui/animation.h"
+
+namespace strandle {
+
+using namespace ui;
+
+namespace {
+
+Animation favoritesSpring() {
+  return Animation::spring(0.22, 0.85, 0);
+}
+
+std::string keyOf(const std::string& path) {
+  return FileURL::fromPath(path).standardized().path();
+}
+
+std::string displayName(const std::string& path) {
+  if (!platform::Platform::isInstalled()) return path;
+  return platform::Platform::current().fileSystem().displayName(path);
+}
+
+void addAsTile(DockStore& store, const std::vector<std::string>& paths) {
+  const int n = static_cast<int>(store.favorites->size());
+  const auto items = favoriteItemsFor(store, paths);
+  if (!items.empty()) store.insertFavorites(items, FavoriteTarget::gap(n));
+}
+
+}  // namespace
+
+std::vector<PlaceFolder> placeFolders() {
+  if (!platform::Platform::isInstalled()) return {};
+  auto& files = platform::Platform::current().fileSystem();
+  using F = platform::StandardFolder;
+  return {{files.folder(F::downloads), "Files you download.", "DownloadsFolder"},
+          {files.folder(F::desktop), "What lies on your desktop.", "DesktopFolderIcon"},
+          {files.folder(F::documents), "Your documents folder.", "DocumentsFolderIcon"},
+          {files.folder(F::systemApplications), "Every app, to open one quickly.",
+           "ApplicationsFolderIcon"},
+          {files.homeDirectory(), "Your home folder.", "HomeFolderIcon"}};
+}
+
+std::string abbreviatingWithTilde(const std::string& path) {
+  if (!platform::Platform::isInstalled()) return path;
+  const std::string home = platform::Platform::current().fileSystem().homeDirectory();
+  if (path == home) return "~";
+  if (path.size() > home.size() && path.compare(0, home.size(), home) == 0 &&
+      path[home.size()] == '/')
+    return "~" + path.substr(home.size());
+  return path;
+}
+
+std::vector<FavoriteItem> favoriteItemsFor(const DockStore& store,
+                                           const std::vector<std::string>& paths) {
+  std::vector<FavoriteItem> out;
+  std::set<std::string> given;
+  for (const std::string& path : paths) {
+    FavoriteItem item = FavoriteItem::fromURL(FileURL::fromPath(path));
+    if (!given.insert(item.id()).second) continue;
+    for (const FavoriteTile& tile : store.favorites.get())
+      for (const FavoriteItem& stored : tile.items)
+        if (stored.id() == item.id()) item = stored;
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+void chooseFavorites(DockStore& store) {
+  if (!platform::Platform::isInstalled()) return;
+  auto& mac = platform::Platform::current();
+  platform::OpenPanelRequest request;
+  request.message = "Choose folders, documents or apps to add to Favorites.";
+  request.canChooseFiles = true;
+  request.canChooseDirectories = true;
+  request.allowsMultipleSelection = true;
+  mac.application().activate(true);
+  const std::vector<std::string> chosen = mac.alerts().runOpenPanel(request);
+  if (chosen.empty()) return;
+  withAnimation(favoritesSpring(), [&] { addAsTile(store, chosen); });
+}
+
+View settings::FileRow::body() const {
+  View row = HStack({.spacing = 10},
+                    {View(Image(icon).resizable().interpolation(Interpolation::high)).frame(28, 28),
+                     SettingsRow{title, caption, accessory}.body().padding({0, -12, 0, 0})})
+                 .padding({0, 12, 0, 0});
+  if (!action) return row;
+  return Button(action, row.contentShape(Shape::rectangle()))
+      .buttonStyle(PlainButtonStyle())
+      .accessibilityLabel(title);
+}
+
+View settings::StepButton::body() const {
+  const std::string name = symbol;
+  const bool enabled = isEnabled;
+  const auto act = action;
+  View button = WithState<bool>(false, [name, enabled, act](State<bool> hovered) {
+    View label = SymbolImage(name)
+                     .font(Font::system(10, FontWeight::bold))
+                     .frame(22, 22)
+                     .background(Circle().fill(kit::primary(*hovered ? 0.14 : 0.07)))
+                     .contentShape(Shape::circle());
+    View b = Button(act, std::move(label))
+                 .buttonStyle(PlainButtonStyle())
+                 .disabled(!enabled)
+                 .opacity(enabled ? 1 : 0.4);
+    return onHoverTracked(std::move(b), [hovered](bool inside) {
+      if (*hovered != inside) hovered.set(inside);
+    });
+  });
+  return identifier.empty() ? button : button.accessibilityIdentifier(identifier);
+}
+
+View FilesPane::body() const {
+  SettingsController* owner = controller;
+  DockStore* store = &owner->services().store;
+  BarLook* look = &owner->services().look;
+  auto subscribe = [store, look](std::function<void()> invalidate) -> std::shared_ptr<void> {
+    auto subs = std::make_shared<std::vector<base::Subscription>>();
+    subs->push_back(store->favorites.observe(invalidate));
+    subs->push_back(look->showsTrash.observe([invalidate](bool) { invalidate(); }));
+    return subs;
+  };
+  return Observing(subscribe, [store, look] {
+    // Every favourite item in bar order, with its comparison key.
+    std::vector<std::pair<std::string, FavoriteItem>> all;
+    for (const FavoriteTile& tile : store->favorites.get())
+      for (const FavoriteItem& item : tile.items) all.emplace_back(keyOf(item.id()), item);
+    const std::vector<PlaceFolder> places = placeFolders();
+    std::set<std::string> placeKeys;
+    for (const PlaceFolder& place : places) placeKeys.insert(keyOf(place.path));
+
+    std::vector<View> placeRows;
+    for (const PlaceFolder& place : places) {
+      std::optional<std::string> match;
+      for (const auto& [key, item] : all)
+        if (key == keyOf(place.path)) {
+          match = item.id();
+          break;
+        }
+      const std::string path = place.path;
+      placeRows.push_back(settings::FileRow{fileIconBitmap(path), displayName(path), place.caption,
+                                            SwitchMark{match.has_value()}.body(),
+                                            [store, match, path] {
+                                              withAnimation(favoritesSpring(), [&] {
+                                                if (match)
+                                                  store->removeFavorite(*match);
+                                                else
+                                                  addAsTile(*store, {path});
+                                              });
+                                            }}
+                              .body()
+                              .id(path));
+    }
+    View folders =
+        SettingsCard{"Folders",
+                     "Each opens as a stack above the bar. Drag them along the bar to change their "
+                     "order.",
+                     std::move(placeRows)}
+            .body();
+
+    std::vector<View> otherRows;
+    std::set<std::string> listed;
+    for (const auto& [key, item] : all) {
+      if (placeKeys.count(key) || !listed.insert(item.id()).second) continue;
+      const std::string path = item.id();
+      otherRows.push_back(settings::FileRow{
+          fileIconBitmap(path), item.displayName(), abbreviatingWithTilde(path),
+          pillButton("Remove", PillButtonStyle::Kind::destructive,
+                     [store, path] {
+                       withAnimation(favoritesSpring(), [&] { store->removeFavorite(path); });
+                     })
+              .accessibilityIdentifier("Remove " + path)}
+                              .body()
+                              .id(path));
+    }
+    otherRows.push_back(SettingsRow{
+        "Add a folder or file", "Any folder, document or app, from anywhere on your Mac.",
+        pillButton("Choose…", PillButtonStyle::Kind::prominent, [store] {
+          chooseFavorites(*store);
+        })}.body());
+    View others = SettingsCard{"Also in Favorites",
+                               "Drop files and folders on the bar to add them to Favorites, or on "
+                               "another one to share a 2×2 box.",
+                               std::move(otherRows)}
+                      .body();
+    View trash =
+        SettingsCard{"Trash",
+                     std::nullopt,
+                     {SwitchRow{"Show the Trash",
+                                "Drop files on it to move them to the Trash; right-click it to "
+                                "empty it.",
+                                look->showsTrash.get(),
+                                [look] { look->showsTrash.set(!look->showsTrash.get()); }}
+                          .body()}}
+            .body();
+    return VStack({.spacing = 18, .alignment = Alignment::leading()}, {folders, others, trash});
+  });
+}
+
+}  // namespace strandle

@@ -1,0 +1,56 @@
+#pragma once
+// The simulated Mac's desktop pictures and colour panel. A display's
+// desktop picture is its wallpaper colour: its file is named after the
+// colour ("/System/Library/Desktop Pictures/335577.heic") and decodes to a
+// picture of the display's shape shaded from that colour; a wallpaper that
+// is no colour names a file that cannot be decoded. The colour panel keeps
+// its colour, level and callbacks; tests and the timeline pick colours in it
+// and close it as the user would. Main thread.
+
+#include <functional>
+
+#include "platform/desktop_pictures.h"
+
+namespace sim {
+
+class SimulatedMac;
+
+class SimDesktopPictures : public platform::DesktopPictures {
+ public:
+  static constexpr const char* kFolder = "/System/Library/Desktop Pictures/";
+  explicit SimDesktopPictures(SimulatedMac& mac) : mac_(mac) {}
+  std::optional<std::string> desktopImageURL(const platform::Screen& screen) override;
+  platform::ImageRef thumbnail(const std::string& path, int maxPixelSize) override;
+  // How many pictures were decoded so far.
+  int decodeCount() const { return decodes_; }
+
+ private:
+  SimulatedMac& mac_;
+  int decodes_ = 0;
+};
+
+class SimColorPanel : public platform::ColorPanel {
+ public:
+  bool exists() const override { return exists_; }
+  bool isVisible() const override { return visible_; }
+  void show(platform::PanelColor color, int windowLevel,
+            std::function<void(platform::PanelColor)> changed,
+            std::function<void()> willClose) override;
+  void close() override;
+
+  // --- The user ---
+  // Picks a colour: the panel shows it and tells its target.
+  void pick(platform::PanelColor color);
+  platform::PanelColor color() const { return color_; }
+  int level() const { return level_; }
+
+ private:
+  bool exists_ = false;
+  bool visible_ = false;
+  platform::PanelColor color_;
+  int level_ = 0;
+  std::function<void(platform::PanelColor)> changed_;
+  std::function<void()> willClose_;
+};
+
+}  // namespace sim

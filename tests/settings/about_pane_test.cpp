@@ -1,0 +1,111 @@
+// The About pane: its texts, the exported log with the settings line, and
+// the reset of the appearance.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_controller.h"
+#include "settings/about_pane.h"
+#include "settings/settings_fixture.h"
+#include "system/diagnostics.h"
+
+namespace strandle {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AboutPaneTest : public SettingsTest {
+ protected:
+  BarLook& look() { return controller().look(); }
+  void showPane() {
+    open();
+    clickOn("About");
+  }
+};
+
+TEST(AboutTextTest, VersionsSizesAndChecks) {
+  EXPECT_EQ(osVersionText(15, 0, 0), "15.0");
+  EXPECT_EQ(osVersionText(15, 3, 2), "15.3.2");
+  struct Case {
+    std::optional<float> tile;
+    std::string text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0.5f, "72 pt"}, {0.f, "16 pt"}, {1.f, "128 pt"}, {std::nullopt, "Not set"}})
+    EXPECT_EQ(dockIconSizeText(c.tile), c.text);
+  const base::Date now{1000000};
+  EXPECT_EQ(lastCheckText(std::nullopt, now), "Not checked yet.");
+  EXPECT_EQ(lastCheckText(base::Date{now.sinceReferenceDate - 300}, now),
+            "Last checked 5 minutes ago.");
+}
+
+TEST_F(AboutPaneTest, TheSettingsLineNamesTheLook) {
+  start();
+  look().style.set(BarStyle::island);
+  look().glass.set(GlassKind::clear);
+  look().glassBlur.set(4.5);
+  look().tools.set({BarTool::widgets, BarTool::settings});
+  EXPECT_EQ(exportSettingsLine(look(), std::nullopt),
+            "Bar: island, clear glass, blur 4.5 pt, 72 pt tall, tools widgets settings");
+  look().glass.set(GlassKind::regular);
+  look().glassBlur.set(12);
+  EXPECT_EQ(exportSettingsLine(look(), 88.9),
+            "Bar: island, regular glass, blur 12.0 pt, 88 pt tall, tools widgets settings");
+}
+
+TEST_F(AboutPaneTest, TheExportWritesTheReportThenTheSettingsLine) {
+  start();
+  look().style.set(BarStyle::bar);
+  look().glass.set(GlassKind::clear);
+  look().glassBlur.set(4.5);
+  showPane();
+  clickOn("exportLog");
+  advance(base::Seconds(1));
+  EXPECT_TRUE(shows("Export Log"));
+  const fs::path logs = fs::path(mac().home()) / "Library/Application Support/Morvane/Logs";
+  std::vector<fs::path> written;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(logs, ec)) written.push_back(e.path());
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].filename().string(), Diagnostics::exportFileName(base::Date::now()));
+  std::ifstream in(written[0]);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[0].rfind("Strandle ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("Displays: ", 0), 0u) << lines[1];
+  // The report's five lines, then the settings line and the empty line.
+  std::string tools;
+  for (const BarTool t : look().tools.get())
+    tools += (tools.empty() ? "" : " ") + std::string(rawValue(t));
+  EXPECT_EQ(lines[5], "Bar: bar, clear glass, blur 4.5 pt, 72 pt tall, tools " + tools);
+  EXPECT_EQ(lines[6], "");
+}
+
+TEST_F(AboutPaneTest, TheResetLeavesTheHeightToolsAndTrash) {
+  start(R"("barHeight": 96)");
+  look().style.set(BarStyle::bar);
+  look().glassBlur.set(9);
+  look().islandPadding.set(20);
+  look().dotColor.set(RGBA{1, 0, 0, 1});
+  look().showsTrash.set(false);
+  const auto tools = look().tools.get();
+  AboutPane::resetAppearance(settings());
+  EXPECT_EQ(look().glass.get(), GlassKind::clear);
+  EXPECT_EQ(look().glassBlur.get(), 4.5);
+  EXPECT_EQ(look().islandRoundness.get(), 0.68);
+  EXPECT_EQ(look().islandInset.get(), 0);
+  EXPECT_EQ(look().islandPadding.get(), 14);
+  EXPECT_FALSE(look().dotColor.get());
+  EXPECT_FALSE(defaults().array("dotColorRGBA"));
+  // Before macOS 26 the reset chooses the bar.
+  EXPECT_EQ(look().style.get(), BarStyle::bar);
+  EXPECT_EQ(defaults().number("barHeight"), 96);
+  EXPECT_EQ(look().tools.get(), tools);
+  EXPECT_FALSE(look().showsTrash.get());
+}
+
+}  // namespace
+}  // namespace strandle

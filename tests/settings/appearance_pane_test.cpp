@@ -1,0 +1,110 @@
+// The Appearance pane: the height slider writes only the height under edit
+// while it moves, and its release stores the height, lays the bars out and
+// refits the Dock once; style and blur reach the look and the bars.
+
+#include <gtest/gtest.h>
+
+#include "app/app_controller.h"
+#include "settings/appearance_pane.h"
+#include "settings/settings_fixture.h"
+#include "ui/hosting_view.h"
+#include "ui/window.h"
+
+namespace strandle {
+namespace {
+
+class AppearancePaneTest : public SettingsTest {
+ protected:
+  // The pane hosted in a window of its own, with the shell's calls counted.
+  void show() {
+    SettingsServices services = settings().services();
+    services.fitDock = [this] { ++fits_; };
+    services.bars.rebuild = [this] { ++rebuilds_; };
+    services.bars.setHeight = [this](double h) { barsHeight_ = h; };
+    services.bars.applyLook = [this] { ++looks_; };
+    own_ = std::make_unique<SettingsController>(services);
+    host_ = std::make_shared<ui::HostingView>(AppearancePane{own_.get(), [this] { return height_; },
+                                                             [this](double h) {
+                                                               height_ = h;
+                                                               host_->invalidate();
+                                                             }}
+                                                  .body()
+                                                  .frame(480, 900));
+    window_.setFrame({0, 0, 480, 900});
+    window_.setContentView(host_);
+    window_.orderFrontRegardless();
+    host_->update();
+  }
+  // Presses the slider labelled `label`, moves it through `values` and lets go at the last.
+  void drag(const std::string& label, const std::vector<double>& values) {
+    host_->update();
+    const auto slider = window_.findAccessible(label);
+    ASSERT_TRUE(slider && slider->track) << label;
+    window_.mouseDown(slider->track->pointFor(values.front(), slider->screenFrame),
+                      ui::MouseButton::left, true);
+    for (double v : values) {
+      window_.mouseDragged(slider->track->pointFor(v, slider->screenFrame));
+      settle();
+    }
+    window_.mouseUp(slider->track->pointFor(values.back(), slider->screenFrame));
+    settle();
+  }
+
+  ui::Window window_{"test"};
+  std::shared_ptr<ui::HostingView> host_;
+  std::unique_ptr<SettingsController> own_;
+  double height_ = 72;
+  int fits_ = 0, rebuilds_ = 0, looks_ = 0;
+  std::optional<double> barsHeight_;
+};
+
+TEST(AppearanceTextTest, ValueTexts) {
+  EXPECT_EQ(blurText(6), "6.0 pt");
+  EXPECT_EQ(blurText(4.5), "4.5 pt");
+  EXPECT_EQ(percentText(0.68), "68 %");
+  EXPECT_EQ(percentText(0.685), "69 %");
+  EXPECT_EQ(pointsText(14.9), "14 pt");
+}
+
+TEST_F(AppearancePaneTest, ReleasingTheHeightSliderRefitsTheDockOnce) {
+  start();
+  show();
+  drag("Height", {80, 90, 73});
+  EXPECT_EQ(height_, 73);
+  EXPECT_EQ(defaults().number("barHeight"), 73);
+  EXPECT_EQ(barsHeight_, 73);
+  EXPECT_EQ(rebuilds_, 1);
+  EXPECT_EQ(fits_, 1);
+}
+
+TEST_F(AppearancePaneTest, ADragBackToTheStoredHeightChangesNothingOutside) {
+  start();
+  show();
+  drag("Height", {90, 72});
+  EXPECT_EQ(height_, 72);
+  EXPECT_EQ(rebuilds_, 0);
+  EXPECT_EQ(fits_, 0);
+  EXPECT_FALSE(barsHeight_);
+}
+
+TEST_F(AppearancePaneTest, TheBlurWritesTheLookAndReappliesItAtEachStep) {
+  start("", R"(, "system": {"version": "26.0"})");
+  controller().look().style.set(BarStyle::bar);
+  show();
+  const int before = looks_;
+  drag("Blur", {6});
+  EXPECT_EQ(controller().look().glassBlur.get(), 6);
+  EXPECT_GT(looks_, before);
+  host_->update();
+  EXPECT_NE(host_->layoutDump().find("\"6.0 pt\""), std::string::npos);
+  // Choosing the island shows its shape card between the style and the glass.
+  EXPECT_FALSE(window_.findAccessible("Roundness"));
+  window_.click(window_.findAccessible("Island")->center(), true);
+  settle();
+  host_->update();
+  EXPECT_EQ(controller().look().style.get(), BarStyle::island);
+  EXPECT_TRUE(window_.findAccessible("Roundness"));
+}
+
+}  // namespace
+}  // namespace strandle

@@ -1,0 +1,137 @@
+// The live bar preview: its sizes from the bar height and the look, the
+// topping up of the user's icons, and the preview following the look and the
+// height under edit.
+
+#include <gtest/gtest.h>
+
+#include "app/app_controller.h"
+#include "settings/bar_preview.h"
+#include "settings/desktop_picture.h"
+#include "settings/icon_bitmaps.h"
+#include "settings/settings_fixture.h"
+#include "sim/desktop.h"
+#include "stores/bar_look.h"
+
+namespace strandle {
+namespace {
+
+class BarPreviewTest : public SettingsTest {
+ protected:
+  BarLook& look() { return controller().look(); }
+  // A look with `style`, the Trash shown and every tool.
+  void shape(BarStyle style) {
+    look().style.set(style);
+    look().showsTrash.set(true);
+    look().islandPadding.set(14);
+    for (const BarTool tool : kAllBarTools) look().setTool(tool, true);
+  }
+  static FavoriteTile tileOf(int items) {
+    FavoriteTile tile;
+    for (int i = 0; i < items; ++i)
+      tile.items.push_back(FavoriteItem::file(FileURL::fromPath("/tmp/f" + std::to_string(i))));
+    return tile;
+  }
+};
+
+TEST_F(BarPreviewTest, TheMetricsFollowTheHeightAndTheLook) {
+  start();
+  struct Case {
+    BarStyle style;
+    double height;
+    std::vector<int> favorites;  // items per tile
+    double width;
+    double natural, scale, cell;
+  };
+  const std::vector<Case> cases = {
+      {BarStyle::bar, 72, {}, 400, 738.8, 400 / 738.8, 31 * 400 / 738.8},
+      {BarStyle::island, 72, {1, 3}, 400, 940.4, 400 / 940.4, 31 * 400 / 940.4},
+      // Wide enough: the scale stops at 0.62; narrow: at 0.2.
+      {BarStyle::bar, 120, {}, 5000, 0, 0.62, 55 * 0.62},
+      {BarStyle::bar, 48, {}, 10, 0, 0.2, 19 * 0.2},
+  };
+  for (const Case& c : cases) {
+    shape(c.style);
+    std::vector<FavoriteTile> favorites;
+    for (int n : c.favorites) favorites.push_back(tileOf(n));
+    if (c.natural > 0) {
+      EXPECT_NEAR(PreviewMetrics::naturalWidth(c.height, look(), favorites), c.natural, 1e-9);
+    }
+    const PreviewMetrics m = PreviewMetrics::make(c.height, c.width, look(), favorites);
+    EXPECT_NEAR(m.scale, c.scale, 1e-9) << c.height;
+    EXPECT_NEAR(m.cell, c.cell, 1e-9) << c.height;
+    EXPECT_NEAR(m.barHeight, c.height * c.scale, 1e-9) << c.height;
+  }
+  // Halves go up: at 75 the large icon is 47 and the window-app icon 56.
+  const PreviewMetrics m = PreviewMetrics::make(75, 5000, look(), {});
+  EXPECT_NEAR(m.largeIcon, 47 * 0.62, 1e-9);
+  EXPECT_NEAR(m.windowAppIcon, 56 * 0.62, 1e-9);
+}
+
+TEST_F(BarPreviewTest, IconsAreToppedUpWithSamplesFromTheirOffset) {
+  start();
+  const auto& samples = sampleIcons();
+  ASSERT_FALSE(samples.empty());
+  const ui::Bitmap own = ui::Bitmap::solid({8, 8}, ui::Color::red());
+  EXPECT_EQ(toppedUpIcons({own}, 3, 0),
+            (std::vector<ui::Bitmap>{own, samples[0], samples[1 % samples.size()]}));
+  EXPECT_EQ(toppedUpIcons({own, own, own, own, own}, 2, 6).size(), 2u);
+  const auto wrapped = toppedUpIcons({}, 2, samples.size() - 1);
+  EXPECT_EQ(wrapped, (std::vector<ui::Bitmap>{samples.back(), samples[0]}));
+  DockItem a, b;
+  a.id = "A";
+  b.id = "B";
+  const auto unique = uniqueApps({a, b, a});
+  ASSERT_EQ(unique.size(), 2u);
+  EXPECT_EQ(unique[1].id, "B");
+}
+
+TEST_F(BarPreviewTest, ThePreviewFollowsTheLookAndTheHeightUnderEdit) {
+  start();
+  look().style.set(BarStyle::bar);
+  open();
+  clickOn("Appearance");
+  EXPECT_NE(dump().find("\"Live · Bar · 72 pt\""), std::string::npos) << dump();
+  controller().setStyle(BarStyle::island);
+  settle();
+  EXPECT_NE(dump().find("\"Live · Island · 72 pt\""), std::string::npos);
+  // Dragging the height moves the preview; the stored height waits for the release.
+  panel().hosting().update();
+  const auto slider = panel().findAccessible("Height");
+  ASSERT_TRUE(slider && slider->track);
+  ASSERT_EQ(ui::scrollIntoView({&panel()}, "Height"), true);
+  const auto shown = panel().findAccessible("Height");
+  panel().mouseDown(shown->center(), ui::MouseButton::left, true);
+  panel().mouseDragged(shown->track->pointFor(90, shown->screenFrame));
+  settle();
+  EXPECT_NE(dump().find("\"Live · Island · 90 pt\""), std::string::npos) << dump();
+  EXPECT_EQ(defaults().number("barHeight"), 72);
+  panel().mouseUp(shown->track->pointFor(90, shown->screenFrame));
+  settle();
+  EXPECT_EQ(defaults().number("barHeight"), 90);
+}
+
+TEST_F(BarPreviewTest, TheDesktopPictureIsLoadedOncePerFile) {
+  start("", R"(, "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "wallpaper": "#3A6EA5"}])");
+  auto& pictures = dynamic_cast<sim::SimDesktopPictures&>(*mac().desktopPictures());
+  open();
+  ASSERT_TRUE(DesktopPicture::shared().image());
+  EXPECT_EQ(DesktopPicture::shared().image()->pixelWidth(), DesktopPicture::kMaxPixelSize);
+  settings().close();
+  open();
+  settle();
+  EXPECT_EQ(pictures.decodeCount(), 1);
+}
+
+TEST_F(BarPreviewTest, AnUnreadablePictureGivesTheGradientAndIsNotTriedAgain) {
+  start("", R"(, "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "wallpaper": "broken"}])");
+  auto& pictures = dynamic_cast<sim::SimDesktopPictures&>(*mac().desktopPictures());
+  open();
+  EXPECT_EQ(pictures.decodeCount(), 1);
+  EXPECT_FALSE(DesktopPicture::shared().image());
+  settings().close();
+  open();
+  EXPECT_EQ(pictures.decodeCount(), 1);
+}
+
+}  // namespace
+}  // namespace strandle

@@ -1,0 +1,85 @@
+// The Favorites pane: a place switch puts the place on the bar as a tile of
+// its own and takes it out of every tile; chosen files follow the last tile
+// in the panel's order; the other favourites can be removed; the Trash switch.
+
+#include <gtest/gtest.h>
+
+#include "app/app_controller.h"
+#include "model/dock_store.h"
+#include "platform/files.h"
+#include "settings/files_pane.h"
+#include "settings/settings_fixture.h"
+
+namespace strandle {
+namespace {
+
+class FilesPaneTest : public SettingsTest {
+ protected:
+  DockStore& store() { return controller().store(); }
+  // The paths of each tile, in bar order.
+  std::vector<std::vector<std::string>> tiles() {
+    std::vector<std::vector<std::string>> out;
+    for (const FavoriteTile& tile : store().favorites.get()) {
+      out.emplace_back();
+      for (const FavoriteItem& item : tile.items) out.back().push_back(item.id());
+    }
+    return out;
+  }
+  std::string folder(platform::StandardFolder f) {
+    return platform::Platform::current().fileSystem().folder(f);
+  }
+  void showPane() {
+    store().updateFavorites([](std::vector<FavoriteTile>& t) { t.clear(); });
+    open();
+    clickOn("Favorites");
+  }
+};
+
+TEST_F(FilesPaneTest, APlaceSwitchAddsATileAndRemovesThePlaceFromEveryTile) {
+  start();
+  showPane();
+  const std::string downloads = folder(platform::StandardFolder::downloads);
+  const std::string name = platform::Platform::current().fileSystem().displayName(downloads);
+  clickOn(name);
+  ASSERT_EQ(tiles().size(), 1u);
+  EXPECT_EQ(tiles()[0].size(), 1u);
+  EXPECT_TRUE(store().favorites->front().items[0].isFolder());
+  // In a box with another item, it still shows as on; off takes only it out.
+  store().updateFavorites([&](std::vector<FavoriteTile>& t) {
+    t[0].items.push_back(FavoriteItem::file(FileURL::fromPath("/tmp/report.pdf")));
+  });
+  settle();
+  clickOn(name);
+  EXPECT_EQ(tiles(), (std::vector<std::vector<std::string>>{{"/tmp/report.pdf"}}));
+  // The other item is listed with its Remove button.
+  EXPECT_TRUE(shows("Remove /tmp/report.pdf"));
+  clickOn("Remove /tmp/report.pdf");
+  EXPECT_TRUE(tiles().empty());
+}
+
+TEST_F(FilesPaneTest, ChosenItemsFollowTheLastTileInThePanelsOrder) {
+  start();
+  showPane();
+  const std::string documents = folder(platform::StandardFolder::documents);
+  clickOn(platform::Platform::current().fileSystem().displayName(documents));
+  mac().queueOpenPanelAnswer({"/tmp/b.txt", "/tmp/a.txt", "/tmp/b.txt"});
+  clickOn("Choose…");
+  ASSERT_EQ(tiles().size(), 3u);
+  EXPECT_EQ(tiles()[1], std::vector<std::string>{"/tmp/b.txt"});
+  EXPECT_EQ(tiles()[2], std::vector<std::string>{"/tmp/a.txt"});
+  // A cancelled panel changes nothing.
+  clickOn("Choose…");
+  EXPECT_EQ(tiles().size(), 3u);
+}
+
+TEST_F(FilesPaneTest, TheTrashSwitchIsStored) {
+  start();
+  showPane();
+  const bool before = controller().look().showsTrash.get();
+  clickOn("Show the Trash");
+  EXPECT_EQ(controller().look().showsTrash.get(), !before);
+  EXPECT_EQ(defaults().boolean("showsTrash"), !before);
+}
+
+}  // namespace
+}  // namespace strandle

@@ -1,0 +1,117 @@
+// The Indicators pane: the colour texts, the swatches and the colour panel
+// writing the stored dot colours, the standard swatch and "Reset" removing
+// them, and "Copy as Text".
+
+#include <gtest/gtest.h>
+
+#include "app/app_controller.h"
+#include "platform/pasteboards.h"
+#include "settings/color_panel.h"
+#include "settings/indicators_pane.h"
+#include "settings/settings_fixture.h"
+#include "sim/desktop.h"
+
+namespace strandle {
+namespace {
+
+class IndicatorsPaneTest : public SettingsTest {
+ protected:
+  BarLook& look() { return controller().look(); }
+  sim::SimColorPanel& colorPanel() {
+    return dynamic_cast<sim::SimColorPanel&>(*mac().colorPanel());
+  }
+  void showPane() {
+    open();
+    clickOn("Indicators");
+  }
+  // The stored list under `key`, or none.
+  std::optional<std::vector<double>> stored(const char* key) {
+    const auto list = defaults().array(key);
+    if (!list) return std::nullopt;
+    std::vector<double> out;
+    for (const auto& n : *list) out.push_back(n.real().value_or(-1));
+    return out;
+  }
+};
+
+TEST(ColorTextTest, HexAndDescriptions) {
+  struct Case {
+    RGBA rgba;
+    std::string hex, shortText, longText;
+  };
+  const std::vector<Case> cases = {
+      {{0, 155.0 / 255, 254.0 / 255, 1}, "#009BFE", "#009BFE", "#009BFE, sRGB 0.000 0.608 0.996"},
+      {{1, 1, 1, 0.6}, "#FFFFFF", "#FFFFFF · 60%", "#FFFFFF, opacity 60%, sRGB 1.000 1.000 1.000"},
+      // Below 1 shows the opacity, even when it reads as 100 %.
+      {{1, 0, 0, 0.996},
+       "#FF0000",
+       "#FF0000 · 100%",
+       "#FF0000, opacity 100%, sRGB 1.000 0.000 0.000"},
+      // Out of range: limited in the hex text, as it is in the list.
+      {{1.2, -0.1, 0.5, 1}, "#FF0080", "#FF0080", "#FF0080, sRGB 1.200 -0.100 0.500"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hexText(c.rgba), c.hex);
+    EXPECT_EQ(colorDescription(c.rgba, true), c.shortText);
+    EXPECT_EQ(colorDescription(c.rgba, false), c.longText);
+  }
+  const RGBA swatch{48.0 / 255, 209.0 / 255, 88.0 / 255, 1};
+  EXPECT_TRUE(sameColor({48.4 / 255, 209.0 / 255, 88.0 / 255, 1}, swatch));
+  EXPECT_FALSE(sameColor({48.6 / 255, 209.0 / 255, 88.0 / 255, 1}, swatch));
+}
+
+TEST_F(IndicatorsPaneTest, ASwatchStoresItsColourAndTheStandardOneRemovesIt) {
+  start();
+  showPane();
+  EXPECT_NE(dump().find("\"#009BFE\""), std::string::npos);
+  EXPECT_FALSE(shows("resetDotColors"));
+  clickOn("#30D158");
+  EXPECT_EQ(stored("dotColorRGBA"), (std::vector<double>{48.0 / 255, 209.0 / 255, 88.0 / 255, 1}));
+  EXPECT_TRUE(shows("resetDotColors"));
+  clickOn("#009BFE");
+  EXPECT_EQ(stored("dotColorRGBA"), std::nullopt);
+  // The last grey swatch: white at 60 %.
+  clickOn("#FFFFFF · 60%");
+  EXPECT_EQ(look().dotGray.get(), (RGBA{1, 1, 1, 153.0 / 255}));
+  clickOn("resetDotColors");
+  EXPECT_EQ(stored("dotGrayRGBA"), std::nullopt);
+  EXPECT_FALSE(look().dotGray.get());
+}
+
+TEST_F(IndicatorsPaneTest, TheColourPanelWritesOnlyTheNewestRow) {
+  start();
+  showPane();
+  clickOn("pickThisDisplay");
+  ASSERT_TRUE(colorPanel().isVisible());
+  EXPECT_EQ(colorPanel().level(), ColorPanel::windowLevel());
+  // The standard colour picked in the panel is stored as a value.
+  colorPanel().pick({0, 155.0 / 255, 254.0 / 255, 1});
+  EXPECT_EQ(stored("dotColorRGBA"), (std::vector<double>{0, 155.0 / 255, 254.0 / 255, 1}));
+  clickOn("pickOtherDisplays");
+  colorPanel().pick({0.5, 0.5, 0.5, 1});
+  EXPECT_EQ(look().dotGray.get(), (RGBA{0.5, 0.5, 0.5, 1}));
+  EXPECT_EQ(look().dotColor.get(), (RGBA{0, 155.0 / 255, 254.0 / 255, 1}));
+  // Reset closes the panel; a later colour reaches nobody.
+  clickOn("resetDotColors");
+  EXPECT_FALSE(colorPanel().isVisible());
+  colorPanel().pick({1, 0, 0, 1});
+  EXPECT_FALSE(look().dotGray.get());
+}
+
+TEST_F(IndicatorsPaneTest, CopyAsTextPutsThreeLinesAndComesBackAfterAMoment) {
+  start();
+  showPane();
+  clickOn("copyDotColors");
+  auto& pasteboard = mac().pasteboards().general();
+  EXPECT_EQ(pasteboard.string(),
+            "Strandle running dot colors:\nColor: #009BFE, sRGB 0.000 0.608 0.996\nGray: #81858E, "
+            "sRGB 0.506 0.522 0.557");
+  EXPECT_TRUE(shows("Copied"));
+  advance(base::Seconds(1.45));
+  EXPECT_TRUE(shows("Copied"));
+  advance(base::Seconds(0.1));
+  EXPECT_TRUE(shows("Copy as Text"));
+}
+
+}  // namespace
+}  // namespace strandle

@@ -1,0 +1,98 @@
+// The Tools pane: the tool switches and the stored tools, the cards that
+// follow them, and the battery floor kept within the keep-awake range.
+
+#include <gtest/gtest.h>
+
+#include "app/app_controller.h"
+#include "settings/settings_fixture.h"
+#include "settings/tools_pane.h"
+#include "tools/keep_awake.h"
+#include "tools/keep_awake_panel.h"
+
+namespace strandle {
+namespace {
+
+class ToolsPaneTest : public SettingsTest {
+ protected:
+  BarLook& look() { return controller().look(); }
+  KeepAwake& keepAwake() { return controller().keepAwakePanel().keepAwake(); }
+  std::vector<std::string> storedTools() {
+    std::vector<std::string> out;
+    if (const auto list = defaults().array("tools"))
+      for (const auto& v : *list) out.push_back(v.string().value_or("?"));
+    return out;
+  }
+  void showPane() {
+    open();
+    clickOn("Tools");
+  }
+};
+
+TEST(BatteryFloorTest, StepsStayWithinWhatTheKeepAwakeModelAccepts) {
+  struct Case {
+    std::int64_t floor, lower, raise;
+  };
+  // 6 once stepped down to 1 and 48 up to 53.
+  for (const Case& c : std::vector<Case>{
+           {20, 15, 25}, {6, 5, 11}, {5, 5, 10}, {45, 40, 50}, {48, 43, 50}, {50, 45, 50}}) {
+    EXPECT_EQ(lowerBatteryFloor(c.floor), c.lower) << c.floor;
+    EXPECT_EQ(raiseBatteryFloor(c.floor), c.raise) << c.floor;
+  }
+  EXPECT_EQ(historyCaption(1).rfind("1 items kept, newest first, up to 200. ", 0), 0u);
+}
+
+TEST_F(ToolsPaneTest, EachSwitchStoresTheToolsInTheirOwnOrder) {
+  start(R"("tools": ["settings"])");
+  showPane();
+  struct Step {
+    const char* row;
+    std::vector<std::string> tools;  // stored after the click
+  };
+  const std::vector<Step> steps = {
+      {"Keep Awake", {"keepAwake", "settings"}},
+      {"Widgets", {"widgets", "keepAwake", "settings"}},
+      {"Xcode DerivedData", {"widgets", "xcode", "keepAwake", "settings"}},
+      {"Settings", {"widgets", "xcode", "keepAwake", "settings"}},
+      {"Widgets", {"xcode", "keepAwake", "settings"}},
+      {"Clipboard", {"clipboard", "xcode", "keepAwake", "settings"}},
+  };
+  for (const Step& step : steps) {
+    clickOn(step.row);
+    EXPECT_EQ(storedTools(), step.tools) << step.row;
+  }
+  EXPECT_NE(dump().find("\"Always on\""), std::string::npos);
+  // Each tool on the bar shows its card.
+  EXPECT_TRUE(shows("batteryFloor"));
+  EXPECT_TRUE(shows("clearClipboardHistory"));
+  EXPECT_TRUE(shows("Clean up leftovers by itself"));
+}
+
+TEST_F(ToolsPaneTest, TurningKeepAwakeOffStopsItsModeAndItsCardGoes) {
+  start(R"("tools": ["keepAwake", "settings"])");
+  keepAwake().startIdle(0);
+  ASSERT_TRUE(keepAwake().idle->isOn);
+  showPane();
+  EXPECT_TRUE(shows("batteryFloor"));
+  clickOn("Keep Awake");
+  EXPECT_FALSE(keepAwake().idle->isOn);
+  EXPECT_FALSE(shows("batteryFloor"));
+}
+
+TEST_F(ToolsPaneTest, TheFloorStepperStopsAtTheEnds) {
+  start(R"("tools": ["keepAwake", "settings"], "keepAwakeBatteryFloor": 6)");
+  showPane();
+  clickOn("batteryFloorDown");
+  EXPECT_EQ(keepAwake().batteryFloor.get(), 5);
+  EXPECT_EQ(defaults().integer("keepAwakeBatteryFloor"), 5);
+  // At 5 the minus button takes no clicks.
+  clickOn("batteryFloorDown");
+  EXPECT_EQ(keepAwake().batteryFloor.get(), 5);
+  keepAwake().batteryFloor.set(48);
+  settle();
+  clickOn("batteryFloorUp");
+  EXPECT_EQ(keepAwake().batteryFloor.get(), 50);
+  EXPECT_NE(dump().find("\"50%\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace strandle
