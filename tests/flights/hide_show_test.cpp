@@ -209,6 +209,19 @@ TEST_F(FlightsTest, TheProgramsOwnReopenEchoIsHiddenAgainDuringAHide) {
   EXPECT_FALSE(animator().hiddenPictures.count(pid("com.apple.Safari")));
 }
 
+TEST_F(FlightsTest, AShowForAnAppThatDoesNotAnswerStillFliesItsKeptPictures) {
+  const std::int32_t slow = pid("com.example.Slow");
+  animator().hiddenPictures[slow] = {
+      {{300, 300, 400, 300}, platform::Image::filled(4, 4, 0xFF808080)}};
+  // The read gives up after its short time-out instead of stalling the bar.
+  EXPECT_TRUE(animator().show(app("com.example.Slow"), kTile));
+  EXPECT_EQ(animator().phase(slow), WindowAnimator::Phase::showing);
+  // Without kept pictures, nothing tells that it has a window: the caller decides.
+  animator().hiddenPictures.erase(slow);
+  animator().flights.clear();
+  EXPECT_FALSE(animator().show(app("com.example.Slow"), kTile));
+}
+
 // How much of a leg is left, from the first layer's position on a panel at
 // the origin: the full leg runs from x = 0 to x = 100.
 struct FactorCase {
