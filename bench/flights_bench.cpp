@@ -3,7 +3,8 @@
 // started) and then every 120 Hz frame until the pictures are gone, each
 // drawing the overlay panel's picture layers at their presentation values
 // on a screen-sized surface. Reported: the work of the average frame as a
-// share of one 120 Hz frame (8.33 ms), and the click alone.
+// share of one 120 Hz frame (8.33 ms), the drawing's part of it, the click
+// alone (in frames) and the frames a flight takes.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -66,7 +67,7 @@ struct Desk {
 void BM_HideFlightOfEightWindows(benchmark::State& state) {
   Desk desk;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1080);
-  double clickSeconds = 0, frameSeconds = 0;
+  double clickSeconds = 0, frameSeconds = 0, drawSeconds = 0;
   long frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -82,18 +83,24 @@ void BM_HideFlightOfEightWindows(benchmark::State& state) {
     while (overlay->second->isVisible()) {
       const double frameBegin = bench::threadSeconds();
       desk.scheduler.advanceBy(base::Seconds(kFrame));
+      const double drawBegin = bench::threadSeconds();
       cairo_t* cr = cairo_create(surface);
       cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
       cairo_paint(cr);
       cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
       ui::drawLayerTree(cr, *overlay->second->contentView()->layer(), ui::currentMediaTime());
       cairo_destroy(cr);
-      frameSeconds += bench::threadSeconds() - frameBegin;
+      const double end = bench::threadSeconds();
+      drawSeconds += end - drawBegin;
+      frameSeconds += end - frameBegin;
       ++frames;
     }
   }
   cairo_surface_destroy(surface);
   state.counters["frame_share"] = frames ? frameSeconds / frames / kFrame : 0;
+  // Of that, drawing the pictures (the rest is the clock's work: the layers'
+  // completions and whatever else of the simulated Mac is due).
+  state.counters["draw_share"] = frames ? drawSeconds / frames / kFrame : 0;
   state.counters["click_frames"] =
       benchmark::Counter(clickSeconds / kFrame, benchmark::Counter::kAvgIterations);
   state.counters["frames_per_flight"] =
