@@ -7,6 +7,7 @@
 #include "bar/bar_background.h"
 #include "bar/bar_hosting_view.h"
 #include "bar/bar_panel.h"
+#include "barview/app_icons.h"
 #include "barview/bar_services.h"
 #include "barview/bar_view.h"
 #include "base/main_thread.h"
@@ -195,6 +196,7 @@ BarController::Bar BarController::makeBar(const platform::Screen& screen, const 
                                           const std::optional<std::string>& warning) {
   auto panel = std::make_shared<BarPanel>();
   auto bouncer = std::make_shared<IconBouncer>();
+  bouncer->drawIcon = appIconBitmap;
   if (stillSpace) {
     panel->setCollectionBehavior(panel->collectionBehavior() &
                                  ~ui::CollectionBehavior::canJoinAllSpaces);

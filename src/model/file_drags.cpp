@@ -166,7 +166,11 @@ void settleRest(DockStore& store, const Rest& rest, std::int32_t pid,
       const auto held = effect->second;
       held->state = WindowAnimator::InPlace::State::sinking;
       animator.animateInPlace(held, 1.0, 0.0, 0.12, ui::TimingFunction::easeIn(),
-                              [&animator, held, other] { animator.tearDown(held, other); });
+                              // Weakly: the effect's own animations keep this completion.
+                              [&animator, weakHeld = std::weak_ptr(held), other] {
+                                if (const auto effect = weakHeld.lock())
+                                  animator.tearDown(effect, other);
+                              });
     }
   }
 

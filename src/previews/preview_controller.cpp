@@ -228,6 +228,11 @@ void PreviewController::prepareNearPointer(base::Point p) {
     if (const auto last = prepared.find(pid);
         last != prepared.end() && now.timeIntervalSince(last->second).count() < kPrepareInterval)
       continue;
+    // Entries past the interval gate nothing: dropping them keeps the table
+    // to the apps of the last second over a long session.
+    std::erase_if(prepared, [&](const auto& entry) {
+      return now.timeIntervalSince(entry.second).count() >= kPrepareInterval;
+    });
     prepared[pid] = now;
     store_.animator().preparePictures(found->app);
   }

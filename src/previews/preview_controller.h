@@ -123,7 +123,8 @@ class PreviewController {
   std::map<std::string, IconAnchor> icons;
   // The group of the tile last shown by show(); none for a background app.
   std::optional<std::string> shownGroupID;
-  // When pictures were last prepared for an app near the pointer, by pid.
+  // When pictures were last prepared for an app near the pointer, by pid;
+  // only the apps of the last interval.
   std::map<std::int32_t, base::Date> prepared;
   // The windows of the bars, which the cards stand just below; the shell
   // sets it.

@@ -1,0 +1,91 @@
+#include "flights/overlay_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/main_thread.h"
+#include "platform/own_windows.h"
+#include "ui/bitmap.h"
+#include "ui/native_view.h"
+
+namespace strandle {
+
+namespace {
+
+constexpr unsigned kNoAnimation = 2;
+constexpr std::uint64_t kEverySpaceBeside =
+    ui::CollectionBehavior::canJoinAllSpaces | ui::CollectionBehavior::stationary |
+    ui::CollectionBehavior::ignoresCycle | ui::CollectionBehavior::fullScreenAuxiliary;
+
+double distance(base::Point a, base::Point b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+}  // namespace
+
+OverlayWindow::OverlayWindow() : ui::Window("overlay", ui::StyleMask::nonactivatingPanel) {
+  setLevel(platform::WindowLevel::dock);
+  setCollectionBehavior(kEverySpaceBeside);
+  setOpaque(false);
+  setBackgroundColor(ui::Color::clear());
+  setHasShadow(false);
+  setIgnoresMouseEvents(true);
+  setAnimationBehavior(kNoAnimation);
+  setContentView(std::make_shared<ui::NativeView>());
+}
+
+std::shared_ptr<ui::Layer> OverlayWindow::addPicture(const platform::ImageRef& image,
+                                                     base::Rect frame, double opacity) {
+  expectMainThread("OverlayWindow.addPicture");
+  if (!isVisible()) orderFrontRegardless();
+  auto layer = ui::Layer::make();
+  layer->name = "picture";
+  if (image && image->width > 0)
+    layer->setContents(ui::Bitmap::fromImage(*image, image->width / std::max(1.0, frame.width())));
+  layer->setContentsGravity(ui::ContentsGravity::resize);
+  ui::LayerShadow shadow;
+  shadow.opacity = 0.3;
+  shadow.radius = 16;
+  shadow.offset = {0, -6};
+  layer->setShadow(shadow);
+  {
+    ui::Transaction tx;
+    tx.setDisableActions(true);
+    layer->setFrame(frame.offsetBy(-this->frame().minX(), -this->frame().minY()));
+    layer->setOpacity(opacity);
+    contentView()->layer()->addSublayer(layer);
+  }
+  return layer;
+}
+
+void OverlayWindow::removePictures(const std::vector<std::shared_ptr<ui::Layer>>& layers) {
+  expectMainThread("OverlayWindow.removePictures");
+  {
+    ui::Transaction tx;
+    tx.setDisableActions(true);
+    for (const auto& layer : layers)
+      if (layer) layer->removeFromSuperlayer();
+  }
+  if (contentView()->layer()->sublayers().empty()) orderOut();
+}
+
+void OverlayWindow::fit(base::Rect screenFrame) {
+  if (!contentView()->layer()->sublayers().empty()) return;
+  if (frame() != screenFrame) setFrame(screenFrame, false);
+}
+
+std::size_t OverlayWindow::pictureCount() const {
+  return contentView()->layer()->sublayers().size();
+}
+
+double OverlayWindow::durationFactor(const ui::Layer* layer, const std::optional<base::Rect>& from,
+                                     const std::optional<base::Rect>& to) const {
+  if (!layer || !from || !to) return 1;
+  const double full = distance(from->mid(), to->mid());
+  if (full <= 1) return 1;
+  const base::Point target = to->offsetBy(-frame().minX(), -frame().minY()).mid();
+  const double remaining = distance(layer->position(), target);
+  return std::clamp(remaining / full, kShortestLeg, 1.0);
+}
+
+}  // namespace strandle
