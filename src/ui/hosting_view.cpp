@@ -239,7 +239,7 @@ void HostingView::update() {
   if (root_ && animation) addGhosts(*root_, resolver, *animation, now);
   root_ = std::move(node);
   noteAnimationEnds();
-  syncTrackingAndNatives(*root_, nullptr);
+  syncTrackingAndNatives({root_.get()}, nullptr);
 
   for (auto& f : disappeared) f();
   for (auto& f : resolver.afterLayout) f();
@@ -290,13 +290,6 @@ bool HostingView::updateScopes() {
   for (const std::string& id : graph_->dirtyScopes) {
     std::vector<Node*> path;
     if (!findPath(*root_, id, path) || path.size() < 2) return false;
-    // A scope that holds native views keeps them (and the tracking areas
-    // they own) right only through a whole pass.
-    bool holdsNative = false;
-    forEachNode(*path.back(), [&](const Node& n) {
-      if (n.element->makeNative()) holdsNative = true;
-    });
-    if (holdsNative) return false;
     paths.push_back(std::move(path));
   }
   std::erase_if(paths, [&](const std::vector<Node*>& path) {
@@ -380,9 +373,11 @@ bool HostingView::updateScopes() {
   if (animation)
     for (const Node& old : oldScopes) addGhosts(old, resolver, *animation, now);
   if (sizesHold) {
-    for (const std::vector<Node*>& path : paths) syncTrackingAndNatives(*path.back(), &oldIds);
+    std::vector<const Node*> tops;
+    for (const std::vector<Node*>& path : paths) tops.push_back(path.back());
+    syncTrackingAndNatives(tops, &oldIds);
   } else {
-    syncTrackingAndNatives(*root_, nullptr);
+    syncTrackingAndNatives({root_.get()}, nullptr);
   }
 
   for (auto& f : disappeared) f();
@@ -419,40 +414,44 @@ void HostingView::addGhosts(const Node& old, const Resolver& resolver, const Ani
   collect(old);
 }
 
-// Brings the tracking areas and representable views of `top`'s subtree up
-// to date. `gone` lists the ids that may have left (those of the replaced
-// subtree); all of them when null.
-void HostingView::syncTrackingAndNatives(const Node& top, const std::vector<std::string>* gone) {
+// Brings the tracking areas and representable views of the subtrees under
+// `tops` up to date. `gone` lists the ids that may have left (those of the
+// replaced subtrees); all of them when null. A view that is still there, in
+// any of the subtrees, keeps its native views and tracking areas: replacing
+// a hover tracker would make it leave and enter again.
+void HostingView::syncTrackingAndNatives(const std::vector<const Node*>& tops,
+                                         const std::vector<std::string>* gone) {
   std::unordered_set<std::string> seen;
-  forEachNode(top, [&](const Node& n) {
-    if (const auto* action = n.element->hoverAction()) {
-      seen.insert(n.id);
-      auto it = hovers_.find(n.id);
-      if (it != hovers_.end()) {
-        for (TrackingArea& a : mutableTrackingAreas())
-          if (a.id == it->second.area) a.rect = n.frame;
-        it->second.action = *action;
-      } else {
-        hovers_[n.id] = {addTrackingArea(n.frame, TrackingOptions::mouseEnteredAndExited |
-                                                      TrackingOptions::activeAlways),
-                         *action};
-      }
-    }
-    if (const auto* make = n.element->makeNative()) {
-      std::shared_ptr<NativeView> v;
-      if (auto it = natives_.find(n.id); it != natives_.end())
-        v = it->second;
-      else if (*make)
-        v = (*make)();
-      if (v) {
+  for (const Node* top : tops)
+    forEachNode(*top, [&](const Node& n) {
+      if (const auto* action = n.element->hoverAction()) {
         seen.insert(n.id);
-        if (v->superview() != this) addSubview(v);
-        if (const auto* update = n.element->updateNative()) (*update)(*v);
-        v->setFrame(n.frame);
-        natives_[n.id] = v;
+        auto it = hovers_.find(n.id);
+        if (it != hovers_.end()) {
+          for (TrackingArea& a : mutableTrackingAreas())
+            if (a.id == it->second.area) a.rect = n.frame;
+          it->second.action = *action;
+        } else {
+          hovers_[n.id] = {addTrackingArea(n.frame, TrackingOptions::mouseEnteredAndExited |
+                                                        TrackingOptions::activeAlways),
+                           *action};
+        }
       }
-    }
-  });
+      if (const auto* make = n.element->makeNative()) {
+        std::shared_ptr<NativeView> v;
+        if (auto it = natives_.find(n.id); it != natives_.end())
+          v = it->second;
+        else if (*make)
+          v = (*make)();
+        if (v) {
+          seen.insert(n.id);
+          if (v->superview() != this) addSubview(v);
+          if (const auto* update = n.element->updateNative()) (*update)(*v);
+          v->setFrame(n.frame);
+          natives_[n.id] = v;
+        }
+      }
+    });
   auto leave = [&](const std::string& id) {
     if (seen.count(id)) return;
     if (auto it = hovers_.find(id); it != hovers_.end()) {

@@ -109,7 +109,8 @@ class HostingView : public NativeView {
   // Records when the last running animation ends, after a pass.
   void noteAnimationEnds();
   void addGhosts(const Node& old, const Resolver& resolver, const Animation& animation, double now);
-  void syncTrackingAndNatives(const Node& top, const std::vector<std::string>* gone);
+  void syncTrackingAndNatives(const std::vector<const Node*>& tops,
+                              const std::vector<std::string>* gone);
   // Reports the pointer at `p` (this view's space) to the drag gesture of `n`.
   void dragTo(const Node& n, base::Point p);
 

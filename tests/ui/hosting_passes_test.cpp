@@ -168,6 +168,38 @@ TEST_F(ScopedPassesTest, HoversAndDisappearancesFollowAScopedPass) {
   EXPECT_EQ(hovers_.back(), "B in");
 }
 
+// Two views with native views of their own change in the same turn: the
+// scoped pass keeps every native view (a replaced hover tracker would leave
+// and enter again), and the pass stays scoped.
+TEST_F(ScopedPassesTest, NativeViewsKeepTheirIdentityThroughAScopedPassOfSeveralViews) {
+  int made = 0;
+  host_ = std::make_shared<HostingView>([&] {
+    auto tracked = [&](const std::string& name) {
+      return WithState<Tile>({}, [&, name](State<Tile> state) {
+        states_[name] = state;
+        return ColorView(Color::gray()).frame(state->width, 20).overlay(Representable([&] {
+          ++made;
+          return std::make_shared<NativeView>();
+        }));
+      });
+    };
+    return HStack({.spacing = 0}, {tracked("A"), tracked("B")});
+  });
+  window_.setFrame({0, 0, 100, 50});
+  window_.setContentView(host_);
+  window_.orderFrontRegardless();
+  scheduler_.advanceBy(0s);
+  const auto before = host_->subviews();
+  ASSERT_EQ(before.size(), 2u);
+  const auto passes = host_->passCount();
+  states_["A"].update([](Tile& t) { t.width = 20; });
+  states_["B"].update([](Tile& t) { t.width = 20; });
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(host_->passCount(), passes);
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(host_->subviews(), before);
+}
+
 TEST_F(ScopedPassesTest, AModelChangeStillEvaluatesTheWholeBody) {
   show();
   states_["A"].update([](Tile& t) { t.width = 30; });
