@@ -22,7 +22,8 @@ const std::string* matchedKey(const Element& e);
 namespace {
 
 void commitNode(Graph& g, Node& n, double now, std::vector<std::function<void()>>& geometry) {
-  Slot& s = g.slots[n.id];
+  // Kept nodes know their slot already.
+  Slot& s = n.slot ? const_cast<Slot&>(*n.slot) : g.slots[n.id];
   n.slot = &s;
   const std::string* matched = detail::matchedKey(*n.element);
   if (!s.laidOut) {
@@ -203,12 +204,13 @@ void HostingView::update() {
   }
   graph_->dirty = false;
   graph_->wholeDirty = false;
-  graph_->dirtyScopes.clear();
+  Resolver resolver(*graph_);
+  resolver.dirtyScopes = std::exchange(graph_->dirtyScopes, {});
   clearNeedsLayout();
   laidOutBounds_ = bounds();
   ++passes_;
   for (auto& [id, slot] : graph_->slots) slot.visited = false;
-  Resolver resolver(*graph_);
+  if (root_) resolver.keepFrom(*root_);
   const View root = body_ ? body_() : view_;
   auto node = std::make_unique<Node>(resolver.resolveRoot(root));
   const std::optional<Animation> animation = std::exchange(graph_->pendingAnimation, std::nullopt);
@@ -300,11 +302,10 @@ bool HostingView::updateScopes() {
   });
 
   graph_->dirty = false;
-  graph_->dirtyScopes.clear();
+  Resolver resolver(*graph_);
+  resolver.dirtyScopes = std::exchange(graph_->dirtyScopes, {});
   clearNeedsLayout();
   ++scopedPasses_;
-
-  Resolver resolver(*graph_);
   std::vector<Node> oldScopes;
   std::vector<std::string> oldIds;
   bool sizesHold = true;
@@ -315,6 +316,7 @@ bool HostingView::updateScopes() {
       oldIds.push_back(n.id);
       if (auto it = graph_->slots.find(n.id); it != graph_->slots.end()) it->second.visited = false;
     });
+    resolver.keepFrom(target);
     Node fresh = resolver.remake(target, parent);
     for (const auto& [proposal, size] : target.sizes)
       if (measure(fresh, proposal) != size) sizesHold = false;
@@ -438,17 +440,21 @@ void HostingView::syncTrackingAndNatives(const std::vector<const Node*>& tops,
         }
       }
       if (const auto* make = n.element->makeNative()) {
-        std::shared_ptr<NativeView> v;
+        Native* native = nullptr;
         if (auto it = natives_.find(n.id); it != natives_.end())
-          v = it->second;
+          native = &it->second;
         else if (*make)
-          v = (*make)();
-        if (v) {
+          if (auto made = (*make)()) native = &(natives_[n.id] = Native{std::move(made), nullptr});
+        if (native) {
           seen.insert(n.id);
-          if (v->superview() != this) addSubview(v);
-          if (const auto* update = n.element->updateNative()) (*update)(*v);
-          v->setFrame(n.frame);
-          natives_[n.id] = v;
+          NativeView& v = *native->view;
+          if (v.superview() != this) addSubview(native->view);
+          // A kept node's element updated the view already.
+          if (native->updatedBy != n.element) {
+            if (const auto* update = n.element->updateNative()) (*update)(v);
+            native->updatedBy = n.element;
+          }
+          if (v.frame() != n.frame) v.setFrame(n.frame);
         }
       }
     });
@@ -459,7 +465,7 @@ void HostingView::syncTrackingAndNatives(const std::vector<const Node*>& tops,
       hovers_.erase(it);
     }
     if (auto it = natives_.find(id); it != natives_.end()) {
-      it->second->removeFromSuperview();
+      it->second.view->removeFromSuperview();
       natives_.erase(it);
     }
   };

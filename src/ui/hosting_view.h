@@ -22,6 +22,7 @@
 
 namespace ui {
 
+class Element;
 class Graph;
 class Resolver;
 struct Node;
@@ -137,7 +138,12 @@ class HostingView : public NativeView {
     std::function<void(bool)> action;
   };
   std::map<std::string, Hover> hovers_;
-  std::map<std::string, std::shared_ptr<NativeView>> natives_;
+  struct Native {
+    std::shared_ptr<NativeView> view;
+    // The element that last updated it.
+    std::shared_ptr<const Element> updatedBy;
+  };
+  std::map<std::string, Native> natives_;
 };
 
 // A hosting view that takes the first click of an inactive application.

@@ -17,8 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ui/picture_cache.h"
 #include "ui/native_view.h"
+#include "ui/picture_cache.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -125,6 +125,8 @@ class Element {
   // Representable views.
   virtual const std::function<std::shared_ptr<NativeView>()>* makeNative() const { return nullptr; }
   virtual const std::function<void(NativeView&)>* updateNative() const { return nullptr; }
+  // A kept view (Memo): its subtree may stand for evaluating it again.
+  virtual bool keepsSubtree() const { return false; }
 };
 
 // Measures a node through its cache.
@@ -225,6 +227,14 @@ class Resolver {
   Override override;
   // A geometry reader was resolved: its content waits for its placement.
   bool hasGeometryReaders = false;
+  // The kept views (Memo) of the tree this pass replaces, by identity: one
+  // whose inputs did not change takes its old subtree from there.
+  std::unordered_map<std::string, Node*> kept;
+  // Stateful views whose state changed since the last pass: a kept subtree
+  // that holds one is evaluated again.
+  std::vector<std::string> dirtyScopes;
+  // Records the kept views under `old` (a tree this pass replaces).
+  void keepFrom(Node& old);
 
  private:
   Node make(const View& view, const Node* parent, const std::string& id);

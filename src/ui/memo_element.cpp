@@ -1,0 +1,97 @@
+// Kept views (Memo): a view whose inputs did not change takes the nodes it
+// was resolved to in the last pass, with their layout, instead of building
+// them again.
+
+#include <utility>
+
+#include "ui/element_support.h"
+
+namespace ui {
+
+namespace {
+
+// Environments that resolve a subtree alike. Button styles are functions:
+// only their absence compares.
+bool sameEnvironment(const Environment& a, const Environment& b) {
+  return a.font == b.font && a.foreground == b.foreground && a.lineLimit == b.lineLimit &&
+         a.truncation == b.truncation && a.textAlignment == b.textAlignment &&
+         a.stackAxis == b.stackAxis && a.disabled == b.disabled && !a.buttonStyle && !b.buttonStyle;
+}
+
+class MemoElement final : public Element {
+ public:
+  MemoElement(std::shared_ptr<const detail::MemoInputs> inputs, std::function<View()> body)
+      : inputs_(std::move(inputs)), body_(std::move(body)) {}
+  std::string kind() const override { return "Memo"; }
+  bool keepsSubtree() const override { return true; }
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
+
+  void expand(Node& n, Resolver& r) const override {
+    if (take(n, r)) return;
+    n.children.push_back(r.child(body_(), n, "body"));
+  }
+
+ private:
+  // Takes the subtree of the last pass when nothing it was built from changed.
+  bool take(Node& n, Resolver& r) const {
+    const auto it = r.kept.find(n.id);
+    if (it == r.kept.end()) return false;
+    Node& old = *it->second;
+    const auto& was = static_cast<const MemoElement&>(*old.element);
+    if (old.children.size() != 1 || !was.inputs_->equals(*inputs_) ||
+        !sameEnvironment(old.env, n.env))
+      return false;
+    const std::string inside = n.id + "/";
+    for (const std::string& scope : r.dirtyScopes)
+      if (scope.compare(0, inside.size(), inside) == 0) return false;
+    // Geometry readers build their content for their place: not kept.
+    bool reader = false;
+    visit(old.children.front(),
+          [&](const Node& m) { reader = reader || m.element->isGeometryReader(); });
+    if (reader) return false;
+
+    n.children = std::move(old.children);
+    old.children.clear();
+    r.kept.erase(it);
+    // The kept nodes take this pass's animation, as nodes built again would.
+    const std::optional<Animation> animation =
+        r.override.set ? r.override.animation : r.graph().pendingAnimation;
+    visit(n.children.front(), [&](Node& m) {
+      m.inserted = false;
+      m.animation = animation;
+      Slot& slot = m.slot ? const_cast<Slot&>(*m.slot) : r.graph().slots[m.id];
+      slot.visited = true;
+    });
+    return true;
+  }
+
+  template <class N, class F>
+  static void visit(N& n, const F& f) {
+    f(n);
+    for (auto& c : n.children) visit(c, f);
+  }
+
+  std::shared_ptr<const detail::MemoInputs> inputs_;
+  std::function<View()> body_;
+};
+
+void collectKept(Node& n, std::unordered_map<std::string, Node*>& out) {
+  if (n.element->keepsSubtree()) out[n.id] = &n;
+  for (Node& c : n.children) collectKept(c, out);
+}
+
+}  // namespace
+
+void Resolver::keepFrom(Node& old) {
+  collectKept(old, kept);
+}
+
+namespace detail {
+
+View makeMemo(std::shared_ptr<const MemoInputs> inputs, std::function<View()> body) {
+  return make<MemoElement>(std::move(inputs), std::move(body));
+}
+
+}  // namespace detail
+
+}  // namespace ui
