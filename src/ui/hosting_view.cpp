@@ -238,7 +238,7 @@ void HostingView::update() {
     it = graph_->slots.erase(it);
   }
   std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
-  if (root_ && animation) addGhosts(*root_, resolver, *animation, now);
+  if (root_ && animation) addGhosts(*root_, *animation, now);
   root_ = std::move(node);
   noteAnimationEnds();
   syncTrackingAndNatives({root_.get()}, nullptr);
@@ -318,6 +318,7 @@ bool HostingView::updateScopes() {
     });
     resolver.keepFrom(target);
     Node fresh = resolver.remake(target, parent);
+    resolver.kept.clear();  // the old scope moves away below
     for (const auto& [proposal, size] : target.sizes)
       if (measure(fresh, proposal) != size) sizesHold = false;
     fresh.frame = target.frame;
@@ -373,7 +374,7 @@ bool HostingView::updateScopes() {
   }
   std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
   if (animation)
-    for (const Node& old : oldScopes) addGhosts(old, resolver, *animation, now);
+    for (const Node& old : oldScopes) addGhosts(old, *animation, now);
   if (sizesHold) {
     std::vector<const Node*> tops;
     for (const std::vector<Node*>& path : paths) tops.push_back(path.back());
@@ -390,10 +391,10 @@ bool HostingView::updateScopes() {
 }
 
 // Views that went in an animated change leave by their transition.
-void HostingView::addGhosts(const Node& old, const Resolver& resolver, const Animation& animation,
-                            double now) {
+void HostingView::addGhosts(const Node& old, const Animation& animation, double now) {
   std::function<void(const Node&)> collect = [&](const Node& n) {
-    if (resolver.visited.count(n.id) || !n.transition) {
+    // A view still in the tree kept its slot through the sweep.
+    if (!n.transition || graph_->slots.count(n.id)) {
       for (const Node& c : n.children) collect(c);
       return;
     }
@@ -558,6 +559,8 @@ void HostingView::mouseDown(const MouseEvent& e) {
   }
   if (n->element->isButton()) {
     graph_->pressed = n->id;
+    // A kept view holding the button is built again.
+    graph_->dirtyScopes.push_back(n->id);
     invalidate();
   }
 }
@@ -594,7 +597,7 @@ void HostingView::mouseUp(const MouseEvent& e) {
     return;
   }
   if (!graph_->pressed.empty()) {
-    graph_->pressed.clear();
+    graph_->dirtyScopes.push_back(std::exchange(graph_->pressed, std::string()));
     invalidate();
   }
   const base::Point p = convertFromWindow(e.locationInWindow);

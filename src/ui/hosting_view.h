@@ -109,7 +109,7 @@ class HostingView : public NativeView {
   bool updateScopes();
   // Records when the last running animation ends, after a pass.
   void noteAnimationEnds();
-  void addGhosts(const Node& old, const Resolver& resolver, const Animation& animation, double now);
+  void addGhosts(const Node& old, const Animation& animation, double now);
   void syncTrackingAndNatives(const std::vector<const Node*>& tops,
                               const std::vector<std::string>* gone);
   // Reports the pointer at `p` (this view's space) to the drag gesture of `n`.

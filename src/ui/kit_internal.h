@@ -64,6 +64,9 @@ struct Node {
   // The node's slot in the graph, set when it is committed, so drawing
   // needs no look-up by identity (null for nodes drawn going out).
   const Slot* slot = nullptr;
+  // Numbers the nodes a graph builds: a kept node keeps its number, one
+  // built again gets a new one (so a drawing may be known by them).
+  std::uint64_t serial = 0;
 };
 
 class Resolver;
@@ -195,6 +198,7 @@ class Graph : public std::enable_shared_from_this<Graph> {
   // Shadows and icons kept between draws (drawing does not change the graph
   // otherwise).
   mutable PictureCache pictures;
+  std::uint64_t lastSerial = 0;
 
   void invalidate(std::optional<Animation> animation);
   // The state of the stateful view `id` changed: only its body is due.
@@ -217,7 +221,6 @@ class Resolver {
 
   // Callbacks to run after layout.
   std::vector<std::function<void()>> afterLayout;
-  std::unordered_set<std::string> visited;
 
   // The `.animation(_, value)` in force while resolving a subtree.
   struct Override {

@@ -31,6 +31,19 @@ class MemoElement final : public Element {
     n.children.push_back(r.child(body_(), n, "body"));
   }
 
+  // The subtree is drawn from a picture kept while its nodes, their places
+  // and their parameters stay the same and nothing in it animates.
+  void render(const Node& n, RenderContext& rc) const override {
+    std::string key;
+    if (drawKey(n, rc, key) &&
+        rc.graph.pictures.drawKept(rc.cr, key, rc.subtreeBounds(n), [&](cairo_t* cr) {
+          RenderContext inner{cr, rc.graph, rc.now, rc.ghostParams};
+          inner.renderChildren(n);
+        }))
+      return;
+    rc.renderChildren(n);
+  }
+
  private:
   // Takes the subtree of the last pass when nothing it was built from changed.
   bool take(Node& n, Resolver& r) const {
@@ -63,6 +76,28 @@ class MemoElement final : public Element {
       slot.visited = true;
     });
     return true;
+  }
+
+  static bool drawKey(const Node& n, const RenderContext& rc, std::string& key) {
+    const base::Point origin = rc.frameOf(n).origin;
+    key = "memo";
+    bool still = true;
+    visit(n, [&](const Node& m) {
+      const Slot* slot = m.slot;
+      if (!still || !slot || !slot->laidOut || slot->frame.isRunning(rc.now) ||
+          slot->params.isRunning(rc.now) || rc.now < slot->keyframeEnd) {
+        still = false;
+        return;
+      }
+      // The kept view itself is made anew each pass; what it holds is not.
+      if (&m != &n) appendKey(key, static_cast<double>(m.serial));
+      const base::Rect f = slot->frame.to;
+      for (double v : {f.minX() - origin.x, f.minY() - origin.y, f.width(), f.height()})
+        appendKey(key, v);
+      const Params& p = slot->params.to;
+      for (int i = 0; i < p.count; ++i) appendKey(key, p.v[i]);
+    });
+    return still;
   }
 
   template <class N, class F>
