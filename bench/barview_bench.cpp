@@ -5,6 +5,7 @@
 // - BM_BarFromModel: the model publishes its sections again, and the bar
 //   view builds, lays out and draws the bar (what every rebuild costs);
 // - BM_BarLayoutFromModel: the same without drawing;
+// - BM_OneBadgeChanged: one tile's badge changes (the other tiles are kept);
 // - BM_BarUnchanged: a turn in which nothing the bar reads changed: no pass
 //   runs and nothing is drawn ("passes" counts the passes that did run);
 // - BM_OneTileHovered: the pointer comes onto one tile from just above the
@@ -80,6 +81,31 @@ void BM_BarLayoutFromModel(benchmark::State& state) {
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
 }
 BENCHMARK(BM_BarLayoutFromModel)->Unit(benchmark::kMillisecond);
+
+// One tile's badge changes: the bar is brought up to date and drawn; the
+// other tiles are kept ("barPasses" counts passes over the whole bar).
+void BM_OneBadgeChanged(benchmark::State& state) {
+  Desk desk;
+  auto& bar = desk.bar();
+  ui::renderWindow(*bar.panel, 2);
+  const std::string id = desk.store().windowAppGroups.get().front().items.front().id;
+  double seconds = 0;
+  int step = 0;
+  const auto passes = bar.hosting->passCount();
+  for (auto _ : state) {
+    const auto start = bench::threadSeconds();
+    desk.store().badges.edit([&](auto& badges) { badges[id] = std::to_string(step++ % 2 + 1); });
+    bar.hosting->update();
+    ui::Bitmap picture = ui::renderWindow(*bar.panel, 2);
+    benchmark::DoNotOptimize(picture);
+    seconds += bench::threadSeconds() - start;
+  }
+  state.counters["barPasses"] = benchmark::Counter(
+      static_cast<double>(bar.hosting->passCount() - passes), benchmark::Counter::kAvgIterations);
+  state.counters["frameFraction"] =
+      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+BENCHMARK(BM_OneBadgeChanged)->Unit(benchmark::kMillisecond);
 
 void BM_BarUnchanged(benchmark::State& state) {
   Desk desk;

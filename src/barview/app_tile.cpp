@@ -31,6 +31,30 @@ ui::Color rgba(const RGBA& c) {
 
 }  // namespace
 
+// Everything a tile is built from: while it stays the same, a pass over the
+// bar keeps the tile it built before.
+struct BarView::TileInputs {
+  DockItem item;
+  DockItemView::Style style;
+  bool pins = false;
+  std::optional<DisplayGroup> group;
+  std::string key;
+  bool isFrontmost = false;
+  ui::Color displayColor;
+  bool isLaunching = false;
+  std::optional<std::string> badge;
+  bool isDropTarget = false;
+  bool needsAttention = false;
+  bool isAirborne = false;
+  double iconSize = 0;
+  base::Rect barFrame;
+  const IconBouncer* bouncer = nullptr;
+  bool hasState = false;
+  friend bool operator==(const TileInputs&, const TileInputs&) = default;
+};
+
+namespace {}  // namespace
+
 std::string BarView::tileKey(const DockItem& item, bool pins, const DisplayGroup* group) {
   if (pins) return "pinned:" + item.id;
   return "running:" + (group ? group->id() : std::string()) + ":" + item.id;
@@ -67,10 +91,12 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
   if (!pins)
     if (auto b = store_->badges->find(item.id); b != store_->badges->end()) badge = b->second;
 
-  const BarView self = *this;
-  DockItemView tile{
+  TileInputs inputs{
       .item = item,
       .style = style,
+      .pins = pins,
+      .group = group,
+      .key = key,
       .isFrontmost = isFrontmostTile(item, g),
       .displayColor = dotColor(g ? g->display : std::nullopt),
       .isLaunching = pins && store_->launchingIDs->count(item.id) != 0,
@@ -80,7 +106,33 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
       .isAirborne = isAirborne,
       .iconSize =
           style == DockItemView::Style::small ? barsize::smallIcon(h) : barsize::largeIcon(h),
-      .isInRing = g && g->isRing,
+      .barFrame = barFrame_,
+      .bouncer = bouncer_.get(),
+      .hasState = state_.has_value(),
+  };
+  return ui::Memo<TileInputs>(
+      std::move(inputs), [self = *this](const TileInputs& in) { return self.builtAppTile(in); });
+}
+
+ui::View BarView::builtAppTile(const TileInputs& in) const {
+  const DockItem& item = in.item;
+  const DockItemView::Style style = in.style;
+  const bool pins = in.pins;
+  const std::optional<DisplayGroup>& group = in.group;
+  const std::string& key = in.key;
+  const BarView self = *this;
+  DockItemView tile{
+      .item = item,
+      .style = style,
+      .isFrontmost = in.isFrontmost,
+      .displayColor = in.displayColor,
+      .isLaunching = in.isLaunching,
+      .badge = in.badge,
+      .isDropTarget = in.isDropTarget,
+      .needsAttention = in.needsAttention,
+      .isAirborne = in.isAirborne,
+      .iconSize = in.iconSize,
+      .isInRing = group && group->isRing,
       .popsOnClick = pins,
   };
   tile.bounce = [self, key, icon = item.icon](std::optional<base::Rect> rect) {

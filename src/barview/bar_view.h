@@ -105,6 +105,9 @@ class BarView {
   static std::string tileKey(const DockItem& item, bool pins, const DisplayGroup* group);
   ui::View appTile(const DockItem& item, DockItemView::Style style, bool pins,
                    const std::optional<DisplayGroup>& group) const;
+  // A tile from its inputs (kept while they stay the same).
+  struct TileInputs;
+  ui::View builtAppTile(const TileInputs& in) const;
   // The running-dot colour of a display (none: no display).
   ui::Color dotColor(std::optional<std::uint32_t> display) const;
 

@@ -58,6 +58,10 @@ PreviewController::PreviewController(DockStore& store, ThumbnailService& thumbna
 }
 
 PreviewController::~PreviewController() {
+  // The panels go first: a hover tracker inside them reports the pointer
+  // leaving as they close, and that report reaches this controller.
+  panel_.reset();
+  cards_.reset();
   removeLeaveMonitors();
   cancelCapture();
   thumbnails_.setOnSmallCopy(nullptr);

@@ -88,7 +88,9 @@ void Graph::invalidateScope(const std::string& id, std::optional<Animation> anim
   if (animation) pendingAnimation = animation;
   const bool was = dirty;
   dirty = true;
-  if (!wholeDirty && std::find(dirtyScopes.begin(), dirtyScopes.end(), id) == dirtyScopes.end())
+  // Kept even when the whole tree is due: a kept subtree holding the view
+  // must then be evaluated again.
+  if (std::find(dirtyScopes.begin(), dirtyScopes.end(), id) == dirtyScopes.end())
     dirtyScopes.push_back(id);
   if (!was && onInvalidate) onInvalidate();
 }

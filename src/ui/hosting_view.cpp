@@ -22,7 +22,8 @@ const std::string* matchedKey(const Element& e);
 namespace {
 
 void commitNode(Graph& g, Node& n, double now, std::vector<std::function<void()>>& geometry) {
-  Slot& s = g.slots[n.id];
+  // Kept nodes know their slot already.
+  Slot& s = n.slot ? const_cast<Slot&>(*n.slot) : g.slots[n.id];
   n.slot = &s;
   const std::string* matched = detail::matchedKey(*n.element);
   if (!s.laidOut) {
@@ -203,12 +204,13 @@ void HostingView::update() {
   }
   graph_->dirty = false;
   graph_->wholeDirty = false;
-  graph_->dirtyScopes.clear();
+  Resolver resolver(*graph_);
+  resolver.dirtyScopes = std::exchange(graph_->dirtyScopes, {});
   clearNeedsLayout();
   laidOutBounds_ = bounds();
   ++passes_;
   for (auto& [id, slot] : graph_->slots) slot.visited = false;
-  Resolver resolver(*graph_);
+  if (root_) resolver.keepFrom(*root_);
   const View root = body_ ? body_() : view_;
   auto node = std::make_unique<Node>(resolver.resolveRoot(root));
   const std::optional<Animation> animation = std::exchange(graph_->pendingAnimation, std::nullopt);
@@ -236,10 +238,10 @@ void HostingView::update() {
     it = graph_->slots.erase(it);
   }
   std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
-  if (root_ && animation) addGhosts(*root_, resolver, *animation, now);
+  if (root_ && animation) addGhosts(*root_, *animation, now);
   root_ = std::move(node);
   noteAnimationEnds();
-  syncTrackingAndNatives(*root_, nullptr);
+  syncTrackingAndNatives({root_.get()}, nullptr);
 
   for (auto& f : disappeared) f();
   for (auto& f : resolver.afterLayout) f();
@@ -290,13 +292,6 @@ bool HostingView::updateScopes() {
   for (const std::string& id : graph_->dirtyScopes) {
     std::vector<Node*> path;
     if (!findPath(*root_, id, path) || path.size() < 2) return false;
-    // A scope that holds native views keeps them (and the tracking areas
-    // they own) right only through a whole pass.
-    bool holdsNative = false;
-    forEachNode(*path.back(), [&](const Node& n) {
-      if (n.element->makeNative()) holdsNative = true;
-    });
-    if (holdsNative) return false;
     paths.push_back(std::move(path));
   }
   std::erase_if(paths, [&](const std::vector<Node*>& path) {
@@ -307,11 +302,10 @@ bool HostingView::updateScopes() {
   });
 
   graph_->dirty = false;
-  graph_->dirtyScopes.clear();
+  Resolver resolver(*graph_);
+  resolver.dirtyScopes = std::exchange(graph_->dirtyScopes, {});
   clearNeedsLayout();
   ++scopedPasses_;
-
-  Resolver resolver(*graph_);
   std::vector<Node> oldScopes;
   std::vector<std::string> oldIds;
   bool sizesHold = true;
@@ -322,7 +316,9 @@ bool HostingView::updateScopes() {
       oldIds.push_back(n.id);
       if (auto it = graph_->slots.find(n.id); it != graph_->slots.end()) it->second.visited = false;
     });
+    resolver.keepFrom(target);
     Node fresh = resolver.remake(target, parent);
+    resolver.kept.clear();  // the old scope moves away below
     for (const auto& [proposal, size] : target.sizes)
       if (measure(fresh, proposal) != size) sizesHold = false;
     fresh.frame = target.frame;
@@ -378,11 +374,13 @@ bool HostingView::updateScopes() {
   }
   std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
   if (animation)
-    for (const Node& old : oldScopes) addGhosts(old, resolver, *animation, now);
+    for (const Node& old : oldScopes) addGhosts(old, *animation, now);
   if (sizesHold) {
-    for (const std::vector<Node*>& path : paths) syncTrackingAndNatives(*path.back(), &oldIds);
+    std::vector<const Node*> tops;
+    for (const std::vector<Node*>& path : paths) tops.push_back(path.back());
+    syncTrackingAndNatives(tops, &oldIds);
   } else {
-    syncTrackingAndNatives(*root_, nullptr);
+    syncTrackingAndNatives({root_.get()}, nullptr);
   }
 
   for (auto& f : disappeared) f();
@@ -393,10 +391,10 @@ bool HostingView::updateScopes() {
 }
 
 // Views that went in an animated change leave by their transition.
-void HostingView::addGhosts(const Node& old, const Resolver& resolver, const Animation& animation,
-                            double now) {
+void HostingView::addGhosts(const Node& old, const Animation& animation, double now) {
   std::function<void(const Node&)> collect = [&](const Node& n) {
-    if (resolver.visited.count(n.id) || !n.transition) {
+    // A view still in the tree kept its slot through the sweep.
+    if (!n.transition || graph_->slots.count(n.id)) {
       for (const Node& c : n.children) collect(c);
       return;
     }
@@ -419,40 +417,48 @@ void HostingView::addGhosts(const Node& old, const Resolver& resolver, const Ani
   collect(old);
 }
 
-// Brings the tracking areas and representable views of `top`'s subtree up
-// to date. `gone` lists the ids that may have left (those of the replaced
-// subtree); all of them when null.
-void HostingView::syncTrackingAndNatives(const Node& top, const std::vector<std::string>* gone) {
+// Brings the tracking areas and representable views of the subtrees under
+// `tops` up to date. `gone` lists the ids that may have left (those of the
+// replaced subtrees); all of them when null. A view that is still there, in
+// any of the subtrees, keeps its native views and tracking areas: replacing
+// a hover tracker would make it leave and enter again.
+void HostingView::syncTrackingAndNatives(const std::vector<const Node*>& tops,
+                                         const std::vector<std::string>* gone) {
   std::unordered_set<std::string> seen;
-  forEachNode(top, [&](const Node& n) {
-    if (const auto* action = n.element->hoverAction()) {
-      seen.insert(n.id);
-      auto it = hovers_.find(n.id);
-      if (it != hovers_.end()) {
-        for (TrackingArea& a : mutableTrackingAreas())
-          if (a.id == it->second.area) a.rect = n.frame;
-        it->second.action = *action;
-      } else {
-        hovers_[n.id] = {addTrackingArea(n.frame, TrackingOptions::mouseEnteredAndExited |
-                                                      TrackingOptions::activeAlways),
-                         *action};
-      }
-    }
-    if (const auto* make = n.element->makeNative()) {
-      std::shared_ptr<NativeView> v;
-      if (auto it = natives_.find(n.id); it != natives_.end())
-        v = it->second;
-      else if (*make)
-        v = (*make)();
-      if (v) {
+  for (const Node* top : tops)
+    forEachNode(*top, [&](const Node& n) {
+      if (const auto* action = n.element->hoverAction()) {
         seen.insert(n.id);
-        if (v->superview() != this) addSubview(v);
-        if (const auto* update = n.element->updateNative()) (*update)(*v);
-        v->setFrame(n.frame);
-        natives_[n.id] = v;
+        auto it = hovers_.find(n.id);
+        if (it != hovers_.end()) {
+          for (TrackingArea& a : mutableTrackingAreas())
+            if (a.id == it->second.area) a.rect = n.frame;
+          it->second.action = *action;
+        } else {
+          hovers_[n.id] = {addTrackingArea(n.frame, TrackingOptions::mouseEnteredAndExited |
+                                                        TrackingOptions::activeAlways),
+                           *action};
+        }
       }
-    }
-  });
+      if (const auto* make = n.element->makeNative()) {
+        Native* native = nullptr;
+        if (auto it = natives_.find(n.id); it != natives_.end())
+          native = &it->second;
+        else if (*make)
+          if (auto made = (*make)()) native = &(natives_[n.id] = Native{std::move(made), nullptr});
+        if (native) {
+          seen.insert(n.id);
+          NativeView& v = *native->view;
+          if (v.superview() != this) addSubview(native->view);
+          // A kept node's element updated the view already.
+          if (native->updatedBy != n.element) {
+            if (const auto* update = n.element->updateNative()) (*update)(v);
+            native->updatedBy = n.element;
+          }
+          if (v.frame() != n.frame) v.setFrame(n.frame);
+        }
+      }
+    });
   auto leave = [&](const std::string& id) {
     if (seen.count(id)) return;
     if (auto it = hovers_.find(id); it != hovers_.end()) {
@@ -460,7 +466,7 @@ void HostingView::syncTrackingAndNatives(const Node& top, const std::vector<std:
       hovers_.erase(it);
     }
     if (auto it = natives_.find(id); it != natives_.end()) {
-      it->second->removeFromSuperview();
+      it->second.view->removeFromSuperview();
       natives_.erase(it);
     }
   };
@@ -553,6 +559,8 @@ void HostingView::mouseDown(const MouseEvent& e) {
   }
   if (n->element->isButton()) {
     graph_->pressed = n->id;
+    // A kept view holding the button is built again.
+    graph_->dirtyScopes.push_back(n->id);
     invalidate();
   }
 }
@@ -589,7 +597,7 @@ void HostingView::mouseUp(const MouseEvent& e) {
     return;
   }
   if (!graph_->pressed.empty()) {
-    graph_->pressed.clear();
+    graph_->dirtyScopes.push_back(std::exchange(graph_->pressed, std::string()));
     invalidate();
   }
   const base::Point p = convertFromWindow(e.locationInWindow);

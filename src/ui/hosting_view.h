@@ -22,6 +22,7 @@
 
 namespace ui {
 
+class Element;
 class Graph;
 class Resolver;
 struct Node;
@@ -117,8 +118,9 @@ class HostingView : public NativeView {
   bool updateScopes();
   // Records when the last running animation ends, after a pass.
   void noteAnimationEnds();
-  void addGhosts(const Node& old, const Resolver& resolver, const Animation& animation, double now);
-  void syncTrackingAndNatives(const Node& top, const std::vector<std::string>* gone);
+  void addGhosts(const Node& old, const Animation& animation, double now);
+  void syncTrackingAndNatives(const std::vector<const Node*>& tops,
+                              const std::vector<std::string>* gone);
   // Reports the pointer at `p` (this view's space) to the drag gesture of `n`.
   void dragTo(const Node& n, base::Point p);
 
@@ -145,7 +147,12 @@ class HostingView : public NativeView {
     std::function<void(bool)> action;
   };
   std::map<std::string, Hover> hovers_;
-  std::map<std::string, std::shared_ptr<NativeView>> natives_;
+  struct Native {
+    std::shared_ptr<NativeView> view;
+    // The element that last updated it.
+    std::shared_ptr<const Element> updatedBy;
+  };
+  std::map<std::string, Native> natives_;
 };
 
 // A hosting view that takes the first click of an inactive application.

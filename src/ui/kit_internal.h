@@ -17,8 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ui/picture_cache.h"
 #include "ui/native_view.h"
+#include "ui/picture_cache.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -64,6 +64,9 @@ struct Node {
   // The node's slot in the graph, set when it is committed, so drawing
   // needs no look-up by identity (null for nodes drawn going out).
   const Slot* slot = nullptr;
+  // Numbers the nodes a graph builds: a kept node keeps its number, one
+  // built again gets a new one (so a drawing may be known by them).
+  std::uint64_t serial = 0;
 };
 
 class Resolver;
@@ -125,6 +128,8 @@ class Element {
   // Representable views.
   virtual const std::function<std::shared_ptr<NativeView>()>* makeNative() const { return nullptr; }
   virtual const std::function<void(NativeView&)>* updateNative() const { return nullptr; }
+  // A kept view (Memo): its subtree may stand for evaluating it again.
+  virtual bool keepsSubtree() const { return false; }
 };
 
 // Measures a node through its cache.
@@ -193,6 +198,7 @@ class Graph : public std::enable_shared_from_this<Graph> {
   // Shadows and icons kept between draws (drawing does not change the graph
   // otherwise).
   mutable PictureCache pictures;
+  std::uint64_t lastSerial = 0;
 
   void invalidate(std::optional<Animation> animation);
   // The state of the stateful view `id` changed: only its body is due.
@@ -215,7 +221,6 @@ class Resolver {
 
   // Callbacks to run after layout.
   std::vector<std::function<void()>> afterLayout;
-  std::unordered_set<std::string> visited;
 
   // The `.animation(_, value)` in force while resolving a subtree.
   struct Override {
@@ -225,6 +230,14 @@ class Resolver {
   Override override;
   // A geometry reader was resolved: its content waits for its placement.
   bool hasGeometryReaders = false;
+  // The kept views (Memo) of the tree this pass replaces, by identity: one
+  // whose inputs did not change takes its old subtree from there.
+  std::unordered_map<std::string, Node*> kept;
+  // Stateful views whose state changed since the last pass: a kept subtree
+  // that holds one is evaluated again.
+  std::vector<std::string> dirtyScopes;
+  // Records the kept views under `old` (a tree this pass replaces).
+  void keepFrom(Node& old);
 
  private:
   Node make(const View& view, const Node* parent, const std::string& id);

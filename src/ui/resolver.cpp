@@ -15,8 +15,8 @@ Node Resolver::make(const View& view, const Node* parent, const std::string& id)
   Node n;
   n.element = view.elementPtr();
   n.id = id;
+  n.serial = ++graph_.lastSerial;
   if (parent) n.env = parent->env;
-  visited.insert(id);
   Slot& slot = graph_.slots[id];
   slot.visited = true;
   n.inserted = !slot.laidOut;

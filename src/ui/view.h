@@ -419,6 +419,37 @@ View WithState(S initial, std::function<View(State<S>)> body) {
   });
 }
 
+// --- Kept subtrees ---
+
+namespace detail {
+// The inputs of a kept view, compared with those of the last pass.
+struct MemoInputs {
+  virtual ~MemoInputs() = default;
+  virtual bool equals(const MemoInputs& other) const = 0;
+};
+template <class T>
+struct MemoValue final : MemoInputs {
+  explicit MemoValue(T v) : value(std::move(v)) {}
+  T value;
+  bool equals(const MemoInputs& other) const override {
+    const auto* o = dynamic_cast<const MemoValue*>(&other);
+    return o && o->value == value;
+  }
+};
+View makeMemo(std::shared_ptr<const MemoInputs> inputs, std::function<View()> body);
+}  // namespace detail
+
+// A view built from `inputs` alone (and from the state of the views inside
+// it). While its inputs compare equal to those of the last pass and its
+// environment is the same, a pass keeps the nodes built then, with their
+// layout, instead of evaluating `body` again. `body` must read nothing else
+// that changes: a model it reads does not reach it through the kept nodes.
+template <class T>
+View Memo(T inputs, std::function<View(const T&)> body) {
+  auto shared = std::make_shared<const detail::MemoValue<T>>(std::move(inputs));
+  return detail::makeMemo(shared, [shared, body = std::move(body)] { return body(shared->value); });
+}
+
 // A view whose `body` is evaluated again whenever a model it reads changes.
 // `subscribe` runs once per identity with the view's `invalidate` (which
 // schedules a new pass and holds the view weakly); what it returns (the

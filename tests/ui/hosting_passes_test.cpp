@@ -168,6 +168,38 @@ TEST_F(ScopedPassesTest, HoversAndDisappearancesFollowAScopedPass) {
   EXPECT_EQ(hovers_.back(), "B in");
 }
 
+// Two views with native views of their own change in the same turn: the
+// scoped pass keeps every native view (a replaced hover tracker would leave
+// and enter again), and the pass stays scoped.
+TEST_F(ScopedPassesTest, NativeViewsKeepTheirIdentityThroughAScopedPassOfSeveralViews) {
+  int made = 0;
+  host_ = std::make_shared<HostingView>([&] {
+    auto tracked = [&](const std::string& name) {
+      return WithState<Tile>({}, [&, name](State<Tile> state) {
+        states_[name] = state;
+        return ColorView(Color::gray()).frame(state->width, 20).overlay(Representable([&] {
+          ++made;
+          return std::make_shared<NativeView>();
+        }));
+      });
+    };
+    return HStack({.spacing = 0}, {tracked("A"), tracked("B")});
+  });
+  window_.setFrame({0, 0, 100, 50});
+  window_.setContentView(host_);
+  window_.orderFrontRegardless();
+  scheduler_.advanceBy(0s);
+  const auto before = host_->subviews();
+  ASSERT_EQ(before.size(), 2u);
+  const auto passes = host_->passCount();
+  states_["A"].update([](Tile& t) { t.width = 20; });
+  states_["B"].update([](Tile& t) { t.width = 20; });
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(host_->passCount(), passes);
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(host_->subviews(), before);
+}
+
 TEST_F(ScopedPassesTest, AModelChangeStillEvaluatesTheWholeBody) {
   show();
   states_["A"].update([](Tile& t) { t.width = 30; });
@@ -175,6 +207,83 @@ TEST_F(ScopedPassesTest, AModelChangeStillEvaluatesTheWholeBody) {
   scheduler_.advanceBy(0s);
   EXPECT_EQ(bodies_, 1);
   EXPECT_EQ(frameOf("A"), base::Rect(25, 15, 30, 20));
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// Kept views: a whole pass keeps the subtree of a view whose inputs did not
+// change, and builds it again when they did or when state inside it changed.
+class KeptViewsTest : public testing::Test {
+ protected:
+  struct Tile {
+    double width = 20;
+  };
+
+  View tile(const std::string& name, double width) {
+    return Memo<double>(width, [this, name](const double& w) {
+      ++built_[name];
+      return WithState<Tile>({},
+                             [this, name, w](State<Tile> state) {
+                               states_[name] = state;
+                               return ColorView(Color::gray()).frame(w + state->width, 20);
+                             })
+          .accessibilityLabel(name);
+    });
+  }
+
+  void show() {
+    host_ = std::make_shared<HostingView>([this] {
+      return HStack({.spacing = 0}, {tile("A", widthA_), tile("B", 0)});
+    });
+    window_.setFrame({0, 0, 100, 50});
+    window_.setContentView(host_);
+    window_.orderFrontRegardless();
+    scheduler_.advanceBy(0s);
+    built_.clear();
+  }
+  base::Rect frameOf(const char* label) {
+    AccessibleElement e;
+    EXPECT_TRUE(host_->findAccessibleContent(label, e));
+    return e.screenFrame;
+  }
+
+  base::Scheduler scheduler_;
+  Window window_{"test"};
+  std::shared_ptr<HostingView> host_;
+  std::map<std::string, State<Tile>> states_;
+  std::map<std::string, int> built_;
+  double widthA_ = 0;
+};
+
+TEST_F(KeptViewsTest, OnlyTheViewWhoseInputsChangedIsBuiltAgain) {
+  show();
+  const std::string before = host_->layoutDump();
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  EXPECT_TRUE(built_.empty());
+  EXPECT_EQ(host_->layoutDump(), before);
+
+  widthA_ = 20;
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(built_, (std::map<std::string, int>{{"A", 1}}));
+  EXPECT_EQ(frameOf("A"), base::Rect(20, 15, 40, 20));
+  EXPECT_EQ(frameOf("B"), base::Rect(60, 15, 20, 20));
+}
+
+TEST_F(KeptViewsTest, StateChangedInsideAKeptViewIsNotLostToAWholePass) {
+  show();
+  states_["B"].update([](Tile& t) { t.width = 40; });
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(frameOf("A"), base::Rect(20, 15, 20, 20));
+  EXPECT_EQ(frameOf("B"), base::Rect(40, 15, 40, 20));
+  // The view holding the changed state is built again; the other is kept.
+  EXPECT_EQ(built_, (std::map<std::string, int>{{"B", 1}}));
 }
 
 }  // namespace

@@ -63,5 +63,29 @@ TEST_F(PictureCacheTest, AChangedLookIsDrawnAnew) {
   EXPECT_TRUE(samePixels(changed, renderView(scene(Color::green()), {120, 60}, 2)));
 }
 
+// A kept view's drawing is kept too: drawn again from its picture it is the
+// same, and a state change inside it is drawn anew.
+TEST_F(PictureCacheTest, AKeptViewIsDrawnFromItsPictureUntilItChanges) {
+  State<bool> lit;
+  auto tile = [&lit] {
+    return Memo<int>(1, [&lit](const int&) {
+      return WithState<bool>(false, [&lit](State<bool> state) {
+        lit = state;
+        return scene(*state ? Color::green() : Color::blue());
+      });
+    });
+  };
+  show(tile());
+  const Bitmap first = renderWindow(window_, 2);
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  EXPECT_TRUE(samePixels(renderWindow(window_, 2), first));
+  EXPECT_TRUE(samePixels(first, renderView(scene(Color::blue()), {120, 60}, 2)));
+  lit.set(true);
+  scheduler_.advanceBy(0s);
+  EXPECT_TRUE(
+      samePixels(renderWindow(window_, 2), renderView(scene(Color::green()), {120, 60}, 2)));
+}
+
 }  // namespace
 }  // namespace ui

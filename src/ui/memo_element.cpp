@@ -1,0 +1,132 @@
+// Kept views (Memo): a view whose inputs did not change takes the nodes it
+// was resolved to in the last pass, with their layout, instead of building
+// them again.
+
+#include <utility>
+
+#include "ui/element_support.h"
+
+namespace ui {
+
+namespace {
+
+// Environments that resolve a subtree alike. Button styles are functions:
+// only their absence compares.
+bool sameEnvironment(const Environment& a, const Environment& b) {
+  return a.font == b.font && a.foreground == b.foreground && a.lineLimit == b.lineLimit &&
+         a.truncation == b.truncation && a.textAlignment == b.textAlignment &&
+         a.stackAxis == b.stackAxis && a.disabled == b.disabled && !a.buttonStyle && !b.buttonStyle;
+}
+
+class MemoElement final : public Element {
+ public:
+  MemoElement(std::shared_ptr<const detail::MemoInputs> inputs, std::function<View()> body)
+      : inputs_(std::move(inputs)), body_(std::move(body)) {}
+  std::string kind() const override { return "Memo"; }
+  bool keepsSubtree() const override { return true; }
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
+
+  void expand(Node& n, Resolver& r) const override {
+    if (take(n, r)) return;
+    n.children.push_back(r.child(body_(), n, "body"));
+  }
+
+  // The subtree is drawn from a picture kept while its nodes, their places
+  // and their parameters stay the same and nothing in it animates.
+  void render(const Node& n, RenderContext& rc) const override {
+    std::string key;
+    if (drawKey(n, rc, key) &&
+        rc.graph.pictures.drawKept(rc.cr, key, rc.subtreeBounds(n), [&](cairo_t* cr) {
+          RenderContext inner{cr, rc.graph, rc.now, rc.ghostParams};
+          inner.renderChildren(n);
+        }))
+      return;
+    rc.renderChildren(n);
+  }
+
+ private:
+  // Takes the subtree of the last pass when nothing it was built from changed.
+  bool take(Node& n, Resolver& r) const {
+    const auto it = r.kept.find(n.id);
+    if (it == r.kept.end()) return false;
+    Node& old = *it->second;
+    const auto& was = static_cast<const MemoElement&>(*old.element);
+    if (old.children.size() != 1 || !was.inputs_->equals(*inputs_) ||
+        !sameEnvironment(old.env, n.env))
+      return false;
+    const std::string inside = n.id + "/";
+    for (const std::string& scope : r.dirtyScopes)
+      if (scope.compare(0, inside.size(), inside) == 0) return false;
+    // Geometry readers build their content for their place: not kept.
+    bool reader = false;
+    visit(old.children.front(),
+          [&](const Node& m) { reader = reader || m.element->isGeometryReader(); });
+    if (reader) return false;
+
+    n.children = std::move(old.children);
+    old.children.clear();
+    r.kept.erase(it);
+    // The kept nodes take this pass's animation, as nodes built again would.
+    const std::optional<Animation> animation =
+        r.override.set ? r.override.animation : r.graph().pendingAnimation;
+    visit(n.children.front(), [&](Node& m) {
+      m.inserted = false;
+      m.animation = animation;
+      Slot& slot = m.slot ? const_cast<Slot&>(*m.slot) : r.graph().slots[m.id];
+      slot.visited = true;
+    });
+    return true;
+  }
+
+  static bool drawKey(const Node& n, const RenderContext& rc, std::string& key) {
+    const base::Point origin = rc.frameOf(n).origin;
+    key = "memo";
+    bool still = true;
+    visit(n, [&](const Node& m) {
+      const Slot* slot = m.slot;
+      if (!still || !slot || !slot->laidOut || slot->frame.isRunning(rc.now) ||
+          slot->params.isRunning(rc.now) || rc.now < slot->keyframeEnd) {
+        still = false;
+        return;
+      }
+      // The kept view itself is made anew each pass; what it holds is not.
+      if (&m != &n) appendKey(key, static_cast<double>(m.serial));
+      const base::Rect f = slot->frame.to;
+      for (double v : {f.minX() - origin.x, f.minY() - origin.y, f.width(), f.height()})
+        appendKey(key, v);
+      const Params& p = slot->params.to;
+      for (int i = 0; i < p.count; ++i) appendKey(key, p.v[i]);
+    });
+    return still;
+  }
+
+  template <class N, class F>
+  static void visit(N& n, const F& f) {
+    f(n);
+    for (auto& c : n.children) visit(c, f);
+  }
+
+  std::shared_ptr<const detail::MemoInputs> inputs_;
+  std::function<View()> body_;
+};
+
+void collectKept(Node& n, std::unordered_map<std::string, Node*>& out) {
+  if (n.element->keepsSubtree()) out[n.id] = &n;
+  for (Node& c : n.children) collectKept(c, out);
+}
+
+}  // namespace
+
+void Resolver::keepFrom(Node& old) {
+  collectKept(old, kept);
+}
+
+namespace detail {
+
+View makeMemo(std::shared_ptr<const MemoInputs> inputs, std::function<View()> body) {
+  return make<MemoElement>(std::move(inputs), std::move(body));
+}
+
+}  // namespace detail
+
+}  // namespace ui
