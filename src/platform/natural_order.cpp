@@ -82,4 +82,22 @@ std::string naturalSortKey(std::string_view name) {
   }
 }
 
+std::string caseFolded(std::string_view text) {
+  const std::u16string source = utf16(text);
+  std::u16string folded(source.size() * 3 + 1, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length =
+      u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
+                    reinterpret_cast<const UChar*>(source.data()),
+                    static_cast<int32_t>(source.size()), U_FOLD_CASE_DEFAULT, &status);
+  if (U_FAILURE(status)) return std::string(text);
+  std::string out(static_cast<std::size_t>(length) * 3 + 1, '\0');
+  int32_t written = 0;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &written,
+              reinterpret_cast<const UChar*>(folded.data()), length, &status);
+  if (U_FAILURE(status)) return std::string(text);
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
 }  // namespace platform

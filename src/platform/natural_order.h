@@ -21,4 +21,8 @@ int localizedStandardCompare(std::string_view a, std::string_view b);
 // name, it lets a long list sort without collating on every comparison.
 std::string naturalSortKey(std::string_view name);
 
+// The Unicode case folding of a UTF-8 text: two names equal without regard
+// to case have equal foldings ("Ärger", "ärger").
+std::string caseFolded(std::string_view text);
+
 }  // namespace platform

@@ -268,6 +268,10 @@ json SimulatedMac::dump() const {
       {"appleEventsSent", appleEventsDump()},
       {"screenSaver", screenSaverDump()},
       {"home", home_},
+      {"recycled", workspace_->recycled},
+      {"servicesPerformed", workspace_->servicesPerformed},
+      {"shared", workspace_->shared},
+      {"quickLooks", workspace_->quickLooks},
   };
 }
 
