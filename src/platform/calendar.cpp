@@ -83,7 +83,8 @@ struct Calendar::Formatter {
 Calendar::Calendar(std::string timeZone, std::string locale)
     : timeZone_(std::move(timeZone)),
       locale_(std::move(locale)),
-      formatter_(std::make_shared<Formatter>()) {}
+      formatter_(std::make_shared<Formatter>()),
+      relative_(std::make_shared<Formatter>()) {}
 
 Calendar Calendar::current() {
   UChar zone[128];
@@ -152,6 +153,25 @@ std::string Calendar::monthName(base::Date date) const {
   UChar out[64];
   UErrorCode status = U_ZERO_ERROR;
   const int32_t n = udat_format(formatter_->format, millis(date), out, 64, nullptr, &status);
+  if (U_FAILURE(status)) return {};
+  return utf8(out, n);
+}
+
+std::string Calendar::relativeDateTime(base::Date date) const {
+  if (!relative_->format) {
+    const std::u16string zone = utf16(timeZone_);
+    UErrorCode status = U_ZERO_ERROR;
+    relative_->format = udat_open(UDAT_SHORT, UDAT_MEDIUM_RELATIVE, locale_.c_str(),
+                                  reinterpret_cast<const UChar*>(zone.data()),
+                                  static_cast<int32_t>(zone.size()), nullptr, 0, &status);
+    if (U_FAILURE(status)) {
+      relative_->format = nullptr;
+      return {};
+    }
+  }
+  UChar out[128];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t n = udat_format(relative_->format, millis(date), out, 128, nullptr, &status);
   if (U_FAILURE(status)) return {};
   return utf8(out, n);
 }

@@ -29,12 +29,15 @@ class Calendar {
   int year(base::Date date) const;
   // The full month name, from the localized template "MMMM".
   std::string monthName(base::Date date) const;
+  // Medium date and short time, recent days named ("Today, 09:30").
+  std::string relativeDateTime(base::Date date) const;
 
  private:
   struct Formatter;
   std::string timeZone_;
   std::string locale_;
   std::shared_ptr<Formatter> formatter_;
+  std::shared_ptr<Formatter> relative_;
 };
 
 }  // namespace platform
