@@ -1,6 +1,7 @@
 #include "files/stack_contents.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 
@@ -49,9 +50,10 @@ std::vector<StackFile> stackFiles(const StackItem& stack) {
   if (!listing) return {};
   std::vector<StackFile> files;
   files.reserve(listing->size());
+  const FileURL folder = FileURL::fromPath(stack.url.path(), true);
   for (platform::FileResources& r : *listing) {
     StackFile f;
-    f.url = FileURL::fromPath(r.path, r.isDirectory);
+    f.url = folder.appending(r.name, r.isDirectory);
     f.fileName = std::move(r.name);
     if (r.valuesRead) {
       f.kind = std::move(r.localizedTypeDescription);
@@ -81,25 +83,25 @@ void sortStackFiles(StackArrangement arrangement, std::vector<StackFile>& files)
   }
   // One collation key per name (and kind) instead of collating on every
   // comparison: the same order, a fraction of the work for a long folder.
-  struct Keyed {
-    std::string kind;
-    std::string name;
-    std::size_t index;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i)
-    keyed.push_back({arrangement == StackArrangement::kind ? platform::naturalSortKey(files[i].kind)
-                                                           : std::string(),
-                     platform::naturalSortKey(files[i].fileName), i});
-  std::stable_sort(keyed.begin(), keyed.end(), [&files](const Keyed& a, const Keyed& b) {
+  // The keys are sorted by index, ties kept in the listing's order.
+  const bool byKind = arrangement == StackArrangement::kind;
+  std::vector<std::string> names(files.size()), kinds(byKind ? files.size() : 0);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    names[i] = platform::naturalSortKey(files[i].fileName);
+    if (byKind) kinds[i] = platform::naturalSortKey(files[i].kind);
+  }
+  std::vector<std::uint32_t> order(files.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     // Kinds that differ as strings but collate equal keep the name order.
-    if (a.kind != b.kind && files[a.index].kind != files[b.index].kind) return a.kind < b.kind;
-    return a.name < b.name;
+    if (byKind && files[a].kind != files[b].kind && kinds[a] != kinds[b])
+      return kinds[a] < kinds[b];
+    if (const int c = names[a].compare(names[b]); c != 0) return c < 0;
+    return a < b;
   });
   std::vector<StackFile> sorted;
   sorted.reserve(files.size());
-  for (const Keyed& k : keyed) sorted.push_back(std::move(files[k.index]));
+  for (const std::uint32_t i : order) sorted.push_back(std::move(files[i]));
   files = std::move(sorted);
 }
 

@@ -27,8 +27,7 @@ struct ResourceKeys {
 
 // One entry of a folder with its resource values (NSURL resource values).
 struct FileResources {
-  std::string path;  // the entry's absolute path
-  std::string name;  // its last path component
+  std::string name;  // the entry's last path component
   // False when the values could not be read: then every value below is absent.
   bool valuesRead = false;
   bool isDirectory = false;

@@ -1,6 +1,7 @@
 #include "platform/natural_order.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uiter.h>
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
@@ -67,19 +68,21 @@ int localizedStandardCompare(std::string_view a, std::string_view b) {
 std::string naturalSortKey(std::string_view name) {
   const UCollator* c = collator();
   if (!c) return std::string(name);
-  const std::u16string text = utf16(name);
-  std::string key(text.size() * 4 + 16, '\0');
+  // Straight from the UTF-8 bytes, in parts, into a buffer on the stack:
+  // no UTF-16 copy and, for usual names, one allocation.
+  UCharIterator text;
+  uiter_setUTF8(&text, name.data(), static_cast<int32_t>(name.size()));
+  uint32_t state[2] = {0, 0};
+  std::string key;
+  uint8_t part[256];
   for (;;) {
-    const int32_t needed = ucol_getSortKey(
-        c, reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
-        reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-    if (needed <= static_cast<int32_t>(key.size())) {
-      // The key ends in a zero byte, which is not part of the order.
-      key.resize(needed > 0 ? static_cast<std::size_t>(needed - 1) : 0);
-      return key;
-    }
-    key.resize(static_cast<std::size_t>(needed));
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = ucol_nextSortKeyPart(c, &text, state, part, sizeof part, &status);
+    if (U_FAILURE(status)) return std::string(name);
+    key.append(reinterpret_cast<const char*>(part), static_cast<std::size_t>(n));
+    if (n < static_cast<int32_t>(sizeof part)) break;
   }
+  return key;
 }
 
 std::string caseFolded(std::string_view text) {

@@ -104,7 +104,6 @@ std::optional<std::vector<platform::FileResources>> SimFileSystem::contentsOfDir
     if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
     platform::FileResources r;
     r.name = entry->d_name;
-    r.path = prefix + r.name;
     struct statx st {};
     const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
     if (::statx(dirFD, entry->d_name, AT_SYMLINK_NOFOLLOW, mask, &st) == 0) {
@@ -115,11 +114,12 @@ std::optional<std::vector<platform::FileResources>> SimFileSystem::contentsOfDir
       r.fileSize = static_cast<std::int64_t>(st.stx_size);
       if (st.stx_mask & STATX_MTIME) r.contentModificationDate = dateOf(st.stx_mtime);
       if (keys.creationDate || keys.addedToDirectoryDate) {
-        r.creationDate = simulatedDate(r.path, kCreationDateAttribute);
+        const std::string path = prefix + r.name;
+        r.creationDate = simulatedDate(path, kCreationDateAttribute);
         if (!r.creationDate && (st.stx_mask & STATX_BTIME)) r.creationDate = dateOf(st.stx_btime);
       }
       if (keys.addedToDirectoryDate)
-        r.addedToDirectoryDate = simulatedDate(r.path, kAddedDateAttribute);
+        r.addedToDirectoryDate = simulatedDate(prefix + r.name, kAddedDateAttribute);
       if (keys.localizedTypeDescription)
         r.localizedTypeDescription = kindOf(r.name, r.isDirectory, r.isSymbolicLink);
     }

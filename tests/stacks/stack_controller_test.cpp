@@ -2,12 +2,17 @@
 // the favourites; reloads that keep the scroll position; the favourites'
 // menus; the panel's height from the listing's counts.
 
+#include "barview/trash_menu.h"
 #include "files/stack_contents.h"
 #include "panelkit/floating_panel.h"
 #include "platform/stored_json.h"
 #include "stacks/stack_menus.h"
 #include "stacks/stack_view.h"
 #include "stacks_fixture.h"
+#include "ui/renderer.h"
+
+#include <cstdlib>
+#include <fstream>
 
 namespace strandle {
 namespace {
@@ -156,6 +161,48 @@ TEST(FileSizeTextTest, FinderStyle) {
   EXPECT_EQ(fileSizeText(999), "999 bytes");
   EXPECT_EQ(fileSizeText(1500), "2 KB");
   EXPECT_EQ(fileSizeText(2'340'000), "2.3 MB");
+}
+
+// The panel takes the listing's size: 504 points wide, the header, the
+// divider and the scrolling area tall. With STRANDLE_STACK_PICTURES set to a
+// folder, the open panel's pictures are written there to look at.
+TEST_F(StackControllerTest, ThePanelFitsTheListingInGridAndList) {
+  for (int i = 1; i <= 6; ++i) makeFile("Item " + std::to_string(i * 5) + ".txt");
+  fs::create_directories(downloads() + "/\u00C4lter Ordner");
+  open();
+  advance(0.1);
+  const base::Rect grid = stacks().panel()->frame();
+  EXPECT_EQ(grid.width(), 504);
+  const double header = 54;
+  EXPECT_NEAR(grid.height(), header + 222, 2);  // two grid rows
+  const ui::Bitmap gridPicture = ui::renderWindow(*stacks().panel());
+
+  stacks().setLayout(StackLayout::list);
+  advance(0.1);
+  const base::Rect list = stacks().panel()->frame();
+  EXPECT_NEAR(list.height(), header + 7 * 28 + 14, 2);
+  if (const char* folder = std::getenv("STRANDLE_STACK_PICTURES")) {
+    const auto write = [folder](const ui::Bitmap& b, const char* name) {
+      const auto png = b.encodePNG();
+      std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(png->data()),
+                 static_cast<std::streamsize>(png->size()));
+    };
+    write(gridPicture, "stack-grid.png");
+    write(ui::renderWindow(*stacks().panel()), "stack-list.png");
+  }
+}
+
+// A Trash that cannot be read may hold anything: "Empty Trash" stays available.
+TEST_F(StackControllerTest, AnUnreadableTrashKeepsEmptyTrashAvailable) {
+  fs::remove_all(mac().home() + "/.Trash");
+  store().updateTrashState();
+  EXPECT_TRUE(store().isTrashEmpty.get());
+  EXPECT_FALSE(trashMenu(store()).items[2].enabled);
+  std::ofstream(mac().home() + "/.Trash") << "not a folder";
+  store().updateTrashState();
+  EXPECT_FALSE(store().isTrashEmpty.get());
+  EXPECT_TRUE(trashMenu(store()).items[2].enabled);
 }
 
 }  // namespace
