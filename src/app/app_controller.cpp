@@ -14,7 +14,7 @@
 #include "clipboard/clipboard_controller.h"
 #include "dock/dock_preferences.h"
 #include "dock/dock_profile.h"
-#include "files/stack_controller.h"
+#include "stacks/stack_controller.h"
 #include "flights/window_animator.h"
 #include "model/dock_store.h"
 #include "panelkit/menu_action.h"

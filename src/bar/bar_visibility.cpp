@@ -13,7 +13,7 @@
 #include "bar/bar_panel.h"
 #include "barview/bar_services.h"
 #include "base/main_thread.h"
-#include "files/stack_controller.h"
+#include "stacks/stack_controller.h"
 #include "flights/icon_bouncer.h"
 #include "model/dock_store.h"
 #include "platform/platform.h"

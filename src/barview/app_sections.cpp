@@ -14,7 +14,7 @@
 #include "barview/tile_view.h"
 #include "barview/trash_menu.h"
 #include "base/main_thread.h"
-#include "files/stack_controller.h"
+#include "stacks/stack_controller.h"
 #include "files/trash_service.h"
 #include "flights/icon_bouncer.h"
 #include "model/dock_store.h"

@@ -10,7 +10,7 @@
 #include "base/main_thread.h"
 #include "buildfolders/xcode_panel.h"
 #include "clipboard/clipboard_controller.h"
-#include "files/stack_controller.h"
+#include "stacks/stack_controller.h"
 #include "flights/icon_bouncer.h"
 #include "model/dock_store.h"
 #include "panelkit/hover_tracking.h"

@@ -11,7 +11,7 @@
 #include "base/main_thread.h"
 #include "buildfolders/xcode_panel.h"
 #include "clipboard/clipboard_controller.h"
-#include "files/stack_controller.h"
+#include "stacks/stack_controller.h"
 #include "panelkit/hover_tracking.h"
 #include "panelkit/menu_trigger.h"
 #include "panelkit/tip_controller.h"

@@ -41,12 +41,17 @@ std::string unescaped(std::string_view text) {
   return out;
 }
 
+bool isKept(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+         c == '-' || c == '.' || c == '_' || c == '~';
+}
+
 std::string escaped(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
+  out.reserve(path.size() + 8);
   for (unsigned char c : path) {
-    if (std::isalnum(c) ||
-        std::string_view("/-._~").find(static_cast<char>(c)) != std::string_view::npos) {
+    if (isKept(c)) {
       out += static_cast<char>(c);
     } else {
       out += '%';
@@ -90,6 +95,14 @@ FileURL FileURL::fromPath(const std::string& path, bool isDirectory) {
   std::string text = std::string(kFileScheme) + escaped(path);
   if (isDirectory && (text.empty() || text.back() != '/')) text += '/';
   return FileURL{text};
+}
+
+FileURL FileURL::appending(std::string_view name, bool isDirectory) const {
+  std::string text = absoluteString;
+  if (text.empty() || text.back() != '/') text += '/';
+  text += escaped(name);
+  if (isDirectory) text += '/';
+  return FileURL{std::move(text)};
 }
 
 bool FileURL::isFileURL() const {

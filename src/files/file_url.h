@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace strandle {
 
@@ -20,6 +21,9 @@ struct FileURL {
   static std::optional<FileURL> parse(const std::string& text);
   // "file://" and the escaped path; a trailing "/" when `isDirectory`.
   static FileURL fromPath(const std::string& path, bool isDirectory = false);
+
+  // This folder's URL with the entry `name` (one path component) appended.
+  FileURL appending(std::string_view name, bool isDirectory = false) const;
 
   bool isFileURL() const;
   // The unescaped path, without a trailing "/" (except for the root).

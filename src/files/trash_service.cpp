@@ -1,7 +1,5 @@
 #include "files/trash_service.h"
 
-#include <filesystem>
-
 #include "base/task.h"
 #include "platform/alerts.h"
 #include "platform/apple_events.h"
@@ -16,16 +14,21 @@ std::string TrashService::trashURL() {
   return platform::Platform::current().fileSystem().homeDirectory() + "/.Trash";
 }
 
+TrashService::State TrashService::state() {
+  auto& files = platform::Platform::current().fileSystem();
+  const std::string folder = trashURL();
+  const auto count = files.directoryEntryCount(folder);
+  if (!count) {
+    // A Trash that is not there holds nothing; one that cannot be read may
+    // hold anything.
+    return files.fileExists(folder) ? State::unknown : State::empty;
+  }
+  const std::int64_t left = *count - (files.fileExists(folder + "/.DS_Store") ? 1 : 0);
+  return left <= 0 ? State::empty : State::full;
+}
+
 bool TrashService::isTrashEmpty() {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path folder = trashURL();
-  long count = 0;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    ++count;
-  if (error) count = 0;
-  if (fs::exists(folder / ".DS_Store", error)) --count;
-  return count <= 0;
+  return state() == State::empty;
 }
 
 namespace {
@@ -37,7 +40,8 @@ constexpr std::uint32_t kEmptyTrash = platform::fourCharCode("empt");
 void showFailure() {
   platform::Alert alert;
   alert.messageText = "Strandle could not empty the Trash.";
-  alert.informativeText = "Allow Strandle to control Finder in Privacy & Security \u203A Automation.";
+  alert.informativeText =
+      "Allow Strandle to control Finder in Privacy & Security \u203A Automation.";
   platform::Platform::current().alerts().runModal(alert);
 }
 

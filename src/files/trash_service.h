@@ -13,8 +13,13 @@ namespace strandle {
 
 struct TrashService {
   static std::string trashURL();
-  // True when the folder holds nothing but a ".DS_Store", and also when its
-  // entries cannot be counted.
+  // What the Trash folder holds: nothing (or only the Finder's ".DS_Store",
+  // or there is no folder), something, or what cannot be told because the
+  // folder cannot be read.
+  enum class State { empty, full, unknown };
+  static State state();
+  // True only when the Trash is known to be empty: an unreadable Trash is
+  // not empty, so "Empty Trash" stays available.
   static bool isTrashEmpty();
   // Asks for confirmation and, when confirmed, has the Finder empty the
   // Trash in the background; returns once the alert is answered. Main thread.

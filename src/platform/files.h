@@ -3,14 +3,42 @@
 // standard folders (Downloads, Desktop, Documents, Application Support,
 // Preferences, the Trash, Applications) and the names the file manager shows
 // for them. The files themselves are real files in that home folder; read
-// and write them with std::filesystem.
+// and write them with std::filesystem; what the Mac keeps beside a file's
+// bytes (the dates it was added and created, its kind, its extended
+// attributes, alias files) comes from here.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "base/time.h"
 #include "platform/plist.h"
 
 namespace platform {
+
+// The resource values a directory listing reads beyond the name, the type,
+// the size and the content modification date, which it always reads.
+struct ResourceKeys {
+  bool addedToDirectoryDate = false;
+  bool creationDate = false;
+  bool localizedTypeDescription = false;
+};
+
+// One entry of a folder with its resource values (NSURL resource values).
+struct FileResources {
+  std::string name;  // the entry's last path component
+  // False when the values could not be read: then every value below is absent.
+  bool valuesRead = false;
+  bool isDirectory = false;
+  bool isRegularFile = false;
+  bool isSymbolicLink = false;
+  std::optional<std::int64_t> fileSize;
+  std::optional<base::Date> contentModificationDate;
+  std::optional<base::Date> creationDate;
+  std::optional<base::Date> addedToDirectoryDate;
+  std::string localizedTypeDescription;  // empty unless asked for
+};
 
 enum class StandardFolder {
   home,
@@ -56,6 +84,27 @@ class FileSystem {
   virtual std::optional<std::string> trashItem(const std::string& path) {
     return "Cannot move \"" + path + "\" to the Trash.";
   }
+  // contentsOfDirectoryAtURL:includingPropertiesForKeys: with hidden files
+  // skipped: the folder's direct entries in the listing's order, each with
+  // its values read once. None when the folder cannot be listed (missing,
+  // unreadable, not a folder).
+  virtual std::optional<std::vector<FileResources>> contentsOfDirectory(const std::string& folder,
+                                                                        ResourceKeys keys) = 0;
+  // NSURLDirectoryEntryCountKey: every entry, hidden ones included; none
+  // when the folder cannot be read.
+  virtual std::optional<std::int64_t> directoryEntryCount(const std::string& folder) = 0;
+
+  // getxattr/setxattr/removexattr on a path, following links, at position 0.
+  // Reading gives none when there is no such attribute or it cannot be read.
+  virtual std::optional<PlistData> extendedAttribute(const std::string& path,
+                                                     const std::string& name) = 0;
+  virtual bool setExtendedAttribute(const std::string& path, const std::string& name,
+                                    const PlistData& value) = 0;
+  virtual bool removeExtendedAttribute(const std::string& path, const std::string& name) = 0;
+
+  // Bookmark data of `target` made for an alias file, written to `aliasPath`
+  // (writeBookmarkData). False when either step failed.
+  virtual bool writeAliasFile(const std::string& target, const std::string& aliasPath) = 0;
 };
 
 }  // namespace platform

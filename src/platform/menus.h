@@ -18,6 +18,19 @@ namespace platform {
 
 struct Menu;
 
+// A view shown in an item's place (NSMenuItem.view), with the pointer
+// events it takes in its own space (origin bottom left, y up).
+class MenuItemView {
+ public:
+  virtual ~MenuItemView() = default;
+  virtual std::string kind() const = 0;
+  virtual base::Size size() const = 0;
+  virtual void mouseMoved(base::Point) {}
+  virtual void mouseExited() {}
+  // True when the menu is to close (cancelTracking of its menu).
+  virtual bool mouseUp(base::Point) { return false; }
+};
+
 struct MenuItem {
   enum class State { off, on, mixed };
 
@@ -36,6 +49,8 @@ struct MenuItem {
   bool isAlternate = false;
   std::function<void()> action;
   std::shared_ptr<Menu> submenu;
+  // Shown instead of the title when set.
+  std::shared_ptr<MenuItemView> view;
 
   static MenuItem separator() {
     MenuItem item;

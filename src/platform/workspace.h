@@ -19,6 +19,7 @@
 #include "base/observable.h"
 #include "base/time.h"
 #include "platform/image.h"
+#include "platform/menus.h"
 
 namespace platform {
 
@@ -122,6 +123,21 @@ class Workspace {
   virtual std::optional<std::string> unmountAndEjectDevice(const std::string& path) {
     return "The volume \"" + path + "\" could not be ejected.";
   }
+  // recycleURLs:completionHandler: moves the items to the Trash in the
+  // background; the completion (main thread) gets the error text, if any.
+  virtual void recycle(const std::vector<std::string>& paths,
+                       std::function<void(std::optional<std::string> error)> completion) = 0;
+  // fileLabels: the Finder label names in the user's language, by colour
+  // number (0 none, 1 gray ... 7 orange).
+  virtual std::vector<std::string> fileLabels() = 0;
+  // NSPerformService: runs the service `name` with the pasteboard `pasteboardName`.
+  virtual bool performService(const std::string& name, const std::string& pasteboardName) = 0;
+  // The share picker's standard menu item for these files: its title and the
+  // submenu of sharing services come from the system.
+  virtual MenuItem standardShareMenuItem(const std::vector<std::string>& paths) = 0;
+  // The shared Quick Look panel showing one file at a window level; false
+  // when the system has no panel.
+  virtual bool showQuickLook(const std::string& path, int windowLevel) = 0;
 };
 
 }  // namespace platform

@@ -333,6 +333,8 @@ platform::ChildResult SimProcesses::record(const std::vector<std::string>& argum
   }
   auto it = mac_.childStatus_.find(arguments.front());
   result.exitStatus = it == mac_.childStatus_.end() ? 0 : it->second;
+  if (arguments.front() == "/usr/bin/ditto" && it == mac_.childStatus_.end())
+    result = ditto(arguments);
   if (arguments.front() == kSudo && !fileExists(kSudoersGrantPath)) {
     // No password can be asked for: without the sudoers grant sudo refuses.
     result.exitStatus = 1;

@@ -214,6 +214,19 @@ class SimWorkspace : public platform::Workspace {
   bool openURL(const std::string& url) override;
   void activateFileViewerSelecting(const std::vector<std::string>& paths) override;
   platform::Icon iconForFile(const std::string& path) override;
+  // Files: the Trash, labels, services, sharing and Quick Look (file_services.cpp).
+  void recycle(const std::vector<std::string>& paths,
+               std::function<void(std::optional<std::string>)> completion) override;
+  std::vector<std::string> fileLabels() override;
+  bool performService(const std::string& name, const std::string& pasteboardName) override;
+  platform::MenuItem standardShareMenuItem(const std::vector<std::string>& paths) override;
+  bool showQuickLook(const std::string& path, int windowLevel) override;
+  // What the file services were asked, for the dump.
+  std::vector<std::vector<std::string>> recycled;
+  std::vector<std::vector<std::string>>
+      servicesPerformed;                         // name, then the pasteboard's file paths
+  std::vector<std::vector<std::string>> shared;  // service, then the paths
+  std::vector<std::string> quickLooks;
 
   // Ejects a volume the simulated file system has mounted (trash_actions.cpp).
   std::optional<std::string> unmountAndEjectDevice(const std::string& path) override;
@@ -390,6 +403,8 @@ class SimProcesses : public platform::Processes {
 
  private:
   platform::ChildResult record(const std::vector<std::string>& arguments);
+  // The archiver on the real files: a zip made by the system's zip program.
+  platform::ChildResult ditto(const std::vector<std::string>& arguments);
   bool fileExists(const std::string& path);
   SimulatedMac& mac_;
 };
@@ -404,6 +419,23 @@ class SimFileSystem : public platform::FileSystem {
   bool fileExists(const std::string& path) override;
   std::optional<std::string> bundleIdentifier(const std::string& bundlePath) override;
   std::optional<platform::PlistDict> bundleInfo(const std::string& bundlePath) override;
+  // Listings, extended attributes and aliases on the home folder's real
+  // files (file_services.cpp). The dates Linux has no place for (added to
+  // the folder, and creation where the file system keeps none or a scenario
+  // sets one) live in extended attributes of the simulator's own.
+  std::optional<std::vector<platform::FileResources>> contentsOfDirectory(
+      const std::string& folder, platform::ResourceKeys keys) override;
+  std::optional<std::int64_t> directoryEntryCount(const std::string& folder) override;
+  std::optional<platform::PlistData> extendedAttribute(const std::string& path,
+                                                       const std::string& name) override;
+  bool setExtendedAttribute(const std::string& path, const std::string& name,
+                            const platform::PlistData& value) override;
+  bool removeExtendedAttribute(const std::string& path, const std::string& name) override;
+  bool writeAliasFile(const std::string& target, const std::string& aliasPath) override;
+  static constexpr const char* kAddedDateAttribute = "user.strandle-sim.dateAdded";
+  static constexpr const char* kCreationDateAttribute = "user.strandle-sim.dateCreated";
+  // Sets the simulated dates of a file (seconds since 2001 as text).
+  static void setSimulatedDate(const std::string& path, const char* attribute, base::Date date);
 
   // Files outside the home folder that exist (power_actions.cpp).
   std::set<std::string> systemFiles;

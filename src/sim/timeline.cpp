@@ -270,6 +270,10 @@ json SimulatedMac::dump() const {
       {"screenSaver", screenSaverDump()},
       {"desktopWidgets", widgetsDump()},
       {"home", home_},
+      {"recycled", workspace_->recycled},
+      {"servicesPerformed", workspace_->servicesPerformed},
+      {"shared", workspace_->shared},
+      {"quickLooks", workspace_->quickLooks},
   };
 }
 

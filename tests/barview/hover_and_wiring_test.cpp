@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "barview_fixture.h"
-#include "files/stack_controller.h"
+#include "stacks/stack_controller.h"
 #include "flights/window_animator.h"
 #include "panelkit/hover_tracking.h"
 #include "panelkit/tip_controller.h"

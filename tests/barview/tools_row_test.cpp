@@ -9,7 +9,7 @@
 #include "barview_fixture.h"
 #include "buildfolders/xcode_panel.h"
 #include "clipboard/clipboard_controller.h"
-#include "files/stack_controller.h"
+#include "stacks/stack_controller.h"
 #include "panelkit/tip_controller.h"
 #include "previews/preview_cards.h"
 #include "previews/preview_panel.h"

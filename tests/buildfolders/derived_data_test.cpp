@@ -139,9 +139,13 @@ TEST_F(DerivedDataTest, NamesSortAsTheFileManagerSortsThem) {
   makeFolder("c-1", p + "Item 10.xcodeproj");
   makeFolder("d-1", p + "Item 2.xcodeproj");
   makeFolder("e-1", p + "Zeta.xcodeproj");
+  // Case folds for every letter, not only ASCII ones.
+  makeFolder("f-1", p + "\u00C1pfel.xcodeproj");
+  makeFolder("g-1", p + "\u00E4rger.xcodeproj");
   // Equal names keep the listing's order (name order of the folders here).
   EXPECT_EQ(names(DerivedData::scan()),
-            (std::vector<std::string>{"app", "App", "Item 2", "Item 10", "Zeta"}));
+            (std::vector<std::string>{"\u00C1pfel", "app", "App", "\u00E4rger", "Item 2", "Item 10",
+                                      "Zeta"}));
 }
 
 TEST_F(DerivedDataTest, AMissingRootLoadsAnEmptyList) {

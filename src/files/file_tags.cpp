@@ -1,0 +1,128 @@
+#include "files/file_tags.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/files.h"
+#include "platform/natural_order.h"
+#include "platform/platform.h"
+#include "platform/plist.h"
+#include "platform/workspace.h"
+
+namespace strandle {
+
+namespace {
+
+// Tag names are compared without regard to case, for every script.
+std::string lowered(const std::string& s) {
+  return platform::caseFolded(s);
+}
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const auto last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+FileTags::Tag FileTags::Tag::fromString(const std::string& stored) {
+  const auto newline = stored.find('\n');
+  if (newline == std::string::npos) return {stored, 0};
+  Tag tag{stored.substr(0, newline), 0};
+  const std::string rest = stored.substr(newline + 1);
+  const char* first = rest.data();
+  const char* last = rest.data() + rest.size();
+  if (first != last && *first == '+') ++first;
+  std::int64_t value = 0;
+  if (first != last && !(first != rest.data() && *first == '-')) {
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc() && end == last) tag.color = value;
+  }
+  return tag;
+}
+
+std::string FileTags::Tag::stored() const {
+  return color == 0 ? name : name + "\n" + std::to_string(color);
+}
+
+std::vector<FileTags::Tag> FileTags::tags(const std::string& path) {
+  const auto bytes = platform::Platform::current().fileSystem().extendedAttribute(path, kAttribute);
+  if (!bytes || bytes->empty()) return {};
+  const auto list = platform::decodePlist(*bytes);
+  if (!list || !list->array()) return {};
+  std::vector<Tag> out;
+  for (const platform::PlistValue& v : *list->array()) {
+    const auto s = v.string();
+    if (!s) return {};  // not an array of strings
+    out.push_back(Tag::fromString(*s));
+  }
+  return out;
+}
+
+void FileTags::write(const std::vector<Tag>& tags, const std::string& path) {
+  auto& files = platform::Platform::current().fileSystem();
+  if (tags.empty()) {
+    files.removeExtendedAttribute(path, kAttribute);
+    return;
+  }
+  platform::PlistArray strings;
+  for (const Tag& t : tags) strings.emplace_back(t.stored());
+  files.setExtendedAttribute(path, kAttribute,
+                             platform::encodePlist(strings, platform::PlistFormat::binary));
+}
+
+std::string FileTags::labelName(std::int64_t color) {
+  const auto labels = platform::Platform::current().workspace().fileLabels();
+  if (color < 0 || static_cast<std::size_t>(color) >= labels.size()) return {};
+  return labels[static_cast<std::size_t>(color)];
+}
+
+void FileTags::setTags(const std::vector<std::string>& names, const std::string& path) {
+  const std::vector<Tag> current = tags(path);
+  const auto labels = platform::Platform::current().workspace().fileLabels();
+  std::vector<std::string> kept;
+  std::vector<std::string> seen;
+  for (const std::string& typed : names) {
+    std::string name = trimmed(typed);
+    if (name.empty()) continue;
+    const std::string key = lowered(name);
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    kept.push_back(std::move(name));
+  }
+  std::vector<Tag> result;
+  for (const std::string& name : kept) {
+    const std::string key = lowered(name);
+    const auto existing = std::find_if(current.begin(), current.end(),
+                                       [&](const Tag& t) { return lowered(t.name) == key; });
+    if (existing != current.end()) {
+      result.push_back(*existing);
+      continue;
+    }
+    std::optional<Tag> label;
+    for (const int color : colorOrder) {
+      if (static_cast<std::size_t>(color) < labels.size() &&
+          lowered(labels[static_cast<std::size_t>(color)]) == key) {
+        label = Tag{labels[static_cast<std::size_t>(color)], color};
+        break;
+      }
+    }
+    result.push_back(label.value_or(Tag{name, 0}));
+  }
+  write(result, path);
+}
+
+void FileTags::toggleColor(std::int64_t color, const std::string& path) {
+  std::vector<Tag> current = tags(path);
+  const auto hasColor = [color](const Tag& t) { return t.color == color; };
+  if (std::any_of(current.begin(), current.end(), hasColor)) {
+    std::erase_if(current, hasColor);
+  } else {
+    current.push_back(Tag{labelName(color), color});
+  }
+  write(current, path);
+}
+
+}  // namespace strandle

@@ -1,0 +1,179 @@
+#include "platform/calendar.h"
+
+#include <unicode/ucal.h>
+#include <unicode/udat.h>
+#include <unicode/udatpg.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::u16string utf16(const std::string& text) {
+  std::u16string out(text.size() + 1, u'\0');
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length,
+                text.data(), static_cast<int32_t>(text.size()), &status);
+  if (U_FAILURE(status)) return {};
+  out.resize(static_cast<std::size_t>(length));
+  return out;
+}
+
+std::string utf8(const UChar* text, int32_t length) {
+  std::string out(static_cast<std::size_t>(length) * 3 + 1, '\0');
+  int32_t written = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &written, text, length, &status);
+  if (U_FAILURE(status)) return {};
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
+double millis(base::Date d) {
+  return d.unixTime() * 1000.0;
+}
+base::Date fromMillis(double ms) {
+  return base::Date::fromUnix(ms / 1000.0);
+}
+
+struct CalendarClose {
+  void operator()(UCalendar* c) const { ucal_close(c); }
+};
+using UniqueCalendar = std::unique_ptr<UCalendar, CalendarClose>;
+
+UniqueCalendar open(const std::string& timeZone, const std::string& locale, base::Date at) {
+  const std::u16string zone = utf16(timeZone);
+  UErrorCode status = U_ZERO_ERROR;
+  UniqueCalendar c(ucal_open(reinterpret_cast<const UChar*>(zone.data()),
+                             static_cast<int32_t>(zone.size()), locale.c_str(), UCAL_GREGORIAN,
+                             &status));
+  if (U_FAILURE(status) || !c) return nullptr;
+  ucal_setMillis(c.get(), millis(at), &status);
+  if (U_FAILURE(status)) return nullptr;
+  return c;
+}
+
+// Clears the fields below `from` (hour, then minute, second, millisecond).
+std::optional<base::Date> truncated(UCalendar* c, bool toMonth, bool toYear) {
+  UErrorCode status = U_ZERO_ERROR;
+  if (toYear) ucal_set(c, UCAL_MONTH, 0);
+  if (toMonth || toYear) ucal_set(c, UCAL_DATE, 1);
+  ucal_set(c, UCAL_HOUR_OF_DAY, 0);
+  ucal_set(c, UCAL_MINUTE, 0);
+  ucal_set(c, UCAL_SECOND, 0);
+  ucal_set(c, UCAL_MILLISECOND, 0);
+  const double ms = ucal_getMillis(c, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return fromMillis(ms);
+}
+
+}  // namespace
+
+struct Calendar::Formatter {
+  UDateFormat* format = nullptr;
+  ~Formatter() {
+    if (format) udat_close(format);
+  }
+};
+
+Calendar::Calendar(std::string timeZone, std::string locale)
+    : timeZone_(std::move(timeZone)),
+      locale_(std::move(locale)),
+      formatter_(std::make_shared<Formatter>()),
+      relative_(std::make_shared<Formatter>()) {}
+
+Calendar Calendar::current() {
+  UChar zone[128];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t n = ucal_getDefaultTimeZone(zone, 128, &status);
+  std::string timeZone = U_FAILURE(status) ? "UTC" : utf8(zone, n);
+  return Calendar(timeZone, uloc_getDefault());
+}
+
+base::Date Calendar::startOfDay(base::Date date) const {
+  auto c = open(timeZone_, locale_, date);
+  if (!c) return date;
+  return truncated(c.get(), false, false).value_or(date);
+}
+
+std::optional<base::Date> Calendar::addingDays(base::Date date, int days) const {
+  auto c = open(timeZone_, locale_, date);
+  if (!c) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  ucal_add(c.get(), UCAL_DATE, days, &status);
+  const double ms = ucal_getMillis(c.get(), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return fromMillis(ms);
+}
+
+std::optional<base::Date> Calendar::startOfMonth(base::Date date) const {
+  auto c = open(timeZone_, locale_, date);
+  if (!c) return std::nullopt;
+  return truncated(c.get(), true, false);
+}
+
+std::optional<base::Date> Calendar::startOfYear(base::Date date) const {
+  auto c = open(timeZone_, locale_, date);
+  if (!c) return std::nullopt;
+  return truncated(c.get(), false, true);
+}
+
+int Calendar::year(base::Date date) const {
+  auto c = open(timeZone_, locale_, date);
+  if (!c) return 0;
+  UErrorCode status = U_ZERO_ERROR;
+  return ucal_get(c.get(), UCAL_YEAR, &status);
+}
+
+std::string Calendar::monthName(base::Date date) const {
+  if (!formatter_->format) {
+    UErrorCode status = U_ZERO_ERROR;
+    UDateTimePatternGenerator* generator = udatpg_open(locale_.c_str(), &status);
+    if (U_FAILURE(status)) return {};
+    UChar pattern[64];
+    const std::u16string skeleton = u"MMMM";
+    const int32_t length =
+        udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(skeleton.data()),
+                              static_cast<int32_t>(skeleton.size()), pattern, 64, &status);
+    udatpg_close(generator);
+    if (U_FAILURE(status)) return {};
+    const std::u16string zone = utf16(timeZone_);
+    formatter_->format = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale_.c_str(),
+                                   reinterpret_cast<const UChar*>(zone.data()),
+                                   static_cast<int32_t>(zone.size()), pattern, length, &status);
+    if (U_FAILURE(status)) {
+      formatter_->format = nullptr;
+      return {};
+    }
+  }
+  UChar out[64];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t n = udat_format(formatter_->format, millis(date), out, 64, nullptr, &status);
+  if (U_FAILURE(status)) return {};
+  return utf8(out, n);
+}
+
+std::string Calendar::relativeDateTime(base::Date date) const {
+  if (!relative_->format) {
+    const std::u16string zone = utf16(timeZone_);
+    UErrorCode status = U_ZERO_ERROR;
+    relative_->format = udat_open(UDAT_SHORT, UDAT_MEDIUM_RELATIVE, locale_.c_str(),
+                                  reinterpret_cast<const UChar*>(zone.data()),
+                                  static_cast<int32_t>(zone.size()), nullptr, 0, &status);
+    if (U_FAILURE(status)) {
+      relative_->format = nullptr;
+      return {};
+    }
+  }
+  UChar out[128];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t n = udat_format(relative_->format, millis(date), out, 128, nullptr, &status);
+  if (U_FAILURE(status)) return {};
+  return utf8(out, n);
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+// The user's calendar (NSCalendar.currentCalendar): days, months and years
+// in a time zone, and month names in a locale, computed with ICU. A value;
+// its month-name formatter is made on first use and shared by its copies.
+// Main thread (the formatter is not shared between threads).
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/time.h"
+
+namespace platform {
+
+class Calendar {
+ public:
+  // A Gregorian calendar in the time zone (an Olson id such as "Europe/Berlin")
+  // naming months in `locale` ("en_US").
+  Calendar(std::string timeZone, std::string locale);
+  // The user's current time zone and locale.
+  static Calendar current();
+
+  base::Date startOfDay(base::Date date) const;
+  // `date` moved by whole days in the calendar (daylight saving kept); none
+  // when the calendar cannot compute it.
+  std::optional<base::Date> addingDays(base::Date date, int days) const;
+  std::optional<base::Date> startOfMonth(base::Date date) const;
+  std::optional<base::Date> startOfYear(base::Date date) const;
+  int year(base::Date date) const;
+  // The full month name, from the localized template "MMMM".
+  std::string monthName(base::Date date) const;
+  // Medium date and short time, recent days named ("Today, 09:30").
+  std::string relativeDateTime(base::Date date) const;
+
+ private:
+  struct Formatter;
+  std::string timeZone_;
+  std::string locale_;
+  std::shared_ptr<Formatter> formatter_;
+  std::shared_ptr<Formatter> relative_;
+};
+
+}  // namespace platform

@@ -1,0 +1,287 @@
+#include "stacks/file_menu.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "base/task.h"
+#include "files/file_tags.h"
+#include "panelkit/floating_panel.h"
+#include "panelkit/menu_action.h"
+#include "platform/application.h"
+#include "platform/files.h"
+#include "platform/natural_order.h"
+#include "platform/pasteboards.h"
+#include "platform/platform.h"
+#include "platform/processes.h"
+#include "platform/workspace.h"
+#include "stacks/stack_controller.h"
+#include "stacks/tag_dots_view.h"
+
+namespace strandle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kServicePasteboard = "com.tarnell.morvane.service";
+constexpr const char* kArchiver = "/usr/bin/ditto";
+
+platform::Platform& mac() {
+  return platform::Platform::current();
+}
+
+// The Quick Look panel's level, the Dock's plus 3: above the bars.
+int quickLookPanelLevel() {
+  return floatingPanelLevel() + 1;
+}
+
+std::string lastComponent(const std::string& path) {
+  return fs::path(path).filename().string();
+}
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The first name made by `candidate(counter part)` that is free.
+template <class F>
+std::string firstFree(const std::string& path, F candidate) {
+  auto& files = mac().fileSystem();
+  const std::string folder = fs::path(path).parent_path().string();
+  for (int n = 1;; ++n) {
+    const std::string counter = n == 1 ? "" : " " + std::to_string(n);
+    const std::string next = folder + "/" + candidate(counter);
+    if (!files.fileExists(next)) return next;
+  }
+}
+
+platform::PlistData bytes(const std::string& s) {
+  return platform::PlistData(s.begin(), s.end());
+}
+
+void writeFileURL(platform::Pasteboard& board, const FileURL& url) {
+  board.clearContents();
+  board.writeItems({{{platform::pbtype::kFileURL, bytes(url.absoluteString)}}});
+}
+
+void moveToTrash(const std::string& path, StackController& controller) {
+  mac().workspace().recycle({path}, [&controller](std::optional<std::string>) {
+    controller.reload();  // whatever the result
+  });
+}
+
+void getInfo(const FileURL& url) {
+  auto& board = mac().pasteboards().named(kServicePasteboard);
+  writeFileURL(board, url);
+  mac().workspace().performService("Finder/Show Info", kServicePasteboard);
+}
+
+void rename(const std::string& path, StackController& controller) {
+  const std::string current = lastComponent(path);
+  platform::Alert alert;
+  alert.style = platform::AlertStyle::informational;
+  alert.messageText = "Rename \u201C" + mac().fileSystem().displayName(path) + "\u201D";
+  alert.textField = current;
+  alert.buttons = {"Rename", "Cancel"};
+  const platform::AlertResult answer = runModalAlert(alert, controller);
+  if (answer.response != platform::kAlertFirstButtonReturn) return;
+  const std::string name = trimmed(answer.text.value_or(""));
+  if (name.empty() || name == current || name.find('/') != std::string::npos) return;
+  const fs::path to = fs::path(path).parent_path() / name;
+  std::error_code error;
+  // Moving onto an existing item fails, as the file manager's move does,
+  // instead of replacing it.
+  if (fs::exists(fs::symlink_status(to, error)))
+    error = std::make_error_code(std::errc::file_exists);
+  else
+    fs::rename(path, to, error);
+  if (error) {
+    platform::Alert failure;
+    failure.style = platform::AlertStyle::critical;
+    failure.messageText = "\u201C" + current + "\u201D: " + error.message();
+    runModalAlert(failure, controller);
+  }
+  controller.reload();
+}
+
+void compress(const std::string& path, StackController& controller) {
+  const std::string archive = compressedPath(path);
+  mac().processes().run({kArchiver, "-c", "-k", "--sequesterRsrc", "--keepParent",
+                         operandPath(path), operandPath(archive)},
+                        [&controller](const platform::ChildResult& result) {
+                          if (!result.launchError) controller.reload();
+                        });
+}
+
+// Copies off the main thread, so that a large item does not hold the bars,
+// then lists the stack again on the main thread.
+base::Task<void> copyThenReload(std::string from, std::string to, StackController* controller) {
+  std::error_code error;  // ignored: the reload shows what is there
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+  co_await base::onMain([controller] { controller->reload(); });
+}
+
+void duplicate(const std::string& path, StackController& controller) {
+  base::detached(base::QoS::defaultQoS, copyThenReload(path, duplicatePath(path), &controller));
+}
+
+void makeAlias(const std::string& path, StackController& controller) {
+  mac().fileSystem().writeAliasFile(path, aliasPath(path));
+  controller.reload();
+}
+
+std::vector<std::string> splitTags(const std::string& text) {
+  std::vector<std::string> names;
+  std::stringstream in(text);
+  for (std::string name; std::getline(in, name, ',');) names.push_back(name);
+  return names;
+}
+
+void editTags(const std::string& path, StackController& controller) {
+  const auto labels = mac().workspace().fileLabels();
+  platform::Alert alert;
+  alert.style = platform::AlertStyle::informational;
+  alert.messageText = "Tags for \u201C" + mac().fileSystem().displayName(path) + "\u201D";
+  alert.informativeText = "Type a tag and press Return. A color's name, like " +
+                          (labels.size() >= 7 ? labels[6] : std::string()) + ", gives that color.";
+  std::string current;
+  for (const FileTags::Tag& tag : FileTags::tags(path))
+    current += (current.empty() ? "" : ", ") + tag.name;
+  alert.textField = current;
+  alert.buttons = {"Done", "Cancel"};
+  const platform::AlertResult answer = runModalAlert(alert, controller);
+  if (answer.response != platform::kAlertFirstButtonReturn) return;
+  FileTags::setTags(splitTags(answer.text.value_or("")), path);
+}
+
+}  // namespace
+
+std::string operandPath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  return "./" + path;
+}
+
+std::string compressedPath(const std::string& path) {
+  const std::string name = lastComponent(path);
+  return firstFree(path, [&](const std::string& counter) { return name + counter + ".zip"; });
+}
+
+std::string duplicatePath(const std::string& path) {
+  const fs::path p(path);
+  std::string ext = p.extension().string();
+  std::string stem = p.stem().string();
+  if (ext.empty() || stem.empty()) {  // no extension (".bashrc" has none either)
+    stem = p.filename().string();
+    ext.clear();
+  }
+  return firstFree(path,
+                   [&](const std::string& counter) { return stem + " copy" + counter + ext; });
+}
+
+std::string aliasPath(const std::string& path) {
+  const std::string name = lastComponent(path);
+  return firstFree(path, [&](const std::string& counter) { return name + " alias" + counter; });
+}
+
+platform::AlertResult runModalAlert(const platform::Alert& alert, StackController& controller) {
+  mac().application().activate(true);
+  controller.beginModal();
+  const platform::AlertResult result = mac().alerts().runModal(alert);
+  controller.endModal();
+  return result;
+}
+
+platform::MenuItem openWithMenuItem(const FileURL& url, StackController& controller) {
+  platform::MenuItem item;
+  item.title = "Open With";
+  item.submenu = std::make_shared<platform::Menu>();
+  auto& workspace = mac().workspace();
+  const std::string path = url.path();
+  const auto defaultApp = workspace.urlForApplicationToOpen(path);
+  std::vector<std::string> apps = workspace.urlsForApplicationsToOpen(path);
+  if (defaultApp) {
+    const std::string standard = standardizedPath(*defaultApp);
+    std::erase_if(apps, [&](const std::string& a) { return standardizedPath(a) == standard; });
+  }
+  const auto menuName = [](const std::string& app) {
+    std::string name = mac().fileSystem().displayName(app);
+    if (name.size() > 4 && name.ends_with(".app")) name.resize(name.size() - 4);
+    return name;
+  };
+  std::stable_sort(apps.begin(), apps.end(), [&](const std::string& a, const std::string& b) {
+    return platform::localizedStandardCompare(menuName(a), menuName(b)) < 0;
+  });
+  const auto appItem = [&](const std::string& app, const std::string& title) {
+    return MenuAction::item(title, [&controller, url, app] {
+      controller.close();
+      mac().workspace().openURLs({url.absoluteString}, app, platform::OpenConfiguration{}, nullptr);
+    });
+  };
+  if (defaultApp) {
+    item.submenu->items.push_back(appItem(*defaultApp, menuName(*defaultApp) + " (default)"));
+    if (!apps.empty()) item.submenu->items.push_back(platform::MenuItem::separator());
+  }
+  for (const std::string& app : apps) item.submenu->items.push_back(appItem(app, menuName(app)));
+  item.enabled = !item.submenu->items.empty();
+  return item;
+}
+
+platform::Menu fileMenu(const FileURL& url, StackController& controller) {
+  const std::string path = url.path();
+  StackController* stacks = &controller;
+  platform::Menu menu;
+  auto& items = menu.items;
+  const auto add = [&items](std::string title, std::function<void()> action,
+                            std::string symbol = {}) {
+    platform::MenuItem item = MenuAction::item(std::move(title), std::move(action));
+    item.symbolName = std::move(symbol);
+    items.push_back(std::move(item));
+  };
+  const auto separator = [&items] { items.push_back(platform::MenuItem::separator()); };
+
+  add("Open", [stacks, url] {
+    stacks->close();
+    mac().workspace().openURL(url.absoluteString);
+  });
+  items.push_back(openWithMenuItem(url, controller));
+  separator();
+  add(
+      "Move to Trash", [stacks, path] { moveToTrash(path, *stacks); }, "trash");
+  separator();
+  add("Get Info", [url] { getInfo(url); });
+  add("Rename\u2026", [stacks, path] { rename(path, *stacks); });
+  add("Compress", [stacks, path] { compress(path, *stacks); });
+  add("Duplicate", [stacks, path] { duplicate(path, *stacks); });
+  add("Make Alias", [stacks, path] { makeAlias(path, *stacks); });
+  add("Quick Look", [path] { mac().workspace().showQuickLook(path, quickLookPanelLevel()); });
+  add("Copy", [url] { writeFileURL(mac().pasteboards().general(), url); });
+  add("Copy Path", [path] {
+    auto& board = mac().pasteboards().general();
+    board.clearContents();
+    board.setString(path, platform::pbtype::kString);
+  });
+  separator();
+  platform::MenuItem share = mac().workspace().standardShareMenuItem({path});
+  share.symbolName = "square.and.arrow.up";
+  items.push_back(std::move(share));
+  separator();
+  platform::MenuItem dots;
+  dots.view = std::make_shared<TagDotsView>(path);
+  items.push_back(std::move(dots));
+  add(
+      "Tags\u2026", [stacks, path] { editTags(path, *stacks); }, "tag");
+  separator();
+  add("Show in Finder", [stacks, path] {
+    stacks->close();
+    mac().workspace().activateFileViewerSelecting({path});
+  });
+  return menu;
+}
+
+}  // namespace strandle

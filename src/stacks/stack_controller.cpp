@@ -1,0 +1,119 @@
+#include "stacks/stack_controller.h"
+
+#include "base/main_thread.h"
+#include "model/dock_store.h"
+#include "panelkit/floating_panel.h"
+#include "platform/platform.h"
+#include "platform/workspace.h"
+#include "stacks/stack_view.h"
+
+namespace strandle {
+
+namespace {
+
+constexpr platform::EventMask kClicks = platform::eventMask(platform::EventType::leftMouseDown) |
+                                        platform::eventMask(platform::EventType::rightMouseDown);
+
+}  // namespace
+
+StackController::StackController(DockStore& store) : store_(store) {}
+
+StackController::~StackController() = default;
+
+void StackController::toggle(const StackItem& stack, base::Rect anchor) {
+  expectMainThread("StackController::toggle");
+  const std::string path = stack.url.path();
+  if (model.stack.get() && model.stack.get()->url.path() == path) return close();
+  // The mouse-down that closed this very stack is followed by the tile's
+  // click: that click must not open it again.
+  if (closedByClick_ && closedByClick_->first == path &&
+      base::Date::now().timeIntervalSince(closedByClick_->second) < kReopenGuard)
+    return;
+  model.stack.set(stack);
+  anchor_ = anchor;
+  show();
+  installMonitors();
+}
+
+void StackController::show() {
+  const auto& stack = model.stack.get();
+  model.sections.set(stack ? stackSections(*stack) : std::vector<StackSection>{});
+  model.scrollID.set(model.scrollID.get() + 1);
+  present();
+}
+
+void StackController::present() {
+  if (!panel_)
+    panel_ = std::make_unique<FloatingPanel>("stack", [this] {
+      return StackView{model, *this}.body();
+    });
+  panel_->hosting().invalidate();
+  panel_->present(anchor_);
+}
+
+void StackController::installMonitors() {
+  if (!monitors_.empty()) return;
+  auto& events = platform::Platform::current().events();
+  const auto weak = weakFactory_.weak();
+  if (auto global = events.addGlobalMonitor(kClicks, [weak](const platform::Event&) {
+        if (auto* self = weak.get()) self->close();
+      }))
+    monitors_.push_back(std::move(global));
+  if (auto local = events.addLocalMonitor(
+          kClicks, [weak](const platform::Event& e) -> std::optional<platform::Event> {
+            auto* self = weak.get();
+            if (!self || !expectMainThread("stack click monitor")) return e;
+            const bool inPanel =
+                self->panel_ && e.windowNumber && *e.windowNumber == self->panel_->windowNumber();
+            if (!inPanel && self->modalDepth_ == 0 && self->model.stack.get()) {
+              self->closedByClick_ =
+                  std::pair{self->model.stack.get()->url.path(), base::Date::now()};
+              self->close();
+            }
+            return e;  // the click still reaches the window it was aimed at
+          }))
+    monitors_.push_back(std::move(local));
+}
+
+void StackController::close() {
+  if (panel_) panel_->orderOut();
+  model.stack.set(std::nullopt);
+  monitors_.clear();
+}
+
+void StackController::reload() {
+  const auto& stack = model.stack.get();
+  if (!stack) return;
+  model.sections.set(stackSections(*stack));
+  present();
+}
+
+void StackController::setArrangement(StackArrangement arrangement) {
+  const auto current = model.stack.get();
+  if (!current || current->arrangement == arrangement) return;
+  StackItem changed = *current;
+  changed.arrangement = arrangement;
+  store_.updateStacks(current->url, [arrangement](StackItem& s) { s.arrangement = arrangement; });
+  model.stack.set(changed);
+  show();
+}
+
+void StackController::setLayout(StackLayout layout) {
+  const auto current = model.stack.get();
+  if (!current || current->layout == layout) return;
+  StackItem changed = *current;
+  changed.layout = layout;
+  store_.updateStacks(current->url, [layout](StackItem& s) { s.layout = layout; });
+  model.stack.set(changed);
+  model.scrollID.set(model.scrollID.get() + 1);
+  present();
+}
+
+void StackController::open() {
+  const auto current = model.stack.get();
+  if (!current) return;
+  close();
+  platform::Platform::current().workspace().openURL(current->url.absoluteString);
+}
+
+}  // namespace strandle

@@ -1,0 +1,174 @@
+// Each command of a stack file's menu on the real files of the home folder:
+// what it leaves on disk, what it hands the system, and that the stack is
+// listed again afterwards.
+
+#include <fstream>
+
+#include "files/file_tags.h"
+#include "platform/pasteboards.h"
+#include "stacks/file_menu.h"
+#include "stacks_fixture.h"
+
+namespace strandle {
+namespace {
+
+class FileMenuTest : public StacksTest {
+ protected:
+  platform::Menu menuFor(const std::string& path) {
+    return fileMenu(FileURL::fromPath(path, fs::is_directory(path)), stacks());
+  }
+  nlohmann::json dump(const char* key) { return mac().dump()[key]; }
+};
+
+TEST_F(FileMenuTest, ListsTheCommandsInOrder) {
+  const std::string report = makeFile("report.pdf");
+  EXPECT_EQ(menuFor(report).titles(), (std::vector<std::string>{"Open",
+                                                                "Open With",
+                                                                "-",
+                                                                "Move to Trash",
+                                                                "-",
+                                                                "Get Info",
+                                                                "Rename\u2026",
+                                                                "Compress",
+                                                                "Duplicate",
+                                                                "Make Alias",
+                                                                "Quick Look",
+                                                                "Copy",
+                                                                "Copy Path",
+                                                                "-",
+                                                                "Share",
+                                                                "-",
+                                                                "",
+                                                                "Tags\u2026",
+                                                                "-",
+                                                                "Show in Finder"}));
+}
+
+TEST_F(FileMenuTest, MoveToTrashMovesTheFileAndRelists) {
+  const std::string report = makeFile("report.pdf");
+  makeFile("keep.txt");
+  open();
+  ASSERT_EQ(listed(), (std::vector<std::string>{"keep.txt", "report.pdf"}));
+  choose(menuFor(report), "Move to Trash");
+  advance(0.1);
+  EXPECT_FALSE(exists(report));
+  EXPECT_TRUE(exists(mac().home() + "/.Trash/report.pdf"));
+  EXPECT_EQ(listed(), (std::vector<std::string>{"keep.txt"}));
+}
+
+TEST_F(FileMenuTest, RenameTrimsRejectsAndReportsATakenName) {
+  const std::string report = makeFile("report.pdf");
+  makeFile("taken.pdf");
+  open();
+  mac().queueAlertAnswer("  final.pdf\t");
+  choose(menuFor(report), "Rename\u2026");
+  EXPECT_TRUE(exists(downloads() + "/final.pdf"));
+  EXPECT_FALSE(exists(report));
+  ASSERT_FALSE(mac().alertsShown().empty());
+  EXPECT_EQ(mac().alertsShown().back()["message"], "Rename \u201Creport.pdf\u201D");
+
+  // Spaces only, the same name and a slash do nothing.
+  for (const char* typed : {"   ", "final.pdf", "a/b.pdf"}) {
+    mac().queueAlertAnswer(typed);
+    choose(menuFor(downloads() + "/final.pdf"), "Rename\u2026");
+    EXPECT_TRUE(exists(downloads() + "/final.pdf")) << typed;
+  }
+  EXPECT_FALSE(exists(downloads() + "/a"));
+
+  // An existing sibling is not replaced: the error shows, then the stack relists.
+  const std::size_t alerts = mac().alertsShown().size();
+  mac().queueAlertAnswer("taken.pdf");
+  choose(menuFor(downloads() + "/final.pdf"), "Rename\u2026");
+  EXPECT_TRUE(exists(downloads() + "/final.pdf"));
+  EXPECT_EQ(mac().alertsShown().size(), alerts + 2);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"final.pdf", "taken.pdf"}));
+}
+
+TEST_F(FileMenuTest, CompressRunsTheArchiverWithArgumentsThatAreNeverOptions) {
+  const std::string dashed = makeFile("-rf report.pdf", "data");
+  open();
+  choose(menuFor(dashed), "Compress");
+  choose(menuFor(dashed), "Compress");
+  advance(0.2);
+  const std::string archive = downloads() + "/-rf report.pdf.zip";
+  EXPECT_EQ(dump("processesRun")[0],
+            nlohmann::json({"/usr/bin/ditto", "-c", "-k", "--sequesterRsrc", "--keepParent", dashed,
+                            archive}));
+  EXPECT_TRUE(exists(archive));
+  EXPECT_TRUE(exists(dashed));  // the file itself is untouched
+  // The second archive takes the next free name.
+  EXPECT_EQ(dump("processesRun")[1][6], downloads() + "/-rf report.pdf 2.zip");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"-rf report.pdf", "-rf report.pdf 2.zip",
+                                                "-rf report.pdf.zip"}));
+  EXPECT_EQ(operandPath("-rf"), "./-rf");
+  EXPECT_EQ(operandPath("/a/-rf"), "/a/-rf");
+}
+
+TEST_F(FileMenuTest, DuplicateAndMakeAliasTakeTheNextFreeName) {
+  const std::string report = makeFile("report.pdf");
+  fs::create_directories(downloads() + "/Photos");
+  makeFile("Photos/a.jpg");
+  open();
+  choose(menuFor(report), "Duplicate");
+  advance(0.1);
+  choose(menuFor(report), "Duplicate");
+  advance(0.1);
+  choose(menuFor(downloads() + "/Photos"), "Duplicate");
+  advance(0.1);
+  EXPECT_TRUE(exists(downloads() + "/report copy.pdf"));
+  EXPECT_TRUE(exists(downloads() + "/report copy 2.pdf"));
+  EXPECT_TRUE(exists(downloads() + "/Photos copy/a.jpg"));
+  choose(menuFor(report), "Make Alias");
+  choose(menuFor(report), "Make Alias");
+  EXPECT_TRUE(exists(downloads() + "/report.pdf alias"));
+  EXPECT_TRUE(exists(downloads() + "/report.pdf alias 2"));
+  EXPECT_EQ(listed().size(), 7u);
+}
+
+TEST_F(FileMenuTest, CopyCopyPathGetInfoAndQuickLook) {
+  const std::string odd = makeFile("Caf\u00E9 menu.pdf");
+  choose(menuFor(odd), "Copy Path");
+  auto& general = platform::Platform::current().pasteboards().general();
+  EXPECT_EQ(general.string(), odd);  // the plain path, not a percent-encoded URL
+  choose(menuFor(odd), "Copy");
+  EXPECT_EQ(general.string(platform::pbtype::kFileURL), FileURL::fromPath(odd).absoluteString);
+  choose(menuFor(odd), "Get Info");
+  EXPECT_EQ(dump("servicesPerformed"),
+            nlohmann::json::array({nlohmann::json::array(
+                {"Finder/Show Info", FileURL::fromPath(odd).absoluteString})}));
+  choose(menuFor(odd), "Quick Look");
+  EXPECT_EQ(dump("quickLooks"), nlohmann::json({odd}));
+  choose(menuFor(odd), "Share > Mail");
+  EXPECT_EQ(dump("shared"), nlohmann::json::array({nlohmann::json::array({"Mail", odd})}));
+}
+
+TEST_F(FileMenuTest, TagsDialogReplacesTheTags) {
+  const std::string report = makeFile("report.pdf");
+  mac().queueAlertAnswer("red, Work ,work");
+  choose(menuFor(report), "Tags\u2026");
+  EXPECT_EQ(FileTags::tags(report), (std::vector<FileTags::Tag>{{"Red", 6}, {"Work", 0}}));
+  EXPECT_EQ(mac().alertsShown().back()["message"], "Tags for \u201Creport.pdf\u201D");
+  mac().queueAlertAnswer("Cancel");
+  choose(menuFor(report), "Tags\u2026");
+  EXPECT_EQ(FileTags::tags(report).size(), 2u);
+  mac().queueAlertAnswer("");
+  choose(menuFor(report), "Tags\u2026");
+  EXPECT_TRUE(FileTags::tags(report).empty());
+}
+
+TEST_F(FileMenuTest, OpenAndShowInFinderCloseTheStackFirst) {
+  const std::string report = makeFile("report.pdf");
+  open();
+  choose(menuFor(report), "Show in Finder");
+  EXPECT_FALSE(stacks().model.stack.get());
+  EXPECT_EQ(dump("revealed").back(), nlohmann::json({report}));
+  open();
+  choose(menuFor(report), "Open");
+  EXPECT_FALSE(stacks().model.stack.get());
+  const platform::MenuItem openWith = openWithMenuItem(FileURL::fromPath(report), stacks());
+  EXPECT_TRUE(openWith.enabled);
+  EXPECT_EQ(openWith.submenu->titles(), (std::vector<std::string>{"Finder (default)"}));
+}
+
+}  // namespace
+}  // namespace strandle
