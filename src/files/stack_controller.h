@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/geometry.h"
 #include "base/observable.h"
 #include "files/stack_item.h"
 
@@ -25,6 +26,14 @@ class StackController {
 
   // Orders the stack panel out; nothing while none is open.
   void close() { model.stack.set(std::nullopt); }
+  // Opens the folder's stack panel above `anchor` (screen coordinates), or
+  // closes it when it shows this folder already.
+  void toggle(const StackItem& stack, base::Rect /*anchor*/) {
+    if (model.stack.get() && model.stack.get()->id() == stack.id())
+      close();
+    else
+      model.stack.set(stack);
+  }
 
   StackModel model;
 

@@ -18,6 +18,7 @@
 
 #include "base/geometry.h"
 #include "base/time.h"
+#include "flights/tile_flight.h"
 #include "platform/workspace.h"
 #include "system/lost_pids.h"
 #include "system/window_presence.h"
@@ -83,6 +84,14 @@ class WindowAnimator {
   std::optional<Activation> lastActivation;
   // Called when a flight of window pictures has landed.
   std::function<void()> onLand;
+
+  // --- Favourite-tile flights (favorite_tile_flights.cpp) ---
+  // A file's icon drops into the tile square `tile` (screen coordinates).
+  void flyIntoTile(const platform::Icon& icon, base::Rect tile);
+  // A file's icon flies up out of the tile at `from` as its file opens.
+  void flyUpFromTile(const platform::Icon& icon, base::Rect from);
+  // The tile flights started, oldest first (the state dump, tests).
+  std::vector<TileFlight> tileFlights;
 
  private:
   ThumbnailService& thumbnails_;

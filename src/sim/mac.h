@@ -23,6 +23,7 @@
 #include "base/log.h"
 #include "base/observable.h"
 #include "platform/all.h"
+#include "sim/file_services.h"
 #include "sim/scenario.h"
 #include "sim/state.h"
 
@@ -90,6 +91,9 @@ class SimulatedMac : public platform::Platform {
   platform::LogStore& logStore() override;
   platform::LoginItems& loginItems() override;
   platform::UserNotifications& userNotifications() override;
+  platform::QuickLook& quickLook() override;
+  platform::FileEvents& fileEvents() override;
+  platform::FileProgressCenter& fileProgressCenter() override;
   platform::ScreenCapture* screenCapture() override;
   platform::UpdateFramework* updateFramework() override;
   platform::PowerManagement& power() override;
@@ -134,6 +138,8 @@ class SimulatedMac : public platform::Platform {
   // Makes `space` current on its display (after the slide, when `slide`).
   void switchToSpace(std::uint64_t space, bool slide = false);
   void movePointer(base::Point screenPoint);
+  // The mouse buttons held down (NSEvent.pressedMouseButtons bits), as a drag holds them.
+  void setPressedButtons(std::uint32_t buttons) { pressedButtons_ = buttons; }
   void connectDisplay(const ScenarioDisplay& display);
   void disconnectDisplay(std::uint32_t id);
   void setPermission(std::optional<bool> accessibility, std::optional<bool> screenRecording,
@@ -194,6 +200,13 @@ class SimulatedMac : public platform::Platform {
   // The tiles the Dock shows now: its pinned apps, the running apps that are
   // not pinned, then the Trash, left to right in its tile list.
   std::vector<DockTile> dockTiles() const;
+
+  // --- Files: Quick Look, vnode sources, downloads (file_services.cpp) ---
+  SimQuickLook& simQuickLook() { return *quickLook_; }
+  SimFileEvents& simFileEvents() { return *fileEvents_; }
+  SimFileProgress& simFileProgress() { return *fileProgress_; }
+  // The timeline's "download"; false for any other action.
+  bool performDownload(const TimelineAction& a);
 
   // --- Reading the state ---
   const std::vector<DisplayState>& displays() const { return displays_; }
@@ -378,6 +391,9 @@ class SimulatedMac : public platform::Platform {
   std::unique_ptr<SimLoginItems> loginItems_;
   std::unique_ptr<SimUserNotifications> userNotifications_;
   std::unique_ptr<SimScreenCapture> screenCapture_;
+  std::unique_ptr<SimQuickLook> quickLook_;
+  std::unique_ptr<SimFileEvents> fileEvents_;
+  std::unique_ptr<SimFileProgress> fileProgress_;
   std::unique_ptr<SimUpdateFramework> updateFramework_;
   std::unique_ptr<SimPower> power_;
   std::unique_ptr<SimDistributedNotifications> distributedNotifications_;

@@ -148,6 +148,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"drag", {"target", "from", "to", "toTarget", "files", "toValue"}},
       {"key", {"code", "flags", "bundle"}},
       {"copy", {"text", "image", "files", "types", "app"}},
+      {"download", {"file", "total", "completed", "finish", "cancel"}},
       {"statusMenu", {"choose"}},
       {"answer", {"menu", "alert", "openPanel"}},
       {"setPermission", {"accessibility", "screenRecording", "automation"}},
@@ -186,8 +187,8 @@ ScenarioWindow parseWindow(const json& value, const std::string& place) {
 ScenarioApp parseApp(const json& value, const std::string& place) {
   checkKeys(value, place,
             {"bundle", "name", "path", "icon", "iconSymbol", "running", "policy", "hidden",
-             "responds", "reportsPid", "reportsBundleIdentifier", "reportsName",
-             "reportsBundleURL", "version", "windows"});
+             "responds", "reportsPid", "reportsBundleIdentifier", "reportsName", "reportsBundleURL",
+             "version", "windows"});
   ScenarioApp a;
   const json* bundle = member(value, "bundle");
   if (!bundle) fail(place, "missing key \"bundle\"");

@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include "platform/pasteboards.h"
+#include "platform/platform.h"
+
 #include "ui/hosting_view.h"
 #include "ui/renderer.h"
 #include "ui/window.h"
@@ -43,9 +46,26 @@ Bitmap pictureOf(const Window& window, const base::Rect& frame) {
   return out;
 }
 
+// The system puts what a drag carries on the drag pasteboard when the drag
+// begins: one pasteboard item per file URL, the other types on the first.
+void writeDragPasteboard(const DragItem& item) {
+  if (!platform::Platform::isInstalled()) return;
+  std::vector<platform::PasteboardItem> items(1);
+  for (const auto& [type, data] : item.representations) {
+    platform::PasteboardItem* into = &items.front();
+    if (type == platform::pbtype::kFileURL && items.front().count(type))
+      into = &items.emplace_back();
+    into->emplace(type, platform::PlistData(data.begin(), data.end()));
+  }
+  auto& drag = platform::Platform::current().pasteboards().named(platform::kDragPasteboard);
+  drag.clearContents();
+  drag.writeItems(items);
+}
+
 }  // namespace
 
 DragSession::DragSession(DragItem item, base::Rect frame) : item_(std::move(item)) {
+  writeDragPasteboard(item_);
   DraggingItem dragging;
   dragging.draggingFrame = frame;
   session_.items.push_back(std::move(dragging));
