@@ -187,8 +187,8 @@ ScenarioWindow parseWindow(const json& value, const std::string& place) {
 ScenarioApp parseApp(const json& value, const std::string& place) {
   checkKeys(value, place,
             {"bundle", "name", "path", "icon", "iconSymbol", "running", "policy", "hidden",
-             "responds", "reportsPid", "reportsBundleIdentifier", "reportsName", "reportsBundleURL",
-             "version", "windows"});
+             "responds", "reportsPid", "reportsBundleIdentifier", "reportsName",
+             "reportsBundleURL", "version", "windows"});
   ScenarioApp a;
   const json* bundle = member(value, "bundle");
   if (!bundle) fail(place, "missing key \"bundle\"");
