@@ -5,6 +5,7 @@
 #include "barview/bar_services.h"
 #include "barview/bar_sizes.h"
 #include "barview/drop_delegates.h"
+#include "barview/favorites_view.h"
 #include "barview/island_glass.h"
 #include "barview/pointer_glow.h"
 #include "base/main_thread.h"
@@ -143,9 +144,23 @@ ui::View BarView::row() const {
   sections.push_back(ui::Spacer(0));
   sections.push_back(backgroundSection());
   sections.push_back(sectionDivider());
+  sections.push_back(favoritesSection());
   if (services_->look.showsTrash.get()) sections.push_back(trashTile());
   sections.push_back(toolsGrid());
   return ui::HStack({.spacing = 6, .alignment = ui::Alignment::center()}, std::move(sections));
+}
+
+ui::View BarView::favoritesSection() const {
+  return FavoritesView{.store = store_,
+                       .app = services_,
+                       .barFrame = barFrame_,
+                       .iconSize = barsize::trashIcon(height()),
+                       .cellSize = barsize::gridRow(height()),
+                       .drag = (*state_)->favoritesDrag,
+                       .icons = {"favoriteIcons"},
+                       .itemFrames = nullptr}
+      .body()
+      .id("favorites");
 }
 
 ui::View BarView::sectionDivider() const {

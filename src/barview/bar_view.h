@@ -1,9 +1,9 @@
 #pragma once
 // The declarative content of one bar panel. It lays the sections of the bar
 // out in one row (the pinned apps, the window apps grouped per display and
-// desktop, the Dock warning, the background apps, the Trash) in the look the
-// appearance model chooses: a full-width bar, or an island that hugs its
-// content and is centred in the panel. Around the row it reports the pointer
+// desktop, the Dock warning, the background apps, the favourites, the
+// Trash) in the look the appearance model chooses: a full-width bar, or an
+// island that hugs its content and is centred in the panel. Around the row it reports the pointer
 // entering and leaving the bar to the model, catches the drags that no
 // section takes, opens the settings on a right click on empty bar space, and
 // reports the island's frame to the tips.
@@ -26,6 +26,7 @@
 #include "barview/dock_item_view.h"
 #include "barview/symbol_button.h"
 #include "base/geometry.h"
+#include "files/favorites_drag.h"
 #include "model/dock_item.h"
 #include "stores/bar_mode.h"
 #include "ui/view.h"
@@ -52,6 +53,8 @@ class BarView {
     bool isTrashTargeted = false;
     std::shared_ptr<ToolsFrame> toolsFrame = std::make_shared<ToolsFrame>();
     std::shared_ptr<WindowAppFrames> windowAppFrames = std::make_shared<WindowAppFrames>();
+    // The drop state of this bar's favourites row.
+    std::shared_ptr<FavoritesDrag> favoritesDrag = std::make_shared<FavoritesDrag>();
   };
 
   BarView(DockStore& store, const BarServices& services, base::Rect barFrame,
@@ -141,6 +144,7 @@ class BarView {
   ui::View group(const DisplayGroup& group) const;
   ui::View backgroundSection() const;
   ui::View trashTile() const;
+  ui::View favoritesSection() const;
   // A tool's button, with the screenshot tool's menu over it.
   ui::View toolCell(BarTool tool) const;
   // A button's click: what every tool does first, then the tool's own step.

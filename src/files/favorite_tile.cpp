@@ -1,8 +1,11 @@
 #include "files/favorite_tile.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
+#include "base/main_thread.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/uuid.h"
@@ -60,10 +63,14 @@ std::string FavoriteTile::newID() {
   return platform::newUUIDString();
 }
 
-std::vector<FavoriteTile> FavoriteTile::applyDrop(const std::vector<FavoriteItem>& items,
-                                                  const FavoriteTarget& target,
-                                                  std::optional<int> gapIndex,
-                                                  const std::vector<FavoriteTile>& tiles) {
+namespace {
+
+// The drop rule shared by the preview and the commit; `newID` names the new
+// tile made for dropped item n.
+std::vector<FavoriteTile> drop(const std::vector<FavoriteItem>& items, const FavoriteTarget& target,
+                               std::optional<int> gapIndex, const std::vector<FavoriteTile>& tiles,
+                               const std::function<std::string(std::size_t)>& newID) {
+  expectMainThread("FavoriteTile drop");
   std::set<std::string> dropped;
   for (const FavoriteItem& item : items) dropped.insert(item.id());
 
@@ -71,7 +78,9 @@ std::vector<FavoriteTile> FavoriteTile::applyDrop(const std::vector<FavoriteItem
   std::optional<std::size_t> mergeInto;
   std::size_t slot = 0;
   if (const auto* gap = std::get_if<FavoriteTarget::Gap>(&target.value)) {
-    insertAt = gap->index;
+    // A gap before the first tile is the first gap: the dropped items
+    // would otherwise go nowhere.
+    insertAt = std::max(gap->index, 0);
   } else {
     const auto& onto = std::get<FavoriteTarget::Tile>(target.value);
     std::optional<std::size_t> k;
@@ -87,7 +96,7 @@ std::vector<FavoriteTile> FavoriteTile::applyDrop(const std::vector<FavoriteItem
       if (remaining >= 1 && remaining + items.size() < 5) {
         mergeInto = *k;
         slot = static_cast<std::size_t>(std::max(onto.slot, 0));
-        insertAt = gapIndex;
+        if (gapIndex) insertAt = std::max(*gapIndex, 0);
       } else {
         insertAt = static_cast<int>(*k) + 1;
       }
@@ -95,9 +104,9 @@ std::vector<FavoriteTile> FavoriteTile::applyDrop(const std::vector<FavoriteItem
   }
 
   std::vector<FavoriteTile> fresh;
-  for (const FavoriteItem& item : items) {
-    FavoriteTile tile;
-    if (!mergeInto) tile.items.push_back(item);
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    FavoriteTile tile{newID(n), {}};
+    if (!mergeInto) tile.items.push_back(items[n]);
     fresh.push_back(std::move(tile));
   }
 
@@ -117,6 +126,31 @@ std::vector<FavoriteTile> FavoriteTile::applyDrop(const std::vector<FavoriteItem
   if (insertAt && *insertAt >= static_cast<int>(tiles.size()))
     out.insert(out.end(), fresh.begin(), fresh.end());
   return out;
+}
+
+}  // namespace
+
+std::vector<FavoriteTile> FavoriteTile::applyDrop(const std::vector<FavoriteItem>& items,
+                                                  const FavoriteTarget& target,
+                                                  std::optional<int> gapIndex,
+                                                  const std::vector<FavoriteTile>& tiles) {
+  return drop(items, target, gapIndex, tiles, [](std::size_t) { return newID(); });
+}
+
+std::vector<FavoriteTile> FavoriteTile::previewDrop(const std::vector<FavoriteItem>& items,
+                                                    const FavoriteTarget& target,
+                                                    std::optional<int> gapIndex,
+                                                    const std::vector<FavoriteTile>& tiles) {
+  return drop(items, target, gapIndex, tiles,
+              [](std::size_t n) { return "drop:" + std::to_string(n); });
+}
+
+std::optional<FavoriteItem> FavoriteTile::item(const std::string& path,
+                                               const std::vector<FavoriteTile>& tiles) {
+  for (const FavoriteTile& tile : tiles)
+    for (const FavoriteItem& item : tile.items)
+      if (item.url().path() == path) return item;
+  return std::nullopt;
 }
 
 void to_json(nlohmann::json& j, const FavoriteItem& item) {

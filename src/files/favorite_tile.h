@@ -53,7 +53,8 @@ class FavoriteItem {
 };
 
 // Where dropped items land: before the tile at a gap index (the number of
-// tiles or more: at the end), or into a tile at a slot.
+// tiles or more: at the end; below 0: at the start), or into a tile at a
+// slot.
 struct FavoriteTarget {
   struct Gap {
     int index = 0;
@@ -90,6 +91,15 @@ struct FavoriteTile {
                                              const FavoriteTarget& target,
                                              std::optional<int> gapIndex,
                                              const std::vector<FavoriteTile>& tiles);
+  // The same drop as the row shows it while the drag hovers: new tiles are
+  // named "drop:0", "drop:1", … after the dropped item they stand for.
+  static std::vector<FavoriteTile> previewDrop(const std::vector<FavoriteItem>& items,
+                                               const FavoriteTarget& target,
+                                               std::optional<int> gapIndex,
+                                               const std::vector<FavoriteTile>& tiles);
+  // The first item, in row order, whose URL path is `path`.
+  static std::optional<FavoriteItem> item(const std::string& path,
+                                          const std::vector<FavoriteTile>& tiles);
 };
 
 void to_json(nlohmann::json& j, const FavoriteItem& item);

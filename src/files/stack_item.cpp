@@ -1,6 +1,7 @@
 #include "files/stack_item.h"
 
-#include "platform/stored_json.h"
+#include "base/main_thread.h"
+#include "platform/preferences.h"
 
 namespace strandle {
 
@@ -52,10 +53,29 @@ void from_json(const nlohmann::json& j, StackItem& item) {
   }
 }
 
+StoredFolderStacks readFolderStacks() {
+  expectMainThread("folderStacks read");
+  StoredFolderStacks out;
+  const auto data = platform::UserDefaults::standard().data("folderStacks");
+  if (!data) return out;
+  const nlohmann::json root = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
+  if (root.is_discarded() || !root.is_object()) {
+    out.hasUnreadable = true;
+    return out;
+  }
+  // One folder's settings that do not read must not cost the others theirs.
+  for (const auto& [path, value] : root.items()) {
+    try {
+      out.stacks.emplace(path, value.get<StackItem>());
+    } catch (const nlohmann::json::exception&) {
+      out.hasUnreadable = true;
+    }
+  }
+  return out;
+}
+
 std::map<std::string, StackItem> storedFolderStacks() {
-  return platform::decodeStoredJSON<std::map<std::string, StackItem>>(
-             platform::UserDefaults::standard(), "folderStacks")
-      .value_or(std::map<std::string, StackItem>{});
+  return readFolderStacks().stacks;
 }
 
 }  // namespace strandle

@@ -53,7 +53,15 @@ void from_json(const nlohmann::json& j, StackItem& item);
 FileURL urlFromJSON(const nlohmann::json& j);
 
 // The folder settings stored under "folderStacks" (standardized folder path
-// → stack); empty when unreadable. Main thread.
+// → stack), read entry by entry: an entry that does not read is left out,
+// the others stay. Main thread.
+struct StoredFolderStacks {
+  std::map<std::string, StackItem> stacks;
+  // Some of the stored value (an entry, or all of it) did not read.
+  bool hasUnreadable = false;
+};
+StoredFolderStacks readFolderStacks();
+// The entries of `readFolderStacks` that read.
 std::map<std::string, StackItem> storedFolderStacks();
 
 }  // namespace strandle

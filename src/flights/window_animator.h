@@ -33,6 +33,7 @@
 #include "base/weak.h"
 #include "flights/overlay_window.h"
 #include "platform/image.h"
+#include "flights/tile_flight.h"
 #include "platform/workspace.h"
 #include "system/window_presence.h"
 #include "ui/layer.h"
@@ -186,6 +187,13 @@ class WindowAnimator {
   std::map<std::int32_t, base::Date> reopens;
   // The latest apps whose pictures were asked for, oldest first.
   std::vector<std::int32_t> preparedPIDs;
+  // --- Favourite-tile flights (favorite_tile_flights.cpp) ---
+  // A file's icon drops into the tile square `tile` (screen coordinates).
+  void flyIntoTile(const platform::Icon& icon, base::Rect tile);
+  // A file's icon flies up out of the tile at `from` as its file opens.
+  void flyUpFromTile(const platform::Icon& icon, base::Rect from);
+  // The tile flights started, oldest first (the state dump, tests).
+  std::vector<TileFlight> tileFlights;
 
  private:
   void startHide(const platform::RunningApplicationRef& app, std::vector<Picture> pictures,

@@ -54,6 +54,9 @@ class HostPlatform : public platform::Platform {
   platform::DistributedNotificationCenter& distributedNotifications() override {
     return mac_.distributedNotifications();
   }
+  platform::QuickLook& quickLook() override { return mac_.quickLook(); }
+  platform::FileEvents& fileEvents() override { return mac_.fileEvents(); }
+  platform::FileProgressCenter& fileProgressCenter() override { return mac_.fileProgressCenter(); }
   platform::ScreenCapture* screenCapture() override { return mac_.screenCapture(); }
   platform::UpdateFramework* updateFramework() override { return mac_.updateFramework(); }
   platform::DesktopPictures* desktopPictures() override { return mac_.desktopPictures(); }

@@ -131,6 +131,12 @@ std::string barLines(const nlohmann::json& bar, const nlohmann::json* previous) 
       text += fmt::format("    display {} Space {}: {}\n", g["display"].dump(), g["space"].dump(),
                           joined(g["apps"]));
     text += "    background: " + joined(sections["background"]) + "\n";
+    if (sections.contains("favorites")) {
+      std::string tiles;
+      for (const auto& tile : sections["favorites"])
+        tiles += (tiles.empty() ? "" : ", ") + joined(tile, " + ");
+      text += "    favorites: " + (tiles.empty() ? std::string("-") : tiles) + "\n";
+    }
   }
   if (bar.contains("tools") &&
       !(previous && (*previous)["tools"] == bar["tools"] && (*previous)["sections"] == sections))

@@ -31,9 +31,17 @@ json sectionsJSON(const DockStore& store) {
     groups.push_back({{"display", group.slot.display},
                       {"space", group.slot.space ? json(*group.slot.space) : json(nullptr)},
                       {"apps", itemIDs(group.items)}});
+  // Each favourite tile as the paths of its items.
+  json favorites = json::array();
+  for (const auto& tile : store.favorites.get()) {
+    json paths = json::array();
+    for (const auto& item : tile.items) paths.push_back(item.id());
+    favorites.push_back(paths);
+  }
   return {{"pinned", itemIDs(store.pinnedItems.get())},
           {"groups", groups},
-          {"background", itemIDs(store.backgroundItems.get())}};
+          {"background", itemIDs(store.backgroundItems.get())},
+          {"favorites", favorites}};
 }
 
 }  // namespace

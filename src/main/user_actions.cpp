@@ -203,6 +203,12 @@ void UserActions::drag(const sim::TimelineAction& a) {
   // The mouse events go to the program when the drag began in its window.
   auto travel = [&](ui::DragSession& session, base::Point from, std::optional<int> window) {
     const base::Point mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    // The left button stays down until the release.
+    host_.mac().setPressedButtons(1);
+    struct Release {
+      sim::SimulatedMac& mac;
+      ~Release() { mac.setPressedButtons(0); }
+    } release{host_.mac()};
     for (const base::Point p : {mid, to}) {
       host_.mac().movePointer(p);
       sendToMonitors(platform::EventType::leftMouseDragged, p, window.has_value(), window);

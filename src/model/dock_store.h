@@ -228,6 +228,22 @@ class DockStore {
   void removeFavorite(const std::string& path);
   void saveFolderStacks();
 
+  // --- Favourite drags (favorite_drags.cpp) ---
+  // The pasteboard type of a favourite dragged out of the favourites row.
+  static constexpr const char* kFavoriteType = "com.tarnell.morvane.favorite";
+  // Items for dropped URLs: an existing favourite of the same path stands
+  // for its URL (with its stack settings); one item per path.
+  std::vector<FavoriteItem> favoriteItems(const std::vector<FileURL>& urls) const;
+  // The file URLs on the drag pasteboard now.
+  std::vector<FileURL> draggedFileURLs() const;
+  // What a favourite dragged out of the row carries: its path, as plain
+  // text and as the favourite type, seen by this program only. Notes the
+  // path as the favourite being dragged.
+  ui::DragItem favoriteItemProvider(const FavoriteItem& item);
+  // The favourite being dragged back over the bar: the noted one, while the
+  // drag pasteboard carries the favourite type and the row still holds it.
+  std::optional<FavoriteItem> draggedFavorite() const;
+
   // --- Clicks, hovers and drags of the bars' tiles ---
   // A desktop place of a bar: its slot, its screen frame, and whether it is
   // a group of tiles (else an empty-desktop slot).

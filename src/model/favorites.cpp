@@ -14,8 +14,26 @@ namespace strandle {
 namespace {
 
 constexpr const char* kShelf = "shelf";
-// Where a "shelf" that cannot be read is kept before the first overwrite.
-constexpr const char* kUnreadableShelf = "shelfUnreadable";
+constexpr const char* kFolderStacks = "folderStacks";
+
+// Keeps a stored value that does not read before it is replaced: under
+// "<key>Unreadable", else "<key>Unreadable2", "<key>Unreadable3", … (the first
+// key that is free), so that no earlier kept value is ever overwritten. A
+// value that is kept already is not kept twice. The key used, or none.
+std::optional<std::string> keepUnreadable(const platform::UserDefaults& defaults,
+                                          const std::string& key) {
+  const auto value = defaults.object(key);
+  if (!value) return std::nullopt;
+  for (int n = 1;; ++n) {
+    const std::string aside = key + "Unreadable" + (n == 1 ? "" : std::to_string(n));
+    const auto kept = defaults.object(aside);
+    if (!kept) {
+      defaults.set(aside, *value);
+      return aside;
+    }
+    if (*kept == *value) return std::nullopt;
+  }
+}
 
 std::vector<FavoriteTile> singleItemTiles(std::vector<FavoriteItem> items) {
   std::vector<FavoriteTile> tiles;
@@ -33,12 +51,8 @@ void DockStore::loadFavorites() {
   }
   // A stored row that does not read is kept aside before the fallback below
   // overwrites it, so that the user's favourites are not silently lost.
-  const platform::UserDefaults defaults = platform::UserDefaults::standard();
-  if (const auto stored = defaults.object(kShelf); stored && !defaults.object(kUnreadableShelf)) {
-    defaults.set(kUnreadableShelf, *stored);
-    log().notice(std::string("the stored favourites could not be read; kept them under \"") +
-                 kUnreadableShelf + "\"");
-  }
+  if (const auto aside = keepUnreadable(platform::UserDefaults::standard(), kShelf))
+    log().notice("the stored favourites could not be read; kept them under \"" + *aside + "\"");
 
   std::vector<FavoriteTile> tiles;
   if (auto stacks = BarSettings::legacyStacks()) {
@@ -99,7 +113,15 @@ void DockStore::saveFolderStacks() {
     for (const FavoriteItem& item : tile.items)
       if (const StackItem* stack = item.stack())
         stacks[standardizedPath(stack->url.path())] = *stack;
-  if (stacks != BarSettings::folderStacks()) BarSettings::setFolderStacks(stacks);
+  const StoredFolderStacks stored = readFolderStacks();
+  if (stacks == stored.stacks) return;
+  // The entries that do not read would go with this write: the whole stored
+  // value is kept first.
+  if (stored.hasUnreadable)
+    if (const auto aside = keepUnreadable(platform::UserDefaults::standard(), kFolderStacks))
+      log().notice("some stored folder settings could not be read; kept them under \"" + *aside +
+                   "\"");
+  BarSettings::setFolderStacks(stacks);
 }
 
 void DockStore::watchFavorites() {

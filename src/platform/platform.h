@@ -39,6 +39,9 @@ class AppleEvents;
 class DistributedNotificationCenter;
 class DesktopPictures;
 class ColorPanel;
+class QuickLook;
+class FileEvents;
+class FileProgressCenter;
 
 class Platform {
  public:
@@ -73,6 +76,11 @@ class Platform {
   virtual DistributedNotificationCenter& distributedNotifications() = 0;
   // Apple events to other applications.
   virtual AppleEvents& appleEvents() = 0;
+  // Quick Look's thumbnails, file-system event sources and the file-progress
+  // publications of the files the program shows.
+  virtual QuickLook& quickLook() = 0;
+  virtual FileEvents& fileEvents() = 0;
+  virtual FileProgressCenter& fileProgressCenter() = 0;
   // The capture framework; none on a Mac without it (nothing is captured).
   virtual ScreenCapture* screenCapture() { return nullptr; }
   // The update framework loaded from the program's bundle; none when the

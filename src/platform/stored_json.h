@@ -40,4 +40,29 @@ void encodeStoredJSON(const UserDefaults& defaults, const char* key, const T& va
   }
 }
 
+// The compact JSON text of `value` as the Mac's standard JSON encoder writes
+// it: every "/" escaped as "\/" (a "/" stands only inside strings in JSON).
+inline std::string encoderText(const nlohmann::json& value) {
+  const std::string compact = value.dump();
+  std::string out;
+  out.reserve(compact.size());
+  for (const char c : compact) {
+    if (c == '/') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// `encodeStoredJSON` in the encoder's text, "/" escaped.
+template <class T>
+void encodeStoredJSONEscaped(const UserDefaults& defaults, const char* key, const T& value) {
+  strandle::expectMainThread("stored JSON write");
+  try {
+    const std::string text = encoderText(nlohmann::json(value));
+    defaults.set(key, PlistData(text.begin(), text.end()));
+  } catch (const nlohmann::json::exception&) {
+    defaults.remove(key);
+  }
+}
+
 }  // namespace platform

@@ -73,6 +73,9 @@ SimulatedMac::SimulatedMac(const Scenario& scenario, Options options)
   userNotifications_ = std::make_unique<SimUserNotifications>();
   userNotifications_->allowed = scenario.notificationsAllowed;
   screenCapture_ = std::make_unique<SimScreenCapture>(*this);
+  quickLook_ = std::make_unique<SimQuickLook>(*this);
+  fileEvents_ = std::make_unique<SimFileEvents>();
+  fileProgress_ = std::make_unique<SimFileProgress>();
   updateFramework_ = std::make_unique<SimUpdateFramework>(*this);
   desktopPictures_ = std::make_unique<SimDesktopPictures>(*this);
   colorPanel_ = std::make_unique<SimColorPanel>();
@@ -177,6 +180,15 @@ platform::OwnWindowRegistry& SimulatedMac::ownWindows() {
 }
 platform::Application& SimulatedMac::application() {
   return *application_;
+}
+platform::QuickLook& SimulatedMac::quickLook() {
+  return *quickLook_;
+}
+platform::FileEvents& SimulatedMac::fileEvents() {
+  return *fileEvents_;
+}
+platform::FileProgressCenter& SimulatedMac::fileProgressCenter() {
+  return *fileProgress_;
 }
 platform::ScreenCapture* SimulatedMac::screenCapture() {
   return screenCapture_.get();

@@ -23,6 +23,7 @@
 #include "base/log.h"
 #include "base/observable.h"
 #include "platform/all.h"
+#include "sim/file_icons_and_downloads.h"
 #include "sim/scenario.h"
 #include "sim/state.h"
 
@@ -92,6 +93,9 @@ class SimulatedMac : public platform::Platform {
   platform::LogStore& logStore() override;
   platform::LoginItems& loginItems() override;
   platform::UserNotifications& userNotifications() override;
+  platform::QuickLook& quickLook() override;
+  platform::FileEvents& fileEvents() override;
+  platform::FileProgressCenter& fileProgressCenter() override;
   platform::ScreenCapture* screenCapture() override;
   platform::UpdateFramework* updateFramework() override;
   platform::DesktopPictures* desktopPictures() override;
@@ -138,6 +142,8 @@ class SimulatedMac : public platform::Platform {
   // Makes `space` current on its display (after the slide, when `slide`).
   void switchToSpace(std::uint64_t space, bool slide = false);
   void movePointer(base::Point screenPoint);
+  // The mouse buttons held down (NSEvent.pressedMouseButtons bits), as a drag holds them.
+  void setPressedButtons(std::uint32_t buttons) { pressedButtons_ = buttons; }
   void connectDisplay(const ScenarioDisplay& display);
   void disconnectDisplay(std::uint32_t id);
   void setPermission(std::optional<bool> accessibility, std::optional<bool> screenRecording,
@@ -215,6 +221,12 @@ class SimulatedMac : public platform::Platform {
   platform::ImageRef widgetPicture(std::uint32_t number, int pixelWidth, int pixelHeight) const;
   // The widget process's pid (0 when it does not run).
   std::int32_t widgetPid() const;
+  // --- Files: Quick Look, vnode sources, downloads (file_icons_and_downloads.cpp) ---
+  SimQuickLook& simQuickLook() { return *quickLook_; }
+  SimFileEvents& simFileEvents() { return *fileEvents_; }
+  SimFileProgress& simFileProgress() { return *fileProgress_; }
+  // The timeline's "download"; false for any other action.
+  bool performDownload(const TimelineAction& a);
 
   // --- Reading the state ---
   // The display the Dock is on now (dock_displays.cpp).
@@ -424,6 +436,9 @@ class SimulatedMac : public platform::Platform {
   std::unique_ptr<SimLoginItems> loginItems_;
   std::unique_ptr<SimUserNotifications> userNotifications_;
   std::unique_ptr<SimScreenCapture> screenCapture_;
+  std::unique_ptr<SimQuickLook> quickLook_;
+  std::unique_ptr<SimFileEvents> fileEvents_;
+  std::unique_ptr<SimFileProgress> fileProgress_;
   std::unique_ptr<SimUpdateFramework> updateFramework_;
   std::unique_ptr<SimDesktopPictures> desktopPictures_;
   std::unique_ptr<SimColorPanel> colorPanel_;

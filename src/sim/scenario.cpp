@@ -149,6 +149,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"drag", {"target", "from", "to", "toTarget", "files", "toValue"}},
       {"key", {"code", "flags", "bundle"}},
       {"copy", {"text", "image", "files", "types", "app"}},
+      {"download", {"file", "total", "completed", "finish", "cancel"}},
       {"statusMenu", {"choose"}},
       {"answer", {"menu", "alert", "openPanel"}},
       {"setPermission", {"accessibility", "screenRecording", "automation"}},

@@ -183,6 +183,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
     performSwipe(a);
   } else if (what == "reopen") {
     reopen();
+  } else if (performDownload(a)) {
+    // download: a file arrives in a folder.
   } else if (performPowerAction(a)) {
     // setPower, startScreenSaver, stopScreenSaver.
   } else if (performServiceAction(a)) {

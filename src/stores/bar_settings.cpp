@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "base/main_thread.h"
 #include "base/log.h"
+#include "base/main_thread.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -153,7 +153,7 @@ std::optional<std::vector<FavoriteTile>> BarSettings::favoritesShelf() {
 }
 
 void BarSettings::setFavoritesShelf(const std::vector<FavoriteTile>& tiles) {
-  platform::encodeStoredJSON(defaults(), "shelf", tiles);
+  platform::encodeStoredJSONEscaped(defaults(), "shelf", tiles);
 }
 
 std::optional<std::vector<StackItem>> BarSettings::legacyStacks() {
@@ -165,7 +165,7 @@ std::map<std::string, StackItem> BarSettings::folderStacks() {
 }
 
 void BarSettings::setFolderStacks(const std::map<std::string, StackItem>& stacks) {
-  platform::encodeStoredJSON(defaults(), "folderStacks", stacks);
+  platform::encodeStoredJSONEscaped(defaults(), "folderStacks", stacks);
 }
 
 }  // namespace strandle

@@ -10,6 +10,7 @@
 
 #include "model/model_fixture.h"
 #include "platform/files.h"
+#include "platform/pasteboards.h"
 #include "stores/bar_settings.h"
 
 namespace strandle {
@@ -160,6 +161,93 @@ TEST_F(FavoritesTest, UnreadableShelfIsKeptAsideBeforeItIsOverwrittenAndLoggedOn
   EXPECT_EQ(stored("shelfUnreadable"), replaced(broken, "HOME", home_));
 }
 
+TEST_F(FavoritesTest, EveryUnreadableShelfIsKeptUnderAKeyOfItsOwn) {
+  const std::string first = R"([{"items":[]}])";
+  const std::string second = R"([{"id":"B","items":[{"file":{"_0":"not a url"}}]}])";
+  put("shelf", first);
+  start();
+  store_.reset();
+  put("shelf", second);
+  start();
+  EXPECT_EQ(stored("shelfUnreadable"), first);
+  EXPECT_EQ(stored("shelfUnreadable2"), second);
+  int notes = 0;
+  for (const auto& line : lines("DockStore"))
+    notes += line.find("favourites could not be read") != std::string::npos;
+  EXPECT_EQ(notes, 2);
+}
+
+TEST_F(FavoritesTest, FolderSettingsAreReadEntryByEntryAndTheUnreadableValueIsKept) {
+  const std::string broken =
+      R"({"HOME/Documents":{"url":"file://HOME/Documents/","arrangement":1,"layout":3},
+          "HOME/Desktop":{"url":"file://HOME/Desktop/","arrangement":0}})";
+  put("folderStacks", broken);
+  // A folder whose entry reads keeps its settings; the other gets the default.
+  EXPECT_EQ(FavoriteItem::fromURL(folder("Documents")).stack()->layout, StackLayout::list);
+  EXPECT_EQ(FavoriteItem::fromURL(folder("Desktop")).stack()->arrangement,
+            StackArrangement::dateAdded);
+
+  // The start-up sync adds Downloads: the stored value is kept before it is replaced.
+  start();
+  EXPECT_EQ(stored("folderStacksUnreadable"), replaced(broken, "HOME", home_));
+  const auto stacks = BarSettings::folderStacks();
+  EXPECT_EQ(stacks.size(), 2u);
+  EXPECT_EQ(stacks.at(home_ + "/Documents").layout, StackLayout::list);
+  EXPECT_TRUE(stacks.count(home_ + "/Downloads"));
+
+  store_.reset();
+  start();
+  int notes = 0;
+  for (const auto& line : lines("DockStore"))
+    notes += line.find("folder settings could not be read") != std::string::npos;
+  EXPECT_EQ(notes, 1);
+}
+
+TEST_F(FavoritesTest, StoredJSONEscapesEverySlash) {
+  start();
+  for (const char* key : {"shelf", "folderStacks"}) {
+    const auto text = stored(key);
+    ASSERT_TRUE(text) << key;
+    EXPECT_NE(text->find(R"(file:\/\/)"), std::string::npos) << *text;
+    for (std::size_t at = text->find('/'); at != std::string::npos; at = text->find('/', at + 1))
+      EXPECT_EQ((*text)[at - 1], '\\') << *text;
+  }
+  EXPECT_EQ(BarSettings::favoritesShelf(), *store().favorites);
+}
+
+TEST_F(FavoritesTest, DroppedURLsBecomeOneItemPerPathReusingFavourites) {
+  start();
+  store().updateStacks(folder("Downloads"),
+                       [](StackItem& s) { s.arrangement = StackArrangement::kind; });
+  const auto items =
+      store().favoriteItems({FileURL::fromPath(home_ + "/Documents/../Downloads", true),
+                             folder("Downloads"), folder("Desktop"), folder("Desktop")});
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].stack()->arrangement, StackArrangement::kind);
+  EXPECT_EQ(items[1].id(), home_ + "/Desktop");
+}
+
+TEST_F(FavoritesTest, AFavouriteDragIsKnownOnlyWhileThePasteboardCarriesIt) {
+  start();
+  const FavoriteItem downloads = store().favorites->front().items[0];
+  const ui::DragItem carried = store().favoriteItemProvider(downloads);
+  EXPECT_EQ(store().draggingFavoriteID, downloads.id());
+  EXPECT_TRUE(carried.hasType(DockStore::kFavoriteType));
+  EXPECT_FALSE(store().draggedFavorite());  // nothing on the drag pasteboard yet
+
+  auto& drag = mac().pasteboards().named(platform::kDragPasteboard);
+  drag.clearContents();
+  drag.writeItems({{{DockStore::kFavoriteType, platform::PlistData{'x'}}}});
+  EXPECT_EQ(store().draggedFavorite(), downloads);
+  // A drag from the Finder replaces the pasteboard: the old note means nothing.
+  const std::string url = FileURL::fromPath(home_ + "/Documents").absoluteString;
+  drag.clearContents();
+  drag.writeItems({{{platform::pbtype::kFileURL, platform::PlistData(url.begin(), url.end())}}});
+  EXPECT_FALSE(store().draggedFavorite());
+  EXPECT_EQ(store().draggedFileURLs(),
+            std::vector<FileURL>{FileURL::fromPath(home_ + "/Documents")});
+}
+
 TEST(FavoriteJSONTest, WhatDoesNotReadMakesTheWholeValueUnreadable) {
   struct Case {
     const char* json;
@@ -232,14 +320,14 @@ TEST_F(FavoritesTest, URLsBecomeFoldersOrFiles) {
 
 TEST_F(FavoritesTest, EditsStoreTheRowOnlyWhenItChanges) {
   start();
-  const int watches = store().finderIcons.watchCalls();
+  const auto subscribed = mac().simFileProgress().subscribedPaths();
   const auto shelf = stored("shelf");
   store().updateFavorites([](std::vector<FavoriteTile>&) {});
   store().updateStacks(folder("Downloads"),
                        [](StackItem& s) { s.arrangement = StackArrangement::dateAdded; });
   store().removeFavorite(home_ + "/nowhere");
   EXPECT_EQ(stored("shelf"), shelf);
-  EXPECT_EQ(store().finderIcons.watchCalls(), watches);
+  EXPECT_EQ(mac().simFileProgress().subscribedPaths(), subscribed);
 
   store().insertFavorites(
       {FavoriteItem::fromURL(folder("Documents")), FavoriteItem::fromURL(folder("Desktop"))},
@@ -248,7 +336,7 @@ TEST_F(FavoritesTest, EditsStoreTheRowOnlyWhenItChanges) {
                                                    home_ + "/Desktop"}));
   EXPECT_EQ(BarSettings::favoritesShelf(), *store().favorites);
   EXPECT_EQ(store().finderIcons.watchedPaths().size(), 3u);
-  EXPECT_EQ(store().fileProgress.watchCalls(), store().finderIcons.watchCalls());
+  EXPECT_EQ(store().fileProgress.subscribedPaths().size(), 3u);
 }
 
 TEST_F(FavoritesTest, FolderSettingsAreRememberedAcrossRemovalAndForEveryCopy) {

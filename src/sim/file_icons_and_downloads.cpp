@@ -1,0 +1,358 @@
+#include "sim/file_icons_and_downloads.h"
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "sim/mac.h"
+#include "ui/color.h"
+#include "ui/shape.h"
+#include "ui/text.h"
+
+namespace sim {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string extensionOf(const std::string& path) {
+  const std::string name = fs::path(path).filename().string();
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
+}
+
+// A colour per extension, the same on every run.
+std::uint32_t colourOf(const std::string& extension) {
+  static const std::uint32_t kColours[] = {0xFFE0524D, 0xFF3B82F6, 0xFF22A559, 0xFFF59E0B,
+                                           0xFF8B5CF6, 0xFF0EA5A4, 0xFFEC4899, 0xFF6B7280};
+  std::uint32_t h = 2166136261u;
+  for (const char c : extension) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return kColours[h % std::size(kColours)];
+}
+
+void setColour(cairo_t* cr, std::uint32_t argb, double alpha = 1) {
+  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                        (argb & 0xFF) / 255.0, alpha);
+}
+
+void drawFolder(cairo_t* cr, const std::string& name) {
+  // Points of a 64-point icon.
+  ui::addRoundedRect(cr, {6, 12, 22, 10}, 3, ui::CornerCurve::continuous);
+  setColour(cr, 0xFF4A9EE0);
+  cairo_fill(cr);
+  ui::addRoundedRect(cr, {4, 17, 56, 39}, 5, ui::CornerCurve::continuous);
+  cairo_pattern_t* fill = cairo_pattern_create_linear(0, 17, 0, 56);
+  cairo_pattern_add_color_stop_rgb(fill, 0, 0.47, 0.76, 0.97);
+  cairo_pattern_add_color_stop_rgb(fill, 1, 0.30, 0.62, 0.90);
+  cairo_set_source(cr, fill);
+  cairo_fill(cr);
+  cairo_pattern_destroy(fill);
+  // The well-known folders carry their mark.
+  const char* symbol = name == "Downloads"   ? "arrow.down.circle"
+                       : name == "Documents" ? "doc"
+                       : name == "Desktop"   ? "menubar.rectangle"
+                                             : nullptr;
+  if (!symbol) return;
+  if (const auto codepoint = ui::symbolCodepoint(symbol))
+    ui::drawSymbol(cr, *codepoint, ui::Font::system(20), ui::Color::white().opacity(0.85),
+                   {20, 26, 24, 24});
+}
+
+void drawPage(cairo_t* cr, const std::string& extension, std::uintmax_t size) {
+  cairo_move_to(cr, 12, 4);
+  cairo_line_to(cr, 40, 4);
+  cairo_line_to(cr, 52, 16);
+  cairo_line_to(cr, 52, 60);
+  cairo_line_to(cr, 12, 60);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 0.98, 0.98, 0.98);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
+  cairo_set_line_width(cr, 0.75);
+  cairo_stroke(cr);
+  cairo_move_to(cr, 40, 4);
+  cairo_line_to(cr, 40, 16);
+  cairo_line_to(cr, 52, 16);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.2);
+  cairo_stroke(cr);
+  // Lines of text: more for a larger file, so that a write shows.
+  const int lines = static_cast<int>(std::min<std::uintmax_t>(7, 1 + size / 16));
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.22);
+  for (int i = 0; i < lines; ++i) {
+    cairo_rectangle(cr, 17, 20 + 3.5 * i, i % 3 == 2 ? 18 : 28, 1.6);
+    cairo_fill(cr);
+  }
+  if (extension.empty()) return;
+  std::string label = extension.substr(0, 4);
+  for (char& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ui::addRoundedRect(cr, {14, 45, 36, 11}, 2, ui::CornerCurve::continuous);
+  setColour(cr, colourOf(extension));
+  cairo_fill(cr);
+  const ui::TextStyle style{ui::Font::system(8, ui::FontWeight::bold), 1, ui::Truncation::tail,
+                            ui::TextAlignment::center};
+  const base::Size text = ui::measureText(label, style);
+  ui::drawText(cr, label, style, ui::Color::white(), {14, 50.5 - text.height / 2, 36, text.height});
+}
+
+platform::ImageRef imageOf(cairo_surface_t* surface, int pixels) {
+  cairo_surface_flush(surface);
+  auto image = std::make_shared<platform::Image>();
+  image->width = image->height = pixels;
+  image->pixels.resize(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels));
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < pixels; ++y)
+    std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * pixels,
+                data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(pixels) * 4);
+  return image;
+}
+
+SimFileEvents::Snapshot snapshotOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true,
+          static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+          static_cast<std::uint32_t>(st.st_mode)};
+}
+
+class Source final : public platform::FileEventSource {
+ public:
+  explicit Source(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+  ~Source() override { cancel_(); }
+
+ private:
+  std::function<void()> cancel_;
+};
+
+// The path of a "file://" URL, unescaped, without a trailing "/".
+std::string pathOfURL(const std::string& url) {
+  std::string raw = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
+  std::string path;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '%' && i + 2 < raw.size() &&
+        std::isxdigit(static_cast<unsigned char>(raw[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+      path += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += raw[i];
+    }
+  }
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+// --- Quick Look ---
+
+platform::ImageRef SimQuickLook::render(const std::string& path, int pixels) const {
+  const std::string extension = extensionOf(path);
+  if (extension == "app")
+    for (const auto& [bundle, app] : mac_.apps())
+      if (app.path == path) return mac_.appIcon(bundle);
+  std::error_code error;
+  const auto status = fs::status(path, error);
+  if (error || !fs::exists(status)) return nullptr;
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, pixels / 64.0, pixels / 64.0);
+  if (fs::is_directory(status) && extension.empty()) {
+    drawFolder(cr, fs::path(path).filename().string());
+  } else {
+    drawPage(cr, extension, fs::is_regular_file(status) ? fs::file_size(path, error) : 0);
+  }
+  cairo_destroy(cr);
+  auto image = imageOf(surface, pixels);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+void SimQuickLook::generateIcon(const std::string& path, double size, double scale,
+                                std::function<void(platform::ImageRef)> completion) {
+  ++requests;
+  const int pixels = std::max(1, static_cast<int>(size * scale));
+  // The picture is taken when the render finishes, as the generator reads
+  // the file on its own threads.
+  auto& scheduler = base::Scheduler::current();
+  scheduler.post(
+      scheduler.mainThread(),
+      [this, path, pixels, completion = std::move(completion)] {
+        completion(render(path, pixels));
+      },
+      base::Seconds(kDelay));
+}
+
+// --- Vnode sources ---
+
+SimFileEvents::~SimFileEvents() {
+  if (pending_ && base::Scheduler::isInstalled()) base::Scheduler::current().cancel(*pending_);
+  for (auto& [id, watch] : *watches_)
+    if (watch->descriptor >= 0) ::close(watch->descriptor);
+  watches_->clear();
+}
+
+std::unique_ptr<platform::FileEventSource> SimFileEvents::watch(
+    const std::string& path, unsigned mask, std::function<void(unsigned)> handler) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  auto w = std::make_shared<Watch>(
+      Watch{path, mask, std::move(handler), snapshotOf(path), descriptor, false});
+  const std::uint64_t id = next_++;
+  watches_->emplace(id, w);
+  schedule();
+  return std::make_unique<Source>([weak = std::weak_ptr<Watches>(watches_), id] {
+    const auto watches = weak.lock();
+    if (!watches) return;
+    const auto it = watches->find(id);
+    if (it == watches->end()) return;
+    if (it->second->descriptor >= 0) ::close(it->second->descriptor);
+    watches->erase(it);
+  });
+}
+
+void SimFileEvents::schedule() {
+  if (pending_ || watches_->empty()) return;
+  auto& scheduler = base::Scheduler::current();
+  pending_ = scheduler.post(
+      scheduler.mainThread(),
+      [this] {
+        pending_.reset();
+        check();
+        schedule();
+      },
+      base::Seconds(kPoll));
+}
+
+void SimFileEvents::check() {
+  // Handlers may drop or add sources: work on a copy.
+  std::vector<std::shared_ptr<Watch>> live;
+  for (const auto& [id, w] : *watches_) live.push_back(w);
+  for (const auto& w : live) {
+    if (w->dead) continue;
+    const Snapshot now = snapshotOf(w->path);
+    if (now == w->seen) continue;
+    unsigned events = 0;
+    if (!now.exists || now.inode != w->seen.inode) {
+      // The watched file went (deleted, or replaced by another under its name).
+      events = platform::fileevent::kDelete;
+      w->dead = true;
+    } else {
+      if (now.size != w->seen.size || now.modified != w->seen.modified)
+        events |= platform::fileevent::kWrite;
+      if (now.changed != w->seen.changed || now.mode != w->seen.mode)
+        events |= platform::fileevent::kAttrib;
+    }
+    w->seen = now;
+    events &= w->mask;
+    if (events) w->handler(events);
+  }
+}
+
+std::vector<std::string> SimFileEvents::watchedPaths() const {
+  std::vector<std::string> out;
+  for (const auto& [id, w] : *watches_)
+    if (!w->dead) out.push_back(w->path);
+  return out;
+}
+
+// --- File progress ---
+
+std::shared_ptr<void> SimFileProgress::addSubscriber(const std::string& fileURL,
+                                                     PublishingHandler handler) {
+  const std::string path = pathOfURL(fileURL);
+  auto subscriber = std::make_shared<Subscriber>(Subscriber{path, std::move(handler)});
+  subscribers_.push_back(subscriber);
+  // Publications under way reach a new subscriber too.
+  for (Publication& p : publications_) {
+    const std::string file = pathOfURL(p.progress->fileURL_.value_or(""));
+    if (file == path || fs::path(file).parent_path().string() == path)
+      if (auto end = subscriber->handler(p.progress)) p.ends.push_back(std::move(end));
+  }
+  return subscriber;
+}
+
+void SimFileProgress::removeSubscriber(const std::shared_ptr<void>& subscriber) {
+  std::erase_if(subscribers_, [&](const auto& s) { return s.get() == subscriber.get(); });
+}
+
+void SimFileProgress::publish(const std::shared_ptr<SimProgress>& progress,
+                              const std::string& path) {
+  progress->fileURL_ = "file://" + path;
+  Publication publication{progress, {}};
+  const std::string folder = fs::path(path).parent_path().string();
+  for (const auto& s : std::vector(subscribers_))
+    if (s->path == path || s->path == folder)
+      if (auto end = s->handler(progress)) publication.ends.push_back(std::move(end));
+  publications_.push_back(std::move(publication));
+}
+
+void SimFileProgress::unpublish(const std::shared_ptr<SimProgress>& progress) {
+  const auto it = std::find_if(publications_.begin(), publications_.end(),
+                               [&](const Publication& p) { return p.progress == progress; });
+  if (it == publications_.end()) return;
+  const auto ends = std::move(it->ends);
+  publications_.erase(it);
+  for (const auto& end : ends) end();
+  for (auto d = downloads_.begin(); d != downloads_.end();)
+    d = d->second == progress ? downloads_.erase(d) : std::next(d);
+}
+
+std::vector<std::string> SimFileProgress::subscribedPaths() const {
+  std::vector<std::string> out;
+  for (const auto& s : subscribers_) out.push_back(s->path);
+  return out;
+}
+
+std::shared_ptr<SimProgress> SimFileProgress::download(const std::string& path) {
+  auto& progress = downloads_[path];
+  if (!progress) {
+    progress = std::make_shared<SimProgress>();
+    publish(progress, path);
+  }
+  return progress;
+}
+
+// {"do": "download", "file": "Downloads/a.zip", "total": 100, "completed": 40}
+// publishes or updates the download of a file (no "total": its size is not
+// known); "finish": true ends it, the file written; "cancel": true cancels it.
+bool SimulatedMac::performDownload(const TimelineAction& a) {
+  if (a.action != "download") return false;
+  const auto file = a.fields.find("file");
+  if (file == a.fields.end() || !file->is_string())
+    throw ScenarioError(a.place + ".file: expected a path");
+  const std::string path = homePath(file->get<std::string>());
+  auto progress = fileProgress_->download(path);
+  const auto number = [&](const char* key, std::int64_t fallback) {
+    const auto it = a.fields.find(key);
+    if (it == a.fields.end()) return fallback;
+    if (!it->is_number_integer()) throw ScenarioError(a.place + "." + key + ": expected a number");
+    return it->get<std::int64_t>();
+  };
+  progress->total_ = number("total", progress->total_);
+  progress->completed_ = number("completed", progress->completed_);
+  if (a.fields.value("cancel", false)) {
+    progress->cancelled_ = true;
+    fileProgress_->unpublish(progress);
+  } else if (a.fields.value("finish", false)) {
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    if (!fs::exists(path, error)) std::ofstream(path) << std::string(64, 'x');
+    progress->completed_ = std::max<std::int64_t>(progress->total_, 0);
+    fileProgress_->unpublish(progress);
+  }
+  return true;
+}
+
+}  // namespace sim
