@@ -20,6 +20,8 @@ View SettingsRow::body() const {
                  accessory})
       .padding({9, kit::kRowInset, 9, kit::kRowInset})
       .frame({.minHeight = 40})
+      // Never squeezed below its wrapped caption when a card is shared out.
+      .fixedSize(false, true)
       .opacity(isEnabled ? 1 : kit::kDisabled);
 }
 
@@ -55,7 +57,8 @@ View InfoRow::body() const {
                   .lineLimit(1)
                   .truncationMode(Truncation::middle)})
       .padding(EdgeInsets::horizontal(kit::kRowInset))
-      .frame({.minHeight = 34});
+      .frame({.minHeight = 34})
+      .fixedSize(false, true);
 }
 
 }  // namespace strandle
