@@ -104,18 +104,18 @@ View colorRow(BarLook* look, Row row, State<std::optional<Row>> editing) {
           .buttonStyle(PlainButtonStyle())
           .help("Pick any color")
           .accessibilityIdentifier(r.pickIdentifier);
-  View header = HStack({.spacing = 12},
-                       {VStack({.spacing = 2, .alignment = Alignment::leading()},
-                               {Text(r.title).font(Font::system(13, FontWeight::medium)),
-                                Text(r.caption)
-                                    .font(Font::system(11.5))
-                                    .foregroundStyle(kit::primary(kit::kSecondaryText))}),
-                        Spacer(8),
-                        Text(colorDescription(current, true))
-                            .font(Font::system(11.5).monospacedDigit())
-                            .foregroundStyle(kit::primary(kit::kSecondaryText))
-                            .accessibilityIdentifier(std::string(r.pickIdentifier) + "Value"),
-                        pick});
+  View header =
+      HStack({.spacing = 12},
+             {kit::rowText(VStack({.spacing = 2, .alignment = Alignment::leading()},
+                                  {Text(r.title).font(Font::system(13, FontWeight::medium)),
+                                   Text(r.caption)
+                                       .font(Font::system(11.5))
+                                       .foregroundStyle(kit::primary(kit::kSecondaryText))})),
+              Text(colorDescription(current, true))
+                  .font(Font::system(11.5).monospacedDigit())
+                  .foregroundStyle(kit::primary(kit::kSecondaryText))
+                  .accessibilityIdentifier(std::string(r.pickIdentifier) + "Value"),
+              pick});
   std::vector<View> swatches;
   for (std::size_t i = 0; i < r.swatches->size(); ++i) {
     const RGBA swatch = (*r.swatches)[i];

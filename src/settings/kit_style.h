@@ -5,6 +5,7 @@
 
 #include "ui/animation.h"
 #include "ui/color.h"
+#include "ui/view.h"
 
 namespace strandle::kit {
 
@@ -25,6 +26,18 @@ inline constexpr double kRowInset = 12;
 
 inline ui::Color primary(double opacity) {
   return kPrimary.opacity(opacity);
+}
+
+// The least room between a row's text and the control after it: a spacer of
+// at least 8 pt between two gaps of the row's 12 pt spacing.
+inline constexpr double kTextToControl = 8 + 12;
+
+// The text side of a row of 12 pt spacing, holding the flexible room itself
+// at the leading edge. A spacer beside it would share that room evenly with
+// a text that can wrap, which then wraps halfway across the row.
+inline ui::View rowText(const ui::View& text) {
+  return text.frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()})
+      .padding({0, 0, 0, kTextToControl});
 }
 
 // The spring of switch flips and slider resets, of option cards.

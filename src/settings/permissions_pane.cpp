@@ -57,7 +57,7 @@ View settings::PermissionRow::body() const {
   View button = isGranted ? pillButton("Open Settings", PillButtonStyle::Kind::normal, action)
                           : pillButton("Allow…", PillButtonStyle::Kind::prominent, action);
   return HStack({.spacing = 12, .alignment = Alignment::top()},
-                {SymbolTile{symbol, color, 28}.body(), text, Spacer(8),
+                {SymbolTile{symbol, color, 28}.body(), kit::rowText(text),
                  button.accessibilityIdentifier(title + " Button")})
       .padding(12)
       .accessibilityIdentifier(title);

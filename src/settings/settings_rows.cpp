@@ -7,13 +7,6 @@ namespace strandle {
 
 using namespace ui;
 
-namespace {
-// The least room between a row's text and its control: a spacer of at least
-// 8 pt between two gaps of the stack's spacing. The text takes the flexible
-// room itself, since a spacer would share it evenly with a text that wraps.
-constexpr double kMinimumGap = 8 + 12;
-}  // namespace
-
 View SettingsRow::body() const {
   std::vector<View> text{Text(title).font(Font::system(13, FontWeight::medium))};
   if (caption)
@@ -22,12 +15,13 @@ View SettingsRow::body() const {
                        .foregroundStyle(kit::primary(kit::kSecondaryText))
                        .fixedSize(false, true));
   return HStack({.spacing = 12},
-                {VStack({.spacing = 2, .alignment = Alignment::leading()}, std::move(text))
-                     .frame({.maxWidth = infinity, .alignment = Alignment::leading()})
-                     .padding({0, 0, 0, kMinimumGap}),
+                {kit::rowText(
+                     VStack({.spacing = 2, .alignment = Alignment::leading()}, std::move(text))),
                  accessory})
       .padding({9, kit::kRowInset, 9, kit::kRowInset})
       .frame({.minHeight = 40})
+      // Never squeezed below its wrapped caption when a card is shared out.
+      .fixedSize(false, true)
       .opacity(isEnabled ? 1 : kit::kDisabled);
 }
 
@@ -56,16 +50,15 @@ View SwitchRow::body() const {
 View InfoRow::body() const {
   return HStack(
              {.spacing = 12},
-             {Text(title)
-                  .font(Font::system(13, FontWeight::medium))
-                  .padding({0, 0, 0, kMinimumGap}),
+             {kit::rowText(Text(title).font(Font::system(13, FontWeight::medium))),
               Text(value)
                   .font(Font::system(12).monospacedDigit())
                   .foregroundStyle(isWarning ? Color::orange() : kit::primary(kit::kSecondaryText))
                   .lineLimit(1)
                   .truncationMode(Truncation::middle)})
       .padding(EdgeInsets::horizontal(kit::kRowInset))
-      .frame({.minHeight = 34});
+      .frame({.minHeight = 34})
+      .fixedSize(false, true);
 }
 
 }  // namespace strandle

@@ -9,6 +9,7 @@
 #include "app/app_controller.h"
 #include "settings/about_pane.h"
 #include "settings/settings_fixture.h"
+#include "settings/text_frames.h"
 #include "system/diagnostics.h"
 
 namespace strandle {
@@ -53,6 +54,17 @@ TEST_F(AboutPaneTest, TheSettingsLineNamesTheLook) {
   look().glassBlur.set(12);
   EXPECT_EQ(exportSettingsLine(look(), 88.9),
             "Bar: island, regular glass, blur 12.0 pt, 88 pt tall, tools widgets settings");
+}
+
+TEST_F(AboutPaneTest, AWrappingSwitchRowIsNotSqueezedByTheCardsAroundIt) {
+  start();
+  showPane();
+  const std::string d = dump();
+  const auto row = labelledFrame(d, "Check for updates automatically");
+  const auto caption =
+      textFrame(d, "Once a day. A new version shows as a notification and a dot on the gear.");
+  ASSERT_TRUE(row && caption) << d;
+  EXPECT_LE(caption->maxY() + 9, row->maxY() + 1e-9) << d;
 }
 
 TEST_F(AboutPaneTest, TheExportWritesTheReportThenTheSettingsLine) {

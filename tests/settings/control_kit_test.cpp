@@ -13,6 +13,7 @@
 #include "settings/settings_card.h"
 #include "settings/settings_rows.h"
 #include "settings/symbol_tile.h"
+#include "settings/text_frames.h"
 #include "settings/value_slider.h"
 
 namespace strandle {
@@ -83,6 +84,26 @@ TEST_F(ControlKitTest, ACardHasAHairlineBetweenRowsAndNoneAboveTheFirst) {
     if (rows == 3) {
       EXPECT_NE(d.find(" Rectangle [62, "), std::string::npos) << d;
     }
+  }
+}
+
+TEST_F(ControlKitTest, AnInfoRowsTitleSitsAtTheLeadingInsetAndItsValueAtTheTrailingOne) {
+  show([] {
+    return SettingsCard{std::nullopt,
+                        std::nullopt,
+                        {InfoRow{"Dock icon size under the bar", "72 pt"}.body(),
+                         InfoRow{"Your Dock settings", "Saved, put back on quit"}.body()}}
+        .body()
+        .frame(400, std::nullopt);
+  });
+  const std::string d = dump();
+  for (const auto& [title, value] : {std::pair{"Dock icon size under the bar", "72 pt"},
+                                     {"Your Dock settings", "Saved, put back on quit"}}) {
+    const auto t = textFrame(d, title), v = textFrame(d, value);
+    ASSERT_TRUE(t && v) << d;
+    EXPECT_DOUBLE_EQ(t->minX(), 12) << title;
+    EXPECT_LT(t->height(), 20) << title << " keeps one line";
+    EXPECT_DOUBLE_EQ(v->maxX(), 388) << value;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "settings/color_panel.h"
 #include "settings/indicators_pane.h"
 #include "settings/settings_fixture.h"
+#include "settings/text_frames.h"
 #include "sim/desktop.h"
 
 namespace strandle {
@@ -58,6 +59,18 @@ TEST(ColorTextTest, HexAndDescriptions) {
   const RGBA swatch{48.0 / 255, 209.0 / 255, 88.0 / 255, 1};
   EXPECT_TRUE(sameColor({48.4 / 255, 209.0 / 255, 88.0 / 255, 1}, swatch));
   EXPECT_FALSE(sameColor({48.6 / 255, 209.0 / 255, 88.0 / 255, 1}, swatch));
+}
+
+TEST_F(IndicatorsPaneTest, TheRowCaptionsTakeTheRoomUpToTheColourText) {
+  start();
+  showPane();
+  const std::string d = dump();
+  for (const char* caption :
+       {"Under apps on the display the pointer is on.", "Under apps on your other displays."}) {
+    const auto frame = textFrame(d, caption);
+    ASSERT_TRUE(frame) << d;
+    EXPECT_LT(frame->height(), 20) << caption << " keeps one line";
+  }
 }
 
 TEST_F(IndicatorsPaneTest, ASwatchStoresItsColourAndTheStandardOneRemovesIt) {

@@ -5,6 +5,7 @@
 
 #include "app/app_controller.h"
 #include "settings/settings_fixture.h"
+#include "settings/text_frames.h"
 #include "sim/services.h"
 
 namespace strandle {
@@ -18,6 +19,21 @@ class PermissionsPaneTest : public SettingsTest {
     clickOn("Permissions");
   }
 };
+
+TEST_F(PermissionsPaneTest, ARowsTextTakesTheRoomUpToItsButton) {
+  start();
+  showPane();
+  const std::string d = dump();
+  for (const char* title : {"Accessibility", "Screen Recording"}) {
+    const auto frame = textFrame(d, title);
+    ASSERT_TRUE(frame) << d;
+    EXPECT_LT(frame->height(), 20) << title << " keeps one line";
+  }
+  const auto detail =
+      textFrame(d, "To list, hide and show other apps' windows, and to read badges from the Dock.");
+  ASSERT_TRUE(detail) << d;
+  EXPECT_LT(detail->height(), 40) << "two lines at most";
+}
 
 TEST_F(PermissionsPaneTest, AMissingScreenRecordingAsksAndThenOpensItsPage) {
   start("", R"(, "permissions": {"accessibility": true, "screenRecording": false})");
