@@ -16,7 +16,27 @@ namespace ui {
 
 namespace {
 
-void drawContents(cairo_t* cr, const LayerState& s) {
+// Paints a picture's pixels with their top left at the user origin, a pixel
+// to a user unit, from the copy of it nearest above the size it lands at.
+void paintPixels(cairo_t* cr, const Bitmap& b, double alpha) {
+  double ux = 1, uy = 0, vx = 0, vy = 1;
+  cairo_user_to_device_distance(cr, &ux, &uy);
+  cairo_user_to_device_distance(cr, &vx, &vy);
+  const Bitmap copy = b.reduced(std::max(std::hypot(ux, uy), std::hypot(vx, vy)));
+  cairo_save(cr);
+  if (copy != b)
+    cairo_scale(cr, static_cast<double>(b.pixelWidth()) / copy.pixelWidth(),
+                static_cast<double>(b.pixelHeight()) / copy.pixelHeight());
+  cairo_set_source_surface(cr, copy.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  if (alpha >= 1)
+    cairo_paint(cr);
+  else
+    cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+}
+
+void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1) {
   const Bitmap& b = s.contents;
   const base::Rect r = s.bounds;
   if (!b || r.isEmpty()) return;
@@ -48,9 +68,93 @@ void drawContents(cairo_t* cr, const LayerState& s) {
   // Layer space is y-up unless flipped; a picture's rows run downwards.
   cairo_translate(cr, 0, n.height * sy);
   cairo_scale(cr, sx / b.scale(), -sy / b.scale());
-  cairo_set_source_surface(cr, b.surface(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_paint(cr);
+  paintPixels(cr, b, alpha);
+  cairo_restore(cr);
+}
+
+// The contents in the layer's own space (y-down when the layer is flipped,
+// like a picture), clipped to its rounded bounds when it masks.
+void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, double alpha = 1) {
+  cairo_save(cr);
+  if (s.masksToBounds && s.cornerRadius > 0) {
+    cairo_new_path(cr);
+    addRoundedRect(cr, s.bounds, s.cornerRadius, s.cornerCurve);
+    cairo_clip(cr);
+  }
+  if (layer.isGeometryFlipped()) {
+    const base::Rect b = s.bounds;
+    cairo_translate(cr, 0, b.minY() * 2 + b.height());
+    cairo_scale(cr, 1, -1);
+  }
+  drawContents(cr, s, alpha);
+  cairo_restore(cr);
+}
+
+// A layer that shows nothing but a picture (a window's picture in a flight):
+// its shadow is the picture's shape, the same at every transform, and one
+// paint needs no offscreen group for its opacity.
+bool isPlainPicture(const Layer& layer, const LayerState& s) {
+  return s.contents && !layer.delegate() && layer.sublayers().empty() && s.borderWidth <= 0 &&
+         s.backgroundColor.isClear() &&
+         std::none_of(s.filters.begin(), s.filters.end(), [](const Filter& f) {
+           return f.type == "gaussianBlur" && f.inputRadius > 0;
+         });
+}
+
+void appendDouble(std::string& key, double v) {
+  key += std::to_string(v);
+  key += ',';
+}
+
+// Shadows are smooth: a few samples across the blur's deviation draw them
+// as well as the device pixels would.
+constexpr double kShadowSamplesPerSigma = 4;
+
+// Draws a plain picture's shadow from a blurred copy of its shape made once
+// in the layer's space and kept with the picture; the blur and offset then
+// scale with the layer's transform, as a shadow drawn afresh does.
+void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
+  const LayerShadow& sh = s.shadow;
+  const Color color = sh.color.opacity(sh.opacity);
+  const double sigma = sh.radius / 2;
+  // The area the blur spreads over, as an offscreen composite takes it.
+  const double grow = 3 * sigma + 2;
+  const base::Rect b = s.bounds;
+  const base::Rect area = b.insetBy(-grow, -grow);
+  const double pictureDensity =
+      s.contents.scale() *
+      std::max(b.width() / s.contents.size().width, b.height() / s.contents.size().height);
+  const double density =
+      sigma > 0 ? std::min(pictureDensity, kShadowSamplesPerSigma / sigma) : pictureDensity;
+  std::string key = "shadow:";
+  for (double v :
+       {b.width(), b.height(), static_cast<double>(s.contentsGravity),
+        static_cast<double>(layer.isGeometryFlipped()), s.masksToBounds ? s.cornerRadius : 0,
+        static_cast<double>(s.cornerCurve), color.r, color.g, color.b, color.a, sh.radius, density})
+    appendDouble(key, v);
+  const Bitmap shadow = s.contents.derived(key, [&] {
+    const int w = static_cast<int>(std::ceil(area.width() * density));
+    const int h = static_cast<int>(std::ceil(area.height() * density));
+    const Bitmap shape = Bitmap::create(w, h);
+    cairo_t* g = cairo_create(shape.surface());
+    cairo_scale(g, density, density);
+    cairo_translate(g, -area.minX(), -area.minY());
+    drawOwnContents(g, layer, s);
+    cairo_destroy(g);
+    Bitmap out = Bitmap::create(w, h, density);
+    cairo_t* sc = cairo_create(out.surface());
+    cairo_set_source_rgba(sc, color.r, color.g, color.b, color.a);
+    cairo_mask_surface(sc, shape.surface(), 0, 0);
+    cairo_destroy(sc);
+    blurImageSurface(out.surface(), sigma * density);
+    cairo_surface_flush(out.surface());
+    return out;
+  });
+  const double offsetY = layer.isGeometryFlipped() ? -sh.offset.height : sh.offset.height;
+  cairo_save(cr);
+  cairo_translate(cr, area.minX() + sh.offset.width, area.minY() + offsetY);
+  cairo_scale(cr, 1 / density, 1 / density);
+  paintPixels(cr, shadow, s.opacity);
   cairo_restore(cr);
 }
 
@@ -126,6 +230,12 @@ void drawLayerTree(cairo_t* cr, const Layer& layer, double now) {
   if (layer.isGeometryFlipped()) {
     cairo_translate(cr, 0, 2 * b.minY() + b.height());
     cairo_scale(cr, 1, -1);
+  }
+  if (isPlainPicture(layer, s)) {
+    if (s.shadow.opacity > 0) drawPictureShadow(cr, layer, s);
+    drawOwnContents(cr, layer, s, s.opacity);
+    cairo_restore(cr);
+    return;
   }
   Composite effects;
   effects.opacity = s.opacity;
