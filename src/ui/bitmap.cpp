@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,7 @@ std::optional<Bitmap> normalised(cairo_surface_t* s, double scale) {
 struct Copies {
   std::vector<Bitmap> halvings;                         // half, quarter, ...
   std::vector<std::pair<std::string, Bitmap>> derived;  // least recently asked first
+  std::optional<std::pair<int, int>> cornerExtent;
 };
 
 const cairo_user_data_key_t kCopiesKey{};
@@ -213,6 +215,42 @@ Bitmap Bitmap::derived(const std::string& key, const std::function<Bitmap()>& ma
   if (kept.size() >= kKeptDerived) kept.erase(kept.begin());
   kept.emplace_back(key, made);
   return made;
+}
+
+std::pair<int, int> Bitmap::cornerExtent() const {
+  if (!surface_) return {0, 0};
+  Copies& copies = copiesOf(surface_.get());
+  if (copies.cornerExtent) return *copies.cornerExtent;
+  const int w = pixelWidth(), h = pixelHeight();
+  cairo_surface_flush(surface_.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+  const int stride = cairo_image_surface_get_stride(surface_.get());
+  auto alpha = [&](int x, int y) {
+    return *reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride +
+                                                   x * 4) >>
+           24;
+  };
+  // Rows: from the middle out, the run of the middle's alpha.
+  int across = 0;
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t middle = alpha(w / 2, y);
+    int left = w / 2, right = w / 2;
+    while (left > 0 && alpha(left - 1, y) == middle) --left;
+    while (right < w - 1 && alpha(right + 1, y) == middle) ++right;
+    across = std::max({across, left, w - 1 - right});
+  }
+  // Columns: from the middle out, the rows whose alpha is the middle row's.
+  auto sameAlpha = [&](int a, int b) {
+    for (int x = 0; x < w; ++x)
+      if (alpha(x, a) != alpha(x, b)) return false;
+    return true;
+  };
+  int top = h / 2, bottom = h / 2;
+  while (top > 0 && sameAlpha(top - 1, h / 2)) --top;
+  while (bottom < h - 1 && sameAlpha(bottom + 1, h / 2)) ++bottom;
+  const int down = std::max(top, h - 1 - bottom);
+  copies.cornerExtent = std::pair{across, down};
+  return *copies.cornerExtent;
 }
 
 std::uint32_t Bitmap::rawPixel(int x, int y) const {

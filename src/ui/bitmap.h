@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/geometry.h"
@@ -61,6 +62,11 @@ class Bitmap {
   // (at most kKeptDerived of them, the least recently asked for going).
   Bitmap derived(const std::string& key, const std::function<Bitmap()>& make) const;
   static constexpr std::size_t kKeptDerived = 8;
+  // How far the corners of the picture's shape reach in (pixels across,
+  // down): inside that margin every row's alpha is the same along the
+  // middle, and every column's (a rectangle, rounded or not, gives its
+  // corner radius). Worked out once and kept.
+  std::pair<int, int> cornerExtent() const;
 
   // For drawing into a fresh bitmap before it is shared.
   cairo_surface_t* surface() const { return surface_.get(); }

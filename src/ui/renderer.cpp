@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/canvas.h"
 #include "ui/hosting_view.h"
@@ -106,40 +109,91 @@ void appendDouble(std::string& key, double v) {
   key += ',';
 }
 
-// Shadows are smooth: a few samples across the blur's deviation draw them
-// as well as the device pixels would.
-constexpr double kShadowSamplesPerSigma = 4;
+// A shadow's blur is three box passes; sampled at the density where its
+// boxes are kBoxRadius pixels, they spread exactly as far as asked (finer
+// samples only cost more: a shadow is smooth).
+constexpr int kBoxRadius = 3;
 
-// Draws a plain picture's shadow from a blurred copy of its shape made once
-// in the layer's space and kept with the picture; the blur and offset then
-// scale with the layer's transform, as a shadow drawn afresh does.
+// One axis of a picture's shadow. Where the picture's shape is the same all
+// along the middle (a rectangle, rounded or not), the shadow is too, further
+// than the blur's reach from its corners: the shape is then blurred with
+// its middle taken out (`kept` long instead of `size`) and the middle of
+// the shadow drawn by stretching the blur at the seam.
+struct ShadowAxis {
+  double size = 0;  // the layer's bounds along the axis
+  double keep = 0;  // kept whole at either end when taken out
+  double kept = 0;  // the blurred shape's length
+  bool shapeChangesWithSize = true;
+
+  ShadowAxis(double size, double corner, double spread, bool rectangular) : size(size) {
+    keep = corner + 2 * spread;
+    kept = rectangular && 2 * keep + 1 < size ? 2 * keep : size;
+    // Taken out, a shape without corners looks the same at any length.
+    shapeChangesWithSize = !(kept < size && corner == 0);
+  }
+  bool takenOut() const { return kept < size; }
+  // Where the blurred shape's start along the axis lies, for each piece.
+  struct Piece {
+    double from, to;  // in the layer, from the bounds' start
+    double shift;     // layer = blurred + shift, or
+    bool stretched;   // the seam stretched over the piece
+  };
+  std::vector<Piece> pieces(double spread) const {
+    if (!takenOut()) return {{-spread, size + spread, 0, false}};
+    return {{-spread, keep, 0, false},
+            {keep, size - keep, 0, true},
+            {size - keep, size + spread, size - kept, false}};
+  }
+};
+
+// Draws a plain picture's shadow from its shape blurred once in the layer's
+// space (with the middle taken out) and kept with the picture; the blur and
+// offset scale with the layer's transform, as a shadow drawn afresh does.
 void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
   const LayerShadow& sh = s.shadow;
   const Color color = sh.color.opacity(sh.opacity);
   const double sigma = sh.radius / 2;
   // The area the blur spreads over, as an offscreen composite takes it.
-  const double grow = 3 * sigma + 2;
+  const double spread = 3 * sigma + 2;
   const base::Rect b = s.bounds;
-  const base::Rect area = b.insetBy(-grow, -grow);
-  const double pictureDensity =
-      s.contents.scale() *
-      std::max(b.width() / s.contents.size().width, b.height() / s.contents.size().height);
-  const double density =
-      sigma > 0 ? std::min(pictureDensity, kShadowSamplesPerSigma / sigma) : pictureDensity;
+  const Bitmap& picture = s.contents;
+  const double pictureDensity = picture.scale() * std::max(b.width() / picture.size().width,
+                                                           b.height() / picture.size().height);
+  const double exact = std::sqrt(kBoxRadius * (kBoxRadius + 1.0));
+  const double density = sigma > 0 ? std::min(pictureDensity, exact / sigma) : pictureDensity;
+  const bool resized = s.contentsGravity == ContentsGravity::resize;
+  const auto [cornerAcross, cornerDown] = resized ? picture.cornerExtent() : std::pair{0, 0};
+  const double rounding = s.masksToBounds ? s.cornerRadius : 0;
+  const ShadowAxis across(b.width(),
+                          std::max(rounding, cornerAcross * b.width() / picture.pixelWidth()),
+                          spread, resized);
+  const ShadowAxis down(b.height(),
+                        std::max(rounding, cornerDown * b.height() / picture.pixelHeight()), spread,
+                        resized);
   std::string key = "shadow:";
   for (double v :
-       {b.width(), b.height(), static_cast<double>(s.contentsGravity),
-        static_cast<double>(layer.isGeometryFlipped()), s.masksToBounds ? s.cornerRadius : 0,
+       {across.shapeChangesWithSize ? b.width() : -across.kept,
+        down.shapeChangesWithSize ? b.height() : -down.kept, static_cast<double>(s.contentsGravity),
+        static_cast<double>(layer.isGeometryFlipped()), rounding,
         static_cast<double>(s.cornerCurve), color.r, color.g, color.b, color.a, sh.radius, density})
     appendDouble(key, v);
-  const Bitmap shadow = s.contents.derived(key, [&] {
-    const int w = static_cast<int>(std::ceil(area.width() * density));
-    const int h = static_cast<int>(std::ceil(area.height() * density));
+  const Bitmap shadow = picture.derived(key, [&] {
+    const int w = static_cast<int>(std::ceil((across.kept + 2 * spread) * density));
+    const int h = static_cast<int>(std::ceil((down.kept + 2 * spread) * density));
     const Bitmap shape = Bitmap::create(w, h);
     cairo_t* g = cairo_create(shape.surface());
-    cairo_scale(g, density, density);
-    cairo_translate(g, -area.minX(), -area.minY());
-    drawOwnContents(g, layer, s);
+    // The shape's ends, each from where it lies in the layer.
+    for (const auto& x : across.pieces(spread))
+      for (const auto& y : down.pieces(spread)) {
+        if (x.stretched || y.stretched) continue;
+        cairo_save(g);
+        cairo_scale(g, density, density);
+        cairo_translate(g, spread - x.shift - b.minX(), spread - y.shift - b.minY());
+        cairo_rectangle(g, b.minX() + x.from, b.minY() + y.from, x.to - x.from, y.to - y.from);
+        cairo_clip(g);
+        drawOwnContents(g, layer, s);
+        cairo_restore(g);
+      }
     cairo_destroy(g);
     Bitmap out = Bitmap::create(w, h, density);
     cairo_t* sc = cairo_create(out.surface());
@@ -150,11 +204,45 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
     cairo_surface_flush(out.surface());
     return out;
   });
+
   const double offsetY = layer.isGeometryFlipped() ? -sh.offset.height : sh.offset.height;
+  // The pieces meet without antialiasing, so that no pixel is drawn twice.
   cairo_save(cr);
-  cairo_translate(cr, area.minX() + sh.offset.width, area.minY() + offsetY);
-  cairo_scale(cr, 1 / density, 1 / density);
-  paintPixels(cr, shadow, s.opacity);
+  cairo_translate(cr, b.minX() + sh.offset.width, b.minY() + offsetY);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  const int seamX =
+      std::clamp(static_cast<int>((across.keep + spread) * density), 0, shadow.pixelWidth() - 1);
+  const int seamY =
+      std::clamp(static_cast<int>((down.keep + spread) * density), 0, shadow.pixelHeight() - 1);
+  for (const auto& x : across.pieces(spread))
+    for (const auto& y : down.pieces(spread)) {
+      if (x.to <= x.from || y.to <= y.from) continue;
+      // The part of the blur the piece shows: all of it, or the seam's line.
+      const int px = x.stretched ? seamX : 0, py = y.stretched ? seamY : 0;
+      cairo_surface_t* part = cairo_surface_create_for_rectangle(
+          shadow.surface(), px, py, x.stretched ? 1 : shadow.pixelWidth(),
+          y.stretched ? 1 : shadow.pixelHeight());
+      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+      cairo_matrix_t m;
+      cairo_matrix_init_identity(&m);
+      // Layer (from the bounds' start) to the part's pixels.
+      const double sx = x.stretched ? 1 / (x.to - x.from) : density;
+      const double sy = y.stretched ? 1 / (y.to - y.from) : density;
+      const double tx = x.stretched ? -x.from * sx : (spread - x.shift) * density;
+      const double ty = y.stretched ? -y.from * sy : (spread - y.shift) * density;
+      cairo_matrix_init(&m, sx, 0, 0, sy, tx, ty);
+      cairo_pattern_set_matrix(pattern, &m);
+      cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+      cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+      cairo_save(cr);
+      cairo_rectangle(cr, x.from, y.from, x.to - x.from, y.to - y.from);
+      cairo_clip(cr);
+      cairo_set_source(cr, pattern);
+      cairo_paint_with_alpha(cr, s.opacity);
+      cairo_restore(cr);
+      cairo_pattern_destroy(pattern);
+      cairo_surface_destroy(part);
+    }
   cairo_restore(cr);
 }
 

@@ -172,6 +172,52 @@ TEST(PictureCopiesTest, AKeptShadowMatchesOneBlurredAtTheDraw) {
     }
 }
 
+// A window picture with rounded corners (transparent outside them).
+Bitmap roundedPicture() {
+  const Bitmap detailed = detailedPicture();
+  Bitmap b = Bitmap::create(400, 300, 2);
+  cairo_t* cr = cairo_create(b.surface());
+  cairo_new_sub_path(cr);
+  const double r = 20;
+  cairo_arc(cr, 400 - r, r, r, -M_PI / 2, 0);
+  cairo_arc(cr, 400 - r, 300 - r, r, 0, M_PI / 2);
+  cairo_arc(cr, r, 300 - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, detailed.surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(b.surface());
+  return b;
+}
+
+TEST(PictureCopiesTest, AShrinkingPicturesShadowMatchesOneBlurredAtTheDraw) {
+  // As a flight shrinks them: the bounds change, the shadow's blur does not.
+  const NoDrawing longWay;
+  for (const Bitmap& picture : {detailedPicture(), roundedPicture()})
+    for (const base::Size size : {base::Size{200, 150}, base::Size{120.5, 90.25},
+                                  base::Size{60, 45}, base::Size{30, 22.5}, base::Size{8, 6}}) {
+      const auto kept = pictureLayer(picture, 1, 0.5);
+      const auto fresh = pictureLayer(picture, 1, 0.5);
+      fresh->setDelegate(&longWay);
+      for (const auto& layer : {kept, fresh})
+        layer->setFrame({150.3 - size.width / 2, 120.7 - size.height / 2, size.width, size.height});
+      const Difference d = difference(drawTree(*kept), drawTree(*fresh));
+      EXPECT_LE(d.largest, 8) << size.width;
+      EXPECT_LT(d.mean, 0.5) << size.width;
+    }
+}
+
+TEST(PictureCopiesTest, ThePicturesCornersAreWhereItsRowsStopBeingAlike) {
+  EXPECT_EQ(detailedPicture().cornerExtent(), (std::pair{0, 0}));
+  const auto [across, down] = roundedPicture().cornerExtent();
+  EXPECT_GE(across, 14);
+  EXPECT_LE(across, 20);
+  EXPECT_GE(down, 14);
+  EXPECT_LE(down, 20);
+}
+
 TEST(PictureCopiesTest, CopiesGoWithThePicture) {
   Bitmap picture = detailedPicture();
   cairo_surface_t* half = cairo_surface_reference(picture.reduced(0.5).surface());
