@@ -31,7 +31,9 @@ void paintPixels(cairo_t* cr, const Bitmap& b, double alpha) {
     cairo_scale(cr, static_cast<double>(b.pixelWidth()) / copy.pixelWidth(),
                 static_cast<double>(b.pixelHeight()) / copy.pixelHeight());
   cairo_set_source_surface(cr, copy.surface(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  // Within a halving of the copy: bilinear looks as good as cairo's wider
+  // filter there, and has fast paths.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
   if (alpha >= 1)
     cairo_paint(cr);
   else
@@ -217,6 +219,16 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
   for (const auto& x : across.pieces(spread))
     for (const auto& y : down.pieces(spread)) {
       if (x.to <= x.from || y.to <= y.from) continue;
+      cairo_save(cr);
+      cairo_rectangle(cr, x.from, y.from, x.to - x.from, y.to - y.from);
+      if (x.stretched && y.stretched) {
+        // The middle is all one colour: a fill, not a resampled picture.
+        const Color c = shadow.pixel(seamX, seamY);
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * s.opacity);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        continue;
+      }
       // The part of the blur the piece shows: all of it, or the seam's line.
       const int px = x.stretched ? seamX : 0, py = y.stretched ? seamY : 0;
       cairo_surface_t* part = cairo_surface_create_for_rectangle(
@@ -234,8 +246,6 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
       cairo_pattern_set_matrix(pattern, &m);
       cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
       cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-      cairo_save(cr);
-      cairo_rectangle(cr, x.from, y.from, x.to - x.from, y.to - y.from);
       cairo_clip(cr);
       cairo_set_source(cr, pattern);
       cairo_paint_with_alpha(cr, s.opacity);
