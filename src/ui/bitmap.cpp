@@ -6,6 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -52,6 +56,53 @@ std::optional<Bitmap> normalised(cairo_surface_t* s, double scale) {
   cairo_surface_destroy(s);
   cairo_surface_flush(b.surface());
   return b;
+}
+
+// What is kept with a picture's pixels, as the surface's user data: the
+// surface frees it when its last reference goes.
+struct Copies {
+  std::vector<Bitmap> halvings;                         // half, quarter, ...
+  std::vector<std::pair<std::string, Bitmap>> derived;  // least recently asked first
+  std::optional<std::pair<int, int>> cornerExtent;
+};
+
+const cairo_user_data_key_t kCopiesKey{};
+
+Copies& copiesOf(cairo_surface_t* surface) {
+  if (void* kept = cairo_surface_get_user_data(surface, &kCopiesKey))
+    return *static_cast<Copies*>(kept);
+  auto copies = std::make_unique<Copies>();
+  Copies& out = *copies;
+  cairo_surface_set_user_data(surface, &kCopiesKey, copies.release(),
+                              [](void* p) { delete static_cast<Copies*>(p); });
+  return out;
+}
+
+// Each pixel the mean of the 2x2 block it covers (the last row and column
+// repeated where a side is odd); premultiplied channels average as they are.
+Bitmap halve(const Bitmap& source, double scale) {
+  const int w = source.pixelWidth(), h = source.pixelHeight();
+  const int hw = std::max(1, (w + 1) / 2), hh = std::max(1, (h + 1) / 2);
+  Bitmap out = Bitmap::create(hw, hh, scale);
+  cairo_surface_flush(source.surface());
+  cairo_surface_flush(out.surface());
+  const unsigned char* src = cairo_image_surface_get_data(source.surface());
+  unsigned char* dst = cairo_image_surface_get_data(out.surface());
+  const int ss = cairo_image_surface_get_stride(source.surface());
+  const int ds = cairo_image_surface_get_stride(out.surface());
+  for (int y = 0; y < hh; ++y) {
+    const unsigned char* r0 = src + static_cast<std::ptrdiff_t>(std::min(2 * y, h - 1)) * ss;
+    const unsigned char* r1 = src + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, h - 1)) * ss;
+    unsigned char* d = dst + static_cast<std::ptrdiff_t>(y) * ds;
+    for (int x = 0; x < hw; ++x) {
+      const int x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
+      for (int c = 0; c < 4; ++c)
+        d[x * 4 + c] =
+            static_cast<unsigned char>((r0[x0 + c] + r0[x1 + c] + r1[x0 + c] + r1[x1 + c] + 2) / 4);
+    }
+  }
+  cairo_surface_mark_dirty(out.surface());
+  return out;
 }
 }  // namespace
 
@@ -130,6 +181,76 @@ int Bitmap::pixelHeight() const {
 }
 base::Size Bitmap::size() const {
   return {pixelWidth() / scale_, pixelHeight() / scale_};
+}
+
+Bitmap Bitmap::reduced(double fraction) const {
+  if (!surface_ || !(fraction < 1) || pixelWidth() < 2 || pixelHeight() < 2) return *this;
+  Copies& copies = copiesOf(surface_.get());
+  const Bitmap* best = this;
+  for (std::size_t level = 0;; ++level) {
+    const int w = best->pixelWidth(), h = best->pixelHeight();
+    // The next halving would fall under the fraction, or cannot shrink.
+    if ((w + 1) / 2 < fraction * pixelWidth() || (h + 1) / 2 < fraction * pixelHeight() || w < 2 ||
+        h < 2)
+      return *best;
+    if (level == copies.halvings.size()) {
+      // Same size in points: the scale shrinks with the pixels.
+      copies.halvings.push_back(halve(*best, scale_ * ((w + 1) / 2) / pixelWidth()));
+    }
+    best = &copies.halvings[level];
+  }
+}
+
+Bitmap Bitmap::derived(const std::string& key, const std::function<Bitmap()>& make) const {
+  if (!surface_) return make();
+  auto& kept = copiesOf(surface_.get()).derived;
+  const auto it =
+      std::find_if(kept.begin(), kept.end(), [&](const auto& e) { return e.first == key; });
+  if (it != kept.end()) {
+    std::rotate(it, it + 1, kept.end());
+    return kept.back().second;
+  }
+  // Made before the list changes: `make` may ask this picture for copies.
+  Bitmap made = make();
+  if (kept.size() >= kKeptDerived) kept.erase(kept.begin());
+  kept.emplace_back(key, made);
+  return made;
+}
+
+std::pair<int, int> Bitmap::cornerExtent() const {
+  if (!surface_) return {0, 0};
+  Copies& copies = copiesOf(surface_.get());
+  if (copies.cornerExtent) return *copies.cornerExtent;
+  const int w = pixelWidth(), h = pixelHeight();
+  cairo_surface_flush(surface_.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+  const int stride = cairo_image_surface_get_stride(surface_.get());
+  auto alpha = [&](int x, int y) {
+    return *reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride +
+                                                   x * 4) >>
+           24;
+  };
+  // Rows: from the middle out, the run of the middle's alpha.
+  int across = 0;
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t middle = alpha(w / 2, y);
+    int left = w / 2, right = w / 2;
+    while (left > 0 && alpha(left - 1, y) == middle) --left;
+    while (right < w - 1 && alpha(right + 1, y) == middle) ++right;
+    across = std::max({across, left, w - 1 - right});
+  }
+  // Columns: from the middle out, the rows whose alpha is the middle row's.
+  auto sameAlpha = [&](int a, int b) {
+    for (int x = 0; x < w; ++x)
+      if (alpha(x, a) != alpha(x, b)) return false;
+    return true;
+  };
+  int top = h / 2, bottom = h / 2;
+  while (top > 0 && sameAlpha(top - 1, h / 2)) --top;
+  while (bottom < h - 1 && sameAlpha(bottom + 1, h / 2)) ++bottom;
+  const int down = std::max(top, h - 1 - bottom);
+  copies.cornerExtent = std::pair{across, down};
+  return *copies.cornerExtent;
 }
 
 std::uint32_t Bitmap::rawPixel(int x, int y) const {

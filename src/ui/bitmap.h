@@ -3,11 +3,17 @@
 // point), shared by value. It is what layers show as contents, what image
 // views draw, what window pictures and app icons are, and what the renderer
 // produces. PNG in and out.
+//
+// Copies made from a picture to draw it faster (its halvings, its shadows)
+// are kept with its pixels and go with the last Bitmap sharing them; they
+// assume the pixels no longer change once the picture is drawn. Main thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/geometry.h"
@@ -46,6 +52,21 @@ class Bitmap {
   // Straight-alpha colour of a pixel; clear outside the picture.
   Color pixel(int x, int y) const;
   std::uint32_t rawPixel(int x, int y) const;
+
+  // The picture or the smallest of its halvings (each half the one before,
+  // made on the first ask and kept) that is still at least `fraction` of
+  // its pixel size across; drawing that shrunk by no more than half looks
+  // like the picture shrunk, at a fraction of the work.
+  Bitmap reduced(double fraction) const;
+  // A picture made from this one by `make` and kept with it under `key`
+  // (at most kKeptDerived of them, the least recently asked for going).
+  Bitmap derived(const std::string& key, const std::function<Bitmap()>& make) const;
+  static constexpr std::size_t kKeptDerived = 8;
+  // How far the corners of the picture's shape reach in (pixels across,
+  // down): inside that margin every row's alpha is the same along the
+  // middle, and every column's (a rectangle, rounded or not, gives its
+  // corner radius). Worked out once and kept.
+  std::pair<int, int> cornerExtent() const;
 
   // For drawing into a fresh bitmap before it is shared.
   cairo_surface_t* surface() const { return surface_.get(); }

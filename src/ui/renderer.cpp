@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/canvas.h"
 #include "ui/hosting_view.h"
@@ -16,7 +19,29 @@ namespace ui {
 
 namespace {
 
-void drawContents(cairo_t* cr, const LayerState& s) {
+// Paints a picture's pixels with their top left at the user origin, a pixel
+// to a user unit, from the copy of it nearest above the size it lands at.
+void paintPixels(cairo_t* cr, const Bitmap& b, double alpha) {
+  double ux = 1, uy = 0, vx = 0, vy = 1;
+  cairo_user_to_device_distance(cr, &ux, &uy);
+  cairo_user_to_device_distance(cr, &vx, &vy);
+  const Bitmap copy = b.reduced(std::max(std::hypot(ux, uy), std::hypot(vx, vy)));
+  cairo_save(cr);
+  if (copy != b)
+    cairo_scale(cr, static_cast<double>(b.pixelWidth()) / copy.pixelWidth(),
+                static_cast<double>(b.pixelHeight()) / copy.pixelHeight());
+  cairo_set_source_surface(cr, copy.surface(), 0, 0);
+  // Within a halving of the copy: bilinear looks as good as cairo's wider
+  // filter there, and has fast paths.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  if (alpha >= 1)
+    cairo_paint(cr);
+  else
+    cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+}
+
+void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1) {
   const Bitmap& b = s.contents;
   const base::Rect r = s.bounds;
   if (!b || r.isEmpty()) return;
@@ -48,9 +73,186 @@ void drawContents(cairo_t* cr, const LayerState& s) {
   // Layer space is y-up unless flipped; a picture's rows run downwards.
   cairo_translate(cr, 0, n.height * sy);
   cairo_scale(cr, sx / b.scale(), -sy / b.scale());
-  cairo_set_source_surface(cr, b.surface(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_paint(cr);
+  paintPixels(cr, b, alpha);
+  cairo_restore(cr);
+}
+
+// The contents in the layer's own space (y-down when the layer is flipped,
+// like a picture), clipped to its rounded bounds when it masks.
+void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, double alpha = 1) {
+  cairo_save(cr);
+  if (s.masksToBounds && s.cornerRadius > 0) {
+    cairo_new_path(cr);
+    addRoundedRect(cr, s.bounds, s.cornerRadius, s.cornerCurve);
+    cairo_clip(cr);
+  }
+  if (layer.isGeometryFlipped()) {
+    const base::Rect b = s.bounds;
+    cairo_translate(cr, 0, b.minY() * 2 + b.height());
+    cairo_scale(cr, 1, -1);
+  }
+  drawContents(cr, s, alpha);
+  cairo_restore(cr);
+}
+
+// A layer that shows nothing but a picture (a window's picture in a flight):
+// its shadow is the picture's shape, the same at every transform, and one
+// paint needs no offscreen group for its opacity.
+bool isPlainPicture(const Layer& layer, const LayerState& s) {
+  return s.contents && !layer.delegate() && layer.sublayers().empty() && s.borderWidth <= 0 &&
+         s.backgroundColor.isClear() &&
+         std::none_of(s.filters.begin(), s.filters.end(), [](const Filter& f) {
+           return f.type == "gaussianBlur" && f.inputRadius > 0;
+         });
+}
+
+void appendDouble(std::string& key, double v) {
+  key += std::to_string(v);
+  key += ',';
+}
+
+// A shadow's blur is three box passes; sampled at the density where its
+// boxes are kBoxRadius pixels, they spread exactly as far as asked (finer
+// samples only cost more: a shadow is smooth).
+constexpr int kBoxRadius = 3;
+
+// One axis of a picture's shadow. Where the picture's shape is the same all
+// along the middle (a rectangle, rounded or not), the shadow is too, further
+// than the blur's reach from its corners: the shape is then blurred with
+// its middle taken out (`kept` long instead of `size`) and the middle of
+// the shadow drawn by stretching the blur at the seam.
+struct ShadowAxis {
+  double size = 0;  // the layer's bounds along the axis
+  double keep = 0;  // kept whole at either end when taken out
+  double kept = 0;  // the blurred shape's length
+  bool shapeChangesWithSize = true;
+
+  ShadowAxis(double size, double corner, double spread, bool rectangular) : size(size) {
+    keep = corner + 2 * spread;
+    kept = rectangular && 2 * keep + 1 < size ? 2 * keep : size;
+    // Taken out, a shape without corners looks the same at any length.
+    shapeChangesWithSize = !(kept < size && corner == 0);
+  }
+  bool takenOut() const { return kept < size; }
+  // Where the blurred shape's start along the axis lies, for each piece.
+  struct Piece {
+    double from, to;  // in the layer, from the bounds' start
+    double shift;     // layer = blurred + shift, or
+    bool stretched;   // the seam stretched over the piece
+  };
+  std::vector<Piece> pieces(double spread) const {
+    if (!takenOut()) return {{-spread, size + spread, 0, false}};
+    return {{-spread, keep, 0, false},
+            {keep, size - keep, 0, true},
+            {size - keep, size + spread, size - kept, false}};
+  }
+};
+
+// Draws a plain picture's shadow from its shape blurred once in the layer's
+// space (with the middle taken out) and kept with the picture; the blur and
+// offset scale with the layer's transform, as a shadow drawn afresh does.
+void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
+  const LayerShadow& sh = s.shadow;
+  const Color color = sh.color.opacity(sh.opacity);
+  const double sigma = sh.radius / 2;
+  // The area the blur spreads over, as an offscreen composite takes it.
+  const double spread = 3 * sigma + 2;
+  const base::Rect b = s.bounds;
+  const Bitmap& picture = s.contents;
+  const double pictureDensity = picture.scale() * std::max(b.width() / picture.size().width,
+                                                           b.height() / picture.size().height);
+  const double exact = std::sqrt(kBoxRadius * (kBoxRadius + 1.0));
+  const double density = sigma > 0 ? std::min(pictureDensity, exact / sigma) : pictureDensity;
+  const bool resized = s.contentsGravity == ContentsGravity::resize;
+  const auto [cornerAcross, cornerDown] = resized ? picture.cornerExtent() : std::pair{0, 0};
+  const double rounding = s.masksToBounds ? s.cornerRadius : 0;
+  const ShadowAxis across(b.width(),
+                          std::max(rounding, cornerAcross * b.width() / picture.pixelWidth()),
+                          spread, resized);
+  const ShadowAxis down(b.height(),
+                        std::max(rounding, cornerDown * b.height() / picture.pixelHeight()), spread,
+                        resized);
+  std::string key = "shadow:";
+  for (double v :
+       {across.shapeChangesWithSize ? b.width() : -across.kept,
+        down.shapeChangesWithSize ? b.height() : -down.kept, static_cast<double>(s.contentsGravity),
+        static_cast<double>(layer.isGeometryFlipped()), rounding,
+        static_cast<double>(s.cornerCurve), color.r, color.g, color.b, color.a, sh.radius, density})
+    appendDouble(key, v);
+  const Bitmap shadow = picture.derived(key, [&] {
+    const int w = static_cast<int>(std::ceil((across.kept + 2 * spread) * density));
+    const int h = static_cast<int>(std::ceil((down.kept + 2 * spread) * density));
+    const Bitmap shape = Bitmap::create(w, h);
+    cairo_t* g = cairo_create(shape.surface());
+    // The shape's ends, each from where it lies in the layer.
+    for (const auto& x : across.pieces(spread))
+      for (const auto& y : down.pieces(spread)) {
+        if (x.stretched || y.stretched) continue;
+        cairo_save(g);
+        cairo_scale(g, density, density);
+        cairo_translate(g, spread - x.shift - b.minX(), spread - y.shift - b.minY());
+        cairo_rectangle(g, b.minX() + x.from, b.minY() + y.from, x.to - x.from, y.to - y.from);
+        cairo_clip(g);
+        drawOwnContents(g, layer, s);
+        cairo_restore(g);
+      }
+    cairo_destroy(g);
+    Bitmap out = Bitmap::create(w, h, density);
+    cairo_t* sc = cairo_create(out.surface());
+    cairo_set_source_rgba(sc, color.r, color.g, color.b, color.a);
+    cairo_mask_surface(sc, shape.surface(), 0, 0);
+    cairo_destroy(sc);
+    blurImageSurface(out.surface(), sigma * density);
+    cairo_surface_flush(out.surface());
+    return out;
+  });
+
+  const double offsetY = layer.isGeometryFlipped() ? -sh.offset.height : sh.offset.height;
+  // The pieces meet without antialiasing, so that no pixel is drawn twice.
+  cairo_save(cr);
+  cairo_translate(cr, b.minX() + sh.offset.width, b.minY() + offsetY);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  const int seamX =
+      std::clamp(static_cast<int>((across.keep + spread) * density), 0, shadow.pixelWidth() - 1);
+  const int seamY =
+      std::clamp(static_cast<int>((down.keep + spread) * density), 0, shadow.pixelHeight() - 1);
+  for (const auto& x : across.pieces(spread))
+    for (const auto& y : down.pieces(spread)) {
+      if (x.to <= x.from || y.to <= y.from) continue;
+      cairo_save(cr);
+      cairo_rectangle(cr, x.from, y.from, x.to - x.from, y.to - y.from);
+      if (x.stretched && y.stretched) {
+        // The middle is all one colour: a fill, not a resampled picture.
+        const Color c = shadow.pixel(seamX, seamY);
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * s.opacity);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        continue;
+      }
+      // The part of the blur the piece shows: all of it, or the seam's line.
+      const int px = x.stretched ? seamX : 0, py = y.stretched ? seamY : 0;
+      cairo_surface_t* part = cairo_surface_create_for_rectangle(
+          shadow.surface(), px, py, x.stretched ? 1 : shadow.pixelWidth(),
+          y.stretched ? 1 : shadow.pixelHeight());
+      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+      cairo_matrix_t m;
+      cairo_matrix_init_identity(&m);
+      // Layer (from the bounds' start) to the part's pixels.
+      const double sx = x.stretched ? 1 / (x.to - x.from) : density;
+      const double sy = y.stretched ? 1 / (y.to - y.from) : density;
+      const double tx = x.stretched ? -x.from * sx : (spread - x.shift) * density;
+      const double ty = y.stretched ? -y.from * sy : (spread - y.shift) * density;
+      cairo_matrix_init(&m, sx, 0, 0, sy, tx, ty);
+      cairo_pattern_set_matrix(pattern, &m);
+      cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+      cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+      cairo_clip(cr);
+      cairo_set_source(cr, pattern);
+      cairo_paint_with_alpha(cr, s.opacity);
+      cairo_restore(cr);
+      cairo_pattern_destroy(pattern);
+      cairo_surface_destroy(part);
+    }
   cairo_restore(cr);
 }
 
@@ -126,6 +328,12 @@ void drawLayerTree(cairo_t* cr, const Layer& layer, double now) {
   if (layer.isGeometryFlipped()) {
     cairo_translate(cr, 0, 2 * b.minY() + b.height());
     cairo_scale(cr, 1, -1);
+  }
+  if (isPlainPicture(layer, s)) {
+    if (s.shadow.opacity > 0) drawPictureShadow(cr, layer, s);
+    drawOwnContents(cr, layer, s, s.opacity);
+    cairo_restore(cr);
+    return;
   }
   Composite effects;
   effects.opacity = s.opacity;

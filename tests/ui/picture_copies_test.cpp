@@ -1,0 +1,260 @@
+// Copies kept with a picture to draw it faster: its halvings, chosen by the
+// size it is drawn at, and the blurred shadow of a layer that shows only a
+// picture, made once in the layer's space. Drawn from them, a layer looks
+// like one drawn afresh up to resampling; they go with the picture.
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ui/layer.h"
+#include "ui/renderer.h"
+
+namespace ui {
+namespace {
+
+// A picture with detail at every size: rings, a diagonal ramp and an opaque
+// frame, 2 pixels to the point.
+Bitmap detailedPicture(int w = 400, int h = 300) {
+  Bitmap b = Bitmap::create(w, h, 2);
+  cairo_t* cr = cairo_create(b.surface());
+  cairo_pattern_t* ramp = cairo_pattern_create_linear(0, 0, w, h);
+  cairo_pattern_add_color_stop_rgb(ramp, 0, 0.9, 0.2, 0.1);
+  cairo_pattern_add_color_stop_rgb(ramp, 1, 0.1, 0.3, 0.9);
+  cairo_set_source(cr, ramp);
+  cairo_paint(cr);
+  cairo_pattern_destroy(ramp);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  for (int r = 10; r < w; r += 14) {
+    cairo_arc(cr, w / 2.0, h / 2.0, r, 0, 2 * M_PI);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(b.surface());
+  return b;
+}
+
+// Per channel, the largest and the mean difference of two same-sized pictures.
+struct Difference {
+  int largest = 0;
+  double mean = 0;
+};
+Difference difference(const Bitmap& a, const Bitmap& b) {
+  Difference d;
+  long total = 0, count = 0;
+  for (int y = 0; y < a.pixelHeight(); ++y)
+    for (int x = 0; x < a.pixelWidth(); ++x) {
+      const std::uint32_t p = a.rawPixel(x, y), q = b.rawPixel(x, y);
+      for (int shift = 0; shift < 32; shift += 8) {
+        const int delta =
+            std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((q >> shift) & 0xff));
+        d.largest = std::max(d.largest, delta);
+        total += delta;
+        ++count;
+      }
+    }
+  d.mean = count ? static_cast<double>(total) / count : 0;
+  return d;
+}
+
+Bitmap drawTree(const Layer& layer, int w = 300, int h = 240) {
+  Bitmap out = Bitmap::create(w, h);
+  cairo_t* cr = cairo_create(out.surface());
+  drawLayerTree(cr, layer, 0);
+  cairo_destroy(cr);
+  cairo_surface_flush(out.surface());
+  return out;
+}
+
+// A window picture as a flight shows it: 200 x 150 pt, scaled about its
+// centre and shadowed like the flights' pictures.
+std::shared_ptr<Layer> pictureLayer(const Bitmap& picture, double scale, double opacity) {
+  auto layer = Layer::make();
+  layer->setContents(picture);
+  layer->setFrame({50.3, 45.7, 200, 150});
+  layer->setTransform(Transform::scale(scale));
+  layer->setOpacity(opacity);
+  LayerShadow shadow;
+  shadow.opacity = 0.3;
+  shadow.radius = 16;
+  shadow.offset = {0, -6};
+  layer->setShadow(shadow);
+  return layer;
+}
+
+// Draws nothing, but makes the layer draw the long way (an offscreen group
+// whose shadow is blurred at every draw).
+class NoDrawing : public LayerDelegate {
+ public:
+  void drawLayer(const Layer&, cairo_t*) const override {}
+};
+
+TEST(PictureCopiesTest, HalvingsAreChosenByTheFractionDrawn) {
+  const Bitmap picture = detailedPicture(401, 300);
+  struct Case {
+    double fraction;
+    int width, height;
+  };
+  for (const Case& c : {Case{1, 401, 300}, Case{1.5, 401, 300}, Case{0.9, 401, 300},
+                        Case{0.51, 401, 300}, Case{0.5, 201, 150}, Case{0.3, 201, 150},
+                        Case{0.25, 101, 75}, Case{0.01, 7, 5}, Case{0, 1, 1}}) {
+    const Bitmap copy = picture.reduced(c.fraction);
+    EXPECT_EQ(copy.pixelWidth(), c.width) << c.fraction;
+    EXPECT_EQ(copy.pixelHeight(), c.height) << c.fraction;
+    // The same size in points.
+    EXPECT_NEAR(copy.size().width, picture.size().width, picture.size().width / c.width)
+        << c.fraction;
+  }
+  // Made once: asked again, the same pixels.
+  EXPECT_EQ(picture.reduced(0.2), picture.reduced(0.2));
+}
+
+TEST(PictureCopiesTest, AHalvingIsTheMeanOfTheBlocksItCovers) {
+  Bitmap picture = Bitmap::create(4, 2);
+  cairo_t* cr = cairo_create(picture.surface());
+  cairo_set_source_rgba(cr, 1, 1, 1, 1);
+  cairo_rectangle(cr, 0, 0, 1, 2);  // the first block half white
+  cairo_rectangle(cr, 2, 0, 2, 2);  // the second all white
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  const Bitmap half = picture.reduced(0.5);
+  ASSERT_EQ(half.pixelWidth(), 2);
+  EXPECT_EQ(half.rawPixel(0, 0), 0x80808080u);
+  EXPECT_EQ(half.rawPixel(1, 0), 0xffffffffu);
+}
+
+TEST(PictureCopiesTest, AShrunkPictureFromItsHalvingsMatchesOneShrunkFromFullSize) {
+  const Bitmap picture = detailedPicture();
+  for (const double scale : {1.0, 0.7, 0.45, 0.2, 0.08}) {
+    auto layer = Layer::make();
+    layer->setContents(picture);
+    layer->setFrame({50.3, 45.7, 200, 150});
+    layer->setTransform(Transform::scale(scale));
+    // Fresh: the full picture put down by cairo's own resampling.
+    Bitmap fresh = Bitmap::create(300, 240);
+    cairo_t* cr = cairo_create(fresh.surface());
+    cairo_translate(cr, 150.3 - 100 * scale, 120.7 - 75 * scale);
+    cairo_rectangle(cr, 0, 0, 200 * scale, 150 * scale);
+    cairo_clip(cr);
+    cairo_translate(cr, 0, 150 * scale);
+    cairo_scale(cr, scale / 2, -scale / 2);
+    cairo_set_source_surface(cr, picture.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(fresh.surface());
+
+    const Difference d = difference(drawTree(*layer), fresh);
+    // Thin bright rings resample differently (most at 1:2, where the fresh
+    // draw filters and the halving is put down as it is); on average, noise.
+    EXPECT_LE(d.largest, 64) << scale;
+    EXPECT_LT(d.mean, 2.5) << scale;
+  }
+}
+
+TEST(PictureCopiesTest, AKeptShadowMatchesOneBlurredAtTheDraw) {
+  const Bitmap picture = detailedPicture();
+  const NoDrawing longWay;
+  for (const double scale : {1.0, 0.6, 0.25, 0.1})
+    for (const double opacity : {1.0, 0.4}) {
+      const auto kept = pictureLayer(picture, scale, opacity);
+      const auto fresh = pictureLayer(picture, scale, opacity);
+      fresh->setDelegate(&longWay);
+      const Bitmap first = drawTree(*kept);
+      const Difference d = difference(first, drawTree(*fresh));
+      // Most at a tenth, where the fresh blur (under a pixel) is the rougher.
+      EXPECT_LE(d.largest, 16) << scale << " " << opacity;
+      EXPECT_LT(d.mean, 0.5) << scale << " " << opacity;
+      // Drawn again from what was kept, the same pixels.
+      EXPECT_EQ(difference(first, drawTree(*kept)).largest, 0);
+    }
+}
+
+// A window picture with rounded corners (transparent outside them).
+Bitmap roundedPicture() {
+  const Bitmap detailed = detailedPicture();
+  Bitmap b = Bitmap::create(400, 300, 2);
+  cairo_t* cr = cairo_create(b.surface());
+  cairo_new_sub_path(cr);
+  const double r = 20;
+  cairo_arc(cr, 400 - r, r, r, -M_PI / 2, 0);
+  cairo_arc(cr, 400 - r, 300 - r, r, 0, M_PI / 2);
+  cairo_arc(cr, r, 300 - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, detailed.surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(b.surface());
+  return b;
+}
+
+TEST(PictureCopiesTest, AShrinkingPicturesShadowMatchesOneBlurredAtTheDraw) {
+  // As a flight shrinks them: the bounds change, the shadow's blur does not.
+  const NoDrawing longWay;
+  for (const Bitmap& picture : {detailedPicture(), roundedPicture()})
+    for (const base::Size size : {base::Size{200, 150}, base::Size{120.5, 90.25},
+                                  base::Size{60, 45}, base::Size{30, 22.5}, base::Size{8, 6}}) {
+      const auto kept = pictureLayer(picture, 1, 0.5);
+      const auto fresh = pictureLayer(picture, 1, 0.5);
+      fresh->setDelegate(&longWay);
+      for (const auto& layer : {kept, fresh})
+        layer->setFrame({150.3 - size.width / 2, 120.7 - size.height / 2, size.width, size.height});
+      const Difference d = difference(drawTree(*kept), drawTree(*fresh));
+      EXPECT_LE(d.largest, 8) << size.width;
+      EXPECT_LT(d.mean, 0.5) << size.width;
+    }
+}
+
+TEST(PictureCopiesTest, ThePicturesCornersAreWhereItsRowsStopBeingAlike) {
+  EXPECT_EQ(detailedPicture().cornerExtent(), (std::pair{0, 0}));
+  const auto [across, down] = roundedPicture().cornerExtent();
+  EXPECT_GE(across, 14);
+  EXPECT_LE(across, 20);
+  EXPECT_GE(down, 14);
+  EXPECT_LE(down, 20);
+}
+
+TEST(PictureCopiesTest, CopiesGoWithThePicture) {
+  Bitmap picture = detailedPicture();
+  cairo_surface_t* half = cairo_surface_reference(picture.reduced(0.5).surface());
+  auto layer = pictureLayer(picture, 0.5, 1);
+  drawTree(*layer);
+  cairo_surface_t* shadow = nullptr;
+  picture.derived("probe", [&] {
+    Bitmap b = Bitmap::create(2, 2);
+    shadow = cairo_surface_reference(b.surface());
+    return b;
+  });
+  EXPECT_GT(cairo_surface_get_reference_count(half), 1u);
+  EXPECT_GT(cairo_surface_get_reference_count(shadow), 1u);
+  picture = {};
+  layer.reset();
+  // Only the references taken here are left.
+  EXPECT_EQ(cairo_surface_get_reference_count(half), 1u);
+  EXPECT_EQ(cairo_surface_get_reference_count(shadow), 1u);
+  cairo_surface_destroy(half);
+  cairo_surface_destroy(shadow);
+}
+
+TEST(PictureCopiesTest, DerivedCopiesAreBounded) {
+  const Bitmap picture = detailedPicture(8, 8);
+  int made = 0;
+  auto make = [&] {
+    ++made;
+    return Bitmap::create(1, 1);
+  };
+  for (std::size_t i = 0; i <= Bitmap::kKeptDerived; ++i) picture.derived(std::to_string(i), make);
+  EXPECT_EQ(made, static_cast<int>(Bitmap::kKeptDerived) + 1);
+  // The newest are kept; the first asked for went.
+  picture.derived(std::to_string(Bitmap::kKeptDerived), make);
+  EXPECT_EQ(made, static_cast<int>(Bitmap::kKeptDerived) + 1);
+  picture.derived("0", make);
+  EXPECT_EQ(made, static_cast<int>(Bitmap::kKeptDerived) + 2);
+}
+
+}  // namespace
+}  // namespace ui
