@@ -281,6 +281,9 @@ base::Task<void> PreviewCards::tidyLater(base::WeakPtr<PreviewCards> cards) {
     // The pictures go with the cards.
     self->slots[i].content().setPreview(std::nullopt);
   }
+  // Only the shown group's anchor is ever read again: the others would pile
+  // up over a long session.
+  std::erase_if(self->anchors, [&](const auto& entry) { return entry.first != self->currentKey; });
   log().debug("tidied");
 }
 
@@ -309,6 +312,7 @@ void PreviewCards::hideAll() {
   tidying.reset();
   hint_->setHidden(true);
   for (std::size_t i = 0; i < slots.size(); ++i) reset(i);
+  anchors.clear();
   letClicksThrough();
   panel_->orderOut();
 }

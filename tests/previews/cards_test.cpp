@@ -215,6 +215,7 @@ TEST_F(CardsTest, LeavingLetsTheCardsFallOneAfterAnotherAndTidiesASecondLater) {
     EXPECT_FALSE(slot.key);
     EXPECT_FALSE(slot.content().preview());  // the pictures are let go
   }
+  EXPECT_TRUE(cards().anchors.empty());  // nothing kept of a group gone
 }
 
 TEST_F(CardsTest, ComingBackInTimeCatchesTheFallingCardsLateDealsFreshOnes) {
@@ -274,6 +275,11 @@ TEST_F(CardsTest, MovingToAnotherAppDropsTheFirstAndDealsTheSecondInFront) {
   advance(0.001);
   EXPECT_LT(lift(before[0]), 0);  // Safari's first card falls at once
   advance(1.0);                   // Mail's pictures arrive
+  // Safari's anchor goes with its cards; Mail's stays while they show.
+  EXPECT_EQ(cards().anchors.size(), 2u);
+  mac().movePointer({mail.midX(), 700});
+  advance(1.1);
+  EXPECT_TRUE(cards().anchors.empty());
 }
 
 TEST_F(CardsTest, AFoldDropsTheGroupsInTurnAndAShowCancelsALaterTurn) {
