@@ -8,13 +8,14 @@
 #include "barview/tile_view.h"
 #include "base/main_thread.h"
 #include "files/favorites_drag.h"
-#include "stacks/stack_controller.h"
 #include "flights/window_animator.h"
 #include "model/dock_store.h"
 #include "panelkit/bar_tip.h"
 #include "panelkit/menu_trigger.h"
 #include "platform/platform.h"
 #include "previews/preview_controller.h"
+#include "stacks/stack_controller.h"
+#include "stacks/stack_menus.h"
 #include "stores/bar_look.h"
 
 namespace strandle {
@@ -172,7 +173,8 @@ ui::View FavoritesView::itemTile(const FavoriteItem& item, bool isSmall, double 
                  [self, item, size] { self.land(landingOf(*self.store, item.id()), item, size); })
              .matchedGeometryEffect(path, icons)
              .onDrag([self, item] { return self.dragProvider(item); });
-  const MenuTrigger menu{.makeMenu = [self, item]() { return self.menu(item); }};
+  const MenuTrigger menu{.makeMenu = [self, item]() { return self.menu(item); },
+                         .screenRect = [self](base::Rect f) { return self.screenRect(f); }};
   return menu.over(icon);
 }
 
@@ -197,10 +199,10 @@ void FavoritesView::hover(const FavoriteItem& item, bool inside, base::Rect fram
     app->previews.iconLeft();
 }
 
-std::optional<platform::Menu> FavoritesView::menu(const FavoriteItem& /*item*/) const {
+std::optional<platform::Menu> FavoritesView::menu(const FavoriteItem& item) const {
   app->previews.dismiss();
-  // The favourite's own menu comes with the file menus.
-  return std::nullopt;
+  if (const StackItem* stack = item.stack()) return folderFavoriteMenu(*stack, *store);
+  return fileFavoriteMenu(item.url(), item.id(), *store);
 }
 
 ui::DragItem FavoritesView::dragProvider(const FavoriteItem& item) const {

@@ -1,6 +1,10 @@
 // The favourite-tile flights: a file's icon dropping into a favourite and
-// flying up out of a file favourite that opens. Neither keeps state beyond
-// the record of flights started.
+// flying up out of a file favourite that opens. Each draws one picture on the
+// overlay panel of the tile's display and takes it off when its last leg
+// ends; neither keeps state beyond the record of flights started, so two can
+// run at once on one panel.
+
+#include <optional>
 
 #include "base/main_thread.h"
 #include "flights/tile_flight.h"
@@ -43,16 +47,85 @@ void keep(std::vector<TileFlight>& flights, TileFlight flight) {
   flights.push_back(std::move(flight));
 }
 
+// The icon as a bitmap; an icon without pixels of its own is drawn in its
+// colour. None for an image without pixels: that icon starts no flight.
+std::optional<platform::ImageRef> iconImage(const platform::Icon& icon) {
+  if (icon.image)
+    return icon.image->width > 0 && icon.image->height > 0 ? std::optional(icon.image)
+                                                           : std::nullopt;
+  constexpr int kSide = 64;
+  return platform::Image::filled(kSide, kSide, icon.argb);
+}
+
+ui::TimingFunction timing(TileFlight::Curve curve) {
+  switch (curve) {
+    case TileFlight::Curve::easeIn:
+      return ui::TimingFunction::easeIn();
+    case TileFlight::Curve::easeOut:
+      return ui::TimingFunction::easeOut();
+    case TileFlight::Curve::linear:
+      break;
+  }
+  return ui::TimingFunction::linear();
+}
+
 }  // namespace
+
+void WindowAnimator::runTileLeg(OverlayWindow& panel, const std::shared_ptr<ui::Layer>& layer,
+                                std::vector<TileFlight::Leg> legs, std::size_t next) {
+  if (next >= legs.size()) {
+    panel.removePictures({layer});
+    return;
+  }
+  const TileFlight::Leg leg = legs[next];
+  const base::Point origin = panel.frame().origin;
+  const base::Rect target = leg.frame.offsetBy(-origin.x, -origin.y);
+  ui::Transaction tx;
+  // The layer weakly: its animations hold this completion.
+  tx.setCompletionBlock([weak = weak_.weak(), panel = &panel,
+                         held = std::weak_ptr<ui::Layer>(layer), legs = std::move(legs), next] {
+    WindowAnimator* self = weak.get();
+    const auto l = held.lock();
+    if (self && l) self->runTileLeg(*panel, l, legs, next + 1);
+  });
+  ui::Layer& picture = *layer;
+  const base::Point fromPosition = picture.position();
+  const base::Size fromSize = picture.bounds().size;
+  const double fromOpacity = picture.opacity();
+  {
+    ui::Transaction set;
+    set.setDisableActions(true);
+    picture.setPosition(target.mid());
+    picture.setBounds({picture.bounds().origin, target.size});
+    picture.setOpacity(leg.opacity);
+  }
+  const ui::TimingFunction curve = timing(leg.curve);
+  picture.add(ui::BasicAnimation("position", fromPosition, target.mid(), leg.duration, curve),
+              "position");
+  picture.add(ui::BasicAnimation("bounds.size", fromSize, target.size, leg.duration, curve),
+              "bounds.size");
+  picture.add(ui::BasicAnimation("opacity", fromOpacity, leg.opacity, leg.duration, curve),
+              "opacity");
+}
+
+void WindowAnimator::startTileFlight(TileFlight flight) {
+  const auto image = iconImage(flight.icon);
+  if (!image) return;
+  OverlayWindow& panel = overlay(flight.start);
+  const auto layer = panel.addPicture(*image, flight.start, flight.startOpacity);
+  std::vector<TileFlight::Leg> legs = flight.legs;
+  keep(tileFlights, std::move(flight));
+  runTileLeg(panel, layer, std::move(legs), 0);
+}
 
 void WindowAnimator::flyIntoTile(const platform::Icon& icon, base::Rect tile) {
   expectMainThread("WindowAnimator.flyIntoTile");
-  keep(tileFlights, TileFlight::intoTile(icon, tile));
+  startTileFlight(TileFlight::intoTile(icon, tile));
 }
 
 void WindowAnimator::flyUpFromTile(const platform::Icon& icon, base::Rect from) {
   expectMainThread("WindowAnimator.flyUpFromTile");
-  keep(tileFlights, TileFlight::upFromTile(icon, from));
+  startTileFlight(TileFlight::upFromTile(icon, from));
 }
 
 }  // namespace strandle

@@ -196,6 +196,13 @@ class WindowAnimator {
   std::vector<TileFlight> tileFlights;
 
  private:
+  // Draws the flight's picture and runs its legs; an icon without a bitmap
+  // starts nothing.
+  void startTileFlight(TileFlight flight);
+  // Runs leg `next` of the picture, then the one after; after the last the
+  // picture goes.
+  void runTileLeg(OverlayWindow& panel, const std::shared_ptr<ui::Layer>& layer,
+                  std::vector<TileFlight::Leg> legs, std::size_t next);
   void startHide(const platform::RunningApplicationRef& app, std::vector<Picture> pictures,
                  base::Rect into);
   void fly(const std::shared_ptr<Flight>& flight, const platform::RunningApplicationRef& app,

@@ -231,8 +231,9 @@ class DockStore {
   // --- Favourite drags (favorite_drags.cpp) ---
   // The pasteboard type of a favourite dragged out of the favourites row.
   static constexpr const char* kFavoriteType = "com.tarnell.morvane.favorite";
-  // Items for dropped URLs: an existing favourite of the same path stands
-  // for its URL (with its stack settings); one item per path.
+  // Items for dropped or chosen URLs: an existing favourite of the same path
+  // stands for its URL (with its stack settings); one item per path. The one
+  // way favourites are made from URLs (the row, the bar's area, the settings).
   std::vector<FavoriteItem> favoriteItems(const std::vector<FileURL>& urls) const;
   // The file URLs on the drag pasteboard now.
   std::vector<FileURL> draggedFileURLs() const;

@@ -284,18 +284,7 @@ void DockStore::dropFiles(const std::vector<FileURL>& urls, const std::optional<
     if (!pinningAllowed) return;
     ui::withAnimation(ui::Animation::spring(0.22, 0.85, 0), [&] {
       // Items already among the favourites are moved, not repeated.
-      std::vector<FavoriteItem> items;
-      for (const FileURL& url : urls) {
-        const std::string path = url.path();
-        if (std::any_of(items.begin(), items.end(),
-                        [&](const FavoriteItem& i) { return i.id() == path; }))
-          continue;
-        std::optional<FavoriteItem> kept;
-        for (const FavoriteTile& tile : *favorites)
-          for (const FavoriteItem& i : tile.items)
-            if (!kept && i.id() == path) kept = i;
-        items.push_back(kept ? *kept : FavoriteItem::fromURL(url));
-      }
+      const std::vector<FavoriteItem> items = favoriteItems(urls);
       if (!items.empty())
         insertFavorites(items, FavoriteTarget::gap(static_cast<int>(favorites->size())));
     });

@@ -38,7 +38,9 @@ std::string displayName(const std::string& path) {
 
 void addAsTile(DockStore& store, const std::vector<std::string>& paths) {
   const int n = static_cast<int>(store.favorites->size());
-  const auto items = favoriteItemsFor(store, paths);
+  std::vector<FileURL> urls;
+  for (const std::string& path : paths) urls.push_back(FileURL::fromPath(path));
+  const auto items = store.favoriteItems(urls);
   if (!items.empty()) store.insertFavorites(items, FavoriteTarget::gap(n));
 }
 
@@ -64,21 +66,6 @@ std::string abbreviatingWithTilde(const std::string& path) {
       path[home.size()] == '/')
     return "~" + path.substr(home.size());
   return path;
-}
-
-std::vector<FavoriteItem> favoriteItemsFor(const DockStore& store,
-                                           const std::vector<std::string>& paths) {
-  std::vector<FavoriteItem> out;
-  std::set<std::string> given;
-  for (const std::string& path : paths) {
-    FavoriteItem item = FavoriteItem::fromURL(FileURL::fromPath(path));
-    if (!given.insert(item.id()).second) continue;
-    for (const FavoriteTile& tile : store.favorites.get())
-      for (const FavoriteItem& stored : tile.items)
-        if (stored.id() == item.id()) item = stored;
-    out.push_back(std::move(item));
-  }
-  return out;
 }
 
 void chooseFavorites(DockStore& store) {

@@ -32,10 +32,6 @@ struct PlaceFolder {
 std::vector<PlaceFolder> placeFolders();
 // `path` with the home folder written as a tilde.
 std::string abbreviatingWithTilde(const std::string& path);
-// The items for `paths` in order, each path once; a path already among the
-// favourites gives the stored item (with its stack settings).
-std::vector<FavoriteItem> favoriteItemsFor(const DockStore& store,
-                                           const std::vector<std::string>& paths);
 // Asks for folders, documents or apps in an open panel and adds each as a
 // tile of its own after the last one.
 void chooseFavorites(DockStore& store);

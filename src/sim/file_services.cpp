@@ -171,23 +171,11 @@ bool SimFileSystem::writeAliasFile(const std::string& target, const std::string&
 void SimWorkspace::recycle(const std::vector<std::string>& paths,
                            std::function<void(std::optional<std::string>)> completion) {
   recycled.push_back(paths);
-  const fs::path trash = mac_.home_ + "/.Trash";
-  std::error_code ec;
-  fs::create_directories(trash, ec);
+  // One way into the Trash: the file system's, which drops use too.
+  auto& files = static_cast<SimFileSystem&>(mac_.fileSystem());
   std::optional<std::string> error;
-  for (const auto& path : paths) {
-    const fs::path from(path);
-    if (!fs::exists(fs::symlink_status(from, ec))) {
-      error = "The file \"" + from.filename().string() + "\" doesn't exist.";
-      continue;
-    }
-    // A name already in the Trash gets a number, as the Finder does.
-    fs::path to = trash / from.filename();
-    for (int n = 2; fs::exists(fs::symlink_status(to, ec)); ++n)
-      to = trash / (from.stem().string() + " " + std::to_string(n) + from.extension().string());
-    fs::rename(from, to, ec);
-    if (ec) error = ec.message();
-  }
+  for (const auto& path : paths)
+    if (auto failed = files.trashItem(path)) error = std::move(failed);
   mac_.onMain(
       [completion, error] {
         if (completion) completion(error);

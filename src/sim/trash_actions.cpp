@@ -1,6 +1,7 @@
 // The simulated Mac's Trash and volumes: an item of the home folder moves
 // into ".Trash" (under a new name when one is taken, as the Finder does);
-// anything else cannot be moved. Volumes are the mount points a test or a
+// anything else cannot be moved. The workspace's recycle moves items the
+// same way, through `trashItem`. Volumes are the mount points a test or a
 // scenario mounted; ejecting one unmounts it.
 
 #include <filesystem>
@@ -19,19 +20,29 @@ bool SimFileSystem::isVolume(const std::string& path) {
 }
 
 std::optional<std::string> SimFileSystem::trashItem(const std::string& path) {
-  const fs::path item = fs::path(path).lexically_normal();
-  const fs::path home = fs::path(mac_.home_).lexically_normal();
+  // "folder/" names the folder itself.
+  const auto normal = [](const std::string& p) {
+    const fs::path n = fs::path(p).lexically_normal();
+    return n.has_filename() ? n : n.parent_path();
+  };
+  const fs::path item = normal(path);
+  const fs::path home = normal(mac_.home_);
   const fs::path trash = home / ".Trash";
-  const auto [h, _] = std::mismatch(home.begin(), home.end(), item.begin(), item.end());
+  const std::string refused =
+      "\"" + item.filename().string() + "\" couldn't be moved to the Trash.";
   std::error_code ec;
-  if (h != home.end() || !fs::exists(item, ec) || item == home || item == trash)
-    return "\"" + item.filename().string() + "\" couldn't be moved to the Trash.";
+  // The link itself goes to the Trash, also when what it names is gone.
+  if (!fs::exists(fs::symlink_status(item, ec)))
+    return "The file \"" + item.filename().string() + "\" doesn't exist.";
+  const auto [h, _] = std::mismatch(home.begin(), home.end(), item.begin(), item.end());
+  if (h != home.end() || item == home || item == trash) return refused;
   fs::create_directories(trash, ec);
+  // A name already in the Trash gets a number, as the Finder does.
   fs::path target = trash / item.filename();
-  for (int n = 2; fs::exists(target, ec); ++n)
+  for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
     target = trash / (item.stem().string() + " " + std::to_string(n) + item.extension().string());
   fs::rename(item, target, ec);
-  if (ec) return "\"" + item.filename().string() + "\" couldn't be moved to the Trash.";
+  if (ec) return refused;
   trashed.emplace_back(item.string(), target.string());
   return std::nullopt;
 }

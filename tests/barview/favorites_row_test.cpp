@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "barview/barview_fixture.h"
-#include "stacks/stack_controller.h"
 #include "flights/window_animator.h"
+#include "stacks/stack_controller.h"
 
 namespace strandle {
 namespace {
@@ -96,6 +96,40 @@ TEST_F(FavoritesRowTest, ADownloadShowsARingThenItsIconFliesIntoTheFolder) {
   EXPECT_NEAR(flights()[0].start.midX(), item.x, 0.01);
   advance(1);
   EXPECT_EQ(dump().find("downloadRing"), std::string::npos);
+}
+
+TEST_F(FavoritesRowTest, ARightClickOpensTheFolderOrFileMenuAndItsChoicesAct) {
+  // The folder's menu: its order is stored for the folder.
+  mac().queueMenuAnswer("Sort By > Kind");
+  ASSERT_TRUE(bar().panel->rightClick(centre("Downloads")));
+  advance(0.1);
+  ASSERT_FALSE(mac().menusShown().empty());
+  EXPECT_EQ(mac().menusShown().back(),
+            (std::vector<std::string>{"Sort By", "View Content As", "-",
+                                      "Open \u201CDownloads\u201D", "-", "Remove from Favorites"}));
+  const StackItem* downloads = store().favorites->front().items.front().stack();
+  ASSERT_TRUE(downloads);
+  EXPECT_EQ(downloads->arrangement, StackArrangement::kind);
+
+  // A file's menu: "Show in Finder" selects it, "Remove from Favorites" takes it off the row.
+  const std::string report = home_ + "/Documents/report.txt";
+  store().insertFavorites({FavoriteItem::fromURL(FileURL::fromPath(report))},
+                          FavoriteTarget::gap(1));
+  advance(0.5);
+  mac().queueMenuAnswer("Show in Finder");
+  ASSERT_TRUE(bar().panel->rightClick(centre("report.txt")));
+  advance(0.1);
+  EXPECT_EQ(mac().menusShown().back(),
+            (std::vector<std::string>{"Open", "Show in Finder", "-", "Remove from Favorites"}));
+  const auto opened = mac().dump()["opened"];
+  EXPECT_NE(std::find(opened.begin(), opened.end(), report), opened.end()) << opened;
+
+  mac().queueMenuAnswer("Remove from Favorites");
+  ASSERT_TRUE(bar().panel->rightClick(centre("report.txt")));
+  advance(0.5);
+  for (const FavoriteTile& tile : *store().favorites)
+    for (const FavoriteItem& item : tile.items) EXPECT_NE(item.id(), report);
+  EXPECT_EQ(dump().find("report.txt"), std::string::npos);
 }
 
 }  // namespace

@@ -141,6 +141,23 @@ TEST_F(FileDropTest, AnAppAndADocumentOnTheBarsAreaBecomeFavouritesAtTheEnd) {
   EXPECT_EQ(store().pinnedIDs, (Ids{"com.apple.Safari", "com.apple.mail"}));
 }
 
+TEST_F(FileDropTest, AFolderDroppedOnTheBarsAreaTwiceOverIsOneFavouriteKeepingItsSettings) {
+  const std::string downloads = mac().homePath("Downloads");
+  store().updateStacks(FileURL::fromPath(downloads, true),
+                       [](StackItem& s) { s.arrangement = StackArrangement::kind; });
+  store().dropFiles({FileURL::fromPath(mac().homePath("Documents/../Downloads"), true),
+                     FileURL::fromPath(downloads, true), document()},
+                    std::nullopt, true);
+  std::vector<FavoriteItem> found;
+  for (const FavoriteTile& tile : *store().favorites)
+    for (const FavoriteItem& item : tile.items)
+      if (item.id() == downloads) found.push_back(item);
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_TRUE(found[0].stack());
+  EXPECT_EQ(found[0].stack()->arrangement, StackArrangement::kind);
+  EXPECT_EQ(store().favorites->back().items.front().id(), document().path());
+}
+
 TEST_F(FileDropTest, ADropThatLeavesThePinnedListAsItWasWritesNothing) {
   const int before = restarts();
   store().dropFiles({url("/Applications/Mail.app")}, pinned("com.apple.mail"), true);

@@ -1,0 +1,68 @@
+// The simulated Trash: a file moved there by a drop (the file system's
+// trashItem) and one moved by a menu (the workspace's recycle) go the same
+// way, into ".Trash" under a numbered name when theirs is taken, and both
+// refuse the same things.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/all.h"
+#include "sim/services.h"
+#include "sim/sim_fixture.h"
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TrashTest : public SimTest {
+ protected:
+  void SetUp() override {
+    load(R"({"files": {"Documents/a.txt": {"size": 1}, "Desktop/a.txt": {"size": 2},
+                       "Downloads/a.txt": {"size": 3}, ".Trash/a.txt": {"size": 4}}})");
+  }
+  SimFileSystem& files() {
+    return static_cast<SimFileSystem&>(platform::Platform::current().fileSystem());
+  }
+  SimWorkspace& workspace() {
+    return static_cast<SimWorkspace&>(platform::Platform::current().workspace());
+  }
+  // Recycles one path and waits for the answer.
+  std::optional<std::string> recycle(const std::string& path) {
+    std::optional<std::optional<std::string>> answer;
+    workspace().recycle({path}, [&](std::optional<std::string> error) { answer = error; });
+    scheduler_.advanceBy(base::Seconds(0.1));
+    EXPECT_TRUE(answer.has_value());
+    return answer.value_or("no answer");
+  }
+  std::string home(const std::string& path) { return mac_->homePath(path); }
+};
+
+TEST_F(TrashTest, ADropAndAMenuMoveFilesIntoTheTrashNumberingTakenNames) {
+  EXPECT_EQ(files().trashItem(home("Documents/a.txt")), std::nullopt);
+  EXPECT_EQ(recycle(home("Desktop/a.txt")), std::nullopt);
+  EXPECT_EQ(files().trashItem(home("Downloads/a.txt")), std::nullopt);
+  for (const char* name : {"a.txt", "a 2.txt", "a 3.txt", "a 4.txt"})
+    EXPECT_TRUE(fs::exists(home(std::string(".Trash/") + name))) << name;
+  EXPECT_FALSE(fs::exists(home("Desktop/a.txt")));
+  ASSERT_EQ(files().trashed.size(), 3u);
+  EXPECT_EQ(files().trashed[1],
+            (std::pair<std::string, std::string>{home("Desktop/a.txt"), home(".Trash/a 3.txt")}));
+}
+
+TEST_F(TrashTest, BothWaysRefuseTheSameThingsAndTakeADanglingLink) {
+  for (const std::string& path : {home("Documents/gone.txt"), home(".Trash"), home("")}) {
+    EXPECT_TRUE(files().trashItem(path)) << path;
+    EXPECT_TRUE(recycle(path)) << path;
+  }
+  EXPECT_TRUE(fs::exists(home(".Trash/a.txt")));
+  fs::create_symlink(home("Documents/gone.txt"), home("Desktop/link"));
+  EXPECT_EQ(recycle(home("Desktop/link")), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(home(".Trash/link")));
+}
+
+}  // namespace
+}  // namespace sim
