@@ -14,10 +14,6 @@ namespace {
 // Data older than this is loaded again when the panel opens.
 constexpr base::Seconds kReloadAge(60);
 
-constexpr platform::EventMask kMouseDowns =
-    platform::eventMask(platform::EventType::leftMouseDown) |
-    platform::eventMask(platform::EventType::rightMouseDown);
-
 // The level of one of the program's windows, as the window server lists it.
 std::optional<int> windowLevel(int number) {
   const auto list = platform::Platform::current().windowServer().copyWindowInfo(
@@ -55,7 +51,7 @@ void XcodePanel::toggle(base::Rect at) {
   expectMainThread("XcodePanel.toggle");
   if (isOpen.get()) return close();
   // The click that closed the panel from outside must not open it again.
-  if (base::isLessThanAgo(closedByClick, base::Seconds(0.3))) return;
+  if (OutsideClickCloser::holdsBack(closedByClick)) return;
   anchor = at;
   isOpen.set(true);
   // The panel shows the old list while the new one loads.
@@ -70,36 +66,29 @@ void XcodePanel::close() {
   if (!isOpen.get()) return;
   isOpen.set(false);
   if (panel_) panel_->orderOut();
-  monitors_.clear();
+  closer_.remove();
 }
 
 bool XcodePanel::closesOnLocalMouseDown(const platform::Event& event) const {
   if (!event.windowNumber) return true;
-  if (panel_ && *event.windowNumber == panel_->windowNumber()) return false;
+  if (OutsideClickCloser::isIn(panel_.get(), event)) return false;
   // The context menu of a row.
   return windowLevel(*event.windowNumber) != platform::WindowLevel::popUpMenu;
 }
 
 void XcodePanel::installMonitors() {
-  if (!monitors_.empty()) return;
-  auto& events = platform::Platform::current().events();
   const base::WeakPtr<XcodePanel> weak = weakFactory_.weak();
   // A click in another application closes the panel without holding back
   // the next toggle.
-  if (auto global = events.addGlobalMonitor(kMouseDowns, [weak](const platform::Event&) {
-        if (XcodePanel* self = weak.get()) self->close();
-      }))
-    monitors_.push_back(std::move(global));
-  if (auto local = events.addLocalMonitor(
-          kMouseDowns, [weak](const platform::Event& event) -> std::optional<platform::Event> {
-            XcodePanel* self = weak.get();
-            if (self && self->closesOnLocalMouseDown(event)) {
-              self->closedByClick = base::Date::now();
-              self->close();
-            }
-            return event;
-          }))
-    monitors_.push_back(std::move(local));
+  closer_.install({[weak] {
+                     if (XcodePanel* self = weak.get()) self->close();
+                   },
+                   [weak](const platform::Event& event) {
+                     XcodePanel* self = weak.get();
+                     if (!self || !self->closesOnLocalMouseDown(event)) return;
+                     self->closedByClick = base::Date::now();
+                     self->close();
+                   }});
 }
 
 }  // namespace strandle

@@ -17,7 +17,7 @@
 #include "base/time.h"
 #include "base/weak.h"
 #include "buildfolders/derived_data.h"
-#include "platform/events.h"
+#include "panelkit/outside_click_closer.h"
 
 namespace strandle {
 
@@ -48,7 +48,7 @@ class XcodePanel {
   // The panel, made on first use and kept.
   FloatingPanel& panel();
   // The number of mouse-down monitors held (two while open, unless refused).
-  std::size_t monitorCount() const { return monitors_.size(); }
+  std::size_t monitorCount() const { return closer_.count(); }
 
   // The local monitor's decision for a mouse-down in one of the program's
   // windows: true when it closes the panel (anything but the panel itself
@@ -60,7 +60,7 @@ class XcodePanel {
 
   std::unique_ptr<DerivedData> derivedData_;
   std::unique_ptr<FloatingPanel> panel_;
-  std::vector<std::unique_ptr<platform::EventMonitor>> monitors_;
+  OutsideClickCloser closer_;
   base::WeakPtrFactory<XcodePanel> weakFactory_{this};
 };
 

@@ -11,13 +11,6 @@
 
 namespace strandle {
 
-namespace {
-
-constexpr platform::EventMask kClicks = platform::eventMask(platform::EventType::leftMouseDown) |
-                                        platform::eventMask(platform::EventType::rightMouseDown);
-
-}  // namespace
-
 ClipboardController::ClipboardController() : history_(std::make_unique<ClipboardHistory>()) {
   // Measured now, so that the panel's first opening does not measure.
   for (const auto& [size, gap] : {std::pair{18.0, 4.0}, {15.0, 3.0}, {13.0, 3.0}, {11.0, 2.0}})
@@ -32,7 +25,7 @@ ClipboardController::~ClipboardController() = default;
 void ClipboardController::toggle(base::Rect at) {
   if (isOpen.get()) return close();
   // The click that closed the panel from outside must not open it again.
-  if (base::isLessThanAgo(closedByClick, kReopenGuard)) return;
+  if (OutsideClickCloser::holdsBack(closedByClick)) return;
   anchor = at;
   isOpen.set(true);
   if (!panel_) {
@@ -47,30 +40,20 @@ void ClipboardController::close() {
   if (!isOpen.get()) return;
   isOpen.set(false);
   if (panel_) panel_->orderOut();
-  monitors_.clear();
+  closer_.remove();
 }
 
 void ClipboardController::installMonitors() {
-  if (!monitors_.empty()) return;
-  auto& events = platform::Platform::current().events();
   const auto weak = weakFactory_.weak();
-  if (auto global = events.addGlobalMonitor(kClicks, [weak](const platform::Event&) {
-        if (auto* self = weak.get()) self->close();
-      }))
-    monitors_.push_back(std::move(global));
-  if (auto local = events.addLocalMonitor(
-          kClicks, [weak](const platform::Event& e) -> std::optional<platform::Event> {
-            auto* self = weak.get();
-            if (!self) return e;
-            const bool inPanel =
-                self->panel_ && e.windowNumber && *e.windowNumber == self->panel_->windowNumber();
-            if (!inPanel) {
-              self->closedByClick = base::Date::now();
-              self->close();
-            }
-            return e;  // the click still reaches the window it was aimed at
-          }))
-    monitors_.push_back(std::move(local));
+  closer_.install({[weak] {
+                     if (auto* self = weak.get()) self->close();
+                   },
+                   [weak](const platform::Event& e) {
+                     auto* self = weak.get();
+                     if (!self || OutsideClickCloser::isIn(self->panel_.get(), e)) return;
+                     self->closedByClick = base::Date::now();
+                     self->close();
+                   }});
 }
 
 void ClipboardController::refit() {

@@ -18,7 +18,7 @@
 #include "base/time.h"
 #include "base/weak.h"
 #include "clipboard/clipboard_history.h"
-#include "platform/events.h"
+#include "panelkit/outside_click_closer.h"
 
 namespace strandle {
 
@@ -28,7 +28,7 @@ class ClipboardController {
  public:
   // The V key on the ANSI keyboard.
   static constexpr std::uint16_t kVKeyCode = 9;
-  static constexpr base::Seconds kReopenGuard{0.3};
+  static constexpr base::Seconds kReopenGuard = OutsideClickCloser::kReopenGuard;
 
   ClipboardController();
   ~ClipboardController();
@@ -65,7 +65,7 @@ class ClipboardController {
 
   std::unique_ptr<ClipboardHistory> history_;
   std::unique_ptr<FloatingPanel> panel_;
-  std::vector<std::unique_ptr<platform::EventMonitor>> monitors_;
+  OutsideClickCloser closer_;
   base::Subscription entriesWatch_;
   base::WeakPtrFactory<ClipboardController> weakFactory_{this};
 };

@@ -9,6 +9,7 @@
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/ruled_paper.h"
 #include "clipboard/text_layout.h"
+#include "panelkit/file_icon_view.h"
 #include "panelkit/hover_tracking.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
@@ -24,18 +25,6 @@ using ui::View;
 
 constexpr double kCornerRadius = 12;
 const Color kPrimary = Color::primaryLabel();
-
-Color colorOf(std::uint32_t argb) {
-  return Color::rgb(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                    (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
-}
-
-// The icon of a file or an app bundle, as the workspace gives it: its colour
-// stands for the artwork.
-View iconView(const std::string& path, double side) {
-  const platform::Icon icon = platform::Platform::current().workspace().iconForFile(path);
-  return ui::RoundedRectangle(side * 0.22).fill(colorOf(icon.argb)).frame(side, side);
-}
 
 // The glass under the small buttons: a light frosted fill.
 View glass(ui::Shape shape) {
@@ -135,7 +124,7 @@ View textBody(const ClipboardEntry& entry, const std::string& text) {
 
 View filesBody(const ClipboardEntry::Content::Files& files) {
   std::vector<View> row;
-  if (!files.urls.empty()) row.push_back(iconView(files.urls.front().path(), 36));
+  if (!files.urls.empty()) row.push_back(fileIconView(files.urls.front().path(), 36));
   row.push_back(ui::Text(filesLabel(files))
                     .font(Font::system(11, FontWeight::medium))
                     .lineLimit(3)
@@ -149,7 +138,7 @@ View footer(const ClipboardEntry& entry) {
   std::vector<View> row;
   if (entry.appID)
     if (auto app = platform::Platform::current().workspace().urlForApplication(*entry.appID))
-      row.push_back(iconView(*app, 14));
+      row.push_back(fileIconView(*app, 14));
   row.push_back(ui::Text(ageLabel(entry.date, base::Date::now())).font(Font::system(10)));
   row.push_back(ui::Spacer(0));
   if (const auto* image = entry.content.asImage())

@@ -140,6 +140,17 @@ base::Task<void> uncopyLater(State<bool> copied) {
   if (*copied) copied.set(false);
 }
 
+// What redraws a view when either dot colour changes.
+auto observingDots(BarLook* l) {
+  return [l](std::function<void()> invalidate) -> std::shared_ptr<void> {
+    auto subs = std::make_shared<std::vector<base::Subscription>>();
+    auto any = [invalidate](const auto&) { invalidate(); };
+    subs->push_back(l->dotColor.observe(any));
+    subs->push_back(l->dotGray.observe(any));
+    return subs;
+  };
+}
+
 }  // namespace
 
 const std::vector<RGBA>& thisDisplaySwatches() {
@@ -188,14 +199,7 @@ std::string dotColorsCopyText(const BarLook& look) {
 
 View IndicatorsPane::body() const {
   BarLook* l = look;
-  auto subscribe = [l](std::function<void()> invalidate) -> std::shared_ptr<void> {
-    auto subs = std::make_shared<std::vector<base::Subscription>>();
-    auto any = [invalidate](const auto&) { invalidate(); };
-    subs->push_back(l->dotColor.observe(any));
-    subs->push_back(l->dotGray.observe(any));
-    return subs;
-  };
-  return Observing(subscribe, [l] {
+  return Observing(observingDots(l), [l] {
     return WithState<std::optional<Row>>(std::nullopt, [l](State<std::optional<Row>> editing) {
       View card = SettingsCard{"Dot colors",
                                "The app in front gets a longer dot. With one display, every dot "
@@ -214,14 +218,7 @@ View IndicatorsPane::body() const {
 
 View DotColorActions::body() const {
   BarLook* l = look;
-  auto subscribe = [l](std::function<void()> invalidate) -> std::shared_ptr<void> {
-    auto subs = std::make_shared<std::vector<base::Subscription>>();
-    auto any = [invalidate](const auto&) { invalidate(); };
-    subs->push_back(l->dotColor.observe(any));
-    subs->push_back(l->dotGray.observe(any));
-    return subs;
-  };
-  return Observing(subscribe, [l] {
+  return Observing(observingDots(l), [l] {
     return WithState<bool>(false, [l](State<bool> copied) {
       std::vector<View> buttons{
           pillButton(*copied ? "Copied" : "Copy as Text", PillButtonStyle::Kind::normal,

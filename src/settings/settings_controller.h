@@ -19,7 +19,7 @@
 #include "base/observable.h"
 #include "base/time.h"
 #include "base/weak.h"
-#include "platform/events.h"
+#include "panelkit/outside_click_closer.h"
 #include "settings/settings_services.h"
 
 namespace strandle {
@@ -52,7 +52,7 @@ class SettingsController {
   const SettingsServices& services() const { return services_; }
   // The panel, once it has been opened; absent before.
   FloatingPanel* panelIfMade() const { return panel_.get(); }
-  std::size_t monitorCount() const { return monitors_.size(); }
+  std::size_t monitorCount() const { return closer_.count(); }
 
  private:
   FloatingPanel& panel();
@@ -60,7 +60,7 @@ class SettingsController {
 
   SettingsServices services_;
   std::unique_ptr<FloatingPanel> panel_;
-  std::vector<std::unique_ptr<platform::EventMonitor>> monitors_;
+  OutsideClickCloser closer_;
   base::WeakPtrFactory<SettingsController> weakFactory_{this};
 };
 

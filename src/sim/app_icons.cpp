@@ -5,8 +5,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "sim/cairo_image.h"
 #include "sim/mac.h"
 #include "ui/color.h"
 #include "ui/shape.h"
@@ -80,16 +80,7 @@ platform::ImageRef SimulatedMac::appIcon(const std::string& bundle) const {
   cairo_scale(cr, kScale, kScale);
   drawIcon(cr, a.icon, a.iconSymbol, a.name);
   cairo_destroy(cr);
-  cairo_surface_flush(surface);
-
-  auto image = std::make_shared<platform::Image>();
-  image->width = image->height = pixels;
-  image->pixels.resize(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels));
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < pixels; ++y)
-    std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * pixels,
-                data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(pixels) * 4);
+  auto image = imageOf(surface, pixels);
   cairo_surface_destroy(surface);
   cached = {key, image};
   return image;

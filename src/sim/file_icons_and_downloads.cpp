@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim/cairo_image.h"
 #include "sim/mac.h"
 #include "ui/color.h"
 #include "ui/shape.h"
@@ -99,19 +100,6 @@ void drawPage(cairo_t* cr, const std::string& extension, std::uintmax_t size) {
                             ui::TextAlignment::center};
   const base::Size text = ui::measureText(label, style);
   ui::drawText(cr, label, style, ui::Color::white(), {14, 50.5 - text.height / 2, 36, text.height});
-}
-
-platform::ImageRef imageOf(cairo_surface_t* surface, int pixels) {
-  cairo_surface_flush(surface);
-  auto image = std::make_shared<platform::Image>();
-  image->width = image->height = pixels;
-  image->pixels.resize(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels));
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < pixels; ++y)
-    std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * pixels,
-                data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(pixels) * 4);
-  return image;
 }
 
 SimFileEvents::Snapshot snapshotOf(const std::string& path) {

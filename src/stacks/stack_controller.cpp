@@ -9,13 +9,6 @@
 
 namespace strandle {
 
-namespace {
-
-constexpr platform::EventMask kClicks = platform::eventMask(platform::EventType::leftMouseDown) |
-                                        platform::eventMask(platform::EventType::rightMouseDown);
-
-}  // namespace
-
 StackController::StackController(DockStore& store) : store_(store) {}
 
 StackController::~StackController() = default;
@@ -52,33 +45,26 @@ void StackController::present() {
 }
 
 void StackController::installMonitors() {
-  if (!monitors_.empty()) return;
-  auto& events = platform::Platform::current().events();
   const auto weak = weakFactory_.weak();
-  if (auto global = events.addGlobalMonitor(kClicks, [weak](const platform::Event&) {
-        if (auto* self = weak.get()) self->close();
-      }))
-    monitors_.push_back(std::move(global));
-  if (auto local = events.addLocalMonitor(
-          kClicks, [weak](const platform::Event& e) -> std::optional<platform::Event> {
-            auto* self = weak.get();
-            if (!self || !expectMainThread("stack click monitor")) return e;
-            const bool inPanel =
-                self->panel_ && e.windowNumber && *e.windowNumber == self->panel_->windowNumber();
-            if (!inPanel && self->modalDepth_ == 0 && self->model.stack.get()) {
-              self->closedByClick_ =
-                  std::pair{self->model.stack.get()->url.path(), base::Date::now()};
-              self->close();
-            }
-            return e;  // the click still reaches the window it was aimed at
-          }))
-    monitors_.push_back(std::move(local));
+  closer_.install(
+      {[weak] {
+         if (auto* self = weak.get()) self->close();
+       },
+       [weak](const platform::Event& e) {
+         auto* self = weak.get();
+         if (!self || !expectMainThread("stack click monitor")) return;
+         if (!OutsideClickCloser::isIn(self->panel_.get(), e) && self->modalDepth_ == 0 &&
+             self->model.stack.get()) {
+           self->closedByClick_ = std::pair{self->model.stack.get()->url.path(), base::Date::now()};
+           self->close();
+         }
+       }});
 }
 
 void StackController::close() {
   if (panel_) panel_->orderOut();
   model.stack.set(std::nullopt);
-  monitors_.clear();
+  closer_.remove();
 }
 
 void StackController::reload() {

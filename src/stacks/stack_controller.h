@@ -20,7 +20,7 @@
 #include "base/weak.h"
 #include "files/stack_contents.h"
 #include "files/stack_item.h"
-#include "platform/events.h"
+#include "panelkit/outside_click_closer.h"
 
 namespace strandle {
 
@@ -40,7 +40,7 @@ struct StackModel {
 
 class StackController {
  public:
-  static constexpr base::Seconds kReopenGuard{0.3};
+  static constexpr base::Seconds kReopenGuard = OutsideClickCloser::kReopenGuard;
 
   explicit StackController(DockStore& store);
   ~StackController();
@@ -85,7 +85,7 @@ class StackController {
   DockStore& store_;
   std::unique_ptr<FloatingPanel> panel_;
   base::Rect anchor_{};
-  std::vector<std::unique_ptr<platform::EventMonitor>> monitors_;
+  OutsideClickCloser closer_;
   std::optional<std::pair<std::string, base::Date>> closedByClick_;
   int modalDepth_ = 0;
   base::WeakPtrFactory<StackController> weakFactory_{this};

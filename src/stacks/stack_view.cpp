@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/main_thread.h"
+#include "panelkit/file_icon_view.h"
 #include "panelkit/glass.h"
 #include "panelkit/hover_tracking.h"
 #include "panelkit/menu_trigger.h"
@@ -35,17 +36,6 @@ constexpr int kPerRow = 5;
 const Color kPrimary = Color::primaryLabel();
 const Color kSecondary = Color::secondaryLabel();
 
-Color colorOf(std::uint32_t argb) {
-  return Color::rgb(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                    (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
-}
-
-// The workspace's icon of a path; its colour stands for the artwork.
-View iconView(const std::string& path, double side) {
-  const platform::Icon icon = platform::Platform::current().workspace().iconForFile(path);
-  return ui::RoundedRectangle(side * 0.22).fill(colorOf(icon.argb)).frame(side, side);
-}
-
 std::string displayName(const std::string& path) {
   return platform::Platform::current().fileSystem().displayName(path);
 }
@@ -65,7 +55,7 @@ View folderButton(const StackItem& stack, StackController& controller) {
   return ui::WithState<bool>(false, [name, path, c](ui::State<bool> hovered) {
     const View label =
         ui::HStack({.spacing = 6, .alignment = ui::Alignment::center()},
-                   {iconView(path, 20),
+                   {fileIconView(path, 20),
                     ui::Text(name).font(Font::system(13, FontWeight::semibold)).lineLimit(1),
                     ui::SymbolImage("arrow.up.forward")
                         .font(Font::system(9, FontWeight::bold))
@@ -173,12 +163,12 @@ View fileCell(const StackFile& file, StackController& controller) {
   const std::string path = file.url.path();
   const View label =
       ui::VStack({.spacing = 4, .alignment = ui::Alignment::center()},
-                 {iconView(path, 54), ui::Text(displayName(path))
-                                          .font(Font::system(11))
-                                          .foregroundColor(kPrimary)
-                                          .lineLimit(2)
-                                          .multilineTextAlignment(ui::TextAlignment::center)
-                                          .truncationMode(ui::Truncation::middle)})
+                 {fileIconView(path, 54), ui::Text(displayName(path))
+                                              .font(Font::system(11))
+                                              .foregroundColor(kPrimary)
+                                              .lineLimit(2)
+                                              .multilineTextAlignment(ui::TextAlignment::center)
+                                              .truncationMode(ui::Truncation::middle)})
           .padding(6)
           .frame(kCellWidth, kCellHeight, ui::Alignment::top());
   return fileButton(file, controller, ui::Shape::roundedRectangle(14), label);
@@ -190,7 +180,7 @@ View fileRow(const StackFile& file, StackController& controller) {
   const std::string size = file.size ? fileSizeText(*file.size) : "--";
   const View label =
       ui::HStack({.spacing = 8, .alignment = ui::Alignment::center()},
-                 {iconView(path, 20),
+                 {fileIconView(path, 20),
                   ui::Text(displayName(path))
                       .font(Font::system(12))
                       .foregroundColor(kPrimary)

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/window_server.h"
 #include "system/spaces.h"
+#include "system/window_capture.h"
 
 namespace strandle {
 
@@ -173,22 +174,9 @@ base::Task<std::optional<ImageRef>> takePicture(StatePtr s, std::uint32_t window
     co_return anyAge(*s, window);
   platform::ScreenCapture* capture = platform::Platform::current().screenCapture();
   if (!capture) co_return anyAge(*s, window);
-  const platform::ContentFilter filter = capture->desktopIndependentWindowFilter(*shareable);
-  platform::StreamConfiguration configuration;
-  configuration.width =
-      std::max(1, static_cast<int>(filter.contentRect.width() * filter.pointPixelScale));
-  configuration.height =
-      std::max(1, static_cast<int>(filter.contentRect.height() * filter.pointPixelScale));
-  configuration.captureResolution = 1;
-  configuration.showsCursor = false;
-  configuration.ignoreShadowsSingleWindow = true;
-  const auto answer = co_await base::withContinuation<platform::CaptureAnswer<ImageRef>>(
-      [capture, filter, configuration](auto resume) {
-        capture->captureImage(filter, configuration, std::move(resume));
-      });
-  if (answer.value && *answer.value) {
-    storePicture(s, *answer.value, window);
-    co_return *answer.value;
+  if (const auto captured = co_await captureWindowPicture(capture, *shareable)) {
+    storePicture(s, captured->image, window);
+    co_return captured->image;
   }
   co_return anyAge(*s, window);
 }

@@ -15,7 +15,7 @@
 #include "base/observable.h"
 #include "base/time.h"
 #include "base/weak.h"
-#include "platform/events.h"
+#include "panelkit/outside_click_closer.h"
 #include "tools/keep_awake.h"
 #include "tools/screen_saver.h"
 #include "ui/color.h"
@@ -26,7 +26,7 @@ class FloatingPanel;
 
 class KeepAwakePanel {
  public:
-  static constexpr base::Seconds kReopenGuard{0.3};
+  static constexpr base::Seconds kReopenGuard = OutsideClickCloser::kReopenGuard;
 
   KeepAwakePanel();
   ~KeepAwakePanel();
@@ -53,7 +53,7 @@ class KeepAwakePanel {
 
   // The panel, made on first use.
   FloatingPanel& panel();
-  bool hasMonitors() const { return !monitors_.empty(); }
+  bool hasMonitors() const { return closer_.isInstalled(); }
 
  private:
   void installMonitors();
@@ -61,7 +61,7 @@ class KeepAwakePanel {
   KeepAwake keepAwake_;
   ScreenSaver screenSaver_;
   std::unique_ptr<FloatingPanel> panel_;
-  std::vector<std::unique_ptr<platform::EventMonitor>> monitors_;
+  OutsideClickCloser closer_;
   base::WeakPtrFactory<KeepAwakePanel> weak_{this};
 };
 

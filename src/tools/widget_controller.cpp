@@ -49,14 +49,14 @@ WidgetController::WidgetController(WidgetSource source) : source_(std::move(sour
 
 WidgetController::~WidgetController() {
   if (refresh_) refresh_->cancel();
-  monitors_.clear();
+  closer_.remove();
 }
 
 void WidgetController::toggle(base::Rect at) {
   expectMainThread("WidgetController.toggle");
   if (model.isOpen.get()) return close();
   // The click on the tile that has just closed the panel must not reopen it.
-  if (base::isLessThanAgo(closedByClick, kReopenGuard)) return;
+  if (OutsideClickCloser::holdsBack(closedByClick)) return;
   anchor = at;
   model.isOpen.set(true);
   installMonitors();
@@ -74,7 +74,7 @@ void WidgetController::close() {
   }
   if (panel_) panel_->orderOut();
   model.isOpen.set(false);
-  monitors_.clear();
+  closer_.remove();
 }
 
 FloatingPanel& WidgetController::panel() {
@@ -86,28 +86,19 @@ FloatingPanel& WidgetController::panel() {
 }
 
 void WidgetController::installMonitors() {
-  if (!monitors_.empty()) return;
-  auto& events = platform::Platform::current().events();
-  const platform::EventMask mask = platform::eventMask(platform::EventType::leftMouseDown) |
-                                   platform::eventMask(platform::EventType::rightMouseDown);
-  // A click in another application closes the panel without arming the guard.
-  if (auto m = events.addGlobalMonitor(mask, [self = weak_.weak()](const platform::Event&) {
-        base::performOnMainThread([self] {
-          if (WidgetController* c = self.get()) c->close();
-        });
-      }))
-    monitors_.push_back(std::move(m));
-  if (auto m = events.addLocalMonitor(
-          mask, [self = weak_.weak()](const platform::Event& e) -> std::optional<platform::Event> {
-            WidgetController* c = self.get();
-            if (!c) return e;
-            if (c->panel_ && e.windowNumber && *e.windowNumber == c->panel_->windowNumber())
-              return e;
-            c->closedByClick = base::Date::now();
-            c->close();
-            return e;
-          }))
-    monitors_.push_back(std::move(m));
+  const auto weak = weak_.weak();
+  closer_.install({// A click in another application closes the panel without arming the guard.
+                   [weak] {
+                     base::performOnMainThread([weak] {
+                       if (WidgetController* c = weak.get()) c->close();
+                     });
+                   },
+                   [weak](const platform::Event& e) {
+                     WidgetController* c = weak.get();
+                     if (!c || OutsideClickCloser::isIn(c->panel_.get(), e)) return;
+                     c->closedByClick = base::Date::now();
+                     c->close();
+                   }});
 }
 
 base::Task<void> WidgetController::refreshLoop(base::WeakPtr<WidgetController> self) {

@@ -22,7 +22,7 @@
 #include "base/task.h"
 #include "base/time.h"
 #include "base/weak.h"
-#include "platform/events.h"
+#include "panelkit/outside_click_closer.h"
 #include "tools/desktop_widgets.h"
 #include "tools/widget_windows.h"
 
@@ -56,7 +56,7 @@ class WidgetController {
  public:
   static constexpr base::Seconds kRefreshInterval{1.0};
   static constexpr base::Seconds kListReuse{3.0};
-  static constexpr base::Seconds kReopenGuard{0.3};
+  static constexpr base::Seconds kReopenGuard = OutsideClickCloser::kReopenGuard;
   // How long a removal that said it worked may leave its window listed.
   static constexpr base::Seconds kRemovalWait{5.0};
 
@@ -85,7 +85,7 @@ class WidgetController {
   // The panel, made on first use.
   FloatingPanel& panel();
   bool hasPanel() const { return panel_ != nullptr; }
-  bool hasMonitors() const { return !monitors_.empty(); }
+  bool hasMonitors() const { return closer_.isInstalled(); }
   int passes() const { return passes_; }
   bool isRemoving(std::uint32_t id) const { return removing_.count(id) != 0; }
 
@@ -98,7 +98,7 @@ class WidgetController {
 
   WidgetSource source_;
   std::unique_ptr<FloatingPanel> panel_;
-  std::vector<std::unique_ptr<platform::EventMonitor>> monitors_;
+  OutsideClickCloser closer_;
   std::optional<base::TaskHandle<void>> refresh_;
   std::vector<WidgetEntry> windows_;
   std::optional<base::Date> listDate_;

@@ -10,6 +10,7 @@
 #include "platform/workspace.h"
 #include "system/ax_read.h"
 #include "system/thumbnail_service.h"
+#include "system/window_capture.h"
 
 namespace strandle::desktop_widgets {
 
@@ -89,21 +90,9 @@ base::Task<std::optional<ui::Bitmap>> captureImage(WidgetEntry widget) {
   window.windowID = widget.windowID;
   window.frame = widget.frame;
   window.isOnScreen = true;
-  const platform::ContentFilter filter = capture->desktopIndependentWindowFilter(window);
-  platform::StreamConfiguration configuration;
-  configuration.width =
-      std::max(1, static_cast<int>(filter.contentRect.width() * filter.pointPixelScale));
-  configuration.height =
-      std::max(1, static_cast<int>(filter.contentRect.height() * filter.pointPixelScale));
-  configuration.captureResolution = 1;
-  configuration.showsCursor = false;
-  configuration.ignoreShadowsSingleWindow = true;
-  const auto answer = co_await base::withContinuation<platform::CaptureAnswer<platform::ImageRef>>(
-      [capture, filter, configuration](auto resume) {
-        capture->captureImage(filter, configuration, std::move(resume));
-      });
-  if (!answer.value || !*answer.value) co_return std::nullopt;
-  ui::Bitmap picture = ui::Bitmap::fromImage(**answer.value, filter.pointPixelScale);
+  const auto captured = co_await captureWindowPicture(capture, window);
+  if (!captured) co_return std::nullopt;
+  ui::Bitmap picture = ui::Bitmap::fromImage(*captured->image, captured->pointPixelScale);
   if (!picture) co_return std::nullopt;
   co_return picture;
 }
