@@ -14,7 +14,6 @@
 #include "clipboard/clipboard_controller.h"
 #include "dock/dock_preferences.h"
 #include "dock/dock_profile.h"
-#include "stacks/stack_controller.h"
 #include "flights/window_animator.h"
 #include "model/dock_store.h"
 #include "panelkit/menu_action.h"
@@ -25,6 +24,7 @@
 #include "platform/status_bar.h"
 #include "previews/preview_controller.h"
 #include "settings/settings_controller.h"
+#include "stacks/stack_controller.h"
 #include "stores/bar_settings.h"
 #include "stores/updater.h"
 #include "system/full_screen_watcher.h"
@@ -104,17 +104,15 @@ SettingsController& AppController::settings() {
         call([](AppController& app, bool shown) { app.bars().isShown = shown; }),
         call([](AppController& app) { app.bars().applyLook(); }),
         call([](AppController& app) { app.bars().rebuild(); })};
-    settings_ = std::make_unique<SettingsController>(
-        SettingsServices{*store_, *look_, *tips_, *updater_, *keepAwakePanel_, *clipboard_,
-                         *xcodePanel_, call([](AppController& app) { app.useSystemDock(); }),
-                         call([](AppController& app, BarStyle style) { app.setStyle(style); }),
-                         call([](AppController& app, GlassKind kind) { app.setGlass(kind); }),
-                         call([](AppController& app) { app.fitDock(); }),
-                         [] { LoginItem::toggle(); }, std::move(bars),
-                         // Added for the panes.
-                         [](const std::string& anchor) {
-                           PermissionsWindow::openPrivacyPane(anchor);
-                         }});
+    settings_ = std::make_unique<SettingsController>(SettingsServices{
+        *store_, *look_, *tips_, *updater_, *keepAwakePanel_, *clipboard_, *xcodePanel_,
+        call([](AppController& app) { app.useSystemDock(); }),
+        call([](AppController& app, BarStyle style) { app.setStyle(style); }),
+        call([](AppController& app, GlassKind kind) { app.setGlass(kind); }),
+        call([](AppController& app) { app.fitDock(); }), [] { LoginItem::toggle(); },
+        std::move(bars),
+        // Added for the panes.
+        [](const std::string& anchor) { PermissionsWindow::openPrivacyPane(anchor); }});
   }
   return *settings_;
 }

@@ -14,7 +14,6 @@
 #include "barview/tile_view.h"
 #include "barview/trash_menu.h"
 #include "base/main_thread.h"
-#include "stacks/stack_controller.h"
 #include "files/trash_service.h"
 #include "flights/icon_bouncer.h"
 #include "model/dock_store.h"
@@ -22,6 +21,7 @@
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "previews/preview_controller.h"
+#include "stacks/stack_controller.h"
 #include "stores/bar_look.h"
 
 namespace strandle {

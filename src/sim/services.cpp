@@ -290,8 +290,7 @@ std::optional<std::string> SimProcesses::pidPath(std::int32_t pid) {
   if (const AppState* a = mac_.appByPid(pid)) return a->executable;
   if (pid == SimScreenSaver::kEnginePid && mac_.screenSaver().isRunning())
     return std::string(SimScreenSaver::kEngineExecutable);
-  if (auto it = mac_.otherProcesses_.find(pid); it != mac_.otherProcesses_.end())
-    return it->second;
+  if (auto it = mac_.otherProcesses_.find(pid); it != mac_.otherProcesses_.end()) return it->second;
   return std::nullopt;
 }
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "barview_fixture.h"
-#include "stacks/stack_controller.h"
 #include "flights/window_animator.h"
 #include "panelkit/hover_tracking.h"
 #include "panelkit/tip_controller.h"
 #include "previews/preview_panel.h"
 #include "settings/settings_controller.h"
+#include "stacks/stack_controller.h"
 #include "ui/hosting_view.h"
 #include "ui/window.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "files/file_progress.h"
 #include "files/favorites_fixture.h"
+#include "files/file_progress.h"
 
 namespace strandle {
 namespace {
