@@ -88,24 +88,7 @@ void WindowAnimator::runTileLeg(OverlayWindow& panel, const std::shared_ptr<ui::
     const auto l = held.lock();
     if (self && l) self->runTileLeg(*panel, l, legs, next + 1);
   });
-  ui::Layer& picture = *layer;
-  const base::Point fromPosition = picture.position();
-  const base::Size fromSize = picture.bounds().size;
-  const double fromOpacity = picture.opacity();
-  {
-    ui::Transaction set;
-    set.setDisableActions(true);
-    picture.setPosition(target.mid());
-    picture.setBounds({picture.bounds().origin, target.size});
-    picture.setOpacity(leg.opacity);
-  }
-  const ui::TimingFunction curve = timing(leg.curve);
-  picture.add(ui::BasicAnimation("position", fromPosition, target.mid(), leg.duration, curve),
-              "position");
-  picture.add(ui::BasicAnimation("bounds.size", fromSize, target.size, leg.duration, curve),
-              "bounds.size");
-  picture.add(ui::BasicAnimation("opacity", fromOpacity, leg.opacity, leg.duration, curve),
-              "opacity");
+  OverlayWindow::movePicture(*layer, target, leg.opacity, leg.duration, timing(leg.curve));
 }
 
 void WindowAnimator::startTileFlight(TileFlight flight) {

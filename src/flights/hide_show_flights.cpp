@@ -193,21 +193,7 @@ void WindowAnimator::fly(const std::shared_ptr<Flight>& flight,
   for (std::size_t i = 0; i < std::min(flight->layers.size(), targets.size()); ++i) {
     ui::Layer& layer = *flight->layers[i];
     const base::Rect target = targets[i].offsetBy(-origin.x, -origin.y);
-    const base::Point fromPosition = layer.position();
-    const base::Size fromSize = layer.bounds().size;
-    const double fromOpacity = layer.opacity();
-    {
-      ui::Transaction set;
-      set.setDisableActions(true);
-      layer.setPosition(target.mid());
-      layer.setBounds({layer.bounds().origin, target.size});
-      layer.setOpacity(opacity);
-    }
-    layer.add(ui::BasicAnimation("position", fromPosition, target.mid(), duration, timing),
-              "position");
-    layer.add(ui::BasicAnimation("bounds.size", fromSize, target.size, duration, timing),
-              "bounds.size");
-    layer.add(ui::BasicAnimation("opacity", fromOpacity, opacity, duration, timing), "opacity");
+    OverlayWindow::movePicture(layer, target, opacity, duration, timing);
   }
   tx.commit();
 }

@@ -62,21 +62,7 @@ void WindowAnimator::animateInPlace(const std::shared_ptr<InPlace>& effect, doub
       if (--*pending == 0 && e && e->leg == leg && *done) (*done)();
     });
     ui::Layer& layer = *part.layer;
-    const base::Point fromPosition = layer.position();
-    const base::Size fromSize = layer.bounds().size;
-    const double fromOpacity = layer.opacity();
-    {
-      ui::Transaction set;
-      set.setDisableActions(true);
-      layer.setPosition(target.mid());
-      layer.setBounds({layer.bounds().origin, target.size});
-      layer.setOpacity(opacity);
-    }
-    layer.add(ui::BasicAnimation("position", fromPosition, target.mid(), duration, timing),
-              "position");
-    layer.add(ui::BasicAnimation("bounds.size", fromSize, target.size, duration, timing),
-              "bounds.size");
-    layer.add(ui::BasicAnimation("opacity", fromOpacity, opacity, duration, timing), "opacity");
+    OverlayWindow::movePicture(layer, target, opacity, duration, timing);
   }
 }
 

@@ -88,4 +88,23 @@ double OverlayWindow::durationFactor(const ui::Layer* layer, const std::optional
   return std::clamp(remaining / full, kShortestLeg, 1.0);
 }
 
+void OverlayWindow::movePicture(ui::Layer& picture, base::Rect target, double opacity,
+                                double duration, const ui::TimingFunction& timing) {
+  const base::Point fromPosition = picture.position();
+  const base::Size fromSize = picture.bounds().size;
+  const double fromOpacity = picture.opacity();
+  {
+    ui::Transaction set;
+    set.setDisableActions(true);
+    picture.setPosition(target.mid());
+    picture.setBounds({picture.bounds().origin, target.size});
+    picture.setOpacity(opacity);
+  }
+  picture.add(ui::BasicAnimation("position", fromPosition, target.mid(), duration, timing),
+              "position");
+  picture.add(ui::BasicAnimation("bounds.size", fromSize, target.size, duration, timing),
+              "bounds.size");
+  picture.add(ui::BasicAnimation("opacity", fromOpacity, opacity, duration, timing), "opacity");
+}
+
 }  // namespace strandle

@@ -15,6 +15,7 @@
 #include "base/geometry.h"
 #include "platform/image.h"
 #include "ui/layer.h"
+#include "ui/timing.h"
 #include "ui/window.h"
 
 namespace strandle {
@@ -27,6 +28,10 @@ class OverlayWindow : public ui::Window {
   // it was out.
   std::shared_ptr<ui::Layer> addPicture(const platform::ImageRef& image, base::Rect frame,
                                         double opacity);
+  // Moves a picture from where it is now to `target` (panel coordinates)
+  // and `opacity`, animating its position, size and opacity together.
+  static void movePicture(ui::Layer& picture, base::Rect target, double opacity, double duration,
+                          const ui::TimingFunction& timing);
   // Takes the layers off; the panel goes out when it carries nothing more.
   void removePictures(const std::vector<std::shared_ptr<ui::Layer>>& layers);
   // Follows the screen's frame while no picture lies on the panel.
