@@ -4,10 +4,10 @@
 function(strandle_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     # g++ 12 reports false -Wrestrict errors for chained std::string sums at -O2 and above,
-    # and at -O2 false -Wmaybe-uninitialized errors for std::variant values (plist values)
-    # copied out of initializer lists.
+    # and at -O2 and above false -Wmaybe-uninitialized errors for std::variant values (plist
+    # values) copied out of initializer lists and for engaged std::optional values.
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release,RelWithDebInfo>>:-Wno-restrict>
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:RelWithDebInfo>>:-Wno-maybe-uninitialized>)
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release,RelWithDebInfo>>:-Wno-maybe-uninitialized>)
 endfunction()
 
 # strandle_library(<name> [DEPS <strandle libs>...] [LIBS <other libs>...])
