@@ -6,9 +6,9 @@
 
 #include "base/dispatch.h"
 #include "base/main_thread.h"
+#include "panelkit/glass.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
-#include "platform/system_info.h"
 #include "platform/window_server.h"
 
 namespace strandle {
@@ -17,11 +17,6 @@ namespace {
 
 // The intrinsic-content-size sizing option of a hosting view.
 constexpr unsigned kIntrinsicContentSize = 1u << 0;
-
-bool hasGlass() {
-  return platform::Platform::isInstalled() &&
-         platform::Platform::current().systemInfo().operatingSystemVersion().isAtLeast(26);
-}
 
 // The frame of the first screen that meets `anchor`, else of the main screen.
 std::optional<base::Rect> screenFrameFor(const base::Rect& anchor) {
@@ -72,19 +67,8 @@ FloatingPanel::FloatingPanel(std::string kind, std::shared_ptr<FirstClickHosting
   setAnimationBehavior(kAnimationBehaviorNone);
   hosting_->sizingOptions = kIntrinsicContentSize;
   hosting_->setAutoresizingMask(ui::Autoresizing::widthSizable | ui::Autoresizing::heightSizable);
-  if (hasGlass() && !large) {
-    auto glass = std::make_shared<ui::GlassEffectView>();
-    glass->setContentView(hosting_);
-    setContentView(std::move(glass));
-  } else {
-    auto material = std::make_shared<ui::VisualEffectView>();
-    material->material = ui::VisualEffectView::Material::popover;
-    material->blendingMode = ui::VisualEffectView::BlendingMode::behindWindow;
-    material->state = ui::VisualEffectView::State::active;
-    roundedMask(large ? kLargeCornerRadius : kCornerRadius).apply(*material);
-    material->addSubview(hosting_);
-    setContentView(std::move(material));
-  }
+  setContentView(panelBackground(hosting_, drawsGlass() && !large,
+                                 large ? kLargeCornerRadius : kCornerRadius));
 }
 
 FloatingPanel::~FloatingPanel() {
@@ -123,7 +107,7 @@ void FloatingPanel::position() {
   }
   const base::Rect target{x, y, w, h};
   if (isVisible() && frame() == target) return;
-  if (auto* glass = dynamic_cast<ui::GlassEffectView*>(contentView().get()); glass && hasGlass())
+  if (auto* glass = dynamic_cast<ui::GlassEffectView*>(contentView().get()); glass && drawsGlass())
     glass->cornerRadius = std::min(h * 0.5, kGlassCornerLimit);
   setFrame(target, true);
   hosting_->setFrame(contentView() ? contentView()->bounds() : base::Rect{});

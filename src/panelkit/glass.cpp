@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "panelkit/floating_panel.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
 #include "ui/effect_views.h"
@@ -43,6 +44,23 @@ class ShapedGlass : public ui::GlassEffectView {
 bool drawsGlass() {
   return platform::Platform::isInstalled() &&
          platform::Platform::current().systemInfo().operatingSystemVersion().isAtLeast(26);
+}
+
+std::shared_ptr<ui::NativeView> panelBackground(std::shared_ptr<ui::NativeView> content, bool glass,
+                                                double materialCornerRadius) {
+  if (glass) {
+    auto view = std::make_shared<ui::GlassEffectView>();
+    view->setContentView(std::move(content));
+    return view;
+  }
+  auto material = std::make_shared<ui::VisualEffectView>();
+  material->material = ui::VisualEffectView::Material::popover;
+  material->blendingMode = ui::VisualEffectView::BlendingMode::behindWindow;
+  material->state = ui::VisualEffectView::State::active;
+  roundedMask(materialCornerRadius).apply(*material);
+  content->setAutoresizingMask(ui::Autoresizing::widthSizable | ui::Autoresizing::heightSizable);
+  material->addSubview(std::move(content));
+  return material;
 }
 
 ui::Color regularMaterialColor() {

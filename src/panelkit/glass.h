@@ -11,6 +11,9 @@
 // Plain functions over view values; they keep no state (a control keeps its
 // own hover state). Main thread, like every view.
 
+#include <memory>
+
+#include "ui/native_view.h"
 #include "ui/shape.h"
 #include "ui/view.h"
 
@@ -21,6 +24,12 @@ bool drawsGlass();
 
 // What stands for the regular material when it is drawn as a plain fill.
 ui::Color regularMaterialColor();
+
+// The background of a floating panel around `content`: the glass when
+// `glass`, else the popover material behind the window, rounded to
+// `materialCornerRadius` with `content` filling it.
+std::shared_ptr<ui::NativeView> panelBackground(std::shared_ptr<ui::NativeView> content, bool glass,
+                                                double materialCornerRadius);
 
 // `view` with the glass (26 and later) or the regular material (before)
 // filling `shape` behind it.

@@ -51,21 +51,7 @@ PreviewPanel::PreviewPanel(PreviewModel& model, PreviewController& controller)
   container_->layer()->setMasksToBounds(true);
   container_->layer()->setCornerCurve(ui::CornerCurve::continuous);
   container_->addSubview(hosting_);
-  if (drawsGlass()) {
-    auto glass = std::make_shared<ui::GlassEffectView>();
-    glass->setContentView(container_);
-    setContentView(std::move(glass));
-  } else {
-    auto material = std::make_shared<ui::VisualEffectView>();
-    material->material = ui::VisualEffectView::Material::popover;
-    material->blendingMode = ui::VisualEffectView::BlendingMode::behindWindow;
-    material->state = ui::VisualEffectView::State::active;
-    roundedMask(kMaterialCornerRadius).apply(*material);
-    container_->setAutoresizingMask(ui::Autoresizing::widthSizable |
-                                    ui::Autoresizing::heightSizable);
-    material->addSubview(container_);
-    setContentView(std::move(material));
-  }
+  setContentView(panelBackground(container_, drawsGlass(), kMaterialCornerRadius));
 }
 
 PreviewPanel::~PreviewPanel() {
