@@ -43,7 +43,17 @@ void sumRows(const std::uint32_t* pixels, std::size_t width, int first, int last
     lo[i] = row[i] & kLanes;
     hi[i] = (row[i] >> 8) & kLanes;
   }
-  for (int y = first + 1; y < last; ++y) {
+  // Two rows a step: half the trips through the sums.
+  int y = first + 1;
+  for (; y + 1 < last; y += 2) {
+    const std::uint32_t* __restrict a = pixels + static_cast<std::size_t>(y) * width;
+    const std::uint32_t* __restrict b = a + width;
+    for (std::size_t i = 0; i < width; ++i) {
+      lo[i] += (a[i] & kLanes) + (b[i] & kLanes);
+      hi[i] += ((a[i] >> 8) & kLanes) + ((b[i] >> 8) & kLanes);
+    }
+  }
+  if (y < last) {
     row = pixels + static_cast<std::size_t>(y) * width;
     for (std::size_t i = 0; i < width; ++i) {
       lo[i] += row[i] & kLanes;
