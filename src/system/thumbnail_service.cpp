@@ -1,9 +1,6 @@
 #include "system/thumbnail_service.h"
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
-#include <vector>
 
 #include "base/continuation.h"
 #include "base/main_thread.h"
@@ -241,72 +238,6 @@ int ThumbnailService::smallCopiesDrawn() const {
 
 bool ThumbnailService::isListing() const {
   return state_->listing.has_value();
-}
-
-std::pair<int, int> ThumbnailService::smallSize(int width, int height, int maxWidth,
-                                                int maxHeight) {
-  const double scale = std::min(
-      {static_cast<double>(maxWidth) / width, static_cast<double>(maxHeight) / height, 1.0});
-  return {std::max(1, static_cast<int>(std::lround(width * scale))),
-          std::max(1, static_cast<int>(std::lround(height * scale)))};
-}
-
-std::optional<ImageRef> ThumbnailService::makeSmallCopy(const platform::Image& picture,
-                                                        int maxWidth, int maxHeight) {
-  const int w = picture.width, h = picture.height;
-  if (w <= 0 || h <= 0 || maxWidth <= 0 || maxHeight <= 0 ||
-      picture.pixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
-    return std::nullopt;
-  const auto [nw, nh] = smallSize(w, h, maxWidth, maxHeight);
-  // The source pixels [first, last) that each new pixel covers along an axis.
-  auto spans = [](int from, int to) {
-    std::vector<std::pair<int, int>> out(static_cast<std::size_t>(to));
-    for (int i = 0; i < to; ++i) {
-      const int first = static_cast<int>(static_cast<long long>(i) * from / to);
-      const int last = static_cast<int>(static_cast<long long>(i + 1) * from / to);
-      out[static_cast<std::size_t>(i)] = {first, std::max(first + 1, last)};
-    }
-    return out;
-  };
-  const auto columns = spans(w, nw);
-  const auto rows = spans(h, nh);
-  // Premultiplied channels average straight.
-  auto average = [](const std::uint64_t sum[4], std::uint64_t count) {
-    std::uint32_t out = 0;
-    for (int c = 0; c < 4; ++c)
-      out |= static_cast<std::uint32_t>((sum[c] + count / 2) / count) << (8 * c);
-    return out;
-  };
-  // Across the columns, then down the rows.
-  std::vector<std::uint32_t> narrow(static_cast<std::size_t>(nw) * static_cast<std::size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    const std::uint32_t* row = picture.pixels.data() + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < nw; ++x) {
-      std::uint64_t sum[4] = {0, 0, 0, 0};
-      const auto [first, last] = columns[static_cast<std::size_t>(x)];
-      for (int i = first; i < last; ++i)
-        for (int c = 0; c < 4; ++c) sum[c] += (row[i] >> (8 * c)) & 0xFF;
-      narrow[static_cast<std::size_t>(y) * nw + x] =
-          average(sum, static_cast<std::uint64_t>(last - first));
-    }
-  }
-  auto copy = std::make_shared<platform::Image>();
-  copy->width = nw;
-  copy->height = nh;
-  copy->pixels.resize(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh));
-  for (int y = 0; y < nh; ++y) {
-    const auto [first, last] = rows[static_cast<std::size_t>(y)];
-    for (int x = 0; x < nw; ++x) {
-      std::uint64_t sum[4] = {0, 0, 0, 0};
-      for (int j = first; j < last; ++j) {
-        const std::uint32_t p = narrow[static_cast<std::size_t>(j) * nw + x];
-        for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
-      }
-      copy->pixels[static_cast<std::size_t>(y) * nw + x] =
-          average(sum, static_cast<std::uint64_t>(last - first));
-    }
-  }
-  return ImageRef(std::move(copy));
 }
 
 }  // namespace strandle

@@ -72,7 +72,8 @@ class ThumbnailService {
   void setOnSmallCopy(std::function<void(std::uint32_t, platform::ImageRef)> callback);
 
   // Draws a copy that fits in `maxWidth` × `maxHeight` pixels (never
-  // enlarged), averaging the pixels each new pixel covers. Any thread.
+  // enlarged), averaging the pixels each new pixel covers, in one pass over
+  // the picture (thumbnail_service_small_copy.cpp). Any thread.
   static std::optional<platform::ImageRef> makeSmallCopy(const platform::Image& picture,
                                                          int maxWidth, int maxHeight);
   // The size `makeSmallCopy` gives.

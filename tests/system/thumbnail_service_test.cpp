@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "pictures_fixture.h"
 #include "platform/private_functions.h"
 
@@ -187,6 +190,53 @@ TEST_F(ThumbnailServiceTest, ASmallCopyAveragesThePixelsItCovers) {
   ASSERT_EQ((*copy)->height, 1);
   EXPECT_EQ((*copy)->pixels[0], 0xFF800080u);
   EXPECT_EQ((*copy)->pixels[1], 0xFF808080u);
+}
+
+// A picture whose pixel at (x, y) is `at(x, y)`.
+platform::Image pictureOf(int width, int height, const std::function<std::uint32_t(int, int)>& at) {
+  platform::Image picture;
+  picture.width = width;
+  picture.height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.pixels.push_back(at(x, y));
+  return picture;
+}
+
+TEST_F(ThumbnailServiceTest, ASmallCopyIsTheExpectedScaledPicture) {
+  // Premultiplied, some translucent: each channel at most its alpha.
+  const std::vector<std::uint32_t> pattern = {0xFFFF0000, 0x80402010, 0x00000000,
+                                              0xFF00FF00, 0xC0C0C0C0, 0x400000FF};
+  auto gray = [](int v) {
+    const auto c = static_cast<std::uint32_t>(v);
+    return 0xFF000000u | c << 16 | c << 8 | c;
+  };
+  const struct {
+    const char* name;
+    platform::Image picture;
+    int maxWidth, maxHeight;
+    platform::Image expected;
+  } cases[] = {
+      {"a 3 × 2 pattern enlarged 7 times comes back",
+       pictureOf(21, 14, [&](int x, int y) { return pattern[(y / 7) * 3 + x / 7]; }), 3, 3,
+       pictureOf(3, 2, [&](int x, int y) { return pattern[y * 3 + x]; })},
+      // Ten columns into four: the new pixels cover 2, 3, 2 and 3 of them.
+      {"uneven spans", pictureOf(10, 2, [&](int x, int) { return gray(20 * x); }), 4, 4,
+       pictureOf(4, 1,
+                 [&](int x, int) {
+                   const int averages[] = {10, 60, 110, 160};
+                   return gray(averages[x]);
+                 })},
+      // 600 rows into one, black and white by turns: the sums outgrow 16 bits.
+      {"a tall span", pictureOf(2, 600, [&](int, int y) { return gray(y % 2 ? 255 : 0); }), 1, 1,
+       pictureOf(1, 1, [&](int, int) { return gray(128); })},
+  };
+  for (const auto& c : cases) {
+    const auto copy = ThumbnailService::makeSmallCopy(c.picture, c.maxWidth, c.maxHeight);
+    ASSERT_TRUE(copy) << c.name;
+    EXPECT_EQ((*copy)->width, c.expected.width) << c.name;
+    EXPECT_EQ((*copy)->height, c.expected.height) << c.name;
+    EXPECT_EQ((*copy)->pixels, c.expected.pixels) << c.name;
+  }
 }
 
 TEST_F(ThumbnailServiceTest, AStoredPictureGetsOneSmallCopySharedByEveryCaller) {
