@@ -4,7 +4,9 @@
 // while the card is raised (none while it falls away). The card view that
 // hosts a WindowCard owns one and hands it window after window; the card
 // redraws when it tells of a change: every new preview tells, a new icon or
-// key only when it differs from the old one. Main thread.
+// key only when it differs from the old one. The picture is turned into a
+// drawable bitmap once per picture, not on every body evaluation, so that
+// what is kept with it (its halvings) stays. Main thread.
 
 #include <functional>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "base/observable.h"
 #include "platform/workspace.h"
 #include "previews/preview_model.h"
+#include "ui/bitmap.h"
 
 namespace strandle {
 
@@ -21,8 +24,15 @@ class CardContent {
   const std::optional<WindowPreview>& preview() const { return preview_; }
   void setPreview(std::optional<WindowPreview> preview) {
     preview_ = std::move(preview);
+    const platform::ImageRef image = preview_ ? preview_->image : nullptr;
+    if (image != pictureImage_) {
+      picture_ = image ? ui::Bitmap::fromImage(*image) : ui::Bitmap();
+      pictureImage_ = image;
+    }
     changed_.emit();
   }
+  // The preview's picture as the views draw it (scale 1); empty without one.
+  const ui::Bitmap& picture() const { return picture_; }
   const std::optional<platform::Icon>& icon() const { return icon_; }
   void setIcon(std::optional<platform::Icon> icon) {
     if (icon == icon_) return;
@@ -42,6 +52,8 @@ class CardContent {
 
  private:
   std::optional<WindowPreview> preview_;
+  platform::ImageRef pictureImage_;
+  ui::Bitmap picture_;
   std::optional<platform::Icon> icon_;
   std::optional<std::string> key_;
   base::Signal<> changed_;

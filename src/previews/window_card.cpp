@@ -1,8 +1,5 @@
 #include "previews/window_card.h"
 
-#include <cairo.h>
-
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,11 +60,9 @@ ui::View face(const CardContent& content, PreviewController* controller,
 
   ui::View picture;
   if (hasPicture) {
-    picture =
-        ui::View(
-            ui::Image(pictureBitmap(*preview->image)).resizable().aspectRatio(ui::ContentMode::fit))
-            .clipShape(ui::Shape::roundedRectangle(6))
-            .opacity(preview->window.isMinimized ? 0.6 : 1);
+    picture = ui::View(ui::Image(content.picture()).resizable().aspectRatio(ui::ContentMode::fit))
+                  .clipShape(ui::Shape::roundedRectangle(6))
+                  .opacity(preview->window.isMinimized ? 0.6 : 1);
   } else {
     std::vector<ui::View> placeholder;
     if (content.icon()) placeholder.push_back(iconView(content.icon(), 40));
@@ -115,10 +110,6 @@ ui::View WindowCard::body() const {
       if (current && *current == *c->key()) owner->previewHover(inside);
     });
   });
-}
-
-ui::Bitmap pictureBitmap(const platform::Image& picture) {
-  return ui::Bitmap::fromImage(picture);
 }
 
 }  // namespace strandle

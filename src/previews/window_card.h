@@ -34,7 +34,4 @@ struct WindowCard {
   ui::View body() const;
 };
 
-// A window picture as the views draw it (scale 1).
-ui::Bitmap pictureBitmap(const platform::Image& picture);
-
 }  // namespace strandle
