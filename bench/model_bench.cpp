@@ -3,7 +3,12 @@
 // pipeline (window read on the full path, regroup, sections), the same tick
 // on a quiet desk (the cheap comparison with the last full read), and the
 // model's start-up. Each reports its share of one 120 Hz frame (8.33 ms),
-// the budget a tick must stay well inside.
+// the budget a tick must stay well inside: "frames" for the whole, and for
+// the ticks "modelFrames" for the model's own share. That share is the
+// whole less the time the simulated Mac spent answering, measured call by
+// call by a pass-through platform (timed_platform.h) in front of it: what
+// the model does with the answers (reading the window dictionaries and the
+// Space description, grouping, sorting, publishing the sections) stays in.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,7 @@
 #include "sim/scenario.h"
 #include "system/thumbnail_service.h"
 #include "thread_clock.h"
+#include "timed_platform.h"
 
 namespace {
 
@@ -64,7 +70,8 @@ std::string crowdedDesk() {
 struct Desk {
   base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
   sim::SimulatedMac mac{sim::Scenario::parse(crowdedDesk())};
-  platform::ScopedPlatform installed{mac};
+  bench::TimedPlatform timed{mac};
+  platform::ScopedPlatform installed{timed};
   strandle::ThumbnailService thumbnails;
   strandle::WindowAnimator animator{thumbnails};
   std::unique_ptr<DockStore> store;
@@ -75,21 +82,30 @@ void reportFrameShare(benchmark::State& state, double seconds) {
       benchmark::Counter(seconds / kFrame, benchmark::Counter::kAvgIterations);
 }
 
+// The whole and, without the simulated Mac's answers, the model's own share.
+void reportModelShare(benchmark::State& state, double seconds, double answerSeconds) {
+  reportFrameShare(state, seconds);
+  state.counters["modelFrames"] =
+      benchmark::Counter((seconds - answerSeconds) / kFrame, benchmark::Counter::kAvgIterations);
+}
+
 // A window moves each tick, so every read takes the full path and regroups.
 void BM_TickFullPipeline(benchmark::State& state) {
   Desk desk;
   desk.store = std::make_unique<DockStore>(desk.animator);
   const std::uint32_t moving = *desk.mac.findWindow("com.example.App0", "Window 0");
-  double seconds = 0;
+  double seconds = 0, answers = 0;
   int step = 0;
   for (auto _ : state) {
     desk.mac.moveWindow(moving, base::Rect{40.0 + (step++ % 2) * 10, 60, 900, 640}, std::nullopt);
+    desk.timed.meter.reset();
     const auto begin = bench::threadSeconds();
     desk.store->requestWindowRead(true);
     desk.scheduler.advanceBy(base::Seconds(0));
     seconds += (bench::threadSeconds() - begin);
+    answers += desk.timed.meter.seconds();
   }
-  reportFrameShare(state, seconds);
+  reportModelShare(state, seconds, answers);
 }
 BENCHMARK(BM_TickFullPipeline)->Unit(benchmark::kMicrosecond);
 
@@ -99,14 +115,16 @@ void BM_TickQuietDesk(benchmark::State& state) {
   desk.store = std::make_unique<DockStore>(desk.animator);
   desk.store->requestWindowRead(false);
   desk.scheduler.advanceBy(base::Seconds(0));
-  double seconds = 0;
+  double seconds = 0, answers = 0;
   for (auto _ : state) {
+    desk.timed.meter.reset();
     const auto begin = bench::threadSeconds();
     desk.store->requestWindowRead(false);
     desk.scheduler.advanceBy(base::Seconds(0));
     seconds += (bench::threadSeconds() - begin);
+    answers += desk.timed.meter.seconds();
   }
-  reportFrameShare(state, seconds);
+  reportModelShare(state, seconds, answers);
 }
 BENCHMARK(BM_TickQuietDesk)->Unit(benchmark::kMicrosecond);
 
