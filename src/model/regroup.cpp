@@ -54,18 +54,20 @@ const typename Map::mapped_type* entry(const Map& map, std::int32_t pid) {
 
 }  // namespace
 
-bool DockStore::regroupWindows(const std::vector<WindowInfo>& windows,
+bool DockStore::regroupWindows(std::vector<WindowInfo> newWindows,
                                const std::vector<WindowInfo>& front,
-                               const std::optional<SpaceMap>& map) {
+                               std::optional<SpaceMap> newMap) {
   // 1. Pids the workspace did not give are looked for again.
   for (std::size_t i = 0; i < runningPIDs.size() && i < running.size(); ++i)
     if (runningPIDs[i] <= 0) runningPIDs[i] = LostPIDs::pid(*running[i]);
 
   // 2.
   const std::set<std::int32_t> pids(runningPIDs.begin(), runningPIDs.end());
+  const std::optional<SpaceMap>& map = newMap;
+  const std::vector<WindowInfo>& windows = newWindows;
   std::set<std::uint32_t> known;
   if (map)
-    for (const auto& [window, spaces] : map->windowSpaces) known.insert(window);
+    for (const auto& [window, spaces] : map->windowSpaces) known.insert(known.end(), window);
 
   // 3, 4.
   WindowPresence::Presence presence = WindowPresence::fullScreenState(windows, pids, known);
@@ -84,8 +86,6 @@ bool DockStore::regroupWindows(const std::vector<WindowInfo>& windows,
   const bool spaceChanged =
       spaceMap.has_value() != map.has_value() ||
       (map && (spaceMap->spaces != map->spaces || spaceMap->firstDesktops != map->firstDesktops));
-  spaceMap = map;
-  latestWindows = windows;
 
   // 9.
   if (!reachedWindows.empty()) {
@@ -101,6 +101,9 @@ bool DockStore::regroupWindows(const std::vector<WindowInfo>& windows,
   mergeOver(seenDisplays, presence.onScreenDisplays);
   std::map<std::int32_t, std::set<std::uint32_t>> newDisplays = presence.otherDisplays;
   mergeOver(newDisplays, seenDisplays);
+  // The read becomes the model's (step 8); `map` and `windows` are not read after this.
+  spaceMap = std::move(newMap);
+  latestWindows = std::move(newWindows);
 
   // 13, 14.
   const bool changed = presence.pids != windowPIDs || newDisplays != windowDisplays ||
