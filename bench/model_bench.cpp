@@ -9,11 +9,14 @@
 // call by a pass-through platform (timed_platform.h) in front of it: what
 // the model does with the answers (reading the window dictionaries and the
 // Space description, grouping, sorting, publishing the sections) stays in.
+// The pass-through's own clock readings are taken off both figures;
+// "answers" counts the measured calls per tick.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -82,30 +85,49 @@ void reportFrameShare(benchmark::State& state, double seconds) {
       benchmark::Counter(seconds / kFrame, benchmark::Counter::kAvgIterations);
 }
 
-// The whole and, without the simulated Mac's answers, the model's own share.
-void reportModelShare(benchmark::State& state, double seconds, double answerSeconds) {
-  reportFrameShare(state, seconds);
-  state.counters["modelFrames"] =
-      benchmark::Counter((seconds - answerSeconds) / kFrame, benchmark::Counter::kAvgIterations);
-}
+// One tick measured through the pass-through. The whole and the model's
+// share are given without the pass-through's own clock readings: two per
+// measured call in the whole, one of them outside the answer.
+struct TickTimes {
+  double seconds = 0;
+  double answers = 0;
+  std::int64_t calls = 0;
+
+  template <class F>
+  void measure(Desk& desk, F&& tick) {
+    desk.timed.meter.reset();
+    const auto begin = bench::threadSeconds();
+    std::forward<F>(tick)();
+    seconds += bench::threadSeconds() - begin;
+    answers += desk.timed.meter.seconds();
+    calls += desk.timed.meter.calls();
+  }
+
+  void report(benchmark::State& state, const Desk& desk) const {
+    const double reading = desk.timed.meter.readingSeconds;
+    const double calls = static_cast<double>(this->calls);
+    reportFrameShare(state, seconds - 2 * calls * reading);
+    state.counters["modelFrames"] = benchmark::Counter(
+        (seconds - answers - calls * reading) / kFrame, benchmark::Counter::kAvgIterations);
+    state.counters["answers"] = benchmark::Counter(calls, benchmark::Counter::kAvgIterations);
+  }
+};
 
 // A window moves each tick, so every read takes the full path and regroups.
 void BM_TickFullPipeline(benchmark::State& state) {
   Desk desk;
   desk.store = std::make_unique<DockStore>(desk.animator);
   const std::uint32_t moving = *desk.mac.findWindow("com.example.App0", "Window 0");
-  double seconds = 0, answers = 0;
+  TickTimes times;
   int step = 0;
   for (auto _ : state) {
     desk.mac.moveWindow(moving, base::Rect{40.0 + (step++ % 2) * 10, 60, 900, 640}, std::nullopt);
-    desk.timed.meter.reset();
-    const auto begin = bench::threadSeconds();
-    desk.store->requestWindowRead(true);
-    desk.scheduler.advanceBy(base::Seconds(0));
-    seconds += (bench::threadSeconds() - begin);
-    answers += desk.timed.meter.seconds();
+    times.measure(desk, [&] {
+      desk.store->requestWindowRead(true);
+      desk.scheduler.advanceBy(base::Seconds(0));
+    });
   }
-  reportModelShare(state, seconds, answers);
+  times.report(state, desk);
 }
 BENCHMARK(BM_TickFullPipeline)->Unit(benchmark::kMicrosecond);
 
@@ -115,16 +137,14 @@ void BM_TickQuietDesk(benchmark::State& state) {
   desk.store = std::make_unique<DockStore>(desk.animator);
   desk.store->requestWindowRead(false);
   desk.scheduler.advanceBy(base::Seconds(0));
-  double seconds = 0, answers = 0;
+  TickTimes times;
   for (auto _ : state) {
-    desk.timed.meter.reset();
-    const auto begin = bench::threadSeconds();
-    desk.store->requestWindowRead(false);
-    desk.scheduler.advanceBy(base::Seconds(0));
-    seconds += (bench::threadSeconds() - begin);
-    answers += desk.timed.meter.seconds();
+    times.measure(desk, [&] {
+      desk.store->requestWindowRead(false);
+      desk.scheduler.advanceBy(base::Seconds(0));
+    });
   }
-  reportModelShare(state, seconds, answers);
+  times.report(state, desk);
 }
 BENCHMARK(BM_TickQuietDesk)->Unit(benchmark::kMicrosecond);
 

@@ -35,21 +35,42 @@ namespace bench {
 // The thread time spent answering, summed over calls.
 class AnswerMeter {
  public:
+  // What one reading of the thread clock costs (a system call here, a few
+  // hundred nanoseconds): each measured call adds two readings, about one
+  // inside what it measures and one outside, which a bench takes off.
+  const double readingSeconds = readingCost();
+
   template <class F>
   decltype(auto) time(F&& answer) {
     const Stop stop{*this, threadSeconds()};
     return std::forward<F>(answer)();
   }
   double seconds() const { return static_cast<double>(nanos_.load()) * 1e-9; }
-  void reset() { nanos_ = 0; }
+  // How many answers were measured.
+  std::int64_t calls() const { return calls_.load(); }
+  void reset() {
+    nanos_ = 0;
+    calls_ = 0;
+  }
 
  private:
+  static double readingCost() {
+    constexpr int kReadings = 20000;
+    const double begin = threadSeconds();
+    for (int i = 0; i < kReadings; ++i) (void)threadSeconds();
+    return (threadSeconds() - begin) / (kReadings + 1);
+  }
+
   struct Stop {
     AnswerMeter& meter;
     double begin;
-    ~Stop() { meter.nanos_ += static_cast<std::int64_t>((threadSeconds() - begin) * 1e9); }
+    ~Stop() {
+      meter.nanos_ += static_cast<std::int64_t>((threadSeconds() - begin) * 1e9);
+      ++meter.calls_;
+    }
   };
   std::atomic<std::int64_t> nanos_{0};
+  std::atomic<std::int64_t> calls_{0};
 };
 
 class TimedRunningApplication final : public platform::RunningApplication {

@@ -144,19 +144,38 @@ std::map<std::int32_t, SlotSet> DockStore::windowSlotsOf(const std::vector<Windo
                                                          const std::set<std::int32_t>& pids,
                                                          const SpaceMap& map) {
   const std::vector<Display> displays = Display::all();
-  std::map<std::int32_t, SlotSet> out;
+  // (pid, slot) pairs first, then each pid's set built in order in one go.
+  std::vector<std::pair<std::int32_t, Slot>> found;
+  found.reserve(windows.size());
   for (const WindowInfo& window : windows) {
-    if (!pids.count(window.pid)) continue;
     if (!window.isOnScreen && window.title.empty()) continue;
     const auto spaces = map.windowSpaces.find(window.id);
     if (spaces == map.windowSpaces.end() || spaces->second.empty()) continue;
+    if (!pids.count(window.pid)) continue;
     std::optional<std::uint32_t> display;
     if (const auto owner = map.owners.find(spaces->second.front()); owner != map.owners.end())
       display = owner->second;
     else
       display = Display::best(window.bounds, displays);
     if (!display) continue;
-    out[window.pid].insert(Slot{*display, map.space(window.id, *display)});
+    // As `SpaceMap::space` files it: several Spaces go under the display's first desktop.
+    std::optional<std::uint64_t> space = spaces->second.front();
+    if (spaces->second.size() > 1)
+      if (const auto first = map.firstDesktops.find(*display); first != map.firstDesktops.end())
+        space = first->second;
+    found.emplace_back(window.pid, Slot{*display, space});
+  }
+  const auto less = [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return SlotLess{}(a.second, b.second);
+  };
+  std::sort(found.begin(), found.end(), less);
+  std::map<std::int32_t, SlotSet> out;
+  for (const auto& [pid, slot] : found) {
+    if (out.empty() || std::prev(out.end())->first != pid)
+      out.emplace_hint(out.end(), pid, SlotSet{});
+    SlotSet& set = std::prev(out.end())->second;
+    set.emplace_hint(set.end(), slot);
   }
   return out;
 }

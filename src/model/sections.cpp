@@ -70,6 +70,9 @@ void DockStore::rebuildGroups() {
   std::vector<SlotSet> appSlots;
   // The first running app of each bundle identifier, for the pinned tiles.
   std::unordered_map<std::string, platform::RunningApplicationRef> byBundle;
+  windowApps.reserve(running.size());
+  background.reserve(running.size());
+  appSlots.reserve(running.size());
   for (std::size_t i = 0; i < running.size(); ++i) {
     const auto& app = running[i];
     const std::int32_t pid = LostPIDs::pid(*app);
