@@ -3,8 +3,8 @@
 // pipeline (window read on the full path, regroup, sections), the same tick
 // on a quiet desk (the cheap comparison with the last full read), and the
 // model's start-up. Each reports its share of one 120 Hz frame (8.33 ms),
-// the budget a tick must stay well inside: "frames" for the whole, and for
-// the ticks "modelFrames" for the model's own share. That share is the
+// the budget a tick must stay well inside: "frames" for the whole and
+// "modelFrames" for the model's own share. That share is the
 // whole less the time the simulated Mac spent answering, measured call by
 // call by a pass-through platform (timed_platform.h) in front of it: what
 // the model does with the answers (reading the window dictionaries and the
@@ -85,7 +85,7 @@ void reportFrameShare(benchmark::State& state, double seconds) {
       benchmark::Counter(seconds / kFrame, benchmark::Counter::kAvgIterations);
 }
 
-// One tick measured through the pass-through. The whole and the model's
+// One tick (or start-up) measured through the pass-through. The whole and the model's
 // share are given without the pass-through's own clock readings: two per
 // measured call in the whole, one of them outside the answer.
 struct TickTimes {
@@ -150,16 +150,14 @@ BENCHMARK(BM_TickQuietDesk)->Unit(benchmark::kMicrosecond);
 
 void BM_StartUp(benchmark::State& state) {
   Desk desk;
-  double seconds = 0;
+  TickTimes times;
   for (auto _ : state) {
-    const auto begin = bench::threadSeconds();
-    desk.store = std::make_unique<DockStore>(desk.animator);
-    seconds += (bench::threadSeconds() - begin);
+    times.measure(desk, [&] { desk.store = std::make_unique<DockStore>(desk.animator); });
     state.PauseTiming();
     desk.store.reset();
     state.ResumeTiming();
   }
-  reportFrameShare(state, seconds);
+  times.report(state, desk);
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
 
