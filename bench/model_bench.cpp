@@ -3,12 +3,20 @@
 // pipeline (window read on the full path, regroup, sections), the same tick
 // on a quiet desk (the cheap comparison with the last full read), and the
 // model's start-up. Each reports its share of one 120 Hz frame (8.33 ms),
-// the budget a tick must stay well inside.
+// the budget a tick must stay well inside: "frames" for the whole and
+// "modelFrames" for the model's own share. That share is the
+// whole less the time the simulated Mac spent answering, measured call by
+// call by a pass-through platform (timed_platform.h) in front of it: what
+// the model does with the answers (reading the window dictionaries and the
+// Space description, grouping, sorting, publishing the sections) stays in.
+// The pass-through's own clock readings are taken off both figures;
+// "answers" counts the measured calls per tick.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +28,7 @@
 #include "sim/scenario.h"
 #include "system/thumbnail_service.h"
 #include "thread_clock.h"
+#include "timed_platform.h"
 
 namespace {
 
@@ -64,7 +73,8 @@ std::string crowdedDesk() {
 struct Desk {
   base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
   sim::SimulatedMac mac{sim::Scenario::parse(crowdedDesk())};
-  platform::ScopedPlatform installed{mac};
+  bench::TimedPlatform timed{mac};
+  platform::ScopedPlatform installed{timed};
   strandle::ThumbnailService thumbnails;
   strandle::WindowAnimator animator{thumbnails};
   std::unique_ptr<DockStore> store;
@@ -75,21 +85,49 @@ void reportFrameShare(benchmark::State& state, double seconds) {
       benchmark::Counter(seconds / kFrame, benchmark::Counter::kAvgIterations);
 }
 
+// One tick (or start-up) measured through the pass-through. The whole and the model's
+// share are given without the pass-through's own clock readings: two per
+// measured call in the whole, one of them outside the answer.
+struct TickTimes {
+  double seconds = 0;
+  double answers = 0;
+  std::int64_t calls = 0;
+
+  template <class F>
+  void measure(Desk& desk, F&& tick) {
+    desk.timed.meter.reset();
+    const auto begin = bench::threadSeconds();
+    std::forward<F>(tick)();
+    seconds += bench::threadSeconds() - begin;
+    answers += desk.timed.meter.seconds();
+    calls += desk.timed.meter.calls();
+  }
+
+  void report(benchmark::State& state, const Desk& desk) const {
+    const double reading = desk.timed.meter.readingSeconds;
+    const double calls = static_cast<double>(this->calls);
+    reportFrameShare(state, seconds - 2 * calls * reading);
+    state.counters["modelFrames"] = benchmark::Counter(
+        (seconds - answers - calls * reading) / kFrame, benchmark::Counter::kAvgIterations);
+    state.counters["answers"] = benchmark::Counter(calls, benchmark::Counter::kAvgIterations);
+  }
+};
+
 // A window moves each tick, so every read takes the full path and regroups.
 void BM_TickFullPipeline(benchmark::State& state) {
   Desk desk;
   desk.store = std::make_unique<DockStore>(desk.animator);
   const std::uint32_t moving = *desk.mac.findWindow("com.example.App0", "Window 0");
-  double seconds = 0;
+  TickTimes times;
   int step = 0;
   for (auto _ : state) {
     desk.mac.moveWindow(moving, base::Rect{40.0 + (step++ % 2) * 10, 60, 900, 640}, std::nullopt);
-    const auto begin = bench::threadSeconds();
-    desk.store->requestWindowRead(true);
-    desk.scheduler.advanceBy(base::Seconds(0));
-    seconds += (bench::threadSeconds() - begin);
+    times.measure(desk, [&] {
+      desk.store->requestWindowRead(true);
+      desk.scheduler.advanceBy(base::Seconds(0));
+    });
   }
-  reportFrameShare(state, seconds);
+  times.report(state, desk);
 }
 BENCHMARK(BM_TickFullPipeline)->Unit(benchmark::kMicrosecond);
 
@@ -99,29 +137,27 @@ void BM_TickQuietDesk(benchmark::State& state) {
   desk.store = std::make_unique<DockStore>(desk.animator);
   desk.store->requestWindowRead(false);
   desk.scheduler.advanceBy(base::Seconds(0));
-  double seconds = 0;
+  TickTimes times;
   for (auto _ : state) {
-    const auto begin = bench::threadSeconds();
-    desk.store->requestWindowRead(false);
-    desk.scheduler.advanceBy(base::Seconds(0));
-    seconds += (bench::threadSeconds() - begin);
+    times.measure(desk, [&] {
+      desk.store->requestWindowRead(false);
+      desk.scheduler.advanceBy(base::Seconds(0));
+    });
   }
-  reportFrameShare(state, seconds);
+  times.report(state, desk);
 }
 BENCHMARK(BM_TickQuietDesk)->Unit(benchmark::kMicrosecond);
 
 void BM_StartUp(benchmark::State& state) {
   Desk desk;
-  double seconds = 0;
+  TickTimes times;
   for (auto _ : state) {
-    const auto begin = bench::threadSeconds();
-    desk.store = std::make_unique<DockStore>(desk.animator);
-    seconds += (bench::threadSeconds() - begin);
+    times.measure(desk, [&] { desk.store = std::make_unique<DockStore>(desk.animator); });
     state.PauseTiming();
     desk.store.reset();
     state.ResumeTiming();
   }
-  reportFrameShare(state, seconds);
+  times.report(state, desk);
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
 

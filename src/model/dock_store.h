@@ -206,8 +206,8 @@ class DockStore {
   void readSoonAfterInput();
 
   // Regrouping; true when what decides the grouping changed.
-  bool regroupWindows(const std::vector<WindowInfo>& windows, const std::vector<WindowInfo>& front,
-                      const std::optional<SpaceMap>& map);
+  bool regroupWindows(std::vector<WindowInfo> windows, const std::vector<WindowInfo>& front,
+                      std::optional<SpaceMap> map);
   static std::map<std::int32_t, std::uint64_t> frontSpacesOf(const std::vector<WindowInfo>& front,
                                                              const std::set<std::int32_t>& pids,
                                                              const SpaceMap& map);
@@ -218,6 +218,9 @@ class DockStore {
   // Building the sections.
   void rebuildGroups();
   std::optional<DockItem> pinnedItem(const std::string& bundleID);
+  // The same with the first running app of that bundle identifier (or none) given.
+  std::optional<DockItem> pinnedItem(const std::string& bundleID,
+                                     const platform::RunningApplicationRef& app);
   platform::Icon icon(const std::string& id, const std::optional<std::string>& location,
                       const platform::RunningApplicationRef& app);
 

@@ -16,6 +16,11 @@ std::optional<DockItem> DockStore::pinnedItem(const std::string& bundleID) {
       break;
     }
   }
+  return pinnedItem(bundleID, app);
+}
+
+std::optional<DockItem> DockStore::pinnedItem(const std::string& bundleID,
+                                              const platform::RunningApplicationRef& app) {
   std::optional<std::string> location = app ? app->bundleURL() : std::nullopt;
   if (!location) location = platform::Platform::current().workspace().urlForApplication(bundleID);
   if (!location) return std::nullopt;

@@ -54,18 +54,20 @@ const typename Map::mapped_type* entry(const Map& map, std::int32_t pid) {
 
 }  // namespace
 
-bool DockStore::regroupWindows(const std::vector<WindowInfo>& windows,
+bool DockStore::regroupWindows(std::vector<WindowInfo> newWindows,
                                const std::vector<WindowInfo>& front,
-                               const std::optional<SpaceMap>& map) {
+                               std::optional<SpaceMap> newMap) {
   // 1. Pids the workspace did not give are looked for again.
   for (std::size_t i = 0; i < runningPIDs.size() && i < running.size(); ++i)
     if (runningPIDs[i] <= 0) runningPIDs[i] = LostPIDs::pid(*running[i]);
 
   // 2.
   const std::set<std::int32_t> pids(runningPIDs.begin(), runningPIDs.end());
+  const std::optional<SpaceMap>& map = newMap;
+  const std::vector<WindowInfo>& windows = newWindows;
   std::set<std::uint32_t> known;
   if (map)
-    for (const auto& [window, spaces] : map->windowSpaces) known.insert(window);
+    for (const auto& [window, spaces] : map->windowSpaces) known.insert(known.end(), window);
 
   // 3, 4.
   WindowPresence::Presence presence = WindowPresence::fullScreenState(windows, pids, known);
@@ -84,8 +86,6 @@ bool DockStore::regroupWindows(const std::vector<WindowInfo>& windows,
   const bool spaceChanged =
       spaceMap.has_value() != map.has_value() ||
       (map && (spaceMap->spaces != map->spaces || spaceMap->firstDesktops != map->firstDesktops));
-  spaceMap = map;
-  latestWindows = windows;
 
   // 9.
   if (!reachedWindows.empty()) {
@@ -101,6 +101,9 @@ bool DockStore::regroupWindows(const std::vector<WindowInfo>& windows,
   mergeOver(seenDisplays, presence.onScreenDisplays);
   std::map<std::int32_t, std::set<std::uint32_t>> newDisplays = presence.otherDisplays;
   mergeOver(newDisplays, seenDisplays);
+  // The read becomes the model's (step 8); `map` and `windows` are not read after this.
+  spaceMap = std::move(newMap);
+  latestWindows = std::move(newWindows);
 
   // 13, 14.
   const bool changed = presence.pids != windowPIDs || newDisplays != windowDisplays ||
@@ -141,19 +144,38 @@ std::map<std::int32_t, SlotSet> DockStore::windowSlotsOf(const std::vector<Windo
                                                          const std::set<std::int32_t>& pids,
                                                          const SpaceMap& map) {
   const std::vector<Display> displays = Display::all();
-  std::map<std::int32_t, SlotSet> out;
+  // (pid, slot) pairs first, then each pid's set built in order in one go.
+  std::vector<std::pair<std::int32_t, Slot>> found;
+  found.reserve(windows.size());
   for (const WindowInfo& window : windows) {
-    if (!pids.count(window.pid)) continue;
     if (!window.isOnScreen && window.title.empty()) continue;
     const auto spaces = map.windowSpaces.find(window.id);
     if (spaces == map.windowSpaces.end() || spaces->second.empty()) continue;
+    if (!pids.count(window.pid)) continue;
     std::optional<std::uint32_t> display;
     if (const auto owner = map.owners.find(spaces->second.front()); owner != map.owners.end())
       display = owner->second;
     else
       display = Display::best(window.bounds, displays);
     if (!display) continue;
-    out[window.pid].insert(Slot{*display, map.space(window.id, *display)});
+    // As `SpaceMap::space` files it: several Spaces go under the display's first desktop.
+    std::optional<std::uint64_t> space = spaces->second.front();
+    if (spaces->second.size() > 1)
+      if (const auto first = map.firstDesktops.find(*display); first != map.firstDesktops.end())
+        space = first->second;
+    found.emplace_back(window.pid, Slot{*display, space});
+  }
+  const auto less = [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return SlotLess{}(a.second, b.second);
+  };
+  std::sort(found.begin(), found.end(), less);
+  std::map<std::int32_t, SlotSet> out;
+  for (const auto& [pid, slot] : found) {
+    if (out.empty() || std::prev(out.end())->first != pid)
+      out.emplace_hint(out.end(), pid, SlotSet{});
+    SlotSet& set = std::prev(out.end())->second;
+    set.emplace_hint(set.end(), slot);
   }
   return out;
 }

@@ -5,6 +5,9 @@
 // `regroupingIDs` and apps new to the bar are placed afresh.
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "dock/display.h"
 #include "flights/window_animator.h"
@@ -48,35 +51,39 @@ DockItem DockStore::runningItem(const platform::RunningApplicationRef& app, std:
 }
 
 void DockStore::rebuildGroups() {
+  // The previous sections are read through views into the published values,
+  // which stay as they are until step 8 publishes the new ones.
   // 1.
-  std::set<std::string> previousWindowIDs;
-  std::map<std::string, SlotSet> previousSlots;
-  for (const DisplayGroup& group : *windowAppGroups) {
-    for (const DockItem& item : group.items) {
-      previousWindowIDs.insert(item.id);
-      previousSlots[item.id].insert(group.slot);
-    }
-  }
-  std::set<std::string> previousBackgroundIDs;
+  std::unordered_map<std::string_view, SlotSet> previousSlots;
+  for (const DisplayGroup& group : *windowAppGroups)
+    for (const DockItem& item : group.items) previousSlots[item.id].insert(group.slot);
+  std::unordered_set<std::string_view> previousBackgroundIDs;
   for (const DockItem& item : *backgroundItems) previousBackgroundIDs.insert(item.id);
   std::vector<std::uint32_t> connected;
   for (const Display& display : Display::all()) connected.push_back(display.id);
+  const auto wasWindowApp = [&](const std::string& id) { return previousSlots.count(id) != 0; };
 
-  // 2.
+  // 2. The running apps' tiles; `appSlots[i]` holds the slots of `windowApps[i]`.
   std::set<std::string> usedIDs;
   std::vector<DockItem> windowApps;
   std::vector<DockItem> background;
-  std::map<std::string, SlotSet> appSlots;
+  std::vector<SlotSet> appSlots;
+  // The first running app of each bundle identifier, for the pinned tiles.
+  std::unordered_map<std::string, platform::RunningApplicationRef> byBundle;
+  windowApps.reserve(running.size());
+  background.reserve(running.size());
+  appSlots.reserve(running.size());
   for (std::size_t i = 0; i < running.size(); ++i) {
     const auto& app = running[i];
     const std::int32_t pid = LostPIDs::pid(*app);
     DockItem item = runningItem(app, pid, usedIDs);
-    const bool wasWindowApp = previousWindowIDs.count(item.id) != 0;
-    const bool kept = (wasWindowApp || previousBackgroundIDs.count(item.id)) &&
+    if (auto bundle = app->bundleIdentifier()) byBundle.try_emplace(std::move(*bundle), app);
+    const bool wasWindow = wasWindowApp(item.id);
+    const bool kept = (wasWindow || previousBackgroundIDs.count(item.id)) &&
                       !regroupingIDs.count(item.id) &&
                       (isPointerOnBar || animator_.phase(pid).has_value());
     const bool isWindowApp =
-        kept ? wasWindowApp : pid > 0 && (app->isHidden() || windowPIDs.count(pid) != 0);
+        kept ? wasWindow : pid > 0 && (app->isHidden() || windowPIDs.count(pid) != 0);
     if (!isWindowApp) {
       background.push_back(std::move(item));
       continue;
@@ -84,47 +91,58 @@ void DockStore::rebuildGroups() {
     std::optional<SlotSet> keptSlots;
     if (kept && !previousSlots.empty())
       if (auto it = previousSlots.find(item.id); it != previousSlots.end()) keptSlots = it->second;
-    appSlots[item.id] = slots(pid, keptSlots, connected);
+    appSlots.push_back(slots(pid, keptSlots, connected));
     windowApps.push_back(std::move(item));
   }
-  std::set<std::string> windowIDs;
+  std::unordered_set<std::string_view> windowIDs;
   for (const DockItem& item : windowApps) windowIDs.insert(item.id);
 
   // 3.
   std::erase_if(openedFromPinned, [&](const auto& entry) {
-    return previousWindowIDs.count(entry.first) && !windowIDs.count(entry.first);
+    return wasWindowApp(entry.first) && !windowIDs.count(entry.first);
   });
 
-  // 4.
-  std::vector<const DockItem*> ordered;
-  std::set<std::string> placed;
+  // 4. Indices into `windowApps`: apps opened from a pinned tile first.
+  std::vector<std::size_t> ordered;
+  std::vector<bool> placed(windowApps.size(), false);
   for (const auto& [id, frame] : openedFromPinned) {
-    if (placed.count(id)) continue;
     const auto it = std::find_if(windowApps.begin(), windowApps.end(),
                                  [&](const DockItem& item) { return item.id == id; });
     if (it == windowApps.end()) continue;
-    ordered.push_back(&*it);
-    placed.insert(id);
+    const auto index = static_cast<std::size_t>(it - windowApps.begin());
+    if (placed[index]) continue;
+    ordered.push_back(index);
+    placed[index] = true;
   }
-  for (const DockItem& item : windowApps)
-    if (!placed.count(item.id)) ordered.push_back(&item);
+  for (std::size_t i = 0; i < windowApps.size(); ++i)
+    if (!placed[i]) ordered.push_back(i);
 
   // 5.
   std::map<std::string, base::Rect> newFlyingIn;
   for (const auto& [id, frame] : openedFromPinned)
-    if (windowIDs.count(id) && !previousWindowIDs.count(id)) newFlyingIn.emplace(id, frame);
+    if (windowIDs.count(id) && !wasWindowApp(id)) newFlyingIn.emplace(id, frame);
   flyingIn.set(std::move(newFlyingIn));
 
   // 6.
-  std::set<std::string> backgroundIDs;
+  std::unordered_set<std::string_view> backgroundIDs;
   for (const DockItem& item : background) backgroundIDs.insert(item.id);
   std::set<std::string> left;
-  for (const std::string& id : previousWindowIDs)
-    if (!windowIDs.count(id) && backgroundIDs.count(id)) left.insert(id);
+  for (const auto& [id, slots] : previousSlots)
+    if (!windowIDs.count(id) && backgroundIDs.count(id)) left.emplace(id);
   leftWindowApps.set(std::move(left));
 
-  // 7.
-  std::vector<DisplayGroup> groups;
+  // 7. Each slot's apps in `ordered` order, then the groups in slot order.
+  std::unordered_map<Slot, std::vector<std::size_t>> slotApps;
+  for (const std::size_t index : ordered)
+    for (const Slot& slot : appSlots[index]) slotApps[slot].push_back(index);
+  struct Planned {
+    std::optional<std::uint32_t> display;
+    Slot slot;
+    bool isRing = false;
+    const std::vector<std::size_t>* apps = nullptr;
+  };
+  std::vector<Planned> planned;
+  std::vector<bool> grouped(windowApps.size(), false);
   const bool severalDisplays = connected.size() >= 2;
   for (const std::uint32_t display : connected) {
     std::optional<std::uint64_t> first;
@@ -137,19 +155,44 @@ void DockStore::rebuildGroups() {
     }
     for (const auto& space : slotSpaces) {
       const Slot slot{display, space};
-      DisplayGroup group;
-      for (const DockItem* item : ordered)
-        if (appSlots[item->id].count(slot)) group.items.push_back(*item);
-      if (group.items.empty()) continue;
-      group.display = severalDisplays ? std::optional<std::uint32_t>(display) : std::nullopt;
-      group.slot = slot;
-      group.isRing = space.has_value() && (!first || *space != *first);
-      groups.push_back(std::move(group));
+      const auto apps = slotApps.find(slot);
+      if (apps == slotApps.end()) continue;
+      for (const std::size_t index : apps->second) grouped[index] = true;
+      planned.push_back({severalDisplays ? std::optional<std::uint32_t>(display) : std::nullopt,
+                         slot, space.has_value() && (!first || *space != *first), &apps->second});
     }
   }
 
-  // 8.
-  windowAppGroups.set(std::move(groups));
+  // 8. The groups are copied out only when they differ from those published:
+  // an equal result is neither stored nor told.
+  const auto samePlan = [&] {
+    const std::vector<DisplayGroup>& current = *windowAppGroups;
+    if (current.size() != planned.size()) return false;
+    for (std::size_t g = 0; g < planned.size(); ++g) {
+      const DisplayGroup& group = current[g];
+      const Planned& plan = planned[g];
+      if (group.display != plan.display || !(group.slot == plan.slot) ||
+          group.isRing != plan.isRing || group.items.size() != plan.apps->size())
+        return false;
+      for (std::size_t i = 0; i < group.items.size(); ++i)
+        if (!(group.items[i] == windowApps[(*plan.apps)[i]])) return false;
+    }
+    return true;
+  };
+  if (!samePlan()) {
+    std::vector<DisplayGroup> groups;
+    groups.reserve(planned.size());
+    for (const Planned& plan : planned) {
+      DisplayGroup group;
+      group.display = plan.display;
+      group.slot = plan.slot;
+      group.isRing = plan.isRing;
+      group.items.reserve(plan.apps->size());
+      for (const std::size_t index : *plan.apps) group.items.push_back(windowApps[index]);
+      groups.push_back(std::move(group));
+    }
+    windowAppGroups.set(std::move(groups));
+  }
   groupedScreens = connected;
   backgroundItems.set(std::move(background));
 
@@ -158,15 +201,18 @@ void DockStore::rebuildGroups() {
   std::vector<std::string> pinnedOrder{kFinder};
   for (const std::string& id : pinnedIDs)
     if (id != kFinder) pinnedOrder.push_back(id);
-  for (const std::string& id : pinnedOrder)
-    if (auto item = pinnedItem(id)) pinned.push_back(std::move(*item));
+  for (const std::string& id : pinnedOrder) {
+    const auto app = byBundle.find(id);
+    if (auto item = pinnedItem(id, app == byBundle.end() ? nullptr : app->second))
+      pinned.push_back(std::move(*item));
+  }
   pinnedItems.set(std::move(pinned));
 
   // 10.
-  std::set<std::string> current;
+  std::unordered_set<std::string_view> current;
   for (const DockItem& item : *pinnedItems) current.insert(item.id);
-  for (const DisplayGroup& group : *windowAppGroups)
-    for (const DockItem& item : group.items) current.insert(item.id);
+  for (std::size_t i = 0; i < windowApps.size(); ++i)
+    if (grouped[i]) current.insert(windowApps[i].id);
   for (const DockItem& item : *backgroundItems) current.insert(item.id);
   std::erase_if(icons, [&](const auto& entry) { return !current.count(entry.first); });
 }

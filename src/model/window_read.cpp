@@ -11,8 +11,8 @@
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "system/lost_pids.h"
-#include "system/window_presence.h"
 #include "system/space_switch_log.h"
+#include "system/window_presence.h"
 #include "ui/animation.h"
 
 namespace strandle {
@@ -79,7 +79,7 @@ WindowSnapshot DockStore::readWindows(const std::optional<FullRead>& baseline) {
   std::optional<std::set<std::uint32_t>> known;
   if (map) {
     known.emplace();
-    for (const auto& [window, spaces] : map->windowSpaces) known->insert(window);
+    for (const auto& [window, spaces] : map->windowSpaces) known->insert(known->end(), window);
   }
   windows = WindowPresence::dropClosedWindows(windows, known);
   snapshot.full = WindowSnapshot::Full{std::move(windows), std::move(map)};
@@ -100,8 +100,8 @@ void DockStore::finishWindowRead(WindowSnapshot snapshot, double t0) {
     note(read + "; no window came, went or changed on screen");
   } else {
     if (snapshot.ids) lastFullRead = FullRead{*snapshot.ids, snapshot.front, t0};
-    const bool changed =
-        regroupWindows(snapshot.full->windows, snapshot.front, snapshot.full->spaceMap);
+    const bool changed = regroupWindows(std::move(snapshot.full->windows), snapshot.front,
+                                        std::move(snapshot.full->spaceMap));
     if (changed || rebuildAfterRead) {
       rebuildAfterRead = false;
       rebuildAnimated(0.35, 0.88);

@@ -459,7 +459,18 @@ bool SimulatedMac::isOnScreen(const WindowState& w) const {
   auto it = std::find_if(apps_.begin(), apps_.end(), [&](const auto& entry) {
     return entry.second.running && entry.second.pid == w.pid;
   });
-  if (it == apps_.end() || it->second.hidden || w.minimized) return false;
+  return isOnScreen(w, it == apps_.end() ? nullptr : &it->second);
+}
+
+std::map<std::int32_t, const AppState*> SimulatedMac::runningAppsByPid() const {
+  std::map<std::int32_t, const AppState*> out;
+  for (const auto& [bundle, a] : apps_)
+    if (a.running) out.emplace(a.pid, &a);
+  return out;
+}
+
+bool SimulatedMac::isOnScreen(const WindowState& w, const AppState* owner) const {
+  if (!owner || owner->hidden || w.minimized) return false;
   if (w.spaces.empty()) return true;
   for (auto space : w.spaces) {
     if (shownCustomSpaces_.count(space)) return true;

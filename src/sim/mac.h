@@ -251,6 +251,13 @@ class SimulatedMac : public platform::Platform {
   const DisplayState* displayOfSpace(std::uint64_t space) const;
   // Whether the window server counts the window as on screen now.
   bool isOnScreen(const WindowState& window) const;
+  // The same with the window's owner given: the first running app (in
+  // bundle order) with the window's pid, or none.
+  bool isOnScreen(const WindowState& window, const AppState* owner) const;
+  // The running apps by pid, the first in bundle order for a shared pid:
+  // for passes over every window, which would otherwise search the apps for
+  // each one.
+  std::map<std::int32_t, const AppState*> runningAppsByPid() const;
   double mainHeight() const;
   // The Dock runs and its strips have followed its settings.
   bool dockSettled() const { return dock_.pid != 0 && !stripEvent_; }

@@ -81,13 +81,19 @@ std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t 
     }
     rows.push_back(std::move(row));
   }
+  const std::map<std::int32_t, const AppState*> owners = mac_.runningAppsByPid();
+  const auto ownerOf = [&owners](std::int32_t pid) -> const AppState* {
+    const auto it = owners.find(pid);
+    return it == owners.end() ? nullptr : it->second;
+  };
   for (auto number : mac_.zOrder_) {
     const auto& w = mac_.windows_.at(number);
-    const bool on = mac_.isOnScreen(w);
+    const AppState* owner = ownerOf(w.pid);
+    const bool on = mac_.isOnScreen(w, owner);
     if (onScreenOnly && !on) continue;
     Listed row{w.layer, number, w.pid, &kNoName, w.alpha, w.frame, on, std::nullopt};
     if (withDetails) {
-      if (const AppState* a = mac_.appByPid(w.pid)) row.owner = &a->name;
+      if (owner && w.pid > 0) row.owner = &owner->name;
       if (names) row.name = w.title;
     }
     rows.push_back(std::move(row));
@@ -336,10 +342,14 @@ std::vector<std::uint64_t> SimSpaces::windowsOnSpace(std::uint64_t space) {
     if (e.spaces.empty() ? !mac_.customSpaces_.count(space) : e.spaces.count(space) != 0)
       out.push_back(static_cast<std::uint64_t>(number));
   }
-  for (auto number : mac_.zOrder_) {
-    const auto& w = mac_.windows_.at(number);
-    if (w.spaces.count(space)) out.push_back(number);
-  }
+  // The app windows on the Space, found in one walk over the windows and
+  // then put in front-to-back order.
+  std::vector<std::uint32_t> members;
+  for (const auto& [number, w] : mac_.windows_)
+    if (w.spaces.count(space)) members.push_back(number);
+  if (members.empty()) return out;
+  for (auto number : mac_.zOrder_)
+    if (std::binary_search(members.begin(), members.end(), number)) out.push_back(number);
   return out;
 }
 

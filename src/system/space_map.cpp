@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/private_functions.h"
@@ -60,8 +60,15 @@ std::optional<SpaceMap> SpaceMap::read(const std::vector<WindowInfo>& wanted) {
   for (auto id : server.activeDisplayList())
     if (auto uuid = server.displayUUID(id)) displayTable.emplace(*uuid, id);
 
-  std::unordered_set<std::uint32_t> wantedIds;
-  for (const auto& w : wanted) wantedIds.insert(w.id);
+  std::vector<std::uint32_t> wantedIds;
+  wantedIds.reserve(wanted.size());
+  for (const auto& w : wanted) wantedIds.push_back(w.id);
+  std::sort(wantedIds.begin(), wantedIds.end());
+  const auto isWanted = [&wantedIds](std::uint32_t window) {
+    return std::binary_search(wantedIds.begin(), wantedIds.end(), window);
+  };
+  // (window, Space) in the order found; made into `windowSpaces` at the end.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> memberships;
 
   SpaceMap map;
   for (const auto& entry : entries) {
@@ -124,14 +131,26 @@ std::optional<SpaceMap> SpaceMap::read(const std::vector<WindowInfo>& wanted) {
           continue;
         for (auto n : *numbers) {
           const auto window = static_cast<std::uint32_t>(n);
-          if (!wantedIds.count(window)) continue;
+          if (!isWanted(window)) continue;
           if (std::find(kept.begin(), kept.end(), window) != kept.end()) continue;
           kept.push_back(window);
         }
       }
-      for (auto window : kept) map.windowSpaces[window].push_back(*sid);
+      for (auto window : kept) memberships.emplace_back(window, *sid);
       map.windows[*sid] = std::move(kept);
     }
+  }
+  // Each window's Spaces in the order found, the windows in ascending order.
+  std::stable_sort(memberships.begin(), memberships.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < memberships.size();) {
+    std::size_t end = i;
+    while (end < memberships.size() && memberships[end].first == memberships[i].first) ++end;
+    std::vector<std::uint64_t> spaces;
+    spaces.reserve(end - i);
+    for (std::size_t k = i; k < end; ++k) spaces.push_back(memberships[k].second);
+    map.windowSpaces.emplace_hint(map.windowSpaces.end(), memberships[i].first, std::move(spaces));
+    i = end;
   }
   return map;
 }

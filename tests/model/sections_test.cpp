@@ -153,5 +153,20 @@ TEST_F(SectionsTest, ObserversHearOfChangesByTheFieldsRule) {
   EXPECT_FALSE(store().launchingIDs->count("com.example.Notes"));
 }
 
+TEST_F(SectionsTest, AGroupWithTheSameAppsButAChangedTileIsPublished) {
+  int groups = 0;
+  auto watch = store().windowAppGroups.observe([&] { ++groups; });
+  const DockItem safari = store().windowAppGroups->at(0).items.at(0);
+  ASSERT_EQ(safari.id, "com.apple.Safari");
+  ASSERT_FALSE(safari.isPinned);
+  // Pinning keeps every group's slot and apps; only the tile itself differs.
+  store().togglePinned(safari);
+  EXPECT_EQ(groups, 1);
+  EXPECT_TRUE(store().windowAppGroups->at(0).items.at(0).isPinned);
+  EXPECT_EQ(group(1, 1), Ids{"com.apple.Safari"});
+  store().rebuildGroups();
+  EXPECT_EQ(groups, 1);
+}
+
 }  // namespace
 }  // namespace strandle
