@@ -157,12 +157,20 @@ double moveAndDraw(Desk& desk, strandle::BarController::Bar& bar, base::Point p)
   return bar.panel->backingStore().lastDamagedPixels();
 }
 
+// Lets the glow fade in (it eases in over a quarter of a second) and draws.
+void settle(Desk& desk, strandle::BarController::Bar& bar) {
+  desk.scheduler.advanceBy(base::Seconds(1));
+  ui::Bitmap picture = ui::renderWindow(*bar.panel, 2);
+  benchmark::DoNotOptimize(picture);
+}
+
 void BM_OneTileHovered(benchmark::State& state) {
   Desk desk;
   auto& bar = desk.bar();
   const base::Point tile = tileCentre(bar, "App 20");
   const base::Point above{tile.x, bar.panel->frame().maxY() + 20};
   moveAndDraw(desk, bar, above);
+  settle(desk, bar);
   double seconds = 0;
   bool onTile = false;
   const auto passes = bar.hosting->passCount();
@@ -187,6 +195,7 @@ void BM_PointerMoveNearBar(benchmark::State& state) {
   const base::Point tile = tileCentre(bar, "App 20");
   const double y = bar.panel->frame().maxY() + 20;
   moveAndDraw(desk, bar, {tile.x, y});
+  settle(desk, bar);
   double seconds = 0;
   int step = 0;
   const auto passes = bar.hosting->passCount();

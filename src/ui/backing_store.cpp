@@ -11,6 +11,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "ui/effect_views.h"
 #include "ui/hosting_view.h"
 #include "ui/kit_internal.h"
 #include "ui/layer.h"
@@ -65,6 +66,23 @@ void addState(Hash& h, const LayerState& s) {
   h.add(s.masksToBounds).add(s.shadow.color).add(s.shadow.opacity).add(s.shadow.radius);
   h.add(s.shadow.offset.width).add(s.shadow.offset.height);
   for (const auto& f : s.filters) h.add(std::string_view(f.type)).add(f.inputRadius);
+}
+
+// What the views that draw themselves draw from besides their layers.
+void addOwnLook(Hash& h, const LayerDelegate* d) {
+  if (const auto* v = dynamic_cast<const VisualEffectView*>(d)) {
+    h.add(static_cast<std::uint64_t>(v->material)).add(static_cast<std::uint64_t>(v->blendingMode));
+    h.add(static_cast<std::uint64_t>(v->state))
+        .add(static_cast<const void*>(v->maskImage().surface()));
+    const CapInsets& c = v->maskCapInsets();
+    h.add(c.top).add(c.left).add(c.bottom).add(c.right);
+  } else if (const auto* g = dynamic_cast<const GlassEffectView*>(d)) {
+    h.add(static_cast<std::uint64_t>(g->style)).add(g->cornerRadius).add(g->tintColor.has_value());
+    if (g->tintColor) h.add(*g->tintColor);
+  } else if (const auto* b = dynamic_cast<const Box*>(d)) {
+    h.add(static_cast<std::uint64_t>(b->boxType)).add(b->fillColor).add(b->borderColor);
+    h.add(b->borderWidth).add(b->cornerRadius);
+  }
 }
 
 // A layer and its sublayers at their presentation values.
@@ -257,6 +275,7 @@ void collectLayers(const Layer& layer, double now, cairo_matrix_t m,
   addState(h, s);
   h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(layer.delegate()));
   h.add(static_cast<std::uint64_t>(layer.sublayers().size()));
+  addOwnLook(h, layer.delegate());
   looks.push_back({&layer, h.value()});
   if (s.hidden || s.opacity <= 0) return;
   cairo_matrix_translate(&m, s.position.x, s.position.y);
@@ -403,6 +422,7 @@ Bitmap BackingStore::draw(const Window& window, double scale,
       after.updates = view->updateCount();
       after.animating = animating;
       after.stamp = ++stamps_;
+      after.entries.reserve(before ? before->entries.size() : 256);
       if (!before) whole = true;
       withTrees(*view, now, [&](const RenderContext& rc, const std::vector<const Node*>& roots) {
         Walker(rc, before, after, local).walkRoots(roots);

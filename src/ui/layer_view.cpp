@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "ui/element_support.h"
@@ -12,6 +13,62 @@
 namespace ui {
 
 namespace {
+
+// A layer that shows nothing but a picture, moved and scaled without
+// rotation onto a device that only scales and moves: put down at whole
+// pixels from a copy made once for its size in pixels (a moving layer is
+// drawn on every move; resampling it each time is most of that). False
+// when the layer needs the general drawing.
+bool drawAsPlacedPicture(cairo_t* cr, const Layer& layer, double now) {
+  if (layer.delegate() || !layer.sublayers().empty()) return false;
+  const LayerState s = layer.presentation(now);
+  if (s.hidden || s.opacity <= 0) return true;
+  const Transform& t = s.transform;
+  if (!s.contents || s.contentsGravity != ContentsGravity::resize || t.rotation != 0 ||
+      t.scaleX <= 0 || t.scaleY <= 0 || s.shadow.opacity > 0 || !s.filters.empty() ||
+      !s.backgroundColor.isClear() || s.borderWidth > 0 || (s.masksToBounds && s.cornerRadius > 0))
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+  const base::Rect b = s.bounds;
+  const double w = b.width() * t.scaleX, h = b.height() * t.scaleY;
+  const double x = s.position.x + t.translateX - s.anchorPoint.x * w;
+  const double y = s.position.y + t.translateY - s.anchorPoint.y * h;
+  const int pw = static_cast<int>(std::lround(w * m.xx));
+  const int ph = static_cast<int>(std::lround(h * m.yy));
+  if (pw <= 0 || ph <= 0) return true;
+  const Bitmap& source = s.contents;
+  // Layer space is y-up unless flipped; a picture's rows run downwards.
+  const bool upsideDown = !layer.isGeometryFlipped();
+  const Bitmap sized = source.derived(
+      "placed:" + std::to_string(pw) + "x" + std::to_string(ph) + (upsideDown ? "u" : ""), [&] {
+        Bitmap out = Bitmap::create(pw, ph, source.scale());
+        cairo_t* g = cairo_create(out.surface());
+        if (upsideDown) {
+          cairo_translate(g, 0, ph);
+          cairo_scale(g, 1, -1);
+        }
+        cairo_scale(g, static_cast<double>(pw) / source.pixelWidth(),
+                    static_cast<double>(ph) / source.pixelHeight());
+        cairo_set_source_surface(g, source.surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(g), CAIRO_FILTER_GOOD);
+        cairo_paint(g);
+        cairo_destroy(g);
+        cairo_surface_flush(out.surface());
+        return out;
+      });
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, sized.surface(), std::round(m.xx * x + m.x0),
+                           std::round(m.yy * y + m.y0));
+  if (s.opacity >= 1)
+    cairo_paint(cr);
+  else
+    cairo_paint_with_alpha(cr, s.opacity);
+  cairo_restore(cr);
+  return true;
+}
 
 class LayerViewElement final : public Element {
  public:
@@ -24,7 +81,8 @@ class LayerViewElement final : public Element {
     return {finite(p.width), finite(p.height)};
   }
   void render(const Node&, RenderContext& rc) const override {
-    if (layer_) drawLayerTree(rc.cr, *layer_, rc.now);
+    if (layer_ && !drawAsPlacedPicture(rc.cr, *layer_, rc.now))
+      drawLayerTree(rc.cr, *layer_, rc.now);
   }
   base::Rect mapDrawnArea(const Node&, const RenderContext& rc,
                           const base::Rect& inner) const override {
