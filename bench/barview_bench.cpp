@@ -14,6 +14,8 @@
 // - BM_PointerMoveNearBar: the pointer moves just above the bar, over no
 //   tile: only the glow moves ("barPasses" counts passes over the whole bar
 //   per move; there should be none).
+// The window keeps its picture: "damaged" is the share of the bar's pixels
+// (at scale 2) a draw redrew, on average.
 // Times are the thread's own (bench/thread_clock.h).
 
 #include <benchmark/benchmark.h>
@@ -39,11 +41,17 @@ namespace {
 using bench::kFrameSeconds;
 using Desk = bench::FortyTileDesk;
 
+// The share of the bar's pixels a draw redrew, on average.
+benchmark::Counter damagedShare(double pixels, const ui::Window& panel) {
+  const double all = panel.frame().width() * panel.frame().height() * 4;
+  return benchmark::Counter(pixels / all, benchmark::Counter::kAvgIterations);
+}
+
 void BM_BarFromModel(benchmark::State& state) {
   Desk desk;
   auto& bar = desk.bar();
   ui::renderWindow(*bar.panel, 2);  // warm the caches
-  double seconds = 0;
+  double seconds = 0, damaged = 0;
   for (auto _ : state) {
     const auto start = bench::threadSeconds();
     desk.store().windowAppGroups.edit([](auto&) {});
@@ -51,7 +59,9 @@ void BM_BarFromModel(benchmark::State& state) {
     ui::Bitmap picture = ui::renderWindow(*bar.panel, 2);
     benchmark::DoNotOptimize(picture);
     seconds += bench::threadSeconds() - start;
+    damaged += bar.panel->backingStore().lastDamagedPixels();
   }
+  state.counters["damaged"] = damagedShare(damaged, *bar.panel);
   state.counters["tiles"] =
       static_cast<double>(desk.store().pinnedItems->size() + desk.store().backgroundItems->size()) +
       [&] {
@@ -92,6 +102,7 @@ void BM_OneBadgeChanged(benchmark::State& state) {
   double seconds = 0;
   int step = 0;
   const auto passes = bar.hosting->passCount();
+  double damaged = 0;
   for (auto _ : state) {
     const auto start = bench::threadSeconds();
     desk.store().badges.edit([&](auto& badges) { badges[id] = std::to_string(step++ % 2 + 1); });
@@ -99,7 +110,9 @@ void BM_OneBadgeChanged(benchmark::State& state) {
     ui::Bitmap picture = ui::renderWindow(*bar.panel, 2);
     benchmark::DoNotOptimize(picture);
     seconds += bench::threadSeconds() - start;
+    damaged += bar.panel->backingStore().lastDamagedPixels();
   }
+  state.counters["damaged"] = damagedShare(damaged, *bar.panel);
   state.counters["barPasses"] = benchmark::Counter(
       static_cast<double>(bar.hosting->passCount() - passes), benchmark::Counter::kAvgIterations);
   state.counters["frameFraction"] =
@@ -136,9 +149,17 @@ base::Point tileCentre(strandle::BarController::Bar& bar, const std::string& lab
 }
 
 // Moves the pointer, then does what a display cycle does.
-void moveAndDraw(Desk& desk, strandle::BarController::Bar& bar, base::Point p) {
+double moveAndDraw(Desk& desk, strandle::BarController::Bar& bar, base::Point p) {
   desk.mac.movePointer(p);
   desk.scheduler.advanceBy(base::Seconds(0));
+  ui::Bitmap picture = ui::renderWindow(*bar.panel, 2);
+  benchmark::DoNotOptimize(picture);
+  return bar.panel->backingStore().lastDamagedPixels();
+}
+
+// Lets the glow fade in (it eases in over a quarter of a second) and draws.
+void settle(Desk& desk, strandle::BarController::Bar& bar) {
+  desk.scheduler.advanceBy(base::Seconds(1));
   ui::Bitmap picture = ui::renderWindow(*bar.panel, 2);
   benchmark::DoNotOptimize(picture);
 }
@@ -149,15 +170,18 @@ void BM_OneTileHovered(benchmark::State& state) {
   const base::Point tile = tileCentre(bar, "App 20");
   const base::Point above{tile.x, bar.panel->frame().maxY() + 20};
   moveAndDraw(desk, bar, above);
+  settle(desk, bar);
   double seconds = 0;
   bool onTile = false;
   const auto passes = bar.hosting->passCount();
+  double damaged = 0;
   for (auto _ : state) {
     onTile = !onTile;
     const double start = bench::threadSeconds();
-    moveAndDraw(desk, bar, onTile ? tile : above);
+    damaged += moveAndDraw(desk, bar, onTile ? tile : above);
     seconds += bench::threadSeconds() - start;
   }
+  state.counters["damaged"] = damagedShare(damaged, *bar.panel);
   state.counters["barPasses"] = benchmark::Counter(
       static_cast<double>(bar.hosting->passCount() - passes), benchmark::Counter::kAvgIterations);
   state.counters["frameFraction"] =
@@ -171,14 +195,17 @@ void BM_PointerMoveNearBar(benchmark::State& state) {
   const base::Point tile = tileCentre(bar, "App 20");
   const double y = bar.panel->frame().maxY() + 20;
   moveAndDraw(desk, bar, {tile.x, y});
+  settle(desk, bar);
   double seconds = 0;
   int step = 0;
   const auto passes = bar.hosting->passCount();
+  double damaged = 0;
   for (auto _ : state) {
     const double start = bench::threadSeconds();
-    moveAndDraw(desk, bar, {tile.x + (step++ % 2 ? 6 : 0), y});
+    damaged += moveAndDraw(desk, bar, {tile.x + (step++ % 2 ? 6 : 0), y});
     seconds += bench::threadSeconds() - start;
   }
+  state.counters["damaged"] = damagedShare(damaged, *bar.panel);
   state.counters["barPasses"] = benchmark::Counter(
       static_cast<double>(bar.hosting->passCount() - passes), benchmark::Counter::kAvgIterations);
   state.counters["frameFraction"] =

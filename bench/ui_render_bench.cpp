@@ -69,6 +69,8 @@ void BM_RenderBarPanel(benchmark::State& state) {
   ui::renderWindow(panel, 2);  // warm the font caches
   double seconds = 0;
   for (auto _ : state) {
+    // The whole bar drawn again (the window keeps no picture in between).
+    panel.backingStore().forget();
     const auto start = bench::threadSeconds();
     ui::Bitmap picture = ui::renderWindow(panel, 2);
     benchmark::DoNotOptimize(picture);

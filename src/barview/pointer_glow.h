@@ -2,9 +2,10 @@
 // The soft white glow under the pointer, drawn behind a bar's content (the
 // whole bar, or its island). It follows the pointer while the pointer is
 // near the bar, shrinks while the pointer moves fast and grows back when it
-// rests, and fades out where it last stood when the pointer leaves. It
-// observes the bar pointer itself, so a pointer move redraws the bar without
-// the bar reading the pointer. It takes no clicks or hovers.
+// rests, and fades out where it last stood when the pointer leaves. It is a
+// layer that follows the bar pointer itself: a pointer move only moves it
+// (no pass over the bar), and the bar window redraws the band it left and
+// the band it came to. It takes no clicks or hovers.
 //
 // `barFrame` is the bar panel's frame in screen coordinates; the glow turns
 // the pointer's screen position into its own space with it.
@@ -24,9 +25,6 @@ struct PointerGlow {
   static constexpr double kRadius = 90;
 
   ui::View body() const;
-
- private:
-  ui::View glow() const;
 };
 
 }  // namespace strandle

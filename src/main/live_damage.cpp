@@ -85,6 +85,8 @@ std::uint64_t lookOfWindow(const ui::Window& w, double now, bool& animating) {
     content->layoutSubtreeIfNeeded();
     addLayer(h, *content->layer(), now, animating);
   }
+  // Layers in its views that move without a pass (the pointer's glow).
+  h.add(w.backingStore().movingLook(now, animating));
   return h.value();
 }
 

@@ -183,6 +183,12 @@ base::Size Bitmap::size() const {
   return {pixelWidth() / scale_, pixelHeight() / scale_};
 }
 
+cairo_surface_t* Bitmap::surfaceToChange() {
+  if (!surface_ || surface_.use_count() > 1) return nullptr;
+  cairo_surface_set_user_data(surface_.get(), &kCopiesKey, nullptr, nullptr);
+  return surface_.get();
+}
+
 Bitmap Bitmap::reduced(double fraction) const {
   if (!surface_ || !(fraction < 1) || pixelWidth() < 2 || pixelHeight() < 2) return *this;
   Copies& copies = copiesOf(surface_.get());

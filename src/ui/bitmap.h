@@ -70,6 +70,10 @@ class Bitmap {
 
   // For drawing into a fresh bitmap before it is shared.
   cairo_surface_t* surface() const { return surface_.get(); }
+  // For an owner that keeps a picture to draw into again (a window's
+  // backing store): its pixels when no other Bitmap shares them (the copies
+  // kept with them are let go), else null (a holder's picture never changes).
+  cairo_surface_t* surfaceToChange();
 
   friend bool operator==(const Bitmap& a, const Bitmap& b) { return a.surface_ == b.surface_; }
 

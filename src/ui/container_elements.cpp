@@ -173,6 +173,7 @@ class StackElement final : public Element {
 
 class GridElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   // `vertical`: items flow in rows under fixed columns (LazyVGrid); else in
   // columns along fixed rows (LazyHGrid).
   GridElement(bool vertical, std::vector<GridItem> tracks, double spacing, std::vector<View> c)
@@ -270,6 +271,7 @@ class GridElement final : public Element {
 
 class ConditionalElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   ConditionalElement(bool c, View t, View e) : c_(c), t_(std::move(t)), e_(std::move(e)) {}
   std::string kind() const override { return "If"; }
   void expand(Node& n, Resolver& r) const override {
@@ -284,6 +286,7 @@ class ConditionalElement final : public Element {
 
 class ButtonElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   ButtonElement(std::function<void()> action, View label)
       : action_(std::move(action)), label_(std::move(label)) {}
   std::string kind() const override { return "Button"; }
@@ -308,6 +311,7 @@ class ButtonElement final : public Element {
 // (resolveGeometryReaders) with the animation in force where the reader stands.
 class GeometryReaderElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   explicit GeometryReaderElement(std::function<View(GeometryProxy)> content)
       : content_(std::move(content)) {}
   std::string kind() const override { return "GeometryReader"; }
@@ -334,6 +338,7 @@ class GeometryReaderElement final : public Element {
 
 class StatefulElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   explicit StatefulElement(std::function<View(Graph&, const std::string&)> body)
       : body_(std::move(body)) {}
   std::string kind() const override { return "State"; }
@@ -347,6 +352,7 @@ class StatefulElement final : public Element {
 
 class RepresentableElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   RepresentableElement(std::function<std::shared_ptr<NativeView>()> make,
                        std::function<void(NativeView&)> update)
       : make_(std::move(make)), update_(std::move(update)) {}

@@ -44,6 +44,11 @@ class OffsetElement final : public Modifier {
   std::string kind() const override { return "Offset"; }
   Params params(const Node&) const override { return {{x_, y_}, 2}; }
   base::Point mapPoint(const Node&, base::Point p) const override { return {p.x - x_, p.y - y_}; }
+  base::Rect mapDrawnArea(const Node& n, const RenderContext& rc,
+                          const base::Rect& inner) const override {
+    const Params p = rc.paramsOf(n);
+    return inner.isNull() ? inner : inner.offsetBy(p.v[0], p.v[1]);
+  }
   void render(const Node& n, RenderContext& rc) const override {
     const Params p = rc.paramsOf(n);
     cairo_save(rc.cr);
@@ -65,11 +70,20 @@ class ScaleElement final : public Modifier {
   ScaleElement(View c, double sx, double sy, UnitPoint a)
       : Modifier(std::move(c)), sx_(sx), sy_(sy), a_(a) {}
   std::string kind() const override { return "Scale"; }
+  bool appendDrawKey(const Node&, std::string& key) const override {
+    for (double v : {a_.x, a_.y}) appendKey(key, v);
+    return true;
+  }
   Params params(const Node&) const override { return {{sx_, sy_}, 2}; }
   base::Point mapPoint(const Node& n, base::Point p) const override {
     const base::Point a = a_.in(n.frame);
     if (sx_ == 0 || sy_ == 0) return {1e300, 1e300};
     return {a.x + (p.x - a.x) / sx_, a.y + (p.y - a.y) / sy_};
+  }
+  base::Rect mapDrawnArea(const Node& n, const RenderContext& rc,
+                          const base::Rect& inner) const override {
+    const Params p = rc.paramsOf(n);
+    return scaledAbout(inner, a_.in(rc.frameOf(n)), p.v[0], p.v[1]);
   }
   void render(const Node& n, RenderContext& rc) const override {
     const Params p = rc.paramsOf(n);
@@ -97,12 +111,20 @@ class RotationElement final : public Modifier {
  public:
   RotationElement(View c, double r, UnitPoint a) : Modifier(std::move(c)), r_(r), a_(a) {}
   std::string kind() const override { return "Rotation"; }
+  bool appendDrawKey(const Node&, std::string& key) const override {
+    for (double v : {a_.x, a_.y}) appendKey(key, v);
+    return true;
+  }
   Params params(const Node&) const override { return {{r_}, 1}; }
   base::Point mapPoint(const Node& n, base::Point p) const override {
     const base::Point a = a_.in(n.frame);
     const double c = std::cos(-r_), s = std::sin(-r_);
     const double dx = p.x - a.x, dy = p.y - a.y;
     return {a.x + dx * c - dy * s, a.y + dx * s + dy * c};
+  }
+  base::Rect mapDrawnArea(const Node& n, const RenderContext& rc,
+                          const base::Rect& inner) const override {
+    return rotatedAbout(inner, a_.in(rc.frameOf(n)), rc.paramsOf(n).v[0]);
   }
   void render(const Node& n, RenderContext& rc) const override {
     const base::Point a = a_.in(rc.frameOf(n));
@@ -125,8 +147,13 @@ class RotationElement final : public Modifier {
 
 class BlurElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   BlurElement(View c, double r) : Modifier(std::move(c)), r_(r) {}
   std::string kind() const override { return "Blur"; }
+  base::Rect mapDrawnArea(const Node& n, const RenderContext& rc,
+                          const base::Rect& inner) const override {
+    return spreadBy(inner, rc.paramsOf(n).v[0]);
+  }
   Params params(const Node&) const override { return {{r_}, 1}; }
   void render(const Node& n, RenderContext& rc) const override {
     drawComposited(rc.cr, rc.subtreeBounds(n, 0.1), {1, rc.paramsOf(n).v[0], std::nullopt},
@@ -145,6 +172,16 @@ class ShadowElement final : public Modifier {
  public:
   ShadowElement(View c, DropShadow s) : Modifier(std::move(c)), s_(s) {}
   std::string kind() const override { return "Shadow"; }
+  bool appendDrawKey(const Node&, std::string& key) const override {
+    const Color& c = s_.color;
+    for (double v : {c.r, c.g, c.b, c.a, s_.radius, s_.offset.width, s_.offset.height})
+      appendKey(key, v);
+    return true;
+  }
+  base::Rect mapDrawnArea(const Node&, const RenderContext&,
+                          const base::Rect& inner) const override {
+    return spreadBy(inner, s_.radius, s_.offset);
+  }
   void render(const Node& n, RenderContext& rc) const override {
     const base::Rect bounds = rc.subtreeBounds(n, 0.1);
     // A shadow is blurred once for each look of what casts it; the content
@@ -173,6 +210,16 @@ class ClipElement final : public Modifier {
  public:
   ClipElement(View c, Shape s) : Modifier(std::move(c)), s_(s) {}
   std::string kind() const override { return "Clip"; }
+  bool appendDrawKey(const Node&, std::string& key) const override {
+    key += static_cast<char>(s_.kind);
+    key += static_cast<char>(s_.curve);
+    appendKey(key, s_.cornerRadius);
+    return true;
+  }
+  base::Rect mapDrawnArea(const Node& n, const RenderContext& rc,
+                          const base::Rect& inner) const override {
+    return inner.intersection(rc.frameOf(n).insetBy(-1, -1));
+  }
   void render(const Node& n, RenderContext& rc) const override {
     cairo_save(rc.cr);
     cairo_new_path(rc.cr);
@@ -203,6 +250,7 @@ class ContentShapeElement final : public Modifier {
 
 class HiddenElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   using Modifier::Modifier;
   std::string kind() const override { return "Hidden"; }
   bool isHidden() const override { return true; }

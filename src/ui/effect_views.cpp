@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "ui/shape.h"
 
@@ -83,9 +85,56 @@ void VisualEffectView::draw(cairo_t* cr) const {
     cairo_fill(cr);
     return;
   }
+  // The masked fill is drawn once for each look into device pixels, and
+  // then only put down (the bar's background is under every redraw).
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double ox = b.minX(), oy = b.minY();
+  cairo_user_to_device(cr, &ox, &oy);
+  const double fx = std::floor(ox), fy = std::floor(oy);
+  const std::vector<double> look = {m.xx,       m.yx,       m.xy,
+                                    m.yy,       ox - fx,    oy - fy,
+                                    b.width(),  b.height(), static_cast<double>(material),
+                                    caps_.top,  caps_.left, caps_.bottom,
+                                    caps_.right};
+  if (kept_.look != look || !kept_.pixels || !(kept_.mask == mask_)) {
+    // The device box of the bounds, a pixel of room around it.
+    double xs[4] = {b.minX(), b.maxX(), b.minX(), b.maxX()};
+    double ys[4] = {b.minY(), b.minY(), b.maxY(), b.maxY()};
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+      cairo_user_to_device(cr, &xs[i], &ys[i]);
+      x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
+      y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+    }
+    x0 = std::floor(x0) - 1, y0 = std::floor(y0) - 1;
+    x1 = std::ceil(x1) + 1, y1 = std::ceil(y1) + 1;
+    if (x1 - x0 > 8192 || y1 - y0 > 8192) {
+      drawMasked(cr, c);
+      return;
+    }
+    Bitmap pixels = Bitmap::create(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+    cairo_t* g = cairo_create(pixels.surface());
+    cairo_matrix_t at = m;
+    at.x0 -= x0;
+    at.y0 -= y0;
+    cairo_set_matrix(g, &at);
+    drawMasked(g, c);
+    cairo_destroy(g);
+    cairo_surface_flush(pixels.surface());
+    kept_ = {look, std::move(pixels), {x0 - fx, y0 - fy}, mask_};
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, kept_.pixels.surface(), fx + kept_.offset.x, fy + kept_.offset.y);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+void VisualEffectView::drawMasked(cairo_t* cr, Color c) const {
   // The mask is drawn into a group and used as the alpha of the fill.
   cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-  drawNineSlice(cr, mask_, caps_, b);
+  drawNineSlice(cr, mask_, caps_, bounds());
   cairo_pattern_t* mask = cairo_pop_group(cr);
   cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
   cairo_mask(cr, mask);

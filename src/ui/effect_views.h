@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/bitmap.h"
 #include "ui/native_view.h"
@@ -56,8 +57,18 @@ class VisualEffectView : public NativeView {
   void draw(cairo_t* cr) const override;
 
  private:
+  void drawMasked(cairo_t* cr, Color c) const;
   Bitmap mask_;
   CapInsets caps_;
+  // The masked fill as last drawn, in device pixels, for the look it was
+  // drawn for (its size, material, mask and place on the device's grid).
+  struct Kept {
+    std::vector<double> look;
+    Bitmap pixels;
+    base::Point offset;  // its top left, from the device origin of the bounds at whole pixels
+    Bitmap mask;         // the mask it was drawn with (held, so it stays its own)
+  };
+  mutable Kept kept_;
 };
 
 // Like the Mac's glass, it keeps a backdrop sublayer (named as that layer's

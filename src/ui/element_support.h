@@ -4,6 +4,8 @@
 // drawing keys, the single-child modifier base, and making a view from an
 // element.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -63,6 +65,33 @@ inline void appendKey(std::string& key, const Paint& p) {
     stops(r->stops);
     for (double v : {r->center.x, r->center.y, r->startRadius, r->endRadius}) appendKey(key, v);
   }
+}
+
+// Drawn areas under the effects' transforms (bounding boxes).
+inline base::Rect scaledAbout(const base::Rect& r, base::Point a, double sx, double sy) {
+  if (r.isNull()) return r;
+  const double x0 = a.x + (r.minX() - a.x) * sx, x1 = a.x + (r.maxX() - a.x) * sx;
+  const double y0 = a.y + (r.minY() - a.y) * sy, y1 = a.y + (r.maxY() - a.y) * sy;
+  return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+inline base::Rect rotatedAbout(const base::Rect& r, base::Point a, double radians) {
+  if (r.isNull() || radians == 0) return r;
+  const double c = std::cos(radians), s = std::sin(radians);
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const base::Point p : {base::Point{r.minX(), r.minY()}, base::Point{r.maxX(), r.minY()},
+                              base::Point{r.minX(), r.maxY()}, base::Point{r.maxX(), r.maxY()}}) {
+    const double dx = p.x - a.x, dy = p.y - a.y;
+    const double x = a.x + dx * c - dy * s, y = a.y + dx * s + dy * c;
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+// What a blur or a shadow of `radius` spreads a drawing by (as drawComposited takes it).
+inline base::Rect spreadBy(const base::Rect& r, double radius, base::Size offset = {}) {
+  if (r.isNull()) return r;
+  const double grow = 3 * radius / 2 + 2;
+  const base::Rect g = r.insetBy(-grow, -grow);
+  return g.unionWith(g.offsetBy(offset.width, offset.height)).unionWith(r);
 }
 
 // A single-child element: the child is the content.

@@ -511,6 +511,7 @@ bool HostingView::isAnimating(double now) const {
 void HostingView::draw(cairo_t* cr) const {
   if (!root_) return;
   RenderContext rc{cr, *graph_, Graph::now()};
+  rc.cullStamp = cullStamp;
   renderNode(*root_, rc);
   for (const Graph::Ghost& g : graph_->ghosts) {
     if (!g.params.isRunning(rc.now)) continue;

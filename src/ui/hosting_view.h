@@ -113,6 +113,12 @@ class HostingView : public NativeView {
   void dumpContent(std::string& out, int indent) const override;
   void draw(cairo_t* cr) const override;
 
+  // For a window's backing store (ui/backing_store.h): the graph the tree
+  // draws from, and the look whose drawn areas let a partial redraw skip
+  // what lies outside its clip (0: none).
+  const Graph& graph() const { return *graph_; }
+  mutable std::uint64_t cullStamp = 0;
+
  private:
   void scheduleUpdate();
   bool updateScopes();

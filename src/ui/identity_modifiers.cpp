@@ -45,6 +45,7 @@ class IdElement final : public Modifier {
 
 class AnimationElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   AnimationElement(View c, std::optional<Animation> a, Key v)
       : Modifier(std::move(c)), a_(a), v_(std::move(v)) {}
   std::string kind() const override { return "Animation"; }
@@ -75,6 +76,11 @@ class TransitionElement final : public Modifier {
     Modifier::expand(n, r);
   }
   Params params(const Node&) const override { return {{1, 1}, 2}; }
+  base::Rect mapDrawnArea(const Node& n, const RenderContext& rc,
+                          const base::Rect& inner) const override {
+    const double k = std::max(rc.paramsOf(n).v[1], 1e-6);
+    return scaledAbout(inner, t_.anchor.in(rc.frameOf(n)), k, k);
+  }
   void render(const Node& n, RenderContext& rc) const override {
     const Params p = rc.paramsOf(n);
     if (p.v[0] >= 1 && p.v[1] == 1) return rc.renderChildren(n);
@@ -95,8 +101,17 @@ class TransitionElement final : public Modifier {
 
 class MatchedElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   MatchedElement(View c, std::string key) : Modifier(std::move(c)), key_(std::move(key)) {}
   std::string kind() const override { return "MatchedGeometry"; }
+  base::Rect mapDrawnArea(const Node& n, const RenderContext& rc,
+                          const base::Rect& inner) const override {
+    const base::Rect to = rc.frameOf(n), from = n.frame;
+    if (inner.isNull() || to == from || from.width() <= 0 || from.height() <= 0) return inner;
+    const double sx = to.width() / from.width(), sy = to.height() / from.height();
+    return {to.minX() + (inner.minX() - from.minX()) * sx,
+            to.minY() + (inner.minY() - from.minY()) * sy, inner.width() * sx, inner.height() * sy};
+  }
   const std::string& key() const { return key_; }
   void describePresentation(const Node& n, const Graph& g, double now,
                             std::string& line) const override {
@@ -132,6 +147,14 @@ class KeyframeElement final : public Modifier {
         track_(std::move(track)),
         apply_(std::move(apply)) {}
   std::string kind() const override { return "KeyframeAnimator"; }
+  base::Rect mapDrawnArea(const Node& n, const RenderContext& rc,
+                          const base::Rect& inner) const override {
+    const Effects e = apply_(valueAt(rc.graph, n.id, rc.now));
+    const base::Point a = e.scaleAnchor.in(rc.frameOf(n));
+    const double k = std::max(e.scale, 1e-6);
+    return rotatedAbout(scaledAbout(inner, a, k, k), a, e.rotation)
+        .offsetBy(e.offset.width, e.offset.height);
+  }
   void expand(Node& n, Resolver& r) const override {
     Slot& slot = r.graph().slots[n.id];
     if (slot.keyframeTrigger && *slot.keyframeTrigger != trigger_) {

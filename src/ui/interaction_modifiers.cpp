@@ -18,6 +18,7 @@ namespace {
 
 class TapElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   TapElement(View c, std::function<void()> f) : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "Tap"; }
   const std::function<void()>* tapAction() const override { return &f_; }
@@ -28,6 +29,7 @@ class TapElement final : public Modifier {
 
 class RightClickElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   RightClickElement(View c, std::function<void()> f) : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "RightClick"; }
   const std::function<void()>* rightClickAction() const override { return &f_; }
@@ -38,6 +40,7 @@ class RightClickElement final : public Modifier {
 
 class HoverElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   HoverElement(View c, std::function<void(bool)> f) : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "Hover"; }
   const std::function<void(bool)>* hoverAction() const override { return &f_; }
@@ -48,6 +51,7 @@ class HoverElement final : public Modifier {
 
 class DragElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   DragElement(View c, std::function<DragItem()> f) : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "DragSource"; }
   const std::function<DragItem()>* dragProvider() const override { return &f_; }
@@ -58,6 +62,7 @@ class DragElement final : public Modifier {
 
 class DropElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   DropElement(View c, std::vector<std::string> types, DropDelegate d)
       : Modifier(std::move(c)), types_(std::move(types)), d_(std::move(d)) {}
   std::string kind() const override { return "DropTarget"; }

@@ -24,6 +24,7 @@
 namespace ui {
 
 struct DragGesture;
+class Layer;
 
 struct Proposal {
   std::optional<double> width, height;
@@ -67,6 +68,10 @@ struct Node {
   // Numbers the nodes a graph builds: a kept node keeps its number, one
   // built again gets a new one (so a drawing may be known by them).
   std::uint64_t serial = 0;
+  // Where the subtree drew at the last look of a window's backing store, in
+  // the node's own space (what a redraw of damaged rectangles skips by).
+  mutable base::Rect drawnArea;
+  mutable std::uint64_t drawnStamp = 0;  // the look that set it
 };
 
 class Resolver;
@@ -130,6 +135,16 @@ class Element {
   virtual const std::function<void(NativeView&)>* updateNative() const { return nullptr; }
   // A kept view (Memo): its subtree may stand for evaluating it again.
   virtual bool keepsSubtree() const { return false; }
+
+  // --- Damage (backing_store.cpp) ---
+  // Where the children's drawing (`inner`, in their space) lands in this
+  // node's space: moved, scaled, clipped or spread by its effect.
+  virtual base::Rect mapDrawnArea(const Node&, const RenderContext&,
+                                  const base::Rect& inner) const {
+    return inner;
+  }
+  // A layer the node shows at its presentation values, which moves without a pass.
+  virtual const Layer* movingLayer() const { return nullptr; }
 };
 
 // Measures a node through its cache.
@@ -263,6 +278,10 @@ struct RenderContext {
   // A key for how the children of `n` draw now, relative to its frame; false
   // when one of them cannot say.
   bool drawKey(const Node& n, std::string& key) const;
+  // Drawing only part of a window's picture: subtrees whose area drawn at
+  // the look stamped so lies outside the clip are skipped (0: none are).
+  std::uint64_t cullStamp = 0;
+  bool isVisible(const Node& n) const;
 };
 
 void renderNode(const Node& node, RenderContext& rc);

@@ -28,6 +28,16 @@ TextStyle styleOf(const Environment& env) {
   return {env.font, env.lineLimit, env.truncation, env.textAlignment};
 }
 
+// What a font draws with, for drawing keys.
+void appendFontKey(std::string& key, const Environment& env) {
+  const Font& f = env.font;
+  appendKey(key, f.size);
+  for (int v : {static_cast<int>(f.weight), static_cast<int>(f.design),
+                static_cast<int>(f.monospacedDigits), env.lineLimit,
+                static_cast<int>(env.truncation), static_cast<int>(env.textAlignment)})
+    key += static_cast<char>(v);
+}
+
 std::string fontText(const Font& f) {
   static const char* kWeights[] = {"ultraLight", "thin", "light", "regular", "medium",
                                    "semibold",   "bold", "heavy", "black"};
@@ -41,6 +51,12 @@ class TextElement final : public Element {
  public:
   explicit TextElement(std::string text) : text_(std::move(text)) {}
   std::string kind() const override { return "Text"; }
+  bool appendDrawKey(const Node& n, std::string& key) const override {
+    appendFontKey(key, n.env);
+    key += text_;
+    key += '\0';
+    return true;
+  }
   bool isOpaqueContent() const override { return true; }
   base::Size sizeThatFits(Node& n, Proposal p) const override {
     const TextStyle style = styleOf(n.env);
@@ -148,6 +164,12 @@ class SymbolElement final : public Element {
  public:
   explicit SymbolElement(std::string name) : name_(std::move(name)), cp_(symbolCodepoint(name_)) {}
   std::string kind() const override { return "Symbol"; }
+  bool appendDrawKey(const Node& n, std::string& key) const override {
+    appendFontKey(key, n.env);
+    key += name_;
+    key += '\0';
+    return true;
+  }
   bool isOpaqueContent() const override { return true; }
   base::Size sizeThatFits(Node& n, Proposal) const override {
     if (cp_) return measureSymbol(*cp_, n.env.font);
@@ -311,6 +333,7 @@ class SpacerElement final : public Element {
 
 class DividerElement final : public Element {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   std::string kind() const override { return "Divider"; }
   bool isOpaqueContent() const override { return true; }
   base::Size sizeThatFits(Node& n, Proposal p) const override {

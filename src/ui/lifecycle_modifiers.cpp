@@ -18,6 +18,7 @@ namespace {
 
 class AppearElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   AppearElement(View c, std::function<void()> f) : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "OnAppear"; }
   void expand(Node& n, Resolver& r) const override {
@@ -31,6 +32,7 @@ class AppearElement final : public Modifier {
 
 class DisappearElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   DisappearElement(View c, std::function<void()> f) : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "OnDisappear"; }
   void expand(Node& n, Resolver& r) const override {
@@ -44,6 +46,7 @@ class DisappearElement final : public Modifier {
 
 class ChangeElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   ChangeElement(View c, Key k, std::function<void()> f, bool initial)
       : Modifier(std::move(c)), k_(std::move(k)), f_(std::move(f)), initial_(initial) {}
   std::string kind() const override { return "OnChange"; }
@@ -63,6 +66,7 @@ class ChangeElement final : public Modifier {
 
 class TaskElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   TaskElement(View c, Key k, std::function<base::Task<void>()> f)
       : Modifier(std::move(c)), k_(std::move(k)), f_(std::move(f)) {}
   std::string kind() const override { return "Task"; }
@@ -93,6 +97,7 @@ class TaskElement final : public Modifier {
 
 class GeometryElement final : public Modifier {
  public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   GeometryElement(View c, std::function<void(base::Rect)> f)
       : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "OnGeometryChange"; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -349,10 +350,6 @@ void drawLayerTree(cairo_t* cr, const Layer& layer, double now) {
   cairo_restore(cr);
 }
 
-namespace {
-
-// Draws a window whose bottom-left corner is at the origin of a y-down
-// user space shifted so that the window's top edge is at y = 0.
 void drawWindowContent(cairo_t* cr, const Window& window) {
   const base::Rect f = window.frame();
   const auto& content = window.contentView();
@@ -373,12 +370,38 @@ void drawWindowContent(cairo_t* cr, const Window& window) {
   cairo_restore(cr);
 }
 
+namespace {
+
+// The device scale when user space maps to it by a scale alone and the
+// origin lands on a whole pixel (a window's kept picture can then be put
+// down as it is).
+std::optional<double> wholePixelScale(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || m.xx <= 0) return std::nullopt;
+  if (m.x0 != std::round(m.x0) || m.y0 != std::round(m.y0)) return std::nullopt;
+  return m.xx;
+}
+
 void drawOwnWindow(cairo_t* cr, const Window& window) {
   const base::Rect f = window.frame();
   Composite e;
   e.opacity = window.alphaValue();
   if (window.hasShadow()) e.shadow = DropShadow{Color::black().opacity(0.3), 12, {0, 6}};
-  drawComposited(cr, {0, 0, f.width(), f.height()}, e, [&] { drawWindowContent(cr, window); });
+  // Composed from the window's kept picture, with only what changed drawn
+  // again; drawn afresh where the picture would have to be resampled.
+  const std::optional<double> scale = wholePixelScale(cr);
+  drawComposited(cr, {0, 0, f.width(), f.height()}, e, [&] {
+    if (!scale) return drawWindowContent(cr, window);
+    const Bitmap picture = renderWindow(window, *scale);
+    double x = 0, y = 0;
+    cairo_user_to_device(cr, &x, &y);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, picture.surface(), std::round(x), std::round(y));
+    cairo_paint(cr);
+    cairo_restore(cr);
+  });
 }
 
 void drawForeign(cairo_t* cr, const ForeignWindow& w, const base::Rect& at) {
@@ -462,12 +485,8 @@ void drawScene(cairo_t* cr, const ScreenScene& scene) {
 }
 
 Bitmap renderWindow(const Window& window, double scale) {
-  cairo_t* cr;
-  Bitmap out = makeCanvas(window.frame().size, scale, cr);
-  drawWindowContent(cr, window);
-  cairo_destroy(cr);
-  cairo_surface_flush(out.surface());
-  return out;
+  return window.backingStore().draw(window, scale,
+                                    [&](cairo_t* cr) { drawWindowContent(cr, window); });
 }
 
 Bitmap renderView(NativeView& view, double scale) {

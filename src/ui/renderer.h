@@ -45,8 +45,13 @@ Bitmap renderScene(const ScreenScene& scene);
 // down, with its top left at the origin (what renderScene paints a new
 // picture with); a clip set on `cr` limits the work to what it keeps.
 void drawScene(cairo_t* cr, const ScreenScene& scene);
-// One window on a transparent background, at its own size.
+// One window on a transparent background, at its own size: the window's
+// kept picture (ui/backing_store.h), with what changed since it was last
+// drawn drawn again.
 Bitmap renderWindow(const Window& window, double scale = 2);
+// Draws a window's content (background, views and layers) into `cr`, whose
+// user space is the window's in points, y down, from its top left.
+void drawWindowContent(cairo_t* cr, const Window& window);
 // A view tree (laid out first) on a transparent background.
 Bitmap renderView(NativeView& view, double scale = 2);
 // A declarative view hosted at `size`.

@@ -134,6 +134,7 @@ void resolveGeometryReaders(Node& node, Resolver& resolver) {
 
 void renderNode(const Node& node, RenderContext& rc) {
   if (node.element->isHidden()) return;
+  if (rc.cullStamp && !rc.isVisible(node)) return;
   node.element->render(node, rc);
 }
 

@@ -80,6 +80,10 @@ class ScrollElement final : public Modifier {
   base::Point mapPoint(const Node& n, base::Point p) const override {
     return n.frame.contains(p) ? p : base::Point{-1e12, -1e12};
   }
+  base::Rect mapDrawnArea(const Node& n, const RenderContext& rc,
+                          const base::Rect& inner) const override {
+    return inner.intersection(rc.frameOf(n).insetBy(-1, -1));
+  }
   void render(const Node& n, RenderContext& rc) const override {
     const base::Rect f = rc.frameOf(n);
     cairo_save(rc.cr);

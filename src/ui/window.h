@@ -21,6 +21,7 @@
 
 #include "base/geometry.h"
 #include "platform/own_windows.h"
+#include "ui/backing_store.h"
 #include "ui/color.h"
 #include "ui/native_view.h"
 #include "ui/view.h"
@@ -164,6 +165,10 @@ class Window : public platform::OwnWindow {
   // The view tree as text, one view a line.
   std::string layoutDump() const;
 
+  // The picture it drew last, kept so that drawing again redraws only what
+  // changed (renderWindow draws through it).
+  BackingStore& backingStore() const { return *backingStore_; }
+
   // --- Window server ---
   platform::OwnWindowState ownWindowState() const override;
   // Keys reach the key window through `onKeyEquivalent` (none: not taken).
@@ -202,6 +207,7 @@ class Window : public platform::OwnWindow {
   std::weak_ptr<NativeView> dragTarget_;
   platform::OwnWindowRegistry* registry_ = nullptr;
   int number_ = 0;
+  std::unique_ptr<BackingStore> backingStore_ = std::make_unique<BackingStore>();
 };
 
 // Delivers one pointer move to several windows: every exit in any of them

@@ -4,6 +4,7 @@
 // the bar as the pointer comes, speeds up, rests and leaves, read from the
 // layout dump at presentation values.
 
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <regex>
@@ -247,30 +248,30 @@ class PointerGlowTest : public BarViewTest, public testing::WithParamInterface<b
   // The value of `key` in `text`, or the value it is presented at now.
   static double drawn(const std::string& text, const std::string& key) {
     std::smatch m;
-    const std::regex value(" " + key + R"(=([-\d.]+)(?: presented=\(([-\d.]+))?)");
-    if (!std::regex_search(text, m, value)) return NAN;
-    return std::stod(m[2].matched ? m[2].str() : m[1].str());
+    const std::regex model(" " + key + R"(=([-\d.]+))");
+    std::string presented = " presented" + key + "=";
+    presented[10] = static_cast<char>(std::toupper(presented[10]));
+    const std::regex now(presented + R"(([-\d.]+))");
+    if (std::regex_search(text, m, now)) return std::stod(m[1].str());
+    if (!std::regex_search(text, m, model)) return NAN;
+    return std::stod(m[1].str());
   }
+  // The glow is a layer in the bar's space (origin top left), drawn at its
+  // presentation values.
   DrawnGlow glow() {
     const std::string d = dump(true);
-    const std::size_t reader = d.find("GeometryReader");
-    EXPECT_NE(reader, std::string::npos) << d;
-    if (reader == std::string::npos) return {};
-    const std::size_t spotStart = d.find('\n', reader) + 1;
-    const std::string readerLine = d.substr(reader, spotStart - reader);
-    const std::string spot = d.substr(spotStart, d.find('\n', spotStart) - spotStart);
+    const std::size_t at = d.find("layer=glow");
+    EXPECT_NE(at, std::string::npos) << d;
+    if (at == std::string::npos) return {};
+    const std::string line = d.substr(at, d.find('\n', at) - at);
     std::smatch m;
-    static const std::regex kOffset(R"( offset=\(([-\d.]+), ([-\d.]+)\)( presented)?)");
-    EXPECT_TRUE(std::regex_search(spot, m, kOffset)) << spot;
-    EXPECT_FALSE(m[3].matched) << "the position never animates: " << spot;
-    // The spot is laid out at the reader's top left; the offset moves it.
-    const base::Rect frame = frameOf(spot);
-    const double x = frame.minX() + std::stod(m[1]) + frame.width() / 2;
-    const double y = frame.minY() + std::stod(m[2]) + frame.height() / 2;
-    EXPECT_EQ(frame.size, (base::Size{180, 180})) << spot;
-    return {drawn(readerLine, "opacity"),
-            drawn(spot, "scale"),
-            {barFrame_.minX() + x, barFrame_.maxY() - y}};
+    static const std::regex kPosition(R"( position=\(([-\d.]+), ([-\d.]+)\))");
+    EXPECT_TRUE(std::regex_search(line, m, kPosition)) << line;
+    EXPECT_EQ(line.find("presentedPosition"), std::string::npos)
+        << "the position never animates: " << line;
+    const double x = std::stod(m[1]), y = std::stod(m[2]);
+    return {
+        drawn(line, "opacity"), drawn(line, "scale"), {barFrame_.minX() + x, barFrame_.maxY() - y}};
   }
   static void expectAt(const DrawnGlow& g, base::Point p) {
     EXPECT_NEAR(g.centre.x, p.x, 0.01);

@@ -1,0 +1,496 @@
+#include "ui/backing_store.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <utility>
+
+#include "ui/effect_views.h"
+#include "ui/hosting_view.h"
+#include "ui/kit_internal.h"
+#include "ui/layer.h"
+#include "ui/layer_view.h"
+#include "ui/window.h"
+
+namespace ui {
+
+namespace {
+
+// An order-dependent mix of what a look is drawn from.
+class Hash {
+ public:
+  Hash& add(std::uint64_t v) {
+    h_ ^= v + 0x9E3779B97F4A7C15ull + (h_ << 6) + (h_ >> 2);
+    return *this;
+  }
+  Hash& add(double v) { return add(std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v)); }
+  Hash& add(bool v) { return add(static_cast<std::uint64_t>(v)); }
+  Hash& add(const void* p) {
+    return add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+  }
+  Hash& add(std::string_view s) {
+    add(static_cast<std::uint64_t>(s.size()));
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      add(w);
+    }
+    for (; i < s.size(); ++i) add(static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])));
+    return *this;
+  }
+  Hash& add(const base::Point& p) { return add(p.x).add(p.y); }
+  Hash& add(const base::Rect& r) {
+    return add(r.minX()).add(r.minY()).add(r.width()).add(r.height());
+  }
+  Hash& add(const Color& c) { return add(c.r).add(c.g).add(c.b).add(c.a); }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+void addState(Hash& h, const LayerState& s) {
+  h.add(s.position).add(s.bounds).add(s.anchorPoint);
+  h.add(s.transform.translateX).add(s.transform.translateY).add(s.transform.scaleX);
+  h.add(s.transform.scaleY).add(s.transform.rotation).add(s.opacity).add(s.hidden);
+  h.add(s.zPosition).add(static_cast<const void*>(s.contents.surface()));
+  h.add(static_cast<std::uint64_t>(s.contentsGravity)).add(s.backgroundColor).add(s.borderColor);
+  h.add(s.borderWidth).add(s.cornerRadius).add(static_cast<std::uint64_t>(s.cornerCurve));
+  h.add(s.masksToBounds).add(s.shadow.color).add(s.shadow.opacity).add(s.shadow.radius);
+  h.add(s.shadow.offset.width).add(s.shadow.offset.height);
+  for (const auto& f : s.filters) h.add(std::string_view(f.type)).add(f.inputRadius);
+}
+
+// What the views that draw themselves draw from besides their layers.
+void addOwnLook(Hash& h, const LayerDelegate* d) {
+  if (const auto* v = dynamic_cast<const VisualEffectView*>(d)) {
+    h.add(static_cast<std::uint64_t>(v->material)).add(static_cast<std::uint64_t>(v->blendingMode));
+    h.add(static_cast<std::uint64_t>(v->state))
+        .add(static_cast<const void*>(v->maskImage().surface()));
+    const CapInsets& c = v->maskCapInsets();
+    h.add(c.top).add(c.left).add(c.bottom).add(c.right);
+  } else if (const auto* g = dynamic_cast<const GlassEffectView*>(d)) {
+    h.add(static_cast<std::uint64_t>(g->style)).add(g->cornerRadius).add(g->tintColor.has_value());
+    if (g->tintColor) h.add(*g->tintColor);
+  } else if (const auto* b = dynamic_cast<const Box*>(d)) {
+    h.add(static_cast<std::uint64_t>(b->boxType)).add(b->fillColor).add(b->borderColor);
+    h.add(b->borderWidth).add(b->cornerRadius);
+  }
+}
+
+// A layer and its sublayers at their presentation values.
+std::uint64_t layerKey(const Layer& layer, double now) {
+  Hash h;
+  addState(h, layer.presentation(now));
+  h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(layer.delegate()));
+  h.add(static_cast<std::uint64_t>(layer.sublayers().size()));
+  for (const auto& sub : layer.sublayers()) h.add(layerKey(*sub, now));
+  return h.value();
+}
+
+base::Rect boxUnder(const cairo_matrix_t& m, const base::Rect& r) {
+  if (r.isNull()) return r;
+  double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
+  double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (int i = 0; i < 4; ++i) {
+    cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
+    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
+    y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+// One hosting view's tree as last drawn.
+struct BackingStore::Tree {
+  struct Entry {
+    std::uint64_t key = 0;   // the node's own look, its children aside
+    std::uint32_t size = 1;  // entries in its subtree, itself included
+    base::Rect area;         // where the subtree draws, in the node's space
+    bool still = true;       // nothing in the subtree animates
+  };
+  // A moving layer's node, with its ancestors (root first, itself last).
+  struct Moving {
+    std::vector<const Node*> path;
+    std::uint64_t key = 0;
+    base::Rect area;
+  };
+  const HostingView* view = nullptr;
+  std::weak_ptr<const NativeView> alive;  // whether `view` still is
+  cairo_matrix_t toDevice{};
+  std::uint64_t updates = 0;
+  std::uint64_t stamp = 0;
+  bool animating = false;
+  std::vector<Entry> entries;  // preorder, under one entry for the roots
+  std::vector<Moving> moving;
+};
+
+namespace {
+
+using Tree = BackingStore::Tree;
+
+// Walks a tree in preorder, recording each node's look and drawn area and
+// comparing them with the walk before (entries at the same place); where a
+// node's own look differs, the old and new areas of its subtree are
+// damaged (in hosting space, through its ancestors' effects).
+class Walker {
+ public:
+  Walker(const RenderContext& rc, const Tree* before, Tree& after, std::vector<base::Rect>& damage)
+      : rc_(rc), before_(before), after_(after), damage_(damage) {}
+
+  void walkRoots(const std::vector<const Node*>& roots) {
+    const std::uint64_t key = Hash().add(static_cast<std::uint64_t>(roots.size())).value();
+    after_.entries.push_back({key, 1, base::Rect::null()});
+    const bool same = before_ && !before_->entries.empty() && before_->entries[0].key == key;
+    std::size_t was = same ? 1 : kNone;
+    base::Rect area = base::Rect::null();
+    for (const Node* r : roots) {
+      area = area.unionWith(walk(*r, was));
+      if (was != kNone) was += before_->entries[was].size;
+    }
+    after_.entries[0].size = static_cast<std::uint32_t>(after_.entries.size());
+    after_.entries[0].area = area;
+    if (before_ && !same)
+      damage_.push_back(
+          area.unionWith(before_->entries.empty() ? base::Rect::null() : before_->entries[0].area));
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  std::uint64_t ownKey(const Node& n) {
+    Hash h;
+    h.add(static_cast<const void*>(typeid(*n.element).name()));
+    if (n.element->isHidden()) return h.add(true).value();
+    h.add(rc_.frameOf(n));
+    const Params p = rc_.paramsOf(n);
+    for (int i = 0; i < p.count; ++i) h.add(p.v[i]);
+    scratch_.clear();
+    if (n.element->appendDrawKey(n, scratch_))
+      h.add(std::string_view(scratch_));
+    else
+      h.add(n.serial);
+    h.add(static_cast<std::uint64_t>(n.children.size()));
+    // What animates with time alone draws anew at every look.
+    const Slot* s = n.slot;
+    if (s &&
+        (s->frame.isRunning(rc_.now) || s->params.isRunning(rc_.now) || rc_.now < s->keyframeEnd))
+      h.add(rc_.now);
+    if (const Layer* l = n.element->movingLayer()) h.add(layerKey(*l, rc_.now));
+    return h.value();
+  }
+
+  base::Rect toHosting(base::Rect r) const {
+    for (auto it = stack_.rbegin(); it != stack_.rend() && !r.isNull(); ++it)
+      r = (*it)->element->mapDrawnArea(**it, rc_, r);
+    return r;
+  }
+
+  // Whether nothing in the subtree animates now (a kept view draws from its
+  // kept picture then, which may differ from drawing it in the last bit).
+  static bool isStill(const Node& n, double now) {
+    const Slot* s = n.slot;
+    return s && s->laidOut && !s->frame.isRunning(now) && !s->params.isRunning(now) &&
+           now >= s->keyframeEnd;
+  }
+
+  base::Rect walk(const Node& n, std::size_t was) {
+    const std::size_t at = after_.entries.size();
+    const std::uint64_t key = ownKey(n);
+    after_.entries.push_back({key, 1, base::Rect::null()});
+    bool same = was != kNone && before_->entries[was].key == key;
+    base::Rect inner = base::Rect::null();
+    stack_.push_back(&n);
+    std::size_t childWas = same ? was + 1 : kNone;
+    const bool outerStill = still_;
+    still_ = isStill(n, rc_.now);
+    for (const Node& c : n.children) {
+      inner = inner.unionWith(walk(c, childWas));
+      if (childWas != kNone) childWas += before_->entries[childWas].size;
+    }
+    after_.entries[at].still = still_;
+    if (same && n.element->keepsSubtree() && before_->entries[was].still != still_) same = false;
+    still_ = outerStill && still_;
+    if (n.element->movingLayer()) {
+      const Layer* layer = n.element->movingLayer();
+      after_.moving.push_back({stack_, layerKey(*layer, rc_.now), presentedArea(*layer, rc_.now)});
+    }
+    stack_.pop_back();
+    base::Rect area = base::Rect::null();
+    // What a node draws lies in its frame (with a margin for strokes and
+    // smoothing), but for a moving layer's.
+    if (!n.element->isHidden())
+      area = (n.element->movingLayer() ? base::Rect::null() : rc_.frameOf(n).insetBy(-3, -3))
+                 .unionWith(n.element->mapDrawnArea(n, rc_, inner));
+    after_.entries[at].size = static_cast<std::uint32_t>(after_.entries.size() - at);
+    after_.entries[at].area = area;
+    n.drawnArea = area;
+    n.drawnStamp = after_.stamp;
+    if (was != kNone && !same)
+      damage_.push_back(toHosting(area.unionWith(before_->entries[was].area)));
+    return area;
+  }
+
+  const RenderContext& rc_;
+  const Tree* before_;
+  Tree& after_;
+  std::vector<base::Rect>& damage_;
+  std::vector<const Node*> stack_;
+  std::string scratch_;
+  bool still_ = true;
+};
+
+// What a hosting view draws: its tree and the views going out.
+template <class F>
+void withTrees(const HostingView& view, double now, const F& f) {
+  const Node* root = view.rootNode();
+  const Graph& graph = view.graph();
+  RenderContext rc{nullptr, graph, now};
+  std::vector<const Node*> roots;
+  if (root) roots.push_back(root);
+  for (const Graph::Ghost& g : graph.ghosts) {
+    if (!g.params.isRunning(now)) continue;
+    rc.ghostParams[g.node.id] = g.params.value(now);
+    roots.push_back(&g.node);
+  }
+  f(rc, roots);
+}
+
+// Layers with the matrices they draw their bodies under, as drawLayerTree
+// places them.
+void collectLayers(const Layer& layer, double now, cairo_matrix_t m,
+                   std::vector<std::pair<const Layer*, std::uint64_t>>& looks,
+                   std::vector<std::pair<const HostingView*, cairo_matrix_t>>& hosts) {
+  const LayerState s = layer.presentation(now);
+  Hash h;
+  addState(h, s);
+  h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(layer.delegate()));
+  h.add(static_cast<std::uint64_t>(layer.sublayers().size()));
+  addOwnLook(h, layer.delegate());
+  looks.push_back({&layer, h.value()});
+  if (s.hidden || s.opacity <= 0) return;
+  cairo_matrix_translate(&m, s.position.x, s.position.y);
+  const Transform& t = s.transform;
+  cairo_matrix_translate(&m, t.translateX, t.translateY);
+  cairo_matrix_rotate(&m, t.rotation);
+  cairo_matrix_scale(&m, t.scaleX == 0 ? 1e-9 : t.scaleX, t.scaleY == 0 ? 1e-9 : t.scaleY);
+  const base::Rect b = s.bounds;
+  cairo_matrix_translate(&m, -(b.minX() + s.anchorPoint.x * b.width()),
+                         -(b.minY() + s.anchorPoint.y * b.height()));
+  if (layer.isGeometryFlipped()) {
+    cairo_matrix_translate(&m, 0, 2 * b.minY() + b.height());
+    cairo_matrix_scale(&m, 1, -1);
+  }
+  if (const auto* hosting = dynamic_cast<const HostingView*>(layer.delegate()))
+    hosts.push_back({hosting, m});
+  for (const auto& sub : layer.sublayers()) collectLayers(*sub, now, m, looks, hosts);
+}
+
+// Joins rectangles that overlap, so no pixel is drawn twice.
+void merge(std::vector<base::Rect>& rects) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < rects.size() && !joined; ++i)
+      for (std::size_t j = i + 1; j < rects.size(); ++j)
+        if (rects[i].intersects(rects[j])) {
+          rects[i] = rects[i].unionWith(rects[j]);
+          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+          break;
+        }
+  }
+}
+
+}  // namespace
+
+BackingStore::BackingStore() = default;
+BackingStore::~BackingStore() = default;
+
+void BackingStore::forget() {
+  picture_ = {};
+  layers_.clear();
+  trees_.clear();
+}
+
+double BackingStore::lastDamagedPixels() const {
+  double n = 0;
+  for (const auto& r : damage_) n += r.width() * r.height();
+  return n;
+}
+
+std::uint64_t BackingStore::movingLook(double now, bool& animating) const {
+  Hash h;
+  for (const Tree& t : trees_) {
+    // After a pass the nodes are gone (and the pass tells anyway).
+    if (t.alive.expired() || t.updates != t.view->updateCount()) continue;
+    for (const Tree::Moving& m : t.moving) {
+      const Layer* layer = m.path.back()->element->movingLayer();
+      h.add(layerKey(*layer, now));
+      for (const auto& key : layer->animationKeys())
+        if (const auto* a = layer->animation(key); a && now < a->endTime()) animating = true;
+    }
+  }
+  return h.value();
+}
+
+Bitmap BackingStore::draw(const Window& window, double scale,
+                          const std::function<void(cairo_t*)>& drawWindow) {
+  const double now = currentMediaTime();
+  const base::Size size = window.frame().size;
+  const int w = static_cast<int>(std::ceil(size.width * scale));
+  const int h = static_cast<int>(std::ceil(size.height * scale));
+  const auto& content = window.contentView();
+  if (content) content->layoutSubtreeIfNeeded();
+
+  const std::uint64_t windowKey = Hash()
+                                      .add(static_cast<std::uint64_t>(w))
+                                      .add(static_cast<std::uint64_t>(h))
+                                      .add(scale)
+                                      .add(window.isOpaque())
+                                      .add(window.backgroundColor())
+                                      .add(static_cast<const void*>(content.get()))
+                                      .value();
+  bool whole = !picture_ || windowKey != windowKey_ || scale != scale_;
+
+  // The layers, as drawWindowContent places the content: y up, in points.
+  std::vector<std::pair<const Layer*, std::uint64_t>> looks;
+  std::vector<std::pair<const HostingView*, cairo_matrix_t>> hosts;
+  if (content) {
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, scale, scale);
+    cairo_matrix_translate(&m, 0, size.height);
+    cairo_matrix_scale(&m, 1, -1);
+    collectLayers(*content->layer(), now, m, looks, hosts);
+  }
+  if (!whole) {
+    whole = looks.size() != layers_.size();
+    for (std::size_t i = 0; !whole && i < looks.size(); ++i)
+      whole = looks[i].first != layers_[i].layer || looks[i].second != layers_[i].key;
+  }
+  layers_.clear();
+  for (const auto& [layer, key] : looks) layers_.push_back({layer, key});
+
+  // The trees: walked again after a pass or while they animate; else only
+  // their moving layers are looked at.
+  std::vector<base::Rect> damage;
+  std::vector<Tree> trees;
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    const HostingView* view = hosts[i].first;
+    Tree* before =
+        !whole && i < trees_.size() && trees_[i].view == view && !trees_[i].alive.expired()
+            ? &trees_[i]
+            : nullptr;
+    const bool animating = view->isAnimating(now);
+    std::vector<base::Rect> local;
+    if (before && before->updates == view->updateCount() && !before->animating && !animating) {
+      Tree kept = std::move(*before);
+      kept.toDevice = hosts[i].second;
+      for (Tree::Moving& m : kept.moving) {
+        const Layer* layer = m.path.back()->element->movingLayer();
+        const std::uint64_t key = layerKey(*layer, now);
+        if (key == m.key) continue;
+        const base::Rect area = presentedArea(*layer, now);
+        // The area it left and the area it came to, through its ancestors;
+        // their drawn areas take the new place in (for skipping by).
+        base::Rect r = m.area.unionWith(area);
+        const Graph& graph = view->graph();
+        const RenderContext rc{nullptr, graph, now};
+        for (std::size_t k = m.path.size(); k-- > 0;) {
+          const Node& n = *m.path[k];
+          if (k + 1 < m.path.size()) r = n.element->mapDrawnArea(n, rc, r);
+          n.drawnArea = n.drawnArea.unionWith(r);
+        }
+        local.push_back(r);
+        m.key = key;
+        m.area = area;
+      }
+      trees.push_back(std::move(kept));
+    } else {
+      Tree after;
+      after.view = view;
+      after.alive = view->weak_from_this();
+      after.toDevice = hosts[i].second;
+      after.updates = view->updateCount();
+      after.animating = animating;
+      after.stamp = ++stamps_;
+      after.entries.reserve(before ? before->entries.size() : 256);
+      if (!before) whole = true;
+      withTrees(*view, now, [&](const RenderContext& rc, const std::vector<const Node*>& roots) {
+        Walker(rc, before, after, local).walkRoots(roots);
+      });
+      trees.push_back(std::move(after));
+    }
+    for (const base::Rect& r : local)
+      if (!r.isNull() && !r.isEmpty()) damage.push_back(boxUnder(hosts[i].second, r));
+  }
+  trees_ = std::move(trees);
+
+  const base::Rect all{0, 0, static_cast<double>(w), static_cast<double>(h)};
+  if (!whole) {
+    for (base::Rect& r : damage) r = r.integral().intersection(all);
+    std::erase_if(damage, [](const base::Rect& r) { return r.isNull() || r.isEmpty(); });
+    merge(damage);
+    double area = 0;
+    for (const auto& r : damage) area += r.width() * r.height();
+    // Most of it changed: one clip the size of the picture is cheaper.
+    whole = area > 0.6 * all.width() * all.height();
+  }
+
+  cairo_surface_t* target = whole || !picture_ ? nullptr : picture_.surfaceToChange();
+  if (!whole && !damage.empty() && !target) {
+    // A holder keeps the picture as it was: carry on in a copy.
+    Bitmap copy = Bitmap::create(w, h, scale);
+    cairo_t* c = cairo_create(copy.surface());
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(c, picture_.surface(), 0, 0);
+    cairo_paint(c);
+    cairo_destroy(c);
+    picture_ = std::move(copy);
+    target = picture_.surfaceToChange();
+  }
+  if (whole) {
+    damage = {all};
+    if (!picture_ || picture_.pixelWidth() != w || picture_.pixelHeight() != h ||
+        !(target = picture_.surfaceToChange())) {
+      picture_ = Bitmap::create(w, h, scale);
+      target = picture_.surfaceToChange();
+    }
+  }
+  windowKey_ = windowKey;
+  scale_ = scale;
+  damage_ = damage;
+  if (damage.empty() || !target) return picture_;
+
+  cairo_t* cr = cairo_create(target);
+  for (const auto& r : damage) cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_scale(cr, scale, scale);
+  // Views skip what lies outside the clip by the areas walked for it.
+  for (const Tree& t : trees_) t.view->cullStamp = whole ? 0 : t.stamp;
+  drawWindow(cr);
+  for (const Tree& t : trees_) t.view->cullStamp = 0;
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+  return picture_;
+}
+
+bool RenderContext::isVisible(const Node& n) const {
+  if (n.drawnStamp != cullStamp) return true;
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  return n.drawnArea.intersects({x0, y0, x1 - x0, y1 - y0});
+}
+
+}  // namespace ui

@@ -1,0 +1,171 @@
+// A window keeps its picture and redraws only what changed: after each
+// change (a badge, a hover and its animation, a moving layer, a resize, a
+// scale change) the picture drawn from damaged rectangles is the same, pixel
+// for pixel, as the window drawn whole, and a small change redraws a small
+// part; a picture handed out never changes afterwards.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/scheduler.h"
+#include "sample_tile.h"
+#include "ui/backing_store.h"
+#include "ui/hosting_view.h"
+#include "ui/layer.h"
+#include "ui/layer_view.h"
+#include "ui/renderer.h"
+#include "ui/window.h"
+
+namespace ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TileInputs {
+  int index = 0;
+  std::optional<std::string> badge;
+  friend bool operator==(const TileInputs&, const TileInputs&) = default;
+};
+
+Bitmap copyOf(const Bitmap& b) {
+  Bitmap out = Bitmap::create(b.pixelWidth(), b.pixelHeight(), b.scale());
+  cairo_t* cr = cairo_create(out.surface());
+  cairo_set_source_surface(cr, b.surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(out.surface());
+  return out;
+}
+
+// The first pixel where two pictures differ, if any.
+std::optional<std::pair<int, int>> firstDifference(const Bitmap& a, const Bitmap& b) {
+  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return {{-1, -1}};
+  for (int y = 0; y < a.pixelHeight(); ++y)
+    for (int x = 0; x < a.pixelWidth(); ++x)
+      if (a.rawPixel(x, y) != b.rawPixel(x, y)) return {{x, y}};
+  return std::nullopt;
+}
+
+class BackingStoreTest : public testing::Test {
+ protected:
+  BackingStoreTest() {
+    glow_->setBounds({0, 0, 60, 60});
+    glow_->setContents(Bitmap::solid({60, 60}, Color::white(1, 0.5), 2));
+    glow_->setPosition({40, 30});
+    host_ = std::make_shared<HostingView>([this] { return body(); });
+    window_.setFrame({0, 0, 420, 64});
+    window_.setOpaque(false);
+    window_.setContentView(host_);
+    window_.orderFrontRegardless();
+    scheduler_.advanceBy(0s);
+  }
+
+  View body() const {
+    std::vector<View> tiles;
+    for (int i = 0; i < 6; ++i)
+      tiles.push_back(Memo<TileInputs>({i, badges_[i]}, [](const TileInputs& in) {
+        return sample::Tile(
+            {.icon = Bitmap::solid({40, 40}, Color::rgb(0.1 * in.index, 0.5, 0.8), 2),
+             .name = "Tile " + std::to_string(in.index),
+             .frontmost = in.index == 1,
+             .badge = in.badge});
+      }));
+    return HStack({.spacing = 4}, tiles)
+        .padding(EdgeInsets::horizontal(8))
+        .frame(FrameSpec{.maxWidth = infinity, .maxHeight = infinity})
+        .background(LayerView(glow_).clipped())
+        .background(RoundedRectangle(12).fill(Color::white(0.9, 0.8)));
+  }
+
+  base::Point tile(int i) const {
+    return window_.findAccessible("Tile " + std::to_string(i))->center();
+  }
+
+  base::Scheduler scheduler_;
+  Window window_{"bar"};
+  std::shared_ptr<HostingView> host_;
+  std::shared_ptr<Layer> glow_ = Layer::make();
+  std::vector<std::optional<std::string>> badges_ = std::vector<std::optional<std::string>>(6);
+};
+
+TEST_F(BackingStoreTest, DrawingDamagedRectanglesEqualsDrawingWhole) {
+  // How much of the picture a step redraws, at most (whole: all of it).
+  constexpr double kWhole = -1, kSmall = 0.25, kAny = 1;
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+    double scale = 2;
+    double redrawn = kSmall;
+  };
+  const std::vector<Step> steps = {
+      {"nothing", [] {}, 2, 0},
+      {"badge", [&] { badges_[2] = "3", host_->invalidate(); }},
+      {"badge again", [&] { badges_[2] = "12", host_->invalidate(); }},
+      {"hover", [&] { window_.mouseMoved(tile(4)); }},
+      {"hover animates", [&] { scheduler_.advanceBy(60ms); }},
+      {"hover settles", [&] { scheduler_.advanceBy(2s); }},
+      {"glow moves",
+       [&] {
+         glow_->setPosition({70, 26});
+       }},
+      {"glow moves a little",
+       [&] {
+         glow_->setPosition({123.5, 21.25});
+       }},
+      {"glow fades",
+       [&] {
+         glow_->setOpacity(0.2);
+         glow_->add(BasicAnimation("opacity", 1.0, std::nullopt, 0.3), "fade");
+         scheduler_.advanceBy(100ms);
+       }},
+      {"glow faded", [&] { scheduler_.advanceBy(1s); }},
+      // Leaving eases every view a moment: what animates is redrawn.
+      {"hover leaves",
+       [&] {
+         window_.mouseMoved({5, 100});
+       },
+       2, kAny},
+      {"left", [&] { scheduler_.advanceBy(2s); }},
+      {"resize",
+       [&] {
+         window_.setFrame({0, 0, 380, 64});
+       },
+       2, kWhole},
+      {"scale", [] {}, 1, kWhole},
+      {"badge at scale 1", [&] { badges_[0] = "1", host_->invalidate(); }, 1},
+  };
+  Bitmap held = renderWindow(window_, 2);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const Bitmap heldCopy = copyOf(held);
+    step.change();
+    scheduler_.advanceBy(0s);
+    const Bitmap drawn = renderWindow(window_, step.scale);
+    const double damaged = window_.backingStore().lastDamagedPixels();
+    BackingStore fresh;
+    const Bitmap whole =
+        fresh.draw(window_, step.scale, [&](cairo_t* cr) { drawWindowContent(cr, window_); });
+    EXPECT_EQ(firstDifference(drawn, whole), std::nullopt);
+    // What a holder has does not change.
+    EXPECT_EQ(firstDifference(held, heldCopy), std::nullopt);
+    const double all = static_cast<double>(drawn.pixelWidth()) * drawn.pixelHeight();
+    if (step.redrawn == kWhole) {
+      EXPECT_EQ(damaged, all);
+    } else {
+      EXPECT_LE(damaged, step.redrawn * all);
+      if (step.redrawn > 0) {
+        EXPECT_GT(damaged, 0);
+      }
+    }
+    held = drawn;
+  }
+}
+
+}  // namespace
+}  // namespace ui
