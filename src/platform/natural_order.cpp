@@ -71,9 +71,8 @@ void appendNaturalSortKey(std::string_view name, std::string& keys) {
     keys.append(name);
     return;
   }
-  // UTF-16 on the stack (a file name fits), then the key straight into the
-  // buffer's tail: no allocation but the buffer's own growth.
-  // A UTF-8 text never has more UTF-16 units than bytes.
+  // UTF-16 on the stack (a file name fits: UTF-8 never has fewer bytes than
+  // UTF-16 units), then the key straight into the buffer's tail.
   UChar stackText[256];
   std::u16string longText;
   UChar* text = stackText;
