@@ -1,5 +1,6 @@
 #include "files/file_url.h"
 
+#include <array>
 #include <cctype>
 #include <string_view>
 #include <vector>
@@ -41,25 +42,39 @@ std::string unescaped(std::string_view text) {
   return out;
 }
 
-bool isKept(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-         c == '-' || c == '.' || c == '_' || c == '~';
+// The bytes a path keeps as they are; every other byte is escaped.
+constexpr auto kKept = [] {
+  std::array<bool, 256> kept{};
+  for (int c = 0; c < 256; ++c)
+    kept[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+  return kept;
+}();
+
+std::size_t escapeCount(std::string_view path) {
+  std::size_t escapes = 0;
+  for (const unsigned char c : path) escapes += kKept[c] ? 0 : 1;
+  return escapes;
 }
 
-std::string escaped(std::string_view path) {
+// `path`, with `escapes` bytes to escape, percent-escaped onto `out`.
+void appendEscaped(std::string_view path, std::size_t escapes, std::string& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(path.size() + 8);
-  for (unsigned char c : path) {
-    if (isKept(c)) {
-      out += static_cast<char>(c);
+  if (escapes == 0) {
+    out.append(path);
+    return;
+  }
+  std::size_t at = out.size();
+  out.resize(at + path.size() + 2 * escapes);
+  for (const unsigned char c : path) {
+    if (kKept[c]) {
+      out[at++] = static_cast<char>(c);
     } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out[at++] = '%';
+      out[at++] = kHex[c >> 4];
+      out[at++] = kHex[c & 15];
     }
   }
-  return out;
 }
 
 // The path part of an absolute URL: after the scheme and the authority,
@@ -92,15 +107,21 @@ std::optional<FileURL> FileURL::parse(const std::string& text) {
 }
 
 FileURL FileURL::fromPath(const std::string& path, bool isDirectory) {
-  std::string text = std::string(kFileScheme) + escaped(path);
+  std::string text(kFileScheme);
+  appendEscaped(path, escapeCount(path), text);
   if (isDirectory && (text.empty() || text.back() != '/')) text += '/';
   return FileURL{text};
 }
 
 FileURL FileURL::appending(std::string_view name, bool isDirectory) const {
-  std::string text = absoluteString;
-  if (text.empty() || text.back() != '/') text += '/';
-  text += escaped(name);
+  // One allocation: the escaped name's length is known before the copy.
+  const bool needsSlash = absoluteString.empty() || absoluteString.back() != '/';
+  const std::size_t escapes = escapeCount(name);
+  std::string text;
+  text.reserve(absoluteString.size() + needsSlash + name.size() + 2 * escapes + isDirectory);
+  text += absoluteString;
+  if (needsSlash) text += '/';
+  appendEscaped(name, escapes, text);
   if (isDirectory) text += '/';
   return FileURL{std::move(text)};
 }

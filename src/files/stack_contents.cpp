@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/main_thread.h"
 #include "platform/files.h"
@@ -36,6 +39,103 @@ std::optional<base::Date> dateFor(StackArrangement a, const platform::FileResour
   return std::nullopt;
 }
 
+// One entry's place in a sort by name: the first sixteen bytes of its
+// collation key as two big-endian numbers, which decide most comparisons
+// without leaving the array, and where the whole key lies in the buffer.
+struct NameRecord {
+  std::uint64_t head;
+  std::uint64_t next;
+  std::uint32_t offset;
+  std::uint32_t length;
+  std::uint32_t group;  // the rank of the entry's kind when sorting by kind
+  std::uint32_t index;  // in the listing: ties keep the listing's order
+};
+
+// Eight bytes of a key from `from` on as a big-endian number. Keys hold no
+// zero bytes, so a short key padded with zeros still sorts before every
+// longer key it begins.
+std::uint64_t keyBytes(const char* key, std::size_t length, std::size_t from) {
+  std::uint64_t bytes = 0;
+  for (std::size_t i = from; i < from + 8; ++i)
+    bytes = (bytes << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
+  return bytes;
+}
+
+void prefetchEntry(const platform::FileResources& r) {
+  const char* const at = reinterpret_cast<const char*>(&r);
+  for (std::size_t line = 0; line < sizeof r; line += 64) __builtin_prefetch(at + line);
+}
+
+// The ranks of the entries' kinds: kinds that collate equal share a rank, so
+// that their files keep the name order between them.
+template <class KindOf>
+std::vector<std::uint32_t> kindRanks(std::size_t count, KindOf kindOf) {
+  std::unordered_map<std::string_view, std::uint32_t> distinct;
+  std::vector<std::uint32_t> ranks(count);
+  for (std::size_t i = 0; i < count; ++i)
+    ranks[i] =
+        distinct.try_emplace(kindOf(i), static_cast<std::uint32_t>(distinct.size())).first->second;
+  std::vector<std::pair<std::string, std::uint32_t>> keys;  // key, distinct index
+  for (const auto& [kind, at] : distinct) keys.emplace_back(platform::naturalSortKey(kind), at);
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::uint32_t> rankOf(keys.size());
+  std::uint32_t rank = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0 && keys[i].first != keys[i - 1].first) ++rank;
+    rankOf[keys[i].second] = rank;
+  }
+  for (std::uint32_t& r : ranks) r = rankOf[r];
+  return ranks;
+}
+
+// The order of `count` entries under `arrangement`, as indexes into them;
+// `nameOf`, `kindOf` and `dateOf` read an entry's facts.
+template <class NameOf, class KindOf, class DateOf>
+std::vector<std::uint32_t> sortedOrder(StackArrangement arrangement, std::size_t count,
+                                       NameOf nameOf, KindOf kindOf, DateOf dateOf) {
+  std::vector<std::uint32_t> order(count);
+  if (isDateArrangement(arrangement)) {
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return dateOf(a).value_or(kDistantPast) > dateOf(b).value_or(kDistantPast);
+    });
+    return order;
+  }
+  // One collation key per name, all in one buffer, instead of collating on
+  // every comparison: the same order, a fraction of the work.
+  const std::vector<std::uint32_t> ranks = arrangement == StackArrangement::kind
+                                               ? kindRanks(count, kindOf)
+                                               : std::vector<std::uint32_t>();
+  std::string keys;
+  keys.reserve(count * 32);
+  std::vector<NameRecord> records(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t offset = keys.size();
+    platform::appendNaturalSortKey(nameOf(i), keys);
+    const std::size_t length = keys.size() - offset;
+    const char* key = keys.data() + offset;
+    records[i] = {keyBytes(key, length, 0),           keyBytes(key, length, 8),
+                  static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length),
+                  ranks.empty() ? 0u : ranks[i],      static_cast<std::uint32_t>(i)};
+  }
+  const char* const base = keys.data();
+  std::sort(records.begin(), records.end(), [base](const NameRecord& a, const NameRecord& b) {
+    if (a.group != b.group) return a.group < b.group;
+    if (a.head != b.head) return a.head < b.head;
+    if (a.next != b.next) return a.next < b.next;
+    // Equal so far: both keys are longer than sixteen bytes, or equal.
+    if (a.length > 16 && b.length > 16) {
+      const std::size_t common = std::min(a.length, b.length) - 16;
+      if (const int c = std::memcmp(base + a.offset + 16, base + b.offset + 16, common); c != 0)
+        return c < 0;
+    }
+    if (a.length != b.length) return a.length < b.length;
+    return a.index < b.index;
+  });
+  for (std::size_t i = 0; i < count; ++i) order[i] = records[i].index;
+  return order;
+}
+
 }  // namespace
 
 std::vector<StackFile> stackFiles(const StackItem& stack) {
@@ -48,11 +148,29 @@ std::vector<StackFile> stackFiles(const StackItem& stack) {
   auto listing =
       platform::Platform::current().fileSystem().contentsOfDirectory(stack.url.path(), keys);
   if (!listing) return {};
+  std::vector<platform::FileResources>& entries = *listing;
+  const auto dateOf = [&](std::size_t i) {
+    const platform::FileResources& r = entries[i];
+    return r.valuesRead ? dateFor(a, r) : std::nullopt;
+  };
+  const std::vector<std::uint32_t> order = sortedOrder(
+      a, entries.size(), [&](std::size_t i) -> std::string_view { return entries[i].name; },
+      [&](std::size_t i) -> std::string_view { return entries[i].localizedTypeDescription; },
+      dateOf);
+  // The files made in their sorted order, names moved, not copied. The
+  // entries are read out of order: each is fetched a few files ahead.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t at = 0; at < std::min(kAhead, order.size()); ++at)
+    prefetchEntry(entries[order[at]]);
   std::vector<StackFile> files;
-  files.reserve(listing->size());
+  files.reserve(entries.size());
   const FileURL folder = FileURL::fromPath(stack.url.path(), true);
-  for (platform::FileResources& r : *listing) {
-    StackFile f;
+  for (std::size_t at = 0; at < order.size(); ++at) {
+    if (at + kAhead < order.size()) prefetchEntry(entries[order[at + kAhead]]);
+    if (at + kAhead / 2 < order.size())
+      __builtin_prefetch(entries[order[at + kAhead / 2]].name.data());
+    platform::FileResources& r = entries[order[at]];
+    StackFile& f = files.emplace_back();
     f.url = folder.appending(r.name, r.isDirectory);
     f.fileName = std::move(r.name);
     if (r.valuesRead) {
@@ -60,9 +178,7 @@ std::vector<StackFile> stackFiles(const StackItem& stack) {
       f.date = dateFor(a, r);
       if (r.isRegularFile) f.size = r.fileSize;
     }
-    files.push_back(std::move(f));
   }
-  sortStackFiles(a, files);
   return files;
 }
 
@@ -75,30 +191,11 @@ bool areInIncreasingOrder(StackArrangement arrangement, const StackFile& a, cons
 }
 
 void sortStackFiles(StackArrangement arrangement, std::vector<StackFile>& files) {
-  if (isDateArrangement(arrangement)) {
-    std::stable_sort(files.begin(), files.end(), [arrangement](const auto& a, const auto& b) {
-      return areInIncreasingOrder(arrangement, a, b);
-    });
-    return;
-  }
-  // One collation key per name (and kind) instead of collating on every
-  // comparison: the same order, a fraction of the work for a long folder.
-  // The keys are sorted by index, ties kept in the listing's order.
-  const bool byKind = arrangement == StackArrangement::kind;
-  std::vector<std::string> names(files.size()), kinds(byKind ? files.size() : 0);
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    names[i] = platform::naturalSortKey(files[i].fileName);
-    if (byKind) kinds[i] = platform::naturalSortKey(files[i].kind);
-  }
-  std::vector<std::uint32_t> order(files.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    // Kinds that differ as strings but collate equal keep the name order.
-    if (byKind && files[a].kind != files[b].kind && kinds[a] != kinds[b])
-      return kinds[a] < kinds[b];
-    if (const int c = names[a].compare(names[b]); c != 0) return c < 0;
-    return a < b;
-  });
+  const std::vector<std::uint32_t> order = sortedOrder(
+      arrangement, files.size(),
+      [&](std::size_t i) -> std::string_view { return files[i].fileName; },
+      [&](std::size_t i) -> std::string_view { return files[i].kind; },
+      [&](std::size_t i) { return files[i].date; });
   std::vector<StackFile> sorted;
   sorted.reserve(files.size());
   for (const std::uint32_t i : order) sorted.push_back(std::move(files[i]));

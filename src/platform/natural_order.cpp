@@ -1,13 +1,13 @@
 #include "platform/natural_order.h"
 
 #include <unicode/ucol.h>
-#include <unicode/uiter.h>
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -65,23 +65,68 @@ int localizedStandardCompare(std::string_view a, std::string_view b) {
   return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
-std::string naturalSortKey(std::string_view name) {
+void appendNaturalSortKey(std::string_view name, std::string& keys) {
   const UCollator* c = collator();
-  if (!c) return std::string(name);
-  // Straight from the UTF-8 bytes, in parts, into a buffer on the stack:
-  // no UTF-16 copy and, for usual names, one allocation.
-  UCharIterator text;
-  uiter_setUTF8(&text, name.data(), static_cast<int32_t>(name.size()));
-  uint32_t state[2] = {0, 0};
-  std::string key;
-  uint8_t part[256];
-  for (;;) {
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = ucol_nextSortKeyPart(c, &text, state, part, sizeof part, &status);
-    if (U_FAILURE(status)) return std::string(name);
-    key.append(reinterpret_cast<const char*>(part), static_cast<std::size_t>(n));
-    if (n < static_cast<int32_t>(sizeof part)) break;
+  if (!c) {
+    keys.append(name);
+    return;
   }
+  // UTF-16 on the stack (a file name fits: UTF-8 never has fewer bytes than
+  // UTF-16 units), then the key straight into the buffer's tail.
+  UChar stackText[256];
+  std::u16string longText;
+  UChar* text = stackText;
+  std::size_t capacity = std::size(stackText);
+  if (name.size() > capacity) {
+    longText.resize(name.size());
+    text = reinterpret_cast<UChar*>(longText.data());
+    capacity = longText.size();
+  }
+  // ASCII widened in place; ICU converts from the first other byte on.
+  std::size_t ascii = 0;
+  while (ascii < name.size() && static_cast<unsigned char>(name[ascii]) < 0x80) {
+    text[ascii] = static_cast<UChar>(name[ascii]);
+    ++ascii;
+  }
+  int32_t length = static_cast<int32_t>(ascii);
+  if (ascii < name.size()) {
+    int32_t rest = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(text + ascii, static_cast<int32_t>(capacity - ascii), &rest,
+                         name.data() + ascii, static_cast<int32_t>(name.size() - ascii), 0xFFFD,
+                         nullptr, &status);
+    if (U_FAILURE(status)) {
+      keys.append(name);
+      return;
+    }
+    length += rest;
+  }
+  const std::size_t start = keys.size();
+  // Most keys need about four bytes a character; a longer one is made again.
+  std::size_t room = static_cast<std::size_t>(length) * 4 + 32;
+  for (;;) {
+    if (keys.capacity() < start + room) keys.reserve(std::max(keys.capacity() * 2, start + room));
+    keys.resize(start + room);
+    // The length returned counts the key's terminating zero byte.
+    const auto needed = static_cast<std::size_t>(
+        ucol_getSortKey(c, text, length, reinterpret_cast<uint8_t*>(keys.data() + start),
+                        static_cast<int32_t>(room)));
+    if (needed == 0) {
+      keys.resize(start);
+      keys.append(name);
+      return;
+    }
+    if (needed <= room) {
+      keys.resize(start + needed - 1);
+      return;
+    }
+    room = needed;
+  }
+}
+
+std::string naturalSortKey(std::string_view name) {
+  std::string key;
+  appendNaturalSortKey(name, key);
   return key;
 }
 

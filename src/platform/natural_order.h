@@ -20,6 +20,8 @@ int localizedStandardCompare(std::string_view a, std::string_view b);
 // A key whose byte order (std::string's <) is the order above: made once per
 // name, it lets a long list sort without collating on every comparison.
 std::string naturalSortKey(std::string_view name);
+// The same key appended to `keys`, so that many keys share one buffer.
+void appendNaturalSortKey(std::string_view name, std::string& keys);
 
 // The Unicode case folding of a UTF-8 text: two names equal without regard
 // to case have equal foldings ("Ärger", "ärger").

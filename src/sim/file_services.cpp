@@ -99,31 +99,34 @@ std::optional<std::vector<platform::FileResources>> SimFileSystem::contentsOfDir
   if (!dir) return std::nullopt;
   const int dirFD = ::dirfd(dir.get());
   std::vector<platform::FileResources> out;
+  // A folder's size is about twenty bytes an entry on a memory file system
+  // and more elsewhere: room for all without moving them as the list grows.
+  if (struct stat folderStatus{}; ::fstat(dirFD, &folderStatus) == 0)
+    out.reserve(static_cast<std::size_t>(std::clamp<off_t>(folderStatus.st_size / 20, 0, 1 << 20)));
   const std::string prefix = folder.empty() || folder.back() != '/' ? folder + "/" : folder;
+  const bool creation = keys.creationDate || keys.addedToDirectoryDate;
+  const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | (creation ? STATX_BTIME : 0u);
   while (const dirent* entry = ::readdir(dir.get())) {
     if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
-    platform::FileResources r;
+    platform::FileResources& r = out.emplace_back();
     r.name = entry->d_name;
     struct statx st {};
-    const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
-    if (::statx(dirFD, entry->d_name, AT_SYMLINK_NOFOLLOW, mask, &st) == 0) {
-      r.valuesRead = true;
-      r.isDirectory = S_ISDIR(st.stx_mode);
-      r.isRegularFile = S_ISREG(st.stx_mode);
-      r.isSymbolicLink = S_ISLNK(st.stx_mode);
-      r.fileSize = static_cast<std::int64_t>(st.stx_size);
-      if (st.stx_mask & STATX_MTIME) r.contentModificationDate = dateOf(st.stx_mtime);
-      if (keys.creationDate || keys.addedToDirectoryDate) {
-        const std::string path = prefix + r.name;
-        r.creationDate = simulatedDate(path, kCreationDateAttribute);
-        if (!r.creationDate && (st.stx_mask & STATX_BTIME)) r.creationDate = dateOf(st.stx_btime);
-      }
+    if (::statx(dirFD, entry->d_name, AT_SYMLINK_NOFOLLOW, mask, &st) != 0) continue;
+    r.valuesRead = true;
+    r.isDirectory = S_ISDIR(st.stx_mode);
+    r.isRegularFile = S_ISREG(st.stx_mode);
+    r.isSymbolicLink = S_ISLNK(st.stx_mode);
+    r.fileSize = static_cast<std::int64_t>(st.stx_size);
+    if (st.stx_mask & STATX_MTIME) r.contentModificationDate = dateOf(st.stx_mtime);
+    if (creation) {
+      const std::string path = prefix + r.name;
+      r.creationDate = simulatedDate(path, kCreationDateAttribute);
+      if (!r.creationDate && (st.stx_mask & STATX_BTIME)) r.creationDate = dateOf(st.stx_btime);
       if (keys.addedToDirectoryDate)
-        r.addedToDirectoryDate = simulatedDate(prefix + r.name, kAddedDateAttribute);
-      if (keys.localizedTypeDescription)
-        r.localizedTypeDescription = kindOf(r.name, r.isDirectory, r.isSymbolicLink);
+        r.addedToDirectoryDate = simulatedDate(path, kAddedDateAttribute);
     }
-    out.push_back(std::move(r));
+    if (keys.localizedTypeDescription)
+      r.localizedTypeDescription = kindOf(r.name, r.isDirectory, r.isSymbolicLink);
   }
   return out;
 }

@@ -8,6 +8,7 @@
 
 #include "files/stack_contents.h"
 #include "files_fixture.h"
+#include "platform/natural_order.h"
 
 namespace strandle {
 namespace {
@@ -88,6 +89,66 @@ TEST_F(StackContentsTest, ByKindGroupsKindsThenNamesByValue) {
             (std::vector<std::string>{"Photos", "Report 2.pdf", "Report 10.pdf", "notes.txt"}));
   EXPECT_EQ(files[0].kind, "Folder");
   EXPECT_EQ(files[1].kind, "PDF document");
+}
+
+// The sort compares the first bytes of each name's collation key in place
+// and the rest only for names that begin alike: names that differ far in,
+// only by an accent or case, or that begin one another must still come out
+// in the collation's order, equal ones in the order given.
+TEST(StackSortTest, NamesThatBeginAlikeSortAsTheyCollate) {
+  const std::string stem = "Quarterly report for the northern region";
+  const std::string longName(300, 'x');  // longer than any name on disk
+  const std::vector<std::string> names = {
+      stem + " 10.pdf",
+      stem + " 2.pdf",
+      stem + ".pdf",
+      "quarterly report for the northern region 2.pdf",
+      stem + " 2.pdf.zip",
+      "Quarterly report for the northern r\u00E9gion 2.pdf",
+      longName + "b",
+      longName + "a",
+      longName,
+      "a",
+      "\u00E1",
+      "A",
+      "7",
+      "007",
+      "bad \xff name",
+      "bad \xfe name",
+  };
+  std::vector<StackFile> files;
+  for (const std::string& name : names)
+    files.push_back({FileURL::fromPath("/x/" + name), name, "", std::nullopt, std::nullopt});
+  std::vector<std::string> expected = names;
+  std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+    return platform::localizedStandardCompare(a, b) < 0;
+  });
+  sortStackFiles(StackArrangement::name, files);
+  std::vector<std::string> sorted;
+  for (const auto& f : files) sorted.push_back(f.fileName);
+  EXPECT_EQ(sorted, expected);
+  // Equal names keep the order they were given in.
+  const auto at = [&](const std::string& name) {
+    return std::find(sorted.begin(), sorted.end(), name) - sorted.begin();
+  };
+  EXPECT_LT(at(stem + " 2.pdf"), at("quarterly report for the northern region 2.pdf"));
+  EXPECT_LT(at("a"), at("A"));
+  EXPECT_LT(at("7"), at("007"));
+}
+
+// Kinds that differ only in case collate equal: their files go by name.
+TEST(StackSortTest, KindsThatCollateEqualKeepTheNameOrder) {
+  std::vector<StackFile> files;
+  for (const auto& [name, kind] :
+       std::vector<std::pair<std::string, std::string>>{{"b.pdf", "PDF document"},
+                                                        {"Photos", "Folder"},
+                                                        {"a.pdf", "pdf document"},
+                                                        {"c.pdf", "PDF document"}})
+    files.push_back({FileURL::fromPath("/x/" + name), name, kind, std::nullopt, std::nullopt});
+  sortStackFiles(StackArrangement::kind, files);
+  std::vector<std::string> sorted;
+  for (const auto& f : files) sorted.push_back(f.fileName);
+  EXPECT_EQ(sorted, (std::vector<std::string>{"Photos", "a.pdf", "b.pdf", "c.pdf"}));
 }
 
 TEST_F(StackContentsTest, AnEmptyOrMissingFolderHasNoSections) {
