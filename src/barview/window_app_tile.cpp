@@ -16,13 +16,16 @@
 
 namespace strandle {
 
-ui::View BarView::windowAppTile(const DockItem& item, const DisplayGroup& group) const {
+ui::View BarView::windowAppTile(const DockItem& item,
+                                const std::shared_ptr<const DisplayGroup>& group) const {
   const BarView self = *this;
+  // The item lives in the group the closures hold.
+  const DockItem* in = &item;
   return appTile(item, DockItemView::Style::large, false, group)
       .onGeometryChange(
-          [self, group, item](base::Rect f) { self.windowAppTileMoved(f, group, item); })
-      .onDisappear([self, group, item] { self.windowAppTileGone(group, item); })
-      .matchedGeometryEffect(flightIdentity(item, group), runningIcons_);
+          [self, group, in](base::Rect f) { self.windowAppTileMoved(f, *group, *in); })
+      .onDisappear([self, group, in] { self.windowAppTileGone(*group, *in); })
+      .matchedGeometryEffect(flightIdentity(item, *group), runningIcons_);
 }
 
 void BarView::windowAppTileMoved(base::Rect frame, const DisplayGroup& group,

@@ -97,7 +97,7 @@ class MatchedElement final : public Modifier {
  public:
   MatchedElement(View c, std::string key) : Modifier(std::move(c)), key_(std::move(key)) {}
   std::string kind() const override { return "MatchedGeometry"; }
-  const std::string& key() const { return key_; }
+  const std::string* matchedKey() const override { return &key_; }
   void describePresentation(const Node& n, const Graph& g, double now,
                             std::string& line) const override {
     auto it = g.slots.find(n.id);
@@ -233,14 +233,5 @@ View View::keyframeAnimator(double initial, Key trigger, KeyframeTrack track,
   return make<KeyframeElement>(*this, initial, std::move(trigger), std::move(track),
                                std::move(apply));
 }
-
-namespace detail {
-
-const std::string* matchedKey(const Element& e) {
-  if (const auto* m = dynamic_cast<const MatchedElement*>(&e)) return &m->key();
-  return nullptr;
-}
-
-}  // namespace detail
 
 }  // namespace ui
