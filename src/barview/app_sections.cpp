@@ -171,16 +171,10 @@ bool BarView::isLeavingWindowApps(const DockItem& item) const {
 
 ui::View BarView::backgroundSection() const {
   std::vector<ui::View> cells;
-  for (const DockItem& item : store_->backgroundItems.get()) {
-    const bool inFlight =
-        isLeavingWindowApps(item) || (bouncer_ && bouncer_->airborne->count("running::" + item.id));
-    const BarView self = *this;
-    cells.push_back(
-        appTile(item, DockItemView::Style::small, false, nullptr)
-            .onGeometryChange([self, item](base::Rect f) { self.backgroundTileMoved(f, item); })
-            .matchedGeometryEffect(inFlight ? item.id + "@flight" : item.id, runningIcons_)
-            .id(item.id));
-  }
+  // Each tile reports its frame and moves under its running identity
+  // itself (runningAppTile).
+  for (const DockItem& item : store_->backgroundItems.get())
+    cells.push_back(appTile(item, DockItemView::Style::small, false, nullptr).id(item.id));
   return twoRowGrid(barsize::gridRow(height()), std::move(cells))
       .accessibilityIdentifier("backgroundApps");
 }

@@ -58,6 +58,9 @@ struct BarView::TileInputs {
   base::Rect barFrame;
   const IconBouncer* bouncer = nullptr;
   bool hasState = false;
+  // The identity a window-app or background tile's icon moves under
+  // between sections.
+  std::string matchedId;
   friend bool operator==(const TileInputs&, const TileInputs&) = default;
 };
 
@@ -121,12 +124,37 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
       .barFrame = barFrame_,
       .bouncer = bouncer_.get(),
       .hasState = state_.has_value(),
+      .matchedId = {},
   };
   if (pins)
     return ui::Memo<TileInputs>(
         std::move(inputs), [self = *this](const TileInputs& in) { return self.builtAppTile(in); });
-  return ui::Memo<TileInputs>(
-      std::move(inputs), [self = *this](const TileInputs& in) { return self.badgedAppTile(in); });
+  if (g) {
+    inputs.matchedId = flightIdentity(item, *g);
+  } else {
+    const bool inFlight =
+        isLeavingWindowApps(item) || (bouncer_ && bouncer_->airborne->count("running::" + item.id));
+    inputs.matchedId = inFlight ? item.id + "@flight" : item.id;
+  }
+  return ui::Memo<TileInputs>(std::move(inputs), [self = *this](const TileInputs& in) {
+    return self.runningAppTile(in, self.badgedAppTile(in));
+  });
+}
+
+// A window-app or background tile reports its frame and moves its icon
+// under its running identity; kept with the tile while its inputs stay.
+ui::View BarView::runningAppTile(const TileInputs& in, ui::View tile) const {
+  const BarView self = *this;
+  if (const auto& group = in.group.group)
+    return tile
+        .onGeometryChange([self, group, item = in.item](base::Rect f) {
+          self.windowAppTileMoved(f, *group, item);
+        })
+        .onDisappear([self, group, item = in.item] { self.windowAppTileGone(*group, item); })
+        .matchedGeometryEffect(in.matchedId, runningIcons_);
+  return tile
+      .onGeometryChange([self, item = in.item](base::Rect f) { self.backgroundTileMoved(f, item); })
+      .matchedGeometryEffect(in.matchedId, runningIcons_);
 }
 
 // The tile reads its badge itself and watches only its own: a new badge is a

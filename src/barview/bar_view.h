@@ -112,6 +112,7 @@ class BarView {
   struct TileInputs;
   ui::View builtAppTile(const TileInputs& in) const;
   ui::View badgedAppTile(const TileInputs& in) const;
+  ui::View runningAppTile(const TileInputs& in, ui::View tile) const;
   // The running-dot colour of a display (none: no display).
   ui::Color dotColor(std::optional<std::uint32_t> display) const;
 

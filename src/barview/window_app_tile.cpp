@@ -18,14 +18,9 @@ namespace strandle {
 
 ui::View BarView::windowAppTile(const DockItem& item,
                                 const std::shared_ptr<const DisplayGroup>& group) const {
-  const BarView self = *this;
-  // The item lives in the group the closures hold.
-  const DockItem* in = &item;
-  return appTile(item, DockItemView::Style::large, false, group)
-      .onGeometryChange(
-          [self, group, in](base::Rect f) { self.windowAppTileMoved(f, *group, *in); })
-      .onDisappear([self, group, in] { self.windowAppTileGone(*group, *in); })
-      .matchedGeometryEffect(flightIdentity(item, *group), runningIcons_);
+  // Its frame reports and running identity come with the kept tile
+  // (runningAppTile).
+  return appTile(item, DockItemView::Style::large, false, group);
 }
 
 void BarView::windowAppTileMoved(base::Rect frame, const DisplayGroup& group,

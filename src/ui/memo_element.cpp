@@ -65,13 +65,22 @@ class MemoElement final : public Element {
       for (Node& c : old.children) collectKept(c, r.kept);
       return false;
     }
-    // Geometry readers build their content for their place: not kept.
+    // One walk over the kept nodes: they take this pass's animation, as
+    // nodes built again would, and their views stay. Geometry readers build
+    // their content for their place: a subtree with one is not kept.
+    const std::optional<Animation> animation =
+        r.override.set ? r.override.animation : r.graph().pendingAnimation;
+    const std::uint64_t pass = r.graph().pass;
     bool reader = false, matched = false;
-    visit(old.children.front(), [&](const Node& m) {
+    visit(old.children.front(), [&](Node& m) {
       reader = reader || m.element->isGeometryReader();
       matched = matched || m.element->matchedKey();
+      m.animation = animation;
+      const_cast<Slot*>(m.slot)->visitedIn = pass;
     });
     if (reader) {
+      // Views built again are met again; the rest go.
+      visit(old.children.front(), [](Node& m) { const_cast<Slot*>(m.slot)->visitedIn = 0; });
       for (Node& c : old.children) collectKept(c, r.kept);
       return false;
     }
@@ -84,15 +93,6 @@ class MemoElement final : public Element {
     n.keptSubtree = true;
     n.keptMatched = matched;
     r.kept.erase(it);
-    // The kept nodes take this pass's animation, as nodes built again would.
-    const std::optional<Animation> animation =
-        r.override.set ? r.override.animation : r.graph().pendingAnimation;
-    visit(n.children.front(), [&](Node& m) {
-      m.inserted = false;
-      m.animation = animation;
-      Slot& slot = m.slot ? const_cast<Slot&>(*m.slot) : r.graph().slots[m.id];
-      slot.visitedIn = r.graph().pass;
-    });
     return true;
   }
 
