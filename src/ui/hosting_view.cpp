@@ -157,10 +157,8 @@ void HostingView::update() {
   }
   ++updates_;
   if (root_ && !graph_->wholeDirty && !graph_->dirtyScopes.empty() && laidOutBounds_ &&
-      *laidOutBounds_ == bounds() && updateScopes()) {
-    noteAnimationEnds();
+      *laidOutBounds_ == bounds() && updateScopes())
     return;
-  }
   graph_->dirty = false;
   graph_->wholeDirty = false;
   Resolver resolver(*graph_);
@@ -344,6 +342,19 @@ bool HostingView::updateScopes() {
   std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
   if (animation)
     for (const Node& old : oldScopes) addGhosts(old, *animation, now);
+  if (sizesHold && animatedUntil_ <= now) {
+    // Nothing animated before: only the views just committed may now.
+    animatedUntil_ = -1e300;
+    for (const std::vector<Node*>& path : paths)
+      forEachNode(*path.back(), [&](const Node& n) {
+        if (n.slot) noteAnimationEnd(*n.slot);
+      });
+    for (const Graph::Ghost& g : graph_->ghosts)
+      if (g.params.animation)
+        animatedUntil_ = std::max(animatedUntil_, g.params.start + g.params.animation->duration());
+  } else {
+    noteAnimationEnds();
+  }
 
   for (auto& f : disappeared) f();
   for (auto& f : resolver.afterLayout) f();
