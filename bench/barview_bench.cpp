@@ -6,6 +6,7 @@
 //   view builds, lays out and draws the bar (what every rebuild costs);
 // - BM_BarLayoutFromModel: the same without drawing;
 // - BM_OneBadgeChanged: one tile's badge changes (the other tiles are kept);
+// - BM_OneBadgeChangedPass: the same without drawing: a pass over that tile;
 // - BM_BarUnchanged: a turn in which nothing the bar reads changed: no pass
 //   runs and nothing is drawn ("passes" counts the passes that did run);
 // - BM_OneTileHovered: the pointer comes onto one tile from just above the
@@ -119,6 +120,33 @@ void BM_OneBadgeChanged(benchmark::State& state) {
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
 }
 BENCHMARK(BM_OneBadgeChanged)->Unit(benchmark::kMillisecond);
+
+// The same change brought up to date without drawing: the pass over the
+// tile alone ("scopedPasses" counts them; "barPasses" should stay 0).
+void BM_OneBadgeChangedPass(benchmark::State& state) {
+  Desk desk;
+  auto& bar = desk.bar();
+  bar.hosting->layoutSubtreeIfNeeded();
+  const std::string id = desk.store().windowAppGroups.get().front().items.front().id;
+  double seconds = 0;
+  int step = 0;
+  const auto passes = bar.hosting->passCount();
+  const auto scoped = bar.hosting->scopedPassCount();
+  for (auto _ : state) {
+    const auto start = bench::threadSeconds();
+    desk.store().badges.edit([&](auto& badges) { badges[id] = std::to_string(step++ % 2 + 1); });
+    bar.hosting->update();
+    seconds += bench::threadSeconds() - start;
+  }
+  state.counters["barPasses"] = benchmark::Counter(
+      static_cast<double>(bar.hosting->passCount() - passes), benchmark::Counter::kAvgIterations);
+  state.counters["scopedPasses"] =
+      benchmark::Counter(static_cast<double>(bar.hosting->scopedPassCount() - scoped),
+                         benchmark::Counter::kAvgIterations);
+  state.counters["frameFraction"] =
+      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+BENCHMARK(BM_OneBadgeChangedPass)->Unit(benchmark::kMillisecond);
 
 void BM_BarUnchanged(benchmark::State& state) {
   Desk desk;

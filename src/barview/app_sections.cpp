@@ -54,7 +54,7 @@ std::string joinedNames(const std::vector<DockItem>& items) {
 ui::View BarView::pinnedSection() const {
   std::vector<ui::View> cells;
   for (const DockItem& item : store_->pinnedItems.get())
-    cells.push_back(appTile(item, DockItemView::Style::small, true, std::nullopt).id(item.id));
+    cells.push_back(appTile(item, DockItemView::Style::small, true, nullptr).id(item.id));
   return twoRowGrid(barsize::gridRow(height()), std::move(cells))
       .accessibilityIdentifier("pinnedApps");
 }
@@ -107,7 +107,10 @@ ui::View BarView::group(const DisplayGroup& g) const {
   const bool isRefused = refused && *refused == g.slot;
 
   std::vector<ui::View> tiles;
-  for (const DockItem& item : g.items) tiles.push_back(windowAppTile(item, g).id(item.id));
+  // One copy of the group for all its tiles and their callbacks.
+  const auto shared = std::make_shared<const DisplayGroup>(g);
+  for (const DockItem& item : shared->items)
+    tiles.push_back(windowAppTile(item, shared).id(item.id));
   ui::View view = ui::HStack({.spacing = 2}, std::move(tiles));
   // The desktop box: around another desktop, lit while it takes a drop.
   if (isTarget || g.isRing) view = view.background(desktopBox(isTarget, isRefused));
@@ -168,16 +171,10 @@ bool BarView::isLeavingWindowApps(const DockItem& item) const {
 
 ui::View BarView::backgroundSection() const {
   std::vector<ui::View> cells;
-  for (const DockItem& item : store_->backgroundItems.get()) {
-    const bool inFlight =
-        isLeavingWindowApps(item) || (bouncer_ && bouncer_->airborne->count("running::" + item.id));
-    const BarView self = *this;
-    cells.push_back(
-        appTile(item, DockItemView::Style::small, false, std::nullopt)
-            .onGeometryChange([self, item](base::Rect f) { self.backgroundTileMoved(f, item); })
-            .matchedGeometryEffect(inFlight ? item.id + "@flight" : item.id, runningIcons_)
-            .id(item.id));
-  }
+  // Each tile reports its frame and moves under its running identity
+  // itself (runningAppTile).
+  for (const DockItem& item : store_->backgroundItems.get())
+    cells.push_back(appTile(item, DockItemView::Style::small, false, nullptr).id(item.id));
   return twoRowGrid(barsize::gridRow(height()), std::move(cells))
       .accessibilityIdentifier("backgroundApps");
 }

@@ -37,12 +37,20 @@ struct BarView::TileInputs {
   DockItem item;
   DockItemView::Style style;
   bool pins = false;
-  std::optional<DisplayGroup> group;
+  // Shared by the tiles of a group (none for pinned and background apps),
+  // compared by value.
+  struct Group {
+    std::shared_ptr<const DisplayGroup> group;
+    friend bool operator==(const Group& a, const Group& b) {
+      return a.group == b.group || (a.group && b.group && *a.group == *b.group);
+    }
+  };
+  Group group;
   std::string key;
   bool isFrontmost = false;
   ui::Color displayColor;
   bool isLaunching = false;
-  std::optional<std::string> badge;
+  std::optional<std::string> badge;  // read by the tile itself, off the bar (not pinned)
   bool isDropTarget = false;
   bool needsAttention = false;
   bool isAirborne = false;
@@ -50,10 +58,21 @@ struct BarView::TileInputs {
   base::Rect barFrame;
   const IconBouncer* bouncer = nullptr;
   bool hasState = false;
+  // The identity a window-app or background tile's icon moves under
+  // between sections.
+  std::string matchedId;
   friend bool operator==(const TileInputs&, const TileInputs&) = default;
 };
 
-namespace {}  // namespace
+namespace {
+
+std::optional<std::string> badgeOf(const DockStore& store, const std::string& id) {
+  const auto& badges = store.badges.get();
+  if (const auto b = badges.find(id); b != badges.end()) return b->second;
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::string BarView::tileKey(const DockItem& item, bool pins, const DisplayGroup* group) {
   if (pins) return "pinned:" + item.id;
@@ -72,8 +91,8 @@ ui::Color BarView::dotColor(std::optional<std::uint32_t> display) const {
 }
 
 ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool pins,
-                          const std::optional<DisplayGroup>& group) const {
-  const DisplayGroup* g = group ? &*group : nullptr;
+                          const std::shared_ptr<const DisplayGroup>& group) const {
+  const DisplayGroup* g = group.get();
   const std::string key = tileKey(item, pins, g);
   const double h = height();
   const bool bouncerActive = bouncer_ && bouncer_->isActive.get();
@@ -87,20 +106,16 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
       isAirborne = isLeavingWindowApps(item);
     }
   }
-  std::optional<std::string> badge;
-  if (!pins)
-    if (auto b = store_->badges->find(item.id); b != store_->badges->end()) badge = b->second;
-
   TileInputs inputs{
       .item = item,
       .style = style,
       .pins = pins,
-      .group = group,
+      .group = {group},
       .key = key,
       .isFrontmost = isFrontmostTile(item, g),
       .displayColor = dotColor(g ? g->display : std::nullopt),
       .isLaunching = pins && store_->launchingIDs->count(item.id) != 0,
-      .badge = badge,
+      .badge = std::nullopt,
       .isDropTarget = state_ && (*state_)->dropTarget == key,
       .needsAttention = bouncerActive && store_->attentionIDs->count(item.id) != 0,
       .isAirborne = isAirborne,
@@ -109,16 +124,66 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
       .barFrame = barFrame_,
       .bouncer = bouncer_.get(),
       .hasState = state_.has_value(),
+      .matchedId = {},
   };
-  return ui::Memo<TileInputs>(
-      std::move(inputs), [self = *this](const TileInputs& in) { return self.builtAppTile(in); });
+  if (pins)
+    return ui::Memo<TileInputs>(
+        std::move(inputs), [self = *this](const TileInputs& in) { return self.builtAppTile(in); });
+  if (g) {
+    inputs.matchedId = flightIdentity(item, *g);
+  } else {
+    const bool inFlight =
+        isLeavingWindowApps(item) || (bouncer_ && bouncer_->airborne->count("running::" + item.id));
+    inputs.matchedId = inFlight ? item.id + "@flight" : item.id;
+  }
+  return ui::Memo<TileInputs>(std::move(inputs), [self = *this](const TileInputs& in) {
+    return self.runningAppTile(in, self.badgedAppTile(in));
+  });
+}
+
+// A window-app or background tile reports its frame and moves its icon
+// under its running identity; kept with the tile while its inputs stay.
+ui::View BarView::runningAppTile(const TileInputs& in, ui::View tile) const {
+  const BarView self = *this;
+  if (const auto& group = in.group.group)
+    return tile
+        .onGeometryChange([self, group, item = in.item](base::Rect f) {
+          self.windowAppTileMoved(f, *group, item);
+        })
+        .onDisappear([self, group, item = in.item] { self.windowAppTileGone(*group, item); })
+        .matchedGeometryEffect(in.matchedId, runningIcons_);
+  return tile
+      .onGeometryChange([self, item = in.item](base::Rect f) { self.backgroundTileMoved(f, item); })
+      .matchedGeometryEffect(in.matchedId, runningIcons_);
+}
+
+// The tile reads its badge itself and watches only its own: a new badge is a
+// pass over this tile alone, and another tile's badge costs it nothing.
+ui::View BarView::badgedAppTile(const TileInputs& in) const {
+  DockStore* store = store_;
+  auto subscribe = [store, id = in.item.id](std::function<void()> invalidate) {
+    // Shared: observers are called through copies.
+    auto shown = std::make_shared<std::optional<std::string>>(badgeOf(*store, id));
+    return std::static_pointer_cast<void>(std::make_shared<base::Subscription>(
+        store->badges.observe([store, id, shown, invalidate = std::move(invalidate)] {
+          std::optional<std::string> now = badgeOf(*store, id);
+          if (now == *shown) return;
+          *shown = std::move(now);
+          invalidate();
+        })));
+  };
+  return ui::Observing(std::move(subscribe), [self = *this, in] {
+    TileInputs badged = in;
+    badged.badge = badgeOf(self.store(), in.item.id);
+    return self.builtAppTile(badged);
+  });
 }
 
 ui::View BarView::builtAppTile(const TileInputs& in) const {
   const DockItem& item = in.item;
   const DockItemView::Style style = in.style;
   const bool pins = in.pins;
-  const std::optional<DisplayGroup>& group = in.group;
+  const std::shared_ptr<const DisplayGroup>& group = in.group.group;
   const std::string& key = in.key;
   const BarView self = *this;
   DockItemView tile{
@@ -149,7 +214,7 @@ ui::View BarView::builtAppTile(const TileInputs& in) const {
     if (pins)
       self.store().open(item, self.screenRect(frame));
     else
-      self.store().click(item, group ? &*group : nullptr, self.screenRect(frame));
+      self.store().click(item, group.get(), self.screenRect(frame));
   };
   tile.hover = [self, item, pins, group, key](bool inside, base::Rect frame) {
     expectMainThread("BarView.appTile.hover");
@@ -159,14 +224,14 @@ ui::View BarView::builtAppTile(const TileInputs& in) const {
       return previews.labelHovered(self.screenRect(frame), item.name, LabelMark::pin,
                                    BarTip::pinnedApps);
     if (self.bouncer()) self.bouncer()->removeFlightPanel(key);
-    const DisplayGroup* g = group ? &*group : nullptr;
+    const DisplayGroup* g = group.get();
     self.store().prepareHover(item, g);
     previews.iconHovered(self.screenRect(frame), item, g,
                          g ? std::nullopt : std::optional(BarTip::backgroundApps));
   };
   tile.dragRest = [self, item, style, group](base::Rect frame) {
     if (style != DockItemView::Style::large) return;
-    self.store().dragHover(item, group ? &*group : nullptr, self.screenRect(frame));
+    self.store().dragHover(item, group.get(), self.screenRect(frame));
   };
 
   ui::View view = tile.body().onDisappear([self, key] {
@@ -174,7 +239,7 @@ ui::View BarView::builtAppTile(const TileInputs& in) const {
   });
   view = view.onDrag([self, item, group] {
     self.services().previews.dismiss();
-    return self.store().iconItemProvider(item, group ? &*group : nullptr);
+    return self.store().iconItemProvider(item, group.get());
   });
   if (state_) {
     const ui::State<ViewState> state = *state_;
@@ -183,7 +248,7 @@ ui::View BarView::builtAppTile(const TileInputs& in) const {
         store_,
         pins,
         key,
-        group,
+        group ? std::optional(*group) : std::nullopt,
         Binding<std::optional<std::string>>{[state] { return state->dropTarget; },
                                             [state](std::optional<std::string> target) {
                                               state.update([&](ViewState& v) {

@@ -31,7 +31,8 @@ namespace strandle {
 
 namespace {
 
-// Every value the bar's content reads tells the view to draw again.
+// Every value the bar's content reads tells the view to draw again (the
+// badges aside: each tile watches its own).
 std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> invalidate) {
   auto subscriptions = std::make_shared<std::vector<base::Subscription>>();
   const auto redraw = [invalidate](auto&&...) { invalidate(); };
@@ -45,7 +46,6 @@ std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> in
   on(s.frontmostPID);
   on(s.frontDisplays);
   on(s.frontSpaces);
-  on(s.badges);
   on(s.launchingIDs);
   on(s.attentionIDs);
   on(s.isTrashEmpty);

@@ -107,10 +107,12 @@ class BarView {
   // --- App tiles ---
   static std::string tileKey(const DockItem& item, bool pins, const DisplayGroup* group);
   ui::View appTile(const DockItem& item, DockItemView::Style style, bool pins,
-                   const std::optional<DisplayGroup>& group) const;
+                   const std::shared_ptr<const DisplayGroup>& group) const;
   // A tile from its inputs (kept while they stay the same).
   struct TileInputs;
   ui::View builtAppTile(const TileInputs& in) const;
+  ui::View badgedAppTile(const TileInputs& in) const;
+  ui::View runningAppTile(const TileInputs& in, ui::View tile) const;
   // The running-dot colour of a display (none: no display).
   ui::Color dotColor(std::optional<std::uint32_t> display) const;
 
@@ -126,7 +128,9 @@ class BarView {
   bool anyPanelOpen() const;
 
   // --- Window-app tiles ---
-  ui::View windowAppTile(const DockItem& item, const DisplayGroup& group) const;
+  // `item` is one of the shared group's items.
+  ui::View windowAppTile(const DockItem& item,
+                         const std::shared_ptr<const DisplayGroup>& group) const;
   void windowAppTileMoved(base::Rect frame, const DisplayGroup& group, const DockItem& item) const;
   void windowAppTileGone(const DisplayGroup& group, const DockItem& item) const;
   bool isFlyingInHere(const DockItem& item) const;

@@ -16,13 +16,11 @@
 
 namespace strandle {
 
-ui::View BarView::windowAppTile(const DockItem& item, const DisplayGroup& group) const {
-  const BarView self = *this;
-  return appTile(item, DockItemView::Style::large, false, group)
-      .onGeometryChange(
-          [self, group, item](base::Rect f) { self.windowAppTileMoved(f, group, item); })
-      .onDisappear([self, group, item] { self.windowAppTileGone(group, item); })
-      .matchedGeometryEffect(flightIdentity(item, group), runningIcons_);
+ui::View BarView::windowAppTile(const DockItem& item,
+                                const std::shared_ptr<const DisplayGroup>& group) const {
+  // Its frame reports and running identity come with the kept tile
+  // (runningAppTile).
+  return appTile(item, DockItemView::Style::large, false, group);
 }
 
 void BarView::windowAppTileMoved(base::Rect frame, const DisplayGroup& group,

@@ -343,6 +343,7 @@ class StatefulElement final : public Element {
       : body_(std::move(body)) {}
   std::string kind() const override { return "State"; }
   void expand(Node& n, Resolver& r) const override {
+    ++r.graph().bodies;
     n.children.push_back(r.child(body_(r.graph(), n.id), n, "body"));
   }
 

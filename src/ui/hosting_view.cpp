@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <utility>
 
 #include "base/scheduler.h"
@@ -14,55 +13,15 @@
 
 namespace ui {
 
-namespace detail {
-const std::function<void(base::Rect)>* geometryAction(const Element& e);
-const std::string* matchedKey(const Element& e);
-}  // namespace detail
-
 namespace {
 
-void commitNode(Graph& g, Node& n, double now, std::vector<std::function<void()>>& geometry) {
-  // Kept nodes know their slot already.
-  Slot& s = n.slot ? const_cast<Slot&>(*n.slot) : g.slots[n.id];
-  n.slot = &s;
-  const std::string* matched = detail::matchedKey(*n.element);
-  if (!s.laidOut) {
-    s.frame.set(n.frame);
-    if (matched && n.animation) {
-      auto it = g.matchedFrames.find(*matched);
-      if (it != g.matchedFrames.end() && g.matchedOwners[*matched] != n.id) {
-        s.frame.from = it->second;
-        s.frame.start = now;
-        s.frame.animation = n.animation;
-      }
-    }
-    if (n.transition && n.animation) {
-      Params from = n.params;
-      from.v[0] = n.transition->opacity;
-      from.v[1] = n.transition->scale;
-      s.params.from = from;
-      s.params.to = n.params;
-      s.params.start = now;
-      s.params.animation = n.animation;
-    } else {
-      s.params.set(n.params);
-    }
-    s.laidOut = true;
-  } else {
-    if (!(s.frame.to == n.frame)) s.frame.retarget(n.frame, n.animation, now);
-    if (!(s.params.to == n.params)) s.params.retarget(n.params, n.animation, now);
+// Notes the matched frames of a subtree committed as it was.
+void noteMatched(Graph& g, const Node& n) {
+  if (const std::string* key = n.element->matchedKey()) {
+    g.matchedFrames[*key] = n.frame;
+    g.matchedOwners[*key] = n.id;
   }
-  if (matched) {
-    g.matchedFrames[*matched] = n.frame;
-    g.matchedOwners[*matched] = n.id;
-  }
-  if (const auto* f = detail::geometryAction(*n.element); f && *f) {
-    if (!s.geometry || !(*s.geometry == n.frame)) {
-      s.geometry = n.frame;
-      geometry.push_back([f = *f, r = n.frame] { f(r); });
-    }
-  }
-  for (Node& c : n.children) commitNode(g, c, now, geometry);
+  for (const Node& c : n.children) noteMatched(g, c);
 }
 
 template <class F>
@@ -198,10 +157,8 @@ void HostingView::update() {
   }
   ++updates_;
   if (root_ && !graph_->wholeDirty && !graph_->dirtyScopes.empty() && laidOutBounds_ &&
-      *laidOutBounds_ == bounds() && updateScopes()) {
-    noteAnimationEnds();
+      *laidOutBounds_ == bounds() && updateScopes())
     return;
-  }
   graph_->dirty = false;
   graph_->wholeDirty = false;
   Resolver resolver(*graph_);
@@ -209,7 +166,7 @@ void HostingView::update() {
   clearNeedsLayout();
   laidOutBounds_ = bounds();
   ++passes_;
-  for (auto& [id, slot] : graph_->slots) slot.visited = false;
+  ++graph_->pass;
   if (root_) resolver.keepFrom(*root_);
   const View root = body_ ? body_() : view_;
   auto node = std::make_unique<Node>(resolver.resolveRoot(root));
@@ -224,24 +181,30 @@ void HostingView::update() {
 
   const double now = Graph::now();
   std::vector<std::function<void()>> geometry;
-  commitNode(*graph_, *node, now, geometry);
+  commit(*node, now, geometry);
 
   // Views that are gone: their tasks end and their disappear callbacks run.
+  // The same walk notes when the running animations end (they start only in
+  // a pass, so their latest end is known until the next one).
   std::vector<std::function<void()>> disappeared;
+  animatedUntil_ = -1e300;
   for (auto it = graph_->slots.begin(); it != graph_->slots.end();) {
-    if (it->second.visited) {
+    if (it->second.visitedIn == graph_->pass) {
+      noteAnimationEnd(it->second);
       ++it;
       continue;
     }
     it->second.task.cancel();
+    releaseSlot(it->second);
     if (it->second.onDisappear) disappeared.push_back(it->second.onDisappear);
     it = graph_->slots.erase(it);
   }
   std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
   if (root_ && animation) addGhosts(*root_, *animation, now);
   root_ = std::move(node);
-  noteAnimationEnds();
-  syncTrackingAndNatives({root_.get()}, nullptr);
+  for (const Graph::Ghost& g : graph_->ghosts)
+    if (g.params.animation)
+      animatedUntil_ = std::max(animatedUntil_, g.params.start + g.params.animation->duration());
 
   for (auto& f : disappeared) f();
   for (auto& f : resolver.afterLayout) f();
@@ -275,14 +238,17 @@ bool findPath(Node& n, const std::string& id, std::vector<Node*>& path) {
 void HostingView::noteAnimationEnds() {
   // Animations start only in a pass, so their latest end is known until the next one.
   animatedUntil_ = -1e300;
-  auto until = [this](double end) { animatedUntil_ = std::max(animatedUntil_, end); };
-  for (const auto& [id, slot] : graph_->slots) {
-    if (slot.frame.animation) until(slot.frame.start + slot.frame.animation->duration());
-    if (slot.params.animation) until(slot.params.start + slot.params.animation->duration());
-    until(slot.keyframeEnd);
-  }
+  for (const auto& [id, slot] : graph_->slots) noteAnimationEnd(slot);
   for (const Graph::Ghost& g : graph_->ghosts)
-    if (g.params.animation) until(g.params.start + g.params.animation->duration());
+    if (g.params.animation)
+      animatedUntil_ = std::max(animatedUntil_, g.params.start + g.params.animation->duration());
+}
+
+void HostingView::noteAnimationEnd(const Slot& slot) {
+  auto until = [this](double end) { animatedUntil_ = std::max(animatedUntil_, end); };
+  if (slot.frame.animation) until(slot.frame.start + slot.frame.animation->duration());
+  if (slot.params.animation) until(slot.params.start + slot.params.animation->duration());
+  until(slot.keyframeEnd);
 }
 
 bool HostingView::updateScopes() {
@@ -306,6 +272,7 @@ bool HostingView::updateScopes() {
   resolver.dirtyScopes = std::exchange(graph_->dirtyScopes, {});
   clearNeedsLayout();
   ++scopedPasses_;
+  ++graph_->pass;
   std::vector<Node> oldScopes;
   std::vector<std::string> oldIds;
   bool sizesHold = true;
@@ -314,7 +281,7 @@ bool HostingView::updateScopes() {
     const Node& parent = *path[path.size() - 2];
     forEachNode(target, [&](const Node& n) {
       oldIds.push_back(n.id);
-      if (auto it = graph_->slots.find(n.id); it != graph_->slots.end()) it->second.visited = false;
+      if (n.slot) const_cast<Slot*>(n.slot)->visitedIn = 0;
     });
     resolver.keepFrom(target);
     Node fresh = resolver.remake(target, parent);
@@ -333,7 +300,7 @@ bool HostingView::updateScopes() {
       Node& target = *path.back();
       target.element->place(target, target.frame);
       resolveGeometryReaders(target, resolver);
-      commitNode(*graph_, target, now, geometry);
+      commit(target, now, geometry);
     }
   } else {
     // A scope's size changed: lay the tree out again from its resolved
@@ -344,8 +311,7 @@ bool HostingView::updateScopes() {
         for (const Node& c : n.children)
           forEachNode(c, [&](const Node& m) {
             oldIds.push_back(m.id);
-            if (auto it = graph_->slots.find(m.id); it != graph_->slots.end())
-              it->second.visited = false;
+            if (m.slot) const_cast<Slot*>(m.slot)->visitedIn = 0;
           });
         n.children.clear();
         n.animation = animation;
@@ -360,27 +326,34 @@ bool HostingView::updateScopes() {
     root_->element->place(
         *root_, {b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height});
     resolveGeometryReaders(*root_, resolver);
-    commitNode(*graph_, *root_, now, geometry);
+    commit(*root_, now, geometry);
   }
 
   // Views of the old scopes that are gone.
   std::vector<std::function<void()>> disappeared;
   for (const std::string& id : oldIds) {
     auto it = graph_->slots.find(id);
-    if (it == graph_->slots.end() || it->second.visited) continue;
+    if (it == graph_->slots.end() || it->second.visitedIn == graph_->pass) continue;
     it->second.task.cancel();
+    releaseSlot(it->second);
     if (it->second.onDisappear) disappeared.push_back(it->second.onDisappear);
     graph_->slots.erase(it);
   }
   std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
   if (animation)
     for (const Node& old : oldScopes) addGhosts(old, *animation, now);
-  if (sizesHold) {
-    std::vector<const Node*> tops;
-    for (const std::vector<Node*>& path : paths) tops.push_back(path.back());
-    syncTrackingAndNatives(tops, &oldIds);
+  if (sizesHold && animatedUntil_ <= now) {
+    // Nothing animated before: only the views just committed may now.
+    animatedUntil_ = -1e300;
+    for (const std::vector<Node*>& path : paths)
+      forEachNode(*path.back(), [&](const Node& n) {
+        if (n.slot) noteAnimationEnd(*n.slot);
+      });
+    for (const Graph::Ghost& g : graph_->ghosts)
+      if (g.params.animation)
+        animatedUntil_ = std::max(animatedUntil_, g.params.start + g.params.animation->duration());
   } else {
-    syncTrackingAndNatives({root_.get()}, nullptr);
+    noteAnimationEnds();
   }
 
   for (auto& f : disappeared) f();
@@ -417,67 +390,115 @@ void HostingView::addGhosts(const Node& old, const Animation& animation, double 
   collect(old);
 }
 
-// Brings the tracking areas and representable views of the subtrees under
-// `tops` up to date. `gone` lists the ids that may have left (those of the
-// replaced subtrees); all of them when null. A view that is still there, in
-// any of the subtrees, keeps its native views and tracking areas: replacing
-// a hover tracker would make it leave and enter again.
-void HostingView::syncTrackingAndNatives(const std::vector<const Node*>& tops,
-                                         const std::vector<std::string>* gone) {
-  std::unordered_set<std::string> seen;
-  for (const Node* top : tops)
-    forEachNode(*top, [&](const Node& n) {
-      if (const auto* action = n.element->hoverAction()) {
-        seen.insert(n.id);
-        auto it = hovers_.find(n.id);
-        if (it != hovers_.end()) {
-          for (TrackingArea& a : mutableTrackingAreas())
-            if (a.id == it->second.area) a.rect = n.frame;
-          it->second.action = *action;
-        } else {
-          hovers_[n.id] = {addTrackingArea(n.frame, TrackingOptions::mouseEnteredAndExited |
-                                                        TrackingOptions::activeAlways),
-                           *action};
-        }
+// Records the node's frame and parameters in its slot (animating a change
+// when the pass asks for it), collects its geometry callback, and brings its
+// tracking area and representable view up to date. A kept subtree placed
+// where it stood is as it was committed: only its matched frames are noted.
+void HostingView::commit(Node& n, double now, std::vector<std::function<void()>>& geometry) {
+  Graph& g = *graph_;
+  Slot& s = n.slot ? const_cast<Slot&>(*n.slot) : g.slots[n.id];
+  n.slot = &s;
+  const std::string* matched = n.element->matchedKey();
+  if (!s.laidOut) {
+    s.frame.set(n.frame);
+    if (matched && n.animation) {
+      auto it = g.matchedFrames.find(*matched);
+      if (it != g.matchedFrames.end() && g.matchedOwners[*matched] != n.id) {
+        s.frame.from = it->second;
+        s.frame.start = now;
+        s.frame.animation = n.animation;
       }
-      if (const auto* make = n.element->makeNative()) {
-        Native* native = nullptr;
-        if (auto it = natives_.find(n.id); it != natives_.end())
-          native = &it->second;
-        else if (*make)
-          if (auto made = (*make)()) native = &(natives_[n.id] = Native{std::move(made), nullptr});
-        if (native) {
-          seen.insert(n.id);
-          NativeView& v = *native->view;
-          if (v.superview() != this) addSubview(native->view);
-          // A kept node's element updated the view already.
-          if (native->updatedBy != n.element) {
-            if (const auto* update = n.element->updateNative()) (*update)(v);
-            native->updatedBy = n.element;
-          }
-          if (v.frame() != n.frame) v.setFrame(n.frame);
-        }
-      }
-    });
-  auto leave = [&](const std::string& id) {
-    if (seen.count(id)) return;
-    if (auto it = hovers_.find(id); it != hovers_.end()) {
-      removeTrackingArea(it->second.area);
-      hovers_.erase(it);
     }
-    if (auto it = natives_.find(id); it != natives_.end()) {
-      it->second.view->removeFromSuperview();
-      natives_.erase(it);
+    if (n.transition && n.animation) {
+      Params from = n.params;
+      from.v[0] = n.transition->opacity;
+      from.v[1] = n.transition->scale;
+      s.params.from = from;
+      s.params.to = n.params;
+      s.params.start = now;
+      s.params.animation = n.animation;
+    } else {
+      s.params.set(n.params);
     }
-  };
-  if (gone) {
-    for (const std::string& id : *gone) leave(id);
+    s.laidOut = true;
+  } else {
+    if (!(s.frame.to == n.frame)) s.frame.retarget(n.frame, n.animation, now);
+    if (!(s.params.to == n.params)) s.params.retarget(n.params, n.animation, now);
+  }
+  if (matched) {
+    g.matchedFrames[*matched] = n.frame;
+    g.matchedOwners[*matched] = n.id;
+  }
+  if (const auto* f = n.element->geometryAction(); f && *f) {
+    if (!s.geometry || !(*s.geometry == n.frame)) {
+      s.geometry = n.frame;
+      geometry.push_back([f = *f, r = n.frame] { f(r); });
+    }
+  }
+  syncNode(n, s);
+  if (n.keptLayout) {
+    n.keptLayout = false;
+    if (n.keptMatched)
+      for (const Node& c : n.children) noteMatched(g, c);
     return;
   }
-  std::vector<std::string> all;
-  for (const auto& [id, h] : hovers_) all.push_back(id);
-  for (const auto& [id, v] : natives_) all.push_back(id);
-  for (const std::string& id : all) leave(id);
+  for (Node& c : n.children) commit(c, now, geometry);
+}
+
+// The tracking area and representable view live in the view's slot, so a
+// view that stays keeps them (a replaced hover tracker would make it leave
+// and enter again) and one that goes takes them along (releaseSlot).
+void HostingView::syncNode(const Node& n, Slot& s) {
+  if (n.element->hoverAction()) {
+    if (!s.trackingArea) {
+      s.trackingArea = addTrackingArea(
+          n.frame, TrackingOptions::mouseEnteredAndExited | TrackingOptions::activeAlways);
+      hovers_[s.trackingArea] = {n.element, n.frame};
+    } else {
+      Hover& h = hovers_[s.trackingArea];
+      h.element = n.element;
+      if (h.rect != n.frame) {
+        h.rect = n.frame;
+        for (TrackingArea& a : mutableTrackingAreas())
+          if (a.id == s.trackingArea) a.rect = n.frame;
+      }
+    }
+  } else if (s.trackingArea) {
+    removeTrackingArea(s.trackingArea);
+    hovers_.erase(s.trackingArea);
+    s.trackingArea = 0;
+  }
+  const auto* make = n.element->makeNative();
+  if (!make) {
+    if (s.native) {
+      s.native->removeFromSuperview();
+      s.native.reset();
+      s.nativeUpdatedBy.reset();
+    }
+    return;
+  }
+  if (!s.native && *make) s.native = (*make)();
+  if (!s.native) return;
+  NativeView& v = *s.native;
+  if (v.superview() != this) addSubview(s.native);
+  // A kept node's element updated the view already.
+  if (s.nativeUpdatedBy != n.element) {
+    if (const auto* update = n.element->updateNative()) (*update)(v);
+    s.nativeUpdatedBy = n.element;
+  }
+  if (v.frame() != n.frame) v.setFrame(n.frame);
+}
+
+void HostingView::releaseSlot(Slot& s) {
+  if (s.trackingArea) {
+    removeTrackingArea(s.trackingArea);
+    hovers_.erase(s.trackingArea);
+    s.trackingArea = 0;
+  }
+  if (s.native) {
+    s.native->removeFromSuperview();
+    s.native.reset();
+  }
 }
 
 base::Size HostingView::sizeThatFits(std::optional<double> w, std::optional<double> h) {
@@ -487,6 +508,10 @@ base::Size HostingView::sizeThatFits(std::optional<double> w, std::optional<doub
 
 base::Size HostingView::fittingSize() {
   return sizeThatFits(std::nullopt, std::nullopt);
+}
+
+std::uint64_t HostingView::bodyCount() const {
+  return graph_->bodies;
 }
 
 const Node* HostingView::rootNode() const {
@@ -619,22 +644,20 @@ void HostingView::rightMouseDown(const MouseEvent& e) {
   if (action) action();
 }
 
+void HostingView::hoverChanged(std::uint64_t area, bool inside) {
+  const auto it = hovers_.find(area);
+  if (it == hovers_.end()) return;
+  // A copy: the action may change the tree.
+  const auto action = *it->second.element->hoverAction();
+  if (action) action(inside);
+}
+
 void HostingView::mouseEntered(const MouseEvent&, const TrackingArea& area) {
-  for (auto& [id, h] : hovers_)
-    if (h.area == area.id) {
-      const auto action = h.action;
-      if (action) action(true);
-      return;
-    }
+  hoverChanged(area.id, true);
 }
 
 void HostingView::mouseExited(const MouseEvent&, const TrackingArea& area) {
-  for (auto& [id, h] : hovers_)
-    if (h.area == area.id) {
-      const auto action = h.action;
-      if (action) action(false);
-      return;
-    }
+  hoverChanged(area.id, false);
 }
 
 // --- Drag and drop ---

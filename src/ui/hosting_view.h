@@ -11,10 +11,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "ui/dragging_session.h"
 #include "ui/native_view.h"
@@ -26,6 +27,7 @@ class Element;
 class Graph;
 class Resolver;
 struct Node;
+struct Slot;
 
 class HostingView : public NativeView {
  public:
@@ -48,6 +50,9 @@ class HostingView : public NativeView {
   // passes over only the views whose own state changed.
   std::uint64_t passCount() const { return passes_; }
   std::uint64_t scopedPassCount() const { return scopedPasses_; }
+  // Bodies of the views with state of their own or kept inputs (WithState,
+  // Observing, Memo) evaluated so far, in passes of either kind.
+  std::uint64_t bodyCount() const;
   void layout() override;
   // A view that comes into a window is laid out on the next turn, as a
   // window's display cycle would, so that its geometry and appear callbacks
@@ -124,9 +129,13 @@ class HostingView : public NativeView {
   bool updateScopes();
   // Records when the last running animation ends, after a pass.
   void noteAnimationEnds();
+  void noteAnimationEnd(const Slot& slot);
   void addGhosts(const Node& old, const Animation& animation, double now);
-  void syncTrackingAndNatives(const std::vector<const Node*>& tops,
-                              const std::vector<std::string>* gone);
+  void commit(Node& n, double now, std::vector<std::function<void()>>& geometry);
+  void syncNode(const Node& n, Slot& s);
+  // A view went: its tracking area and representable view go with it.
+  void releaseSlot(Slot& s);
+  void hoverChanged(std::uint64_t area, bool inside);
   // Reports the pointer at `p` (this view's space) to the drag gesture of `n`.
   void dragTo(const Node& n, base::Point p);
 
@@ -148,17 +157,12 @@ class HostingView : public NativeView {
   };
   std::optional<DragInProgress> drag_;
   std::string dropTarget_;
+  // The hover views by tracking area, with the rectangle their area covers.
   struct Hover {
-    std::uint64_t area;
-    std::function<void(bool)> action;
+    std::shared_ptr<const Element> element;
+    base::Rect rect;
   };
-  std::map<std::string, Hover> hovers_;
-  struct Native {
-    std::shared_ptr<NativeView> view;
-    // The element that last updated it.
-    std::shared_ptr<const Element> updatedBy;
-  };
-  std::map<std::string, Native> natives_;
+  std::unordered_map<std::uint64_t, Hover> hovers_;
 };
 
 // A hosting view that takes the first click of an inactive application.

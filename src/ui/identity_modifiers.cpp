@@ -112,7 +112,7 @@ class MatchedElement final : public Modifier {
     return {to.minX() + (inner.minX() - from.minX()) * sx,
             to.minY() + (inner.minY() - from.minY()) * sy, inner.width() * sx, inner.height() * sy};
   }
-  const std::string& key() const { return key_; }
+  const std::string* matchedKey() const override { return &key_; }
   void describePresentation(const Node& n, const Graph& g, double now,
                             std::string& line) const override {
     auto it = g.slots.find(n.id);
@@ -256,14 +256,5 @@ View View::keyframeAnimator(double initial, Key trigger, KeyframeTrack track,
   return make<KeyframeElement>(*this, initial, std::move(trigger), std::move(track),
                                std::move(apply));
 }
-
-namespace detail {
-
-const std::string* matchedKey(const Element& e) {
-  if (const auto* m = dynamic_cast<const MatchedElement*>(&e)) return &m->key();
-  return nullptr;
-}
-
-}  // namespace detail
 
 }  // namespace ui

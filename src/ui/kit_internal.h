@@ -62,8 +62,8 @@ struct Node {
   std::optional<Transition> transition;
   bool inserted = false;
   std::vector<std::pair<Proposal, base::Size>> sizes;  // layout cache
-  // The node's slot in the graph, set when it is committed, so drawing
-  // needs no look-up by identity (null for nodes drawn going out).
+  // The node's slot in the graph, set when it is made, so committing and
+  // drawing need no look-up by identity (null for nodes drawn going out).
   const Slot* slot = nullptr;
   // Numbers the nodes a graph builds: a kept node keeps its number, one
   // built again gets a new one (so a drawing may be known by them).
@@ -72,6 +72,14 @@ struct Node {
   // the node's own space (what a redraw of damaged rectangles skips by).
   mutable base::Rect drawnArea;
   mutable std::uint64_t drawnStamp = 0;  // the look that set it
+  // A kept view whose subtree came from the last pass, laid out at `frame`
+  // and committed then: while it is placed there again, the pass neither
+  // places nor commits nor syncs its subtree. Cleared once committed.
+  bool keptLayout = false;
+  // A kept view whose subtree came from the last pass (it holds no
+  // geometry reader: a subtree with one is built again).
+  bool keptSubtree = false;
+  bool keptMatched = false;  // a matched-geometry effect is in the kept subtree
 };
 
 class Resolver;
@@ -145,6 +153,9 @@ class Element {
   }
   // A layer the node shows at its presentation values, which moves without a pass.
   virtual const Layer* movingLayer() const { return nullptr; }
+  // The matched-geometry key (namespace/id) and the geometry-change action.
+  virtual const std::string* matchedKey() const { return nullptr; }
+  virtual const std::function<void(base::Rect)>* geometryAction() const { return nullptr; }
 };
 
 // Measures a node through its cache.
@@ -171,7 +182,7 @@ struct Animated {
 };
 
 struct Slot {
-  bool visited = false;
+  std::uint64_t visitedIn = 0;  // the last pass that met the view
   bool laidOut = false;
   Animated<base::Rect> frame;
   Animated<Params> params;
@@ -185,6 +196,11 @@ struct Slot {
   double keyframeEnd = -1e300;  // when the running keyframe track ends
   std::optional<base::Rect> geometry;
   std::function<void()> onDisappear;
+  // The hosting view's tracking area for the view's hover action (0: none),
+  // and its representable view with the element that last updated it.
+  std::uint64_t trackingArea = 0;
+  std::shared_ptr<NativeView> native;
+  std::shared_ptr<const Element> nativeUpdatedBy;
 };
 
 // What a hosting view keeps between updates, by identity.
@@ -214,6 +230,11 @@ class Graph : public std::enable_shared_from_this<Graph> {
   // otherwise).
   mutable PictureCache pictures;
   std::uint64_t lastSerial = 0;
+  // Numbers the passes (whole and scoped): a slot whose view the running
+  // pass met has `visitedIn == pass`, so no pass clears every slot first.
+  std::uint64_t pass = 0;
+  // Bodies of stateful and kept views evaluated so far.
+  std::uint64_t bodies = 0;
 
   void invalidate(std::optional<Animation> animation);
   // The state of the stateful view `id` changed: only its body is due.
@@ -255,7 +276,7 @@ class Resolver {
   void keepFrom(Node& old);
 
  private:
-  Node make(const View& view, const Node* parent, const std::string& id);
+  Node make(const View& view, const Node* parent, std::string id);
   Graph& graph_;
 };
 

@@ -101,7 +101,7 @@ class GeometryElement final : public Modifier {
   GeometryElement(View c, std::function<void(base::Rect)> f)
       : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "OnGeometryChange"; }
-  const std::function<void(base::Rect)>& action() const { return f_; }
+  const std::function<void(base::Rect)>* geometryAction() const override { return &f_; }
 
  private:
   std::function<void(base::Rect)> f_;
@@ -128,14 +128,5 @@ View View::task(Key id, std::function<base::Task<void>()> t) const {
 View View::onGeometryChange(std::function<void(base::Rect)> f) const {
   return make<GeometryElement>(*this, std::move(f));
 }
-
-namespace detail {
-
-const std::function<void(base::Rect)>* geometryAction(const Element& e) {
-  if (const auto* g = dynamic_cast<const GeometryElement*>(&e)) return &g->action();
-  return nullptr;
-}
-
-}  // namespace detail
 
 }  // namespace ui

@@ -10,6 +10,8 @@ namespace ui {
 
 namespace {
 
+void collectKept(Node& n, std::unordered_map<std::string, Node*>& out);
+
 // Environments that resolve a subtree alike. Button styles are functions:
 // only their absence compares.
 bool sameEnvironment(const Environment& a, const Environment& b) {
@@ -28,7 +30,15 @@ class MemoElement final : public Element {
 
   void expand(Node& n, Resolver& r) const override {
     if (take(n, r)) return;
+    ++r.graph().bodies;
     n.children.push_back(r.child(body_(), n, "body"));
+  }
+
+  // A kept subtree placed where it stood is laid out already.
+  void place(Node& n, base::Rect rect) const override {
+    if (n.keptLayout && n.frame == rect) return;
+    n.keptLayout = false;
+    Element::place(n, rect);
   }
 
   // The subtree is drawn from a picture kept while its nodes, their places
@@ -50,6 +60,43 @@ class MemoElement final : public Element {
     const auto it = r.kept.find(n.id);
     if (it == r.kept.end()) return false;
     Node& old = *it->second;
+    if (!reusable(old, n, r)) {
+      // Kept views inside it may still be kept.
+      for (Node& c : old.children) collectKept(c, r.kept);
+      return false;
+    }
+    // One walk over the kept nodes: they take this pass's animation, as
+    // nodes built again would, and their views stay. Geometry readers build
+    // their content for their place: a subtree with one is not kept.
+    const std::optional<Animation> animation =
+        r.override.set ? r.override.animation : r.graph().pendingAnimation;
+    const std::uint64_t pass = r.graph().pass;
+    bool reader = false, matched = false;
+    visit(old.children.front(), [&](Node& m) {
+      reader = reader || m.element->isGeometryReader();
+      matched = matched || m.element->matchedKey();
+      m.animation = animation;
+      const_cast<Slot*>(m.slot)->visitedIn = pass;
+    });
+    if (reader) {
+      // Views built again are met again; the rest go.
+      visit(old.children.front(), [](Node& m) { const_cast<Slot*>(m.slot)->visitedIn = 0; });
+      for (Node& c : old.children) collectKept(c, r.kept);
+      return false;
+    }
+
+    n.children = std::move(old.children);
+    old.children.clear();
+    n.sizes = std::move(old.sizes);
+    n.frame = old.frame;
+    n.keptLayout = true;
+    n.keptSubtree = true;
+    n.keptMatched = matched;
+    r.kept.erase(it);
+    return true;
+  }
+
+  bool reusable(const Node& old, const Node& n, const Resolver& r) const {
     const auto& was = static_cast<const MemoElement&>(*old.element);
     if (old.children.size() != 1 || !was.inputs_->equals(*inputs_) ||
         !sameEnvironment(old.env, n.env))
@@ -57,24 +104,6 @@ class MemoElement final : public Element {
     const std::string inside = n.id + "/";
     for (const std::string& scope : r.dirtyScopes)
       if (scope.compare(0, inside.size(), inside) == 0) return false;
-    // Geometry readers build their content for their place: not kept.
-    bool reader = false;
-    visit(old.children.front(),
-          [&](const Node& m) { reader = reader || m.element->isGeometryReader(); });
-    if (reader) return false;
-
-    n.children = std::move(old.children);
-    old.children.clear();
-    r.kept.erase(it);
-    // The kept nodes take this pass's animation, as nodes built again would.
-    const std::optional<Animation> animation =
-        r.override.set ? r.override.animation : r.graph().pendingAnimation;
-    visit(n.children.front(), [&](Node& m) {
-      m.inserted = false;
-      m.animation = animation;
-      Slot& slot = m.slot ? const_cast<Slot&>(*m.slot) : r.graph().slots[m.id];
-      slot.visited = true;
-    });
     return true;
   }
 
@@ -110,8 +139,13 @@ class MemoElement final : public Element {
   std::function<View()> body_;
 };
 
+// The kept views under `n`, outermost only: those inside one are collected
+// when it cannot be kept (MemoElement::take).
 void collectKept(Node& n, std::unordered_map<std::string, Node*>& out) {
-  if (n.element->keepsSubtree()) out[n.id] = &n;
+  if (n.element->keepsSubtree()) {
+    out[n.id] = &n;
+    return;
+  }
   for (Node& c : n.children) collectKept(c, out);
 }
 

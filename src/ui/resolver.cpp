@@ -11,14 +11,15 @@ namespace ui {
 
 // --- Resolver ---
 
-Node Resolver::make(const View& view, const Node* parent, const std::string& id) {
+Node Resolver::make(const View& view, const Node* parent, std::string id) {
   Node n;
   n.element = view.elementPtr();
-  n.id = id;
+  n.id = std::move(id);
   n.serial = ++graph_.lastSerial;
   if (parent) n.env = parent->env;
-  Slot& slot = graph_.slots[id];
-  slot.visited = true;
+  Slot& slot = graph_.slots[n.id];
+  slot.visitedIn = graph_.pass;
+  n.slot = &slot;
   n.inserted = !slot.laidOut;
   n.animation = override.set ? override.animation : graph_.pendingAnimation;
   n.element->expand(n, *this);
@@ -35,10 +36,23 @@ Node Resolver::remake(const Node& old, const Node& parent) {
 }
 
 namespace {
-// An explicit id replaces the place-based part of the identity.
-std::string componentFor(const View& view, std::string component) {
-  if (const Key* id = view.element().explicitId()) return "#" + id->description();
-  return component;
+// The identity of a child: its parent's, then its place, or its explicit
+// id instead of the place.
+std::string childId(const std::string& parent, const View& view, const std::string& component) {
+  std::string id;
+  if (const Key* explicitId = view.element().explicitId()) {
+    const std::string d = explicitId->description();
+    id.reserve(parent.size() + 2 + d.size());
+    id += parent;
+    id += "/#";
+    id += d;
+  } else {
+    id.reserve(parent.size() + 1 + component.size());
+    id += parent;
+    id += '/';
+    id += component;
+  }
+  return id;
 }
 }  // namespace
 
@@ -46,7 +60,7 @@ void Resolver::append(std::vector<Node>& out, const View& view, const Node& pare
                       std::string component) {
   if (view.isEmpty()) return;
   if (const auto* items = view.element().groupItems()) {
-    const std::string base = parent.id + "/" + componentFor(view, component);
+    const std::string base = childId(parent.id, view, component);
     for (std::size_t i = 0; i < items->size(); ++i) {
       Node pseudo;
       pseudo.id = base;
@@ -55,11 +69,11 @@ void Resolver::append(std::vector<Node>& out, const View& view, const Node& pare
     }
     return;
   }
-  out.push_back(make(view, &parent, parent.id + "/" + componentFor(view, component)));
+  out.push_back(make(view, &parent, childId(parent.id, view, component)));
 }
 
 Node Resolver::child(const View& view, const Node& parent, std::string component) {
-  return make(view, &parent, parent.id + "/" + componentFor(view, component));
+  return make(view, &parent, childId(parent.id, view, component));
 }
 
 // --- Rendering ---
@@ -126,7 +140,7 @@ base::Rect RenderContext::subtreeBounds(const Node& n, double slack) const {
 }
 
 void resolveGeometryReaders(Node& node, Resolver& resolver) {
-  if (!resolver.hasGeometryReaders) return;
+  if (!resolver.hasGeometryReaders || node.keptSubtree) return;
   if (node.element->isGeometryReader() && node.children.empty())
     node.element->buildContent(node, resolver);
   for (Node& c : node.children) resolveGeometryReaders(c, resolver);
