@@ -8,6 +8,7 @@
 
 #include "ui/hosting_view.h"
 #include "ui/layer.h"
+#include "ui/look_hash.h"
 #include "ui/native_view.h"
 #include "ui/window.h"
 
@@ -21,46 +22,10 @@ constexpr double kForeignMargin = 32;
 constexpr double kOwnMargin = 48;
 constexpr double kDockMargin = 4;
 
-// An order-dependent mix of everything a part draws from.
-class Hash {
- public:
-  Hash& add(std::uint64_t v) {
-    h_ ^= v + 0x9E3779B97F4A7C15ull + (h_ << 6) + (h_ >> 2);
-    return *this;
-  }
-  Hash& add(double v) { return add(std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v)); }
-  Hash& add(bool v) { return add(static_cast<std::uint64_t>(v)); }
-  Hash& add(int v) { return add(static_cast<std::uint64_t>(static_cast<std::int64_t>(v))); }
-  Hash& add(const void* p) {
-    return add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
-  }
-  Hash& add(std::string_view s) {
-    add(static_cast<std::uint64_t>(s.size()));
-    for (const char c : s) add(static_cast<std::uint64_t>(static_cast<unsigned char>(c)));
-    return *this;
-  }
-  Hash& add(const base::Point& p) { return add(p.x).add(p.y); }
-  Hash& add(const base::Rect& r) {
-    return add(r.minX()).add(r.minY()).add(r.width()).add(r.height());
-  }
-  Hash& add(const ui::Color& c) { return add(c.r).add(c.g).add(c.b).add(c.a); }
-  std::uint64_t value() const { return h_; }
-
- private:
-  std::uint64_t h_ = 0xCBF29CE484222325ull;
-};
+using Hash = ui::LookHash;
 
 void addLayer(Hash& h, const ui::Layer& layer, double now, bool& animating) {
-  const ui::LayerState s = layer.presentation(now);
-  h.add(static_cast<const void*>(&layer)).add(s.position).add(s.bounds).add(s.anchorPoint);
-  h.add(s.transform.translateX).add(s.transform.translateY).add(s.transform.scaleX);
-  h.add(s.transform.scaleY).add(s.transform.rotation).add(s.opacity).add(s.hidden);
-  h.add(s.zPosition).add(static_cast<const void*>(s.contents.surface()));
-  h.add(static_cast<int>(s.contentsGravity)).add(s.backgroundColor).add(s.borderColor);
-  h.add(s.borderWidth).add(s.cornerRadius).add(static_cast<int>(s.cornerCurve));
-  h.add(s.masksToBounds).add(s.shadow.color).add(s.shadow.opacity).add(s.shadow.radius);
-  h.add(s.shadow.offset.width).add(s.shadow.offset.height);
-  for (const auto& f : s.filters) h.add(std::string_view(f.type)).add(f.inputRadius);
+  h.add(static_cast<const void*>(&layer)).add(layer.presentation(now));
   h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(layer.delegate()));
   for (const auto& key : layer.animationKeys())
     if (const auto* a = layer.animation(key); a && now < a->endTime()) animating = true;

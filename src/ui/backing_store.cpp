@@ -16,60 +16,15 @@
 #include "ui/kit_internal.h"
 #include "ui/layer.h"
 #include "ui/layer_view.h"
+#include "ui/look_hash.h"
 #include "ui/window.h"
 
 namespace ui {
 
 namespace {
 
-// An order-dependent mix of what a look is drawn from.
-class Hash {
- public:
-  Hash& add(std::uint64_t v) {
-    h_ ^= v + 0x9E3779B97F4A7C15ull + (h_ << 6) + (h_ >> 2);
-    return *this;
-  }
-  Hash& add(double v) { return add(std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v)); }
-  Hash& add(bool v) { return add(static_cast<std::uint64_t>(v)); }
-  Hash& add(const void* p) {
-    return add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
-  }
-  Hash& add(std::string_view s) {
-    add(static_cast<std::uint64_t>(s.size()));
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, s.data() + i, 8);
-      add(w);
-    }
-    for (; i < s.size(); ++i) add(static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])));
-    return *this;
-  }
-  Hash& add(const base::Point& p) { return add(p.x).add(p.y); }
-  Hash& add(const base::Rect& r) {
-    return add(r.minX()).add(r.minY()).add(r.width()).add(r.height());
-  }
-  Hash& add(const Color& c) { return add(c.r).add(c.g).add(c.b).add(c.a); }
-  std::uint64_t value() const { return h_; }
-
- private:
-  std::uint64_t h_ = 0xCBF29CE484222325ull;
-};
-
-void addState(Hash& h, const LayerState& s) {
-  h.add(s.position).add(s.bounds).add(s.anchorPoint);
-  h.add(s.transform.translateX).add(s.transform.translateY).add(s.transform.scaleX);
-  h.add(s.transform.scaleY).add(s.transform.rotation).add(s.opacity).add(s.hidden);
-  h.add(s.zPosition).add(static_cast<const void*>(s.contents.surface()));
-  h.add(static_cast<std::uint64_t>(s.contentsGravity)).add(s.backgroundColor).add(s.borderColor);
-  h.add(s.borderWidth).add(s.cornerRadius).add(static_cast<std::uint64_t>(s.cornerCurve));
-  h.add(s.masksToBounds).add(s.shadow.color).add(s.shadow.opacity).add(s.shadow.radius);
-  h.add(s.shadow.offset.width).add(s.shadow.offset.height);
-  for (const auto& f : s.filters) h.add(std::string_view(f.type)).add(f.inputRadius);
-}
-
 // What the views that draw themselves draw from besides their layers.
-void addOwnLook(Hash& h, const LayerDelegate* d) {
+void addOwnLook(LookHash& h, const LayerDelegate* d) {
   if (const auto* v = dynamic_cast<const VisualEffectView*>(d)) {
     h.add(static_cast<std::uint64_t>(v->material)).add(static_cast<std::uint64_t>(v->blendingMode));
     h.add(static_cast<std::uint64_t>(v->state))
@@ -87,8 +42,8 @@ void addOwnLook(Hash& h, const LayerDelegate* d) {
 
 // A layer and its sublayers at their presentation values.
 std::uint64_t layerKey(const Layer& layer, double now) {
-  Hash h;
-  addState(h, layer.presentation(now));
+  LookHash h;
+  h.add(layer.presentation(now));
   h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(layer.delegate()));
   h.add(static_cast<std::uint64_t>(layer.sublayers().size()));
   for (const auto& sub : layer.sublayers()) h.add(layerKey(*sub, now));
@@ -148,7 +103,7 @@ class Walker {
       : rc_(rc), before_(before), after_(after), damage_(damage) {}
 
   void walkRoots(const std::vector<const Node*>& roots) {
-    const std::uint64_t key = Hash().add(static_cast<std::uint64_t>(roots.size())).value();
+    const std::uint64_t key = LookHash().add(static_cast<std::uint64_t>(roots.size())).value();
     after_.entries.push_back({key, 1, base::Rect::null()});
     const bool same = before_ && !before_->entries.empty() && before_->entries[0].key == key;
     std::size_t was = same ? 1 : kNone;
@@ -168,7 +123,7 @@ class Walker {
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   std::uint64_t ownKey(const Node& n) {
-    Hash h;
+    LookHash h;
     h.add(static_cast<const void*>(typeid(*n.element).name()));
     if (n.element->isHidden()) return h.add(true).value();
     h.add(rc_.frameOf(n));
@@ -271,8 +226,8 @@ void collectLayers(const Layer& layer, double now, cairo_matrix_t m,
                    std::vector<std::pair<const Layer*, std::uint64_t>>& looks,
                    std::vector<std::pair<const HostingView*, cairo_matrix_t>>& hosts) {
   const LayerState s = layer.presentation(now);
-  Hash h;
-  addState(h, s);
+  LookHash h;
+  h.add(s);
   h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(layer.delegate()));
   h.add(static_cast<std::uint64_t>(layer.sublayers().size()));
   addOwnLook(h, layer.delegate());
@@ -328,7 +283,7 @@ double BackingStore::lastDamagedPixels() const {
 }
 
 std::uint64_t BackingStore::movingLook(double now, bool& animating) const {
-  Hash h;
+  LookHash h;
   for (const Tree& t : trees_) {
     // After a pass the nodes are gone (and the pass tells anyway).
     if (t.alive.expired() || t.updates != t.view->updateCount()) continue;
@@ -351,7 +306,7 @@ Bitmap BackingStore::draw(const Window& window, double scale,
   const auto& content = window.contentView();
   if (content) content->layoutSubtreeIfNeeded();
 
-  const std::uint64_t windowKey = Hash()
+  const std::uint64_t windowKey = LookHash()
                                       .add(static_cast<std::uint64_t>(w))
                                       .add(static_cast<std::uint64_t>(h))
                                       .add(scale)
