@@ -41,7 +41,7 @@ std::shared_ptr<ui::Layer> OverlayWindow::addPicture(const platform::ImageRef& i
   auto layer = ui::Layer::make();
   layer->name = "picture";
   if (image && image->width > 0)
-    layer->setContents(ui::Bitmap::fromImage(*image, image->width / std::max(1.0, frame.width())));
+    layer->setContents(ui::Bitmap::fromImage(image, image->width / std::max(1.0, frame.width())));
   layer->setContentsGravity(ui::ContentsGravity::resize);
   ui::LayerShadow shadow;
   shadow.opacity = 0.3;

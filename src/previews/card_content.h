@@ -26,7 +26,7 @@ class CardContent {
     preview_ = std::move(preview);
     const platform::ImageRef image = preview_ ? preview_->image : nullptr;
     if (image != pictureImage_) {
-      picture_ = image ? ui::Bitmap::fromImage(*image) : ui::Bitmap();
+      picture_ = ui::Bitmap::fromImage(image);
       pictureImage_ = image;
     }
     changed_.emit();

@@ -130,6 +130,30 @@ Bitmap Bitmap::fromImage(const platform::Image& image, double scale) {
   return b;
 }
 
+Bitmap Bitmap::fromImage(platform::ImageRef image, double scale) {
+  if (!image || image->width <= 0 || image->height <= 0 ||
+      image->pixels.size() < static_cast<std::size_t>(image->width) * image->height ||
+      cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image->width) != image->bytesPerRow())
+    return image ? fromImage(*image, scale) : Bitmap();
+  // Cairo only reads the pixels of a picture it draws from.
+  auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image->pixels.data()));
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      pixels, CAIRO_FORMAT_ARGB32, image->width, image->height, image->bytesPerRow());
+  static const cairo_user_data_key_t kImageKey{};
+  auto holder = std::make_unique<platform::ImageRef>(image);
+  if (cairo_surface_set_user_data(surface, &kImageKey, holder.get(), [](void* p) {
+        delete static_cast<platform::ImageRef*>(p);
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return fromImage(*image, scale);
+  }
+  holder.release();  // the surface owns it now
+  Bitmap b;
+  b.surface_ = own(surface);
+  b.scale_ = scale;
+  return b;
+}
+
 Bitmap Bitmap::solid(base::Size points, Color c, double scale) {
   Bitmap b = create(static_cast<int>(std::ceil(points.width * scale)),
                     static_cast<int>(std::ceil(points.height * scale)), scale);

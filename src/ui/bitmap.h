@@ -34,6 +34,9 @@ class Bitmap {
   // The pixels of a platform image (0xAARRGGBB rows); empty for an image
   // without pixels or with fewer pixels than its size.
   static Bitmap fromImage(const platform::Image& image, double scale = 1);
+  // The same, sharing the image's pixels instead of copying them: the image
+  // stays alive as long as the picture (its pixels never change either).
+  static Bitmap fromImage(platform::ImageRef image, double scale = 1);
   // Takes a reference to an image surface of format ARGB32.
   static Bitmap adopt(cairo_surface_t* surface, double scale = 1);
   static std::optional<Bitmap> readPNG(const std::string& path, double scale = 1);

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
+#include "platform/image.h"
 #include "ui/layer.h"
 #include "ui/renderer.h"
 
@@ -254,6 +256,33 @@ TEST(PictureCopiesTest, DerivedCopiesAreBounded) {
   EXPECT_EQ(made, static_cast<int>(Bitmap::kKeptDerived) + 1);
   picture.derived("0", make);
   EXPECT_EQ(made, static_cast<int>(Bitmap::kKeptDerived) + 2);
+}
+
+// A picture made from a shared image uses its pixels in place: the same
+// pixels as a copy would have, and still there once the caller lets the
+// image go; an image whose pixels do not fill it is copied (and refused).
+TEST(PictureCopiesTest, APictureSharesTheImagesPixelsAndKeepsThemAlive) {
+  auto image = std::make_shared<platform::Image>();
+  image->width = 3;
+  image->height = 2;
+  image->pixels = {0xFFFF0000, 0x80008000, 0x00000000, 0xFF0000FF, 0xFFFFFFFF, 0x40404040};
+  const std::uint32_t* pixels = image->pixels.data();
+  platform::ImageRef shared = image;
+  image.reset();
+  const Bitmap picture = Bitmap::fromImage(std::move(shared), 2);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(picture.surface())),
+            pixels);
+  EXPECT_EQ(picture.size(), (base::Size{1.5, 1}));
+  const std::uint32_t expected[] = {0xFFFF0000, 0x80008000, 0x00000000,
+                                    0xFF0000FF, 0xFFFFFFFF, 0x40404040};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(picture.rawPixel(i % 3, i / 3), expected[i]) << i;
+
+  auto short_ = std::make_shared<platform::Image>();
+  short_->width = 3;
+  short_->height = 2;
+  short_->pixels = {1, 2, 3};
+  EXPECT_FALSE(Bitmap::fromImage(platform::ImageRef(short_)));
 }
 
 }  // namespace
