@@ -41,7 +41,7 @@ ui::Bitmap draw(const std::function<void(cairo_t*)>& paint) {
 ui::Bitmap artworkBitmap(const platform::ImageRef& image) {
   auto& artwork = cache().artwork;
   if (auto it = artwork.find(image); it != artwork.end()) return it->second;
-  ui::Bitmap bitmap = ui::Bitmap::fromImage(*image, image->width / kSide);
+  ui::Bitmap bitmap = ui::Bitmap::fromImage(image, image->width / kSide);
   artwork.emplace(image, bitmap);
   return bitmap;
 }

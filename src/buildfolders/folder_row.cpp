@@ -38,7 +38,7 @@ bool controlIsDown() {
 ui::Bitmap iconBitmap(const platform::Icon& icon) {
   const auto& image = icon.image;
   if (image)
-    if (ui::Bitmap bitmap = ui::Bitmap::fromImage(*image, image->width / 30.0)) return bitmap;
+    if (ui::Bitmap bitmap = ui::Bitmap::fromImage(image, image->width / 30.0)) return bitmap;
   const ui::Color colour =
       ui::Color::rgb(((icon.argb >> 16) & 0xFF) / 255.0, ((icon.argb >> 8) & 0xFF) / 255.0,
                      (icon.argb & 0xFF) / 255.0);

@@ -22,7 +22,7 @@ ui::Bitmap IconBouncer::iconBitmap(const platform::Icon& icon) const {
   if (icon.image && icon.image->width > 0 &&
       icon.image->pixels.size() >= static_cast<std::size_t>(icon.image->width) *
                                        static_cast<std::size_t>(icon.image->height))
-    return ui::Bitmap::fromImage(*icon.image, icon.image->width / 64.0);
+    return ui::Bitmap::fromImage(icon.image, icon.image->width / 64.0);
   const auto channel = [&](int shift) { return ((icon.argb >> shift) & 0xFF) / 255.0; };
   return ui::Bitmap::solid({64, 64}, ui::Color::rgb(channel(16), channel(8), channel(0)), 2);
 }

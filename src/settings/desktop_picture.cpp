@@ -66,7 +66,7 @@ void DesktopPicture::setImage(platform::ImageRef picture) {
   if (picture == source_) return;
   source_ = picture;
   if (picture) {
-    Bitmap bitmap = Bitmap::fromImage(*picture);
+    Bitmap bitmap = Bitmap::fromImage(picture);
     image_ = bitmap ? std::optional<Bitmap>(bitmap) : std::nullopt;
   } else {
     image_.reset();

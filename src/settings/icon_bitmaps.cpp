@@ -41,7 +41,7 @@ ui::Bitmap iconBitmap(const platform::Icon& icon) {
       image->pixels.size() >= static_cast<std::size_t>(image->width) * image->height) {
     auto& artwork = cache().artwork;
     if (auto it = artwork.find(image); it != artwork.end()) return it->second;
-    ui::Bitmap bitmap = ui::Bitmap::fromImage(*image, image->width / kSide);
+    ui::Bitmap bitmap = ui::Bitmap::fromImage(image, image->width / kSide);
     artwork.emplace(image, bitmap);
     return bitmap;
   }

@@ -92,7 +92,7 @@ base::Task<std::optional<ui::Bitmap>> captureImage(WidgetEntry widget) {
   window.isOnScreen = true;
   const auto captured = co_await captureWindowPicture(capture, window);
   if (!captured) co_return std::nullopt;
-  ui::Bitmap picture = ui::Bitmap::fromImage(*captured->image, captured->pointPixelScale);
+  ui::Bitmap picture = ui::Bitmap::fromImage(captured->image, captured->pointPixelScale);
   if (!picture) co_return std::nullopt;
   co_return picture;
 }
