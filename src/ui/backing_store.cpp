@@ -71,7 +71,9 @@ struct BackingStore::Tree {
     std::uint64_t key = 0;   // the node's own look, its children aside
     std::uint32_t size = 1;  // entries in its subtree, itself included
     base::Rect area;         // where the subtree draws, in the node's space
-    bool still = true;       // nothing in the subtree animates
+    std::uint64_t serial = 0;
+    bool still = true;    // nothing in the subtree animates
+    bool moving = false;  // a moving layer is in the subtree
   };
   // A moving layer's node, with its ancestors (root first, itself last).
   struct Moving {
@@ -83,7 +85,8 @@ struct BackingStore::Tree {
   std::weak_ptr<const NativeView> alive;  // whether `view` still is
   cairo_matrix_t toDevice{};
   std::uint64_t updates = 0;
-  std::uint64_t stamp = 0;
+  std::uint64_t pass = 0;   // the view's last pass when it was walked
+  std::uint64_t stamp = 0;  // kept while the tree is walked from the one before
   bool animating = false;
   std::vector<Entry> entries;  // preorder, under one entry for the roots
   std::vector<Moving> moving;
@@ -101,6 +104,8 @@ class Walker {
  public:
   Walker(const RenderContext& rc, const Tree* before, Tree& after, std::vector<base::Rect>& damage)
       : rc_(rc), before_(before), after_(after), damage_(damage) {}
+
+  std::size_t walked = 0, kept = 0;
 
   void walkRoots(const std::vector<const Node*>& roots) {
     const std::uint64_t key = LookHash().add(static_cast<std::uint64_t>(roots.size())).value();
@@ -158,11 +163,30 @@ class Walker {
            now >= s->keyframeEnd;
   }
 
+  // Whether the subtree at `was` before is `n`'s, unchanged since: no pass
+  // built, moved or re-parameterised a node of it, nothing in it animated
+  // then (so nothing does now) and no layer in it moves by itself. Nodes
+  // drawn going out have no slot, and no pass marks them.
+  bool unchanged(const Node& n, std::size_t was) const {
+    if (was == kNone || !n.slot) return false;
+    const Tree::Entry& b = before_->entries[was];
+    return b.serial == n.serial && b.still && !b.moving && n.changedIn <= before_->pass;
+  }
+
   base::Rect walk(const Node& n, std::size_t was) {
+    if (unchanged(n, was)) {
+      // Its entries, areas and culling stamps stand as they are.
+      const auto from = before_->entries.begin() + static_cast<std::ptrdiff_t>(was);
+      after_.entries.insert(after_.entries.end(), from, from + from->size);
+      kept += from->size;
+      return from->area;
+    }
+    ++walked;
     const std::size_t at = after_.entries.size();
     const std::uint64_t key = ownKey(n);
-    after_.entries.push_back({key, 1, base::Rect::null()});
+    after_.entries.push_back({key, 1, base::Rect::null(), n.serial});
     bool same = was != kNone && before_->entries[was].key == key;
+    const std::size_t movingBefore = after_.moving.size();
     base::Rect inner = base::Rect::null();
     stack_.push_back(&n);
     std::size_t childWas = same ? was + 1 : kNone;
@@ -180,6 +204,7 @@ class Walker {
       after_.moving.push_back({stack_, layerKey(*layer, rc_.now), presentedArea(*layer, rc_.now)});
     }
     stack_.pop_back();
+    after_.entries[at].moving = after_.moving.size() != movingBefore;
     base::Rect area = base::Rect::null();
     // What a node draws lies in its frame (with a margin for strokes and
     // smoothing), but for a moving layer's.
@@ -338,6 +363,7 @@ Bitmap BackingStore::draw(const Window& window, double scale,
   // their moving layers are looked at.
   std::vector<base::Rect> damage;
   std::vector<Tree> trees;
+  walked_ = kept_ = 0;
   for (std::size_t i = 0; i < hosts.size(); ++i) {
     const HostingView* view = hosts[i].first;
     Tree* before =
@@ -375,12 +401,16 @@ Bitmap BackingStore::draw(const Window& window, double scale,
       after.alive = view->weak_from_this();
       after.toDevice = hosts[i].second;
       after.updates = view->updateCount();
+      after.pass = view->graph().pass;
       after.animating = animating;
-      after.stamp = ++stamps_;
+      after.stamp = before ? before->stamp : ++stamps_;
       after.entries.reserve(before ? before->entries.size() : 256);
       if (!before) whole = true;
       withTrees(*view, now, [&](const RenderContext& rc, const std::vector<const Node*>& roots) {
-        Walker(rc, before, after, local).walkRoots(roots);
+        Walker walker(rc, before, after, local);
+        walker.walkRoots(roots);
+        walked_ += walker.walked;
+        kept_ += walker.kept;
       });
       trees.push_back(std::move(after));
     }

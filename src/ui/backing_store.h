@@ -44,6 +44,10 @@ class BackingStore {
   // changed), and the pixels they cover.
   const std::vector<base::Rect>& lastDamage() const { return damage_; }
   double lastDamagedPixels() const;
+  // The nodes the last draw looked at again, and those it kept as they were
+  // (subtrees no pass changed since the draw before).
+  std::size_t lastWalkedNodes() const { return walked_; }
+  std::size_t lastKeptNodes() const { return kept_; }
 
   // A hash of what moves in the window without a pass (its moving layers
   // at their presentation values), for screens deciding whether to look
@@ -67,6 +71,7 @@ class BackingStore {
   std::vector<Tree> trees_;
   std::vector<base::Rect> damage_;
   std::uint64_t stamps_ = 0;
+  std::size_t walked_ = 0, kept_ = 0;
 };
 
 }  // namespace ui

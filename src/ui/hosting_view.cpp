@@ -301,6 +301,7 @@ bool HostingView::updateScopes() {
       target.element->place(target, target.frame);
       resolveGeometryReaders(target, resolver);
       commit(target, now, geometry);
+      for (Node* n : path) n->changedIn = graph_->pass;
     }
   } else {
     // A scope's size changed: lay the tree out again from its resolved
@@ -421,9 +422,16 @@ void HostingView::commit(Node& n, double now, std::vector<std::function<void()>>
       s.params.set(n.params);
     }
     s.laidOut = true;
+    n.changedIn = g.pass;
   } else {
-    if (!(s.frame.to == n.frame)) s.frame.retarget(n.frame, n.animation, now);
-    if (!(s.params.to == n.params)) s.params.retarget(n.params, n.animation, now);
+    if (!(s.frame.to == n.frame)) {
+      s.frame.retarget(n.frame, n.animation, now);
+      n.changedIn = g.pass;
+    }
+    if (!(s.params.to == n.params)) {
+      s.params.retarget(n.params, n.animation, now);
+      n.changedIn = g.pass;
+    }
   }
   if (matched) {
     g.matchedFrames[*matched] = n.frame;
@@ -442,7 +450,10 @@ void HostingView::commit(Node& n, double now, std::vector<std::function<void()>>
       for (const Node& c : n.children) noteMatched(g, c);
     return;
   }
-  for (Node& c : n.children) commit(c, now, geometry);
+  for (Node& c : n.children) {
+    commit(c, now, geometry);
+    n.changedIn = std::max(n.changedIn, c.changedIn);
+  }
 }
 
 // The tracking area and representable view live in the view's slot, so a

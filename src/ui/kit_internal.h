@@ -68,6 +68,10 @@ struct Node {
   // Numbers the nodes a graph builds: a kept node keeps its number, one
   // built again gets a new one (so a drawing may be known by them).
   std::uint64_t serial = 0;
+  // The last pass that built, moved or re-parameterised a node of this
+  // subtree: a backing store's walk skips a subtree unchanged since it
+  // walked it last.
+  std::uint64_t changedIn = 0;
   // Where the subtree drew at the last look of a window's backing store, in
   // the node's own space (what a redraw of damaged rectangles skips by).
   mutable base::Rect drawnArea;

@@ -16,6 +16,7 @@ Node Resolver::make(const View& view, const Node* parent, std::string id) {
   n.element = view.elementPtr();
   n.id = std::move(id);
   n.serial = ++graph_.lastSerial;
+  n.changedIn = graph_.pass;
   if (parent) n.env = parent->env;
   Slot& slot = graph_.slots[n.id];
   slot.visitedIn = graph_.pass;

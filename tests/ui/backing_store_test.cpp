@@ -2,7 +2,8 @@
 // change (a badge, a hover and its animation, a moving layer, a resize, a
 // scale change) the picture drawn from damaged rectangles is the same, pixel
 // for pixel, as the window drawn whole, and a small change redraws a small
-// part; a picture handed out never changes afterwards.
+// part; a picture handed out never changes afterwards. Subtrees no pass
+// changed are not looked at again.
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,34 @@ TEST_F(BackingStoreTest, DrawingDamagedRectanglesEqualsDrawingWhole) {
     }
     held = drawn;
   }
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST_F(BackingStoreTest, ASubtreeNoPassChangedIsNotLookedAtAgain) {
+  renderWindow(window_, 2);
+  const std::size_t all = window_.backingStore().lastWalkedNodes();
+  ASSERT_GT(all, 0u);
+  EXPECT_EQ(window_.backingStore().lastKeptNodes(), 0u);
+
+  // A whole pass in which one tile's inputs changed: the other tiles are kept.
+  badges_[3] = "7";
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  renderWindow(window_, 2);
+  const std::size_t walked = window_.backingStore().lastWalkedNodes();
+  EXPECT_GT(walked + window_.backingStore().lastKeptNodes(), all);  // the badge came
+  EXPECT_LT(walked, all / 3);
+
+  // A hover is a pass over its tile alone.
+  window_.mouseMoved(tile(1));
+  scheduler_.advanceBy(2s);
+  renderWindow(window_, 2);
+  EXPECT_LT(window_.backingStore().lastWalkedNodes(), all / 3);
 }
 
 }  // namespace
