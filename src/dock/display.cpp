@@ -46,9 +46,14 @@ std::uint32_t displayID(const platform::Screen& screen) {
 }
 
 std::vector<Display> Display::all() {
+  return all(platform::Platform::current().screens().screens());
+}
+
+std::vector<Display> Display::all(const std::vector<platform::Screen>& screens) {
   auto& platform = platform::Platform::current();
   std::vector<Display> displays;
-  for (const platform::Screen& screen : platform.screens().screens()) {
+  displays.reserve(screens.size());
+  for (const platform::Screen& screen : screens) {
     expectMainThread("Display.all");
     const std::uint32_t id = displayID(screen);
     displays.push_back({id, platform.windowServer().displayBounds(id)});

@@ -25,6 +25,8 @@ struct Display {
   // Every screen, ordered by the horizontal centre of its bounds, then by its
   // top edge; equal keys keep the screen-list order.
   static std::vector<Display> all();
+  // The same from the screen list read already (`Screens::screens`).
+  static std::vector<Display> all(const std::vector<platform::Screen>& screens);
   // `displays` in the order `all` gives.
   static std::vector<Display> ordered(std::vector<Display> displays);
   // The display holding the largest part of `rect` (the first of equal

@@ -69,17 +69,12 @@ DockStore::DockStore(WindowAnimator& animator)
 DockStore::~DockStore() = default;
 
 void DockStore::firstWindowRead() {
-  const std::vector<WindowInfo> all = WindowPresence::windowList(WindowPresence::kFullList);
-  const std::optional<SpaceMap> map = SpaceMap::read(all);
-  std::optional<std::set<std::uint32_t>> known;
-  if (map) {
-    known.emplace();
-    for (const auto& [window, spaces] : map->windowSpaces) known->insert(window);
-  }
-  const std::vector<WindowInfo> windows = WindowPresence::dropClosedWindows(all, known);
+  WindowSnapshot::Full full = readFull();
   const std::vector<WindowInfo> front = WindowPresence::windowList(WindowPresence::kOnScreenList);
-  regroupWindows(windows, front, map);
-  rebuildGroups();
+  const std::vector<platform::Screen> screens = platform::Platform::current().screens().screens();
+  const std::vector<Display> displays = Display::all(screens);
+  regroupWindows(std::move(full), front, screens, displays);
+  rebuildGroups(displays);
 }
 
 void DockStore::installSources() {

@@ -28,6 +28,7 @@
 #include "base/run_loop.h"
 #include "base/task.h"
 #include "base/weak.h"
+#include "dock/display.h"
 #include "files/favorite_tile.h"
 #include "files/file_progress.h"
 #include "files/finder_icons.h"
@@ -36,6 +37,7 @@
 #include "model/tracked.h"
 #include "platform/accessibility.h"
 #include "platform/events.h"
+#include "platform/screens.h"
 #include "platform/workspace.h"
 #include "system/full_screen_state.h"
 #include "system/space_map.h"
@@ -64,6 +66,9 @@ struct WindowSnapshot {
   struct Full {
     std::vector<WindowInfo> windows;  // after the closed-window check
     std::optional<SpaceMap> spaceMap;
+    // The display identifiers whose current Space is full screen, from the
+    // same description of the Spaces as the map.
+    std::set<std::string> fullScreenDisplays;
   };
   // Present only when the listings differed from the baseline.
   std::optional<Full> full;
@@ -200,23 +205,32 @@ class DockStore {
   void requestWindowRead(bool rebuild);
   // The off-main half: touches nothing of the model.
   static WindowSnapshot readWindows(const std::optional<FullRead>& baseline);
+  // The full path of a read: the full list, the Spaces described once for
+  // the map and the full-screen displays, and the closed-window check.
+  static WindowSnapshot::Full readFull();
   // The main-thread half.
   void finishWindowRead(WindowSnapshot snapshot, double requestTime);
   void pointerCheck();
   void readSoonAfterInput();
 
-  // Regrouping; true when what decides the grouping changed.
-  bool regroupWindows(std::vector<WindowInfo> windows, const std::vector<WindowInfo>& front,
-                      std::optional<SpaceMap> map);
+  // Regrouping; true when what decides the grouping changed. `screens` and
+  // `displays` are the screens and the displays read once for this tick.
+  bool regroupWindows(WindowSnapshot::Full full, const std::vector<WindowInfo>& front,
+                      const std::vector<platform::Screen>& screens,
+                      const std::vector<Display>& displays);
   static std::map<std::int32_t, std::uint64_t> frontSpacesOf(const std::vector<WindowInfo>& front,
                                                              const std::set<std::int32_t>& pids,
-                                                             const SpaceMap& map);
+                                                             const SpaceMap& map,
+                                                             const std::vector<Display>& displays);
   static std::map<std::int32_t, SlotSet> windowSlotsOf(const std::vector<WindowInfo>& windows,
                                                        const std::set<std::int32_t>& pids,
-                                                       const SpaceMap& map);
+                                                       const SpaceMap& map,
+                                                       const std::vector<Display>& displays);
 
-  // Building the sections.
+  // Building the sections, on the displays connected now or on those read
+  // already this tick.
   void rebuildGroups();
+  void rebuildGroups(const std::vector<Display>& displays);
   std::optional<DockItem> pinnedItem(const std::string& bundleID);
   // The same with the first running app of that bundle identifier (or none) given.
   std::optional<DockItem> pinnedItem(const std::string& bundleID,
@@ -397,8 +411,9 @@ class DockStore {
   void didChangeFavorites(std::vector<FavoriteTile> tiles);
   void watchFavorites();
   // Builds the tile of one running app (identity and label rule).
+  // `bundle` is the app's bundle identifier, asked for once by the caller.
   DockItem runningItem(const platform::RunningApplicationRef& app, std::int32_t pid,
-                       std::set<std::string>& usedIDs);
+                       const std::optional<std::string>& bundle, std::set<std::string>& usedIDs);
   SlotSet slots(std::int32_t pid, const std::optional<SlotSet>& kept,
                 const std::vector<std::uint32_t>& displays) const;
   bool isValidSlot(const Slot& slot, const std::vector<std::uint32_t>& displays) const;
@@ -413,6 +428,7 @@ class DockStore {
                                  const std::map<std::int32_t, SlotSet>& newSlots,
                                  bool spaceChanged) const;
   void rebuildAnimated(double response, double damping);
+  void rebuildAnimated(double response, double damping, const std::vector<Display>& displays);
   // The end of opening an app from its tile: un-hides it, notes the
   // activation (or marks a launch), then opens the bundle or activates it.
   void reopen(const DockItem& item);

@@ -27,6 +27,12 @@ void DockStore::rebuildAnimated(double response, double damping) {
   ui::withAnimation(ui::Animation::spring(response, damping, 0), [this] { rebuildGroups(); });
 }
 
+void DockStore::rebuildAnimated(double response, double damping,
+                                const std::vector<Display>& displays) {
+  ui::withAnimation(ui::Animation::spring(response, damping, 0),
+                    [this, &displays] { rebuildGroups(displays); });
+}
+
 void DockStore::togglePinned(const DockItem& item) {
   std::optional<std::string> id;
   if (isBundleIdentifier(item.id))

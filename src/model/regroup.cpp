@@ -18,9 +18,17 @@ namespace strandle {
 
 namespace {
 
+// An equal entry is left as it is: most ticks change nothing, and a
+// comparison makes no node.
 template <class Map>
 void mergeOver(Map& into, const Map& newer) {
-  for (const auto& [key, value] : newer) into[key] = value;
+  for (const auto& [key, value] : newer) {
+    const auto it = into.lower_bound(key);
+    if (it == into.end() || it->first != key)
+      into.emplace_hint(it, key, value);
+    else if (!(it->second == value))
+      it->second = value;
+  }
 }
 
 std::string joined(std::vector<std::string> parts) {
@@ -54,33 +62,35 @@ const typename Map::mapped_type* entry(const Map& map, std::int32_t pid) {
 
 }  // namespace
 
-bool DockStore::regroupWindows(std::vector<WindowInfo> newWindows,
-                               const std::vector<WindowInfo>& front,
-                               std::optional<SpaceMap> newMap) {
+bool DockStore::regroupWindows(WindowSnapshot::Full full, const std::vector<WindowInfo>& front,
+                               const std::vector<platform::Screen>& screens,
+                               const std::vector<Display>& displays) {
   // 1. Pids the workspace did not give are looked for again.
   for (std::size_t i = 0; i < runningPIDs.size() && i < running.size(); ++i)
     if (runningPIDs[i] <= 0) runningPIDs[i] = LostPIDs::pid(*running[i]);
 
   // 2.
   const std::set<std::int32_t> pids(runningPIDs.begin(), runningPIDs.end());
-  const std::optional<SpaceMap>& map = newMap;
-  const std::vector<WindowInfo>& windows = newWindows;
-  std::set<std::uint32_t> known;
-  if (map)
-    for (const auto& [window, spaces] : map->windowSpaces) known.insert(known.end(), window);
+  const std::optional<SpaceMap>& map = full.spaceMap;
+  const std::vector<WindowInfo>& windows = full.windows;
+  const auto known = [&map](std::uint32_t window) {
+    return map && map->windowSpaces.count(window) != 0;
+  };
 
   // 3, 4.
-  WindowPresence::Presence presence = WindowPresence::fullScreenState(windows, pids, known);
+  WindowPresence::Presence presence = WindowPresence::fullScreenState(
+      windows, pids, known, screens, displays, full.fullScreenDisplays);
   if (!(presence.fullScreen == fullScreen)) {
     fullScreen = presence.fullScreen;
     if (onFullScreenChange) onFullScreenChange(fullScreen);
   }
 
   // 5, 6.
-  const bool severalScreens = platform::Platform::current().screens().screens().size() >= 2;
-  frontDisplays.set(severalScreens ? WindowPresence::displaysOfApps(front, pids)
+  const bool severalScreens = screens.size() >= 2;
+  frontDisplays.set(severalScreens ? WindowPresence::displaysOfApps(front, pids, displays)
                                    : std::map<std::int32_t, std::uint32_t>{});
-  frontSpaces.set(map ? frontSpacesOf(front, pids, *map) : std::map<std::int32_t, std::uint64_t>{});
+  frontSpaces.set(map ? frontSpacesOf(front, pids, *map, displays)
+                      : std::map<std::int32_t, std::uint64_t>{});
 
   // 7, 8.
   const bool spaceChanged =
@@ -96,14 +106,14 @@ bool DockStore::regroupWindows(std::vector<WindowInfo> newWindows,
 
   // 10 to 12.
   std::map<std::int32_t, SlotSet> newSlots;
-  if (map) newSlots = windowSlotsOf(windows, pids, *map);
+  if (map) newSlots = windowSlotsOf(windows, pids, *map, displays);
   mergeOver(seenSlots, newSlots);
   mergeOver(seenDisplays, presence.onScreenDisplays);
-  std::map<std::int32_t, std::set<std::uint32_t>> newDisplays = presence.otherDisplays;
+  std::map<std::int32_t, std::set<std::uint32_t>> newDisplays = std::move(presence.otherDisplays);
   mergeOver(newDisplays, seenDisplays);
   // The read becomes the model's (step 8); `map` and `windows` are not read after this.
-  spaceMap = std::move(newMap);
-  latestWindows = std::move(newWindows);
+  spaceMap = std::move(full.spaceMap);
+  latestWindows = std::move(full.windows);
 
   // 13, 14.
   const bool changed = presence.pids != windowPIDs || newDisplays != windowDisplays ||
@@ -120,10 +130,9 @@ bool DockStore::regroupWindows(std::vector<WindowInfo> newWindows,
   return true;
 }
 
-std::map<std::int32_t, std::uint64_t> DockStore::frontSpacesOf(const std::vector<WindowInfo>& front,
-                                                               const std::set<std::int32_t>& pids,
-                                                               const SpaceMap& map) {
-  const std::vector<Display> displays = Display::all();
+std::map<std::int32_t, std::uint64_t> DockStore::frontSpacesOf(
+    const std::vector<WindowInfo>& front, const std::set<std::int32_t>& pids, const SpaceMap& map,
+    const std::vector<Display>& displays) {
   std::map<std::int32_t, std::uint64_t> out;
   for (const WindowInfo& window : front) {
     if (!pids.count(window.pid) || out.count(window.pid)) continue;
@@ -142,8 +151,8 @@ std::map<std::int32_t, std::uint64_t> DockStore::frontSpacesOf(const std::vector
 
 std::map<std::int32_t, SlotSet> DockStore::windowSlotsOf(const std::vector<WindowInfo>& windows,
                                                          const std::set<std::int32_t>& pids,
-                                                         const SpaceMap& map) {
-  const std::vector<Display> displays = Display::all();
+                                                         const SpaceMap& map,
+                                                         const std::vector<Display>& displays) {
   // (pid, slot) pairs first, then each pid's set built in order in one go.
   std::vector<std::pair<std::int32_t, Slot>> found;
   found.reserve(windows.size());

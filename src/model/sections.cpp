@@ -33,11 +33,12 @@ std::string bundleDisplayName(const std::string& path) {
 }
 
 DockItem DockStore::runningItem(const platform::RunningApplicationRef& app, std::int32_t pid,
+                                const std::optional<std::string>& bundle,
                                 std::set<std::string>& usedIDs) {
   DockItem item;
-  const std::string pidID = "pid:" + std::to_string(pid);
-  item.id = app->bundleIdentifier().value_or(pidID);
-  if (!usedIDs.insert(item.id).second) item.id = pidID;
+  const auto pidID = [pid] { return "pid:" + std::to_string(pid); };
+  item.id = bundle ? *bundle : pidID();
+  if (!usedIDs.insert(item.id).second) item.id = pidID();
   item.url = app->bundleURL();
   if (auto name = app->localizedName())
     item.name = *name;
@@ -51,17 +52,30 @@ DockItem DockStore::runningItem(const platform::RunningApplicationRef& app, std:
 }
 
 void DockStore::rebuildGroups() {
+  rebuildGroups(Display::all());
+}
+
+void DockStore::rebuildGroups(const std::vector<Display>& displays) {
   // The previous sections are read through views into the published values,
   // which stay as they are until step 8 publishes the new ones.
   // 1.
-  std::unordered_map<std::string_view, SlotSet> previousSlots;
+  std::unordered_set<std::string_view> previousWindowIDs;
   for (const DisplayGroup& group : *windowAppGroups)
-    for (const DockItem& item : group.items) previousSlots[item.id].insert(group.slot);
+    for (const DockItem& item : group.items) previousWindowIDs.insert(item.id);
+  // An app's slots at the last build, gathered only for an app that keeps them.
+  const auto previousSlots = [this](const std::string& id) {
+    SlotSet out;
+    for (const DisplayGroup& group : *windowAppGroups)
+      for (const DockItem& item : group.items)
+        if (item.id == id) out.insert(group.slot);
+    return out;
+  };
   std::unordered_set<std::string_view> previousBackgroundIDs;
   for (const DockItem& item : *backgroundItems) previousBackgroundIDs.insert(item.id);
   std::vector<std::uint32_t> connected;
-  for (const Display& display : Display::all()) connected.push_back(display.id);
-  const auto wasWindowApp = [&](const std::string& id) { return previousSlots.count(id) != 0; };
+  connected.reserve(displays.size());
+  for (const Display& display : displays) connected.push_back(display.id);
+  const auto wasWindowApp = [&](const std::string& id) { return previousWindowIDs.count(id) != 0; };
 
   // 2. The running apps' tiles; `appSlots[i]` holds the slots of `windowApps[i]`.
   std::set<std::string> usedIDs;
@@ -75,22 +89,24 @@ void DockStore::rebuildGroups() {
   appSlots.reserve(running.size());
   for (std::size_t i = 0; i < running.size(); ++i) {
     const auto& app = running[i];
-    const std::int32_t pid = LostPIDs::pid(*app);
-    DockItem item = runningItem(app, pid, usedIDs);
-    if (auto bundle = app->bundleIdentifier()) byBundle.try_emplace(std::move(*bundle), app);
+    // A pid the workspace gave is the app's for its life; a lost one is looked for again.
+    const std::int32_t pid =
+        i < runningPIDs.size() && runningPIDs[i] > 0 ? runningPIDs[i] : LostPIDs::pid(*app);
+    std::optional<std::string> bundle = app->bundleIdentifier();
+    DockItem item = runningItem(app, pid, bundle, usedIDs);
+    if (bundle) byBundle.try_emplace(std::move(*bundle), app);
     const bool wasWindow = wasWindowApp(item.id);
     const bool kept = (wasWindow || previousBackgroundIDs.count(item.id)) &&
                       !regroupingIDs.count(item.id) &&
                       (isPointerOnBar || animator_.phase(pid).has_value());
     const bool isWindowApp =
-        kept ? wasWindow : pid > 0 && (app->isHidden() || windowPIDs.count(pid) != 0);
+        kept ? wasWindow : pid > 0 && (windowPIDs.count(pid) != 0 || app->isHidden());
     if (!isWindowApp) {
       background.push_back(std::move(item));
       continue;
     }
     std::optional<SlotSet> keptSlots;
-    if (kept && !previousSlots.empty())
-      if (auto it = previousSlots.find(item.id); it != previousSlots.end()) keptSlots = it->second;
+    if (kept && wasWindow) keptSlots = previousSlots(item.id);
     appSlots.push_back(slots(pid, keptSlots, connected));
     windowApps.push_back(std::move(item));
   }
@@ -127,7 +143,7 @@ void DockStore::rebuildGroups() {
   std::unordered_set<std::string_view> backgroundIDs;
   for (const DockItem& item : background) backgroundIDs.insert(item.id);
   std::set<std::string> left;
-  for (const auto& [id, slots] : previousSlots)
+  for (const std::string_view id : previousWindowIDs)
     if (!windowIDs.count(id) && backgroundIDs.count(id)) left.emplace(id);
   leftWindowApps.set(std::move(left));
 
@@ -222,7 +238,7 @@ SlotSet DockStore::slots(std::int32_t pid, const std::optional<SlotSet>& kept,
   const auto valid = [&](const SlotSet& candidate) {
     SlotSet out;
     for (const Slot& slot : candidate)
-      if (isValidSlot(slot, displays)) out.insert(slot);
+      if (isValidSlot(slot, displays)) out.insert(out.end(), slot);  // in order: no search
     return out;
   };
   if (kept)

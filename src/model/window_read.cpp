@@ -10,6 +10,7 @@
 #include "model/dock_store.h"
 #include "platform/events.h"
 #include "platform/platform.h"
+#include "platform/screens.h"
 #include "system/lost_pids.h"
 #include "system/space_switch_log.h"
 #include "system/window_presence.h"
@@ -29,8 +30,10 @@ void note(const std::string& text) {
   SpaceSwitchLog::note("windows", text, SwitchClock::Kind::within);
 }
 
-base::Task<WindowSnapshot> readOffMain(std::optional<FullRead> baseline) {
-  co_return DockStore::readWindows(baseline);
+// The snapshot travels in a shared pointer: awaiting a task's value copies
+// it, and the lists and the Space map are worth no copy.
+base::Task<std::shared_ptr<WindowSnapshot>> readOffMain(std::optional<FullRead> baseline) {
+  co_return std::make_shared<WindowSnapshot>(DockStore::readWindows(baseline));
 }
 
 // Runs the off-main half in a detached task and hands its snapshot to the
@@ -39,8 +42,9 @@ base::Task<WindowSnapshot> readOffMain(std::optional<FullRead> baseline) {
 base::Task<void> runRead(base::WeakPtr<DockStore> weak, std::optional<FullRead> baseline,
                          double requestTime) {
   const auto read = base::detached(base::QoS::userInitiated, readOffMain(std::move(baseline)));
-  WindowSnapshot snapshot = co_await read.value();
-  if (DockStore* store = weak.get()) store->finishWindowRead(std::move(snapshot), requestTime);
+  const std::shared_ptr<WindowSnapshot> snapshot = co_await read.value();
+  // Read by this task alone once it is done: its value is moved out.
+  if (DockStore* store = weak.get()) store->finishWindowRead(std::move(*snapshot), requestTime);
 }
 
 }  // namespace
@@ -74,16 +78,23 @@ WindowSnapshot DockStore::readWindows(const std::optional<FullRead>& baseline) {
       snapshot.front == baseline->front)
     return snapshot;
 
-  std::vector<WindowInfo> windows = WindowPresence::windowList(WindowPresence::kFullList);
-  std::optional<SpaceMap> map = SpaceMap::read(windows);
-  std::optional<std::set<std::uint32_t>> known;
-  if (map) {
-    known.emplace();
-    for (const auto& [window, spaces] : map->windowSpaces) known->insert(known->end(), window);
-  }
-  windows = WindowPresence::dropClosedWindows(windows, known);
-  snapshot.full = WindowSnapshot::Full{std::move(windows), std::move(map)};
+  snapshot.full = readFull();
   return snapshot;
+}
+
+WindowSnapshot::Full DockStore::readFull() {
+  WindowSnapshot::Full full;
+  full.windows = WindowPresence::windowList(WindowPresence::kFullList);
+  if (const std::optional<platform::PlistValue> spaces = SpaceMap::description()) {
+    full.spaceMap = SpaceMap::read(*spaces, full.windows);
+    full.fullScreenDisplays = WindowPresence::fullScreenDisplayIdentifiers(*spaces);
+  }
+  const std::function<bool(std::uint32_t)> known = [&full](std::uint32_t window) {
+    return full.spaceMap->windowSpaces.count(window) != 0;
+  };
+  full.windows =
+      WindowPresence::dropClosedWindows(std::move(full.windows), full.spaceMap ? &known : nullptr);
+  return full;
 }
 
 void DockStore::finishWindowRead(WindowSnapshot snapshot, double t0) {
@@ -99,12 +110,16 @@ void DockStore::finishWindowRead(WindowSnapshot snapshot, double t0) {
   if (!snapshot.full) {
     note(read + "; no window came, went or changed on screen");
   } else {
-    if (snapshot.ids) lastFullRead = FullRead{*snapshot.ids, snapshot.front, t0};
-    const bool changed = regroupWindows(std::move(snapshot.full->windows), snapshot.front,
-                                        std::move(snapshot.full->spaceMap));
+    // The screens and displays are read once for the regroup and the rebuild.
+    const std::vector<platform::Screen> screens = platform::Platform::current().screens().screens();
+    const std::vector<Display> displays = Display::all(screens);
+    if (snapshot.ids)
+      lastFullRead = FullRead{std::move(*snapshot.ids), std::move(snapshot.front), t0};
+    const std::vector<WindowInfo>& front = snapshot.ids ? lastFullRead->front : snapshot.front;
+    const bool changed = regroupWindows(std::move(*snapshot.full), front, screens, displays);
     if (changed || rebuildAfterRead) {
       rebuildAfterRead = false;
-      rebuildAnimated(0.35, 0.88);
+      rebuildAnimated(0.35, 0.88, displays);
       const double t2 = base::mediaTime();
       note(read + "; icons regrouped in " + ms(t2 - t1) +
            " ms, the view kit animates them for 0.35 s");

@@ -1,5 +1,7 @@
 // Small helpers of the platform's value types.
 
+#include <string_view>
+
 #include "platform/accessibility.h"
 #include "platform/menus.h"
 #include "platform/spaces.h"
@@ -15,13 +17,25 @@ PlistValue rectDictionary(const base::Rect& rect) {
 }
 
 std::optional<base::Rect> rectFromDictionary(const PlistValue& value) {
-  if (!value.isDict()) return std::nullopt;
+  const PlistDict* dict = value.dict();
+  if (!dict) return std::nullopt;
+  // One pass over the members, matched as views: no key is made for a search.
+  const PlistValue* members[4] = {};
+  for (const auto& [key, member] : *dict) {
+    const std::string_view k = key;
+    if (k == "X")
+      members[0] = &member;
+    else if (k == "Y")
+      members[1] = &member;
+    else if (k == "Width")
+      members[2] = &member;
+    else if (k == "Height")
+      members[3] = &member;
+  }
   double v[4];
-  const char* keys[4] = {"X", "Y", "Width", "Height"};
   for (int i = 0; i < 4; ++i) {
-    const PlistValue* member = value.find(keys[i]);
-    if (!member || !member->isNumber()) return std::nullopt;
-    v[i] = *member->real();
+    if (!members[i] || !members[i]->isNumber()) return std::nullopt;
+    v[i] = *members[i]->real();
   }
   return base::Rect(v[0], v[1], v[2], v[3]);
 }

@@ -15,18 +15,24 @@
 namespace strandle {
 
 std::set<std::string> WindowPresence::fullScreenDisplayIdentifiers() {
-  std::set<std::string> out;
   auto& symbols = platform::Platform::current().symbols();
   const auto mainConnectionID = symbols.lookup(platform::sym::CGSMainConnectionID);
   const auto copyManagedDisplaySpaces = symbols.lookup(platform::sym::CGSCopyManagedDisplaySpaces);
-  if (!mainConnectionID || !copyManagedDisplaySpaces) return out;
-  const auto displays = (*copyManagedDisplaySpaces)((*mainConnectionID)());
-  if (!displays || !displays->array()) return out;
-  for (const platform::PlistValue& display : *displays->array()) {
+  if (!mainConnectionID || !copyManagedDisplaySpaces) return {};
+  const auto description = (*copyManagedDisplaySpaces)((*mainConnectionID)());
+  if (!description) return {};
+  return fullScreenDisplayIdentifiers(*description);
+}
+
+std::set<std::string> WindowPresence::fullScreenDisplayIdentifiers(
+    const platform::PlistValue& description) {
+  std::set<std::string> out;
+  if (!description.array()) return out;
+  for (const platform::PlistValue& display : *description.array()) {
     if (!display.dict()) continue;
     const platform::PlistValue* current = display.find("Current Space");
     const platform::PlistValue* identifier = display.find("Display Identifier");
-    if (!current || !current->dict() || !identifier || !identifier->string()) continue;
+    if (!current || !current->dict() || !identifier || !identifier->isString()) continue;
     const platform::PlistValue* type = current->find("type");
     if (type && type->integer() == std::optional<std::int64_t>(platform::spacetype::kFullScreen))
       out.insert(*identifier->string());
@@ -37,8 +43,19 @@ std::set<std::string> WindowPresence::fullScreenDisplayIdentifiers() {
 WindowPresence::Presence WindowPresence::fullScreenState(
     const std::vector<WindowInfo>& windows, const std::set<std::int32_t>& pids,
     const std::set<std::uint32_t>& spaceWindows) {
+  const std::vector<platform::Screen> screens = platform::Platform::current().screens().screens();
+  const std::set<std::string> identifiers = fullScreenDisplayIdentifiers();
+  return fullScreenState(
+      windows, pids, [&spaceWindows](std::uint32_t id) { return spaceWindows.count(id) != 0; },
+      screens, Display::all(), identifiers);
+}
+
+WindowPresence::Presence WindowPresence::fullScreenState(
+    const std::vector<WindowInfo>& windows, const std::set<std::int32_t>& pids,
+    const std::function<bool(std::uint32_t)>& isSpaceWindow,
+    const std::vector<platform::Screen>& screens, const std::vector<Display>& displays,
+    const std::set<std::string>& identifiers) {
   auto& mac = platform::Platform::current();
-  const std::vector<platform::Screen> screens = mac.screens().screens();
   // 1, 2.
   const double mainHeight = screens.empty() ? 0 : screens.front().frame.height();
   std::vector<base::Rect> serverFrames;
@@ -48,7 +65,6 @@ WindowPresence::Presence WindowPresence::fullScreenState(
 
   // 3.
   Presence out;
-  const std::set<std::string> identifiers = fullScreenDisplayIdentifiers();
   const bool shared = identifiers.count("Main") != 0;
   for (const platform::Screen& screen : screens) {
     const std::uint32_t display = displayID(screen);
@@ -59,7 +75,6 @@ WindowPresence::Presence WindowPresence::fullScreenState(
   }
 
   // 4, 5.
-  const std::vector<Display> displays = Display::all();
   const auto taken = [&out](const base::Rect& frame) {
     for (const base::Rect& f : out.fullScreen.spaces)
       if (f == frame) return true;
@@ -68,7 +83,7 @@ WindowPresence::Presence WindowPresence::fullScreenState(
     return false;
   };
   for (const WindowInfo& window : windows) {
-    if (!window.isOnScreen && window.title.empty() && !spaceWindows.count(window.id)) continue;
+    if (!window.isOnScreen && window.title.empty() && !isSpaceWindow(window.id)) continue;
     out.pids.insert(window.pid);
     const bool asked = pids.count(window.pid) != 0;
     if (asked && !displays.empty()) {
@@ -92,7 +107,12 @@ WindowPresence::Presence WindowPresence::fullScreenState(
 
 std::map<std::int32_t, std::uint32_t> WindowPresence::displaysOfApps(
     const std::vector<WindowInfo>& onScreen, const std::set<std::int32_t>& pids) {
-  const std::vector<Display> displays = Display::all();
+  return displaysOfApps(onScreen, pids, Display::all());
+}
+
+std::map<std::int32_t, std::uint32_t> WindowPresence::displaysOfApps(
+    const std::vector<WindowInfo>& onScreen, const std::set<std::int32_t>& pids,
+    const std::vector<Display>& displays) {
   std::map<std::int32_t, std::uint32_t> out;
   for (const WindowInfo& window : onScreen) {
     if (!pids.count(window.pid) || out.count(window.pid)) continue;

@@ -36,20 +36,52 @@ const platform::PlistArray* arrayMember(const platform::PlistValue* dict, const 
   return value ? value->array() : nullptr;
 }
 
+// The map from a description, asking on `connection` for each Space's windows.
+std::optional<SpaceMap> mapOf(const platform::PlistValue& description,
+                              const std::vector<WindowInfo>& wanted,
+                              platform::CGSConnectionID connection);
+
 }  // namespace
 
-std::optional<SpaceMap> SpaceMap::read(const std::vector<WindowInfo>& wanted) {
-  auto& platform = platform::Platform::current();
-  auto& symbols = platform.symbols();
-  auto mainConnection = symbols.lookup(platform::sym::CGSMainConnectionID);
-  auto copySpaces = symbols.lookup(platform::sym::CGSCopyManagedDisplaySpaces);
-  auto copyWindows = symbols.lookup(platform::sym::SLSCopyWindowsWithOptionsAndTags);
-  if (!mainConnection || !copySpaces || !copyWindows) return std::nullopt;
-  const platform::CGSConnectionID connection = (*mainConnection)();
+std::optional<platform::PlistValue> SpaceMap::description() {
+  auto& symbols = platform::Platform::current().symbols();
+  const auto mainConnection = symbols.lookup(platform::sym::CGSMainConnectionID);
+  const auto copySpaces = symbols.lookup(platform::sym::CGSCopyManagedDisplaySpaces);
+  if (!mainConnection || !copySpaces) return std::nullopt;
+  return (*copySpaces)((*mainConnection)());
+}
 
-  const auto description = (*copySpaces)(connection);
-  if (!description || !description->array()) return std::nullopt;
-  const platform::PlistArray& entries = *description->array();
+std::optional<SpaceMap> SpaceMap::read(const std::vector<WindowInfo>& wanted) {
+  auto& symbols = platform::Platform::current().symbols();
+  const auto mainConnection = symbols.lookup(platform::sym::CGSMainConnectionID);
+  const auto copySpaces = symbols.lookup(platform::sym::CGSCopyManagedDisplaySpaces);
+  if (!mainConnection || !copySpaces ||
+      !symbols.lookup(platform::sym::SLSCopyWindowsWithOptionsAndTags))
+    return std::nullopt;
+  const platform::CGSConnectionID connection = (*mainConnection)();
+  const auto spaces = (*copySpaces)(connection);
+  if (!spaces) return std::nullopt;
+  return mapOf(*spaces, wanted, connection);
+}
+
+std::optional<SpaceMap> SpaceMap::read(const platform::PlistValue& description,
+                                       const std::vector<WindowInfo>& wanted) {
+  const auto mainConnection =
+      platform::Platform::current().symbols().lookup(platform::sym::CGSMainConnectionID);
+  if (!mainConnection) return std::nullopt;
+  return mapOf(description, wanted, (*mainConnection)());
+}
+
+namespace {
+
+std::optional<SpaceMap> mapOf(const platform::PlistValue& description,
+                              const std::vector<WindowInfo>& wanted,
+                              platform::CGSConnectionID connection) {
+  auto& platform = platform::Platform::current();
+  const auto copyWindows =
+      platform.symbols().lookup(platform::sym::SLSCopyWindowsWithOptionsAndTags);
+  if (!copyWindows || !description.array()) return std::nullopt;
+  const platform::PlistArray& entries = *description.array();
   if (!std::all_of(entries.begin(), entries.end(),
                    [](const platform::PlistValue& e) { return e.dict() != nullptr; }))
     return std::nullopt;
@@ -64,11 +96,16 @@ std::optional<SpaceMap> SpaceMap::read(const std::vector<WindowInfo>& wanted) {
   wantedIds.reserve(wanted.size());
   for (const auto& w : wanted) wantedIds.push_back(w.id);
   std::sort(wantedIds.begin(), wantedIds.end());
-  const auto isWanted = [&wantedIds](std::uint32_t window) {
-    return std::binary_search(wantedIds.begin(), wantedIds.end(), window);
+  wantedIds.erase(std::unique(wantedIds.begin(), wantedIds.end()), wantedIds.end());
+  // A wanted window's place in `wantedIds`; none for any other.
+  const auto place = [&wantedIds](std::uint32_t window) -> std::optional<std::size_t> {
+    const auto it = std::lower_bound(wantedIds.begin(), wantedIds.end(), window);
+    if (it == wantedIds.end() || *it != window) return std::nullopt;
+    return static_cast<std::size_t>(it - wantedIds.begin());
   };
-  // (window, Space) in the order found; made into `windowSpaces` at the end.
-  std::vector<std::pair<std::uint32_t, std::uint64_t>> memberships;
+  // (place of the window, Space) in the order found; made into `windowSpaces` at the end.
+  std::vector<std::pair<std::size_t, std::uint64_t>> memberships;
+  memberships.reserve(wantedIds.size());
 
   SpaceMap map;
   for (const auto& entry : entries) {
@@ -114,14 +151,18 @@ std::optional<SpaceMap> SpaceMap::read(const std::vector<WindowInfo>& wanted) {
       const auto sid = id64(&s);
       if (!sid) continue;
       if (type(s) == platform::spacetype::kFullScreen) map.fullScreen.insert(*sid);
-      std::vector<std::uint64_t> lookIn{*sid};
-      if (const platform::PlistArray* tiles =
-              arrayMember(member(&s, key::kTileLayoutManager), key::kTileSpaces))
-        for (const auto& tile : *tiles)
-          if (auto tid = id64(&tile)) lookIn.push_back(*tid);
-
+      const platform::PlistArray* tiles =
+          arrayMember(member(&s, key::kTileLayoutManager), key::kTileSpaces);
       std::vector<std::uint32_t> kept;
-      for (auto space : lookIn) {
+      // The Space itself, then its tiles' Spaces.
+      const std::size_t looks = 1 + (tiles ? tiles->size() : 0);
+      for (std::size_t look = 0; look < looks; ++look) {
+        std::uint64_t space = *sid;
+        if (look > 0) {
+          const auto tid = id64(&(*tiles)[look - 1]);
+          if (!tid) continue;
+          space = *tid;
+        }
         std::uint64_t setTags = 0, clearTags = 0;
         const auto list =
             (*copyWindows)(connection, 0, platform::numberArray({space}), 2, &setTags, &clearTags);
@@ -131,29 +172,38 @@ std::optional<SpaceMap> SpaceMap::read(const std::vector<WindowInfo>& wanted) {
           continue;
         for (auto n : *numbers) {
           const auto window = static_cast<std::uint32_t>(n);
-          if (!isWanted(window)) continue;
+          const auto at = place(window);
+          if (!at) continue;
           if (std::find(kept.begin(), kept.end(), window) != kept.end()) continue;
           kept.push_back(window);
+          memberships.emplace_back(*at, *sid);
         }
       }
-      for (auto window : kept) memberships.emplace_back(window, *sid);
       map.windows[*sid] = std::move(kept);
     }
   }
-  // Each window's Spaces in the order found, the windows in ascending order.
-  std::stable_sort(memberships.begin(), memberships.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 0; i < memberships.size();) {
-    std::size_t end = i;
-    while (end < memberships.size() && memberships[end].first == memberships[i].first) ++end;
-    std::vector<std::uint64_t> spaces;
-    spaces.reserve(end - i);
-    for (std::size_t k = i; k < end; ++k) spaces.push_back(memberships[k].second);
-    map.windowSpaces.emplace_hint(map.windowSpaces.end(), memberships[i].first, std::move(spaces));
-    i = end;
+  // Each window's Spaces in the order found, the windows in ascending order:
+  // counted per window, then each window's run taken in one go.
+  std::vector<std::size_t> starts(wantedIds.size() + 1, 0);
+  for (const auto& [at, space] : memberships) ++starts[at + 1];
+  std::size_t listed = 0;
+  for (std::size_t i = 1; i < starts.size(); ++i) {
+    if (starts[i] != 0) ++listed;
+    starts[i] += starts[i - 1];
   }
+  std::vector<std::uint64_t> ordered(memberships.size());
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  for (const auto& [at, space] : memberships) ordered[next[at]++] = space;
+  map.windowSpaces.reserve(listed);
+  for (std::size_t i = 0; i < wantedIds.size(); ++i)
+    if (starts[i + 1] != starts[i])
+      map.windowSpaces.append(
+          wantedIds[i],
+          std::vector<std::uint64_t>(ordered.begin() + starts[i], ordered.begin() + starts[i + 1]));
   return map;
 }
+
+}  // namespace
 
 std::optional<std::uint64_t> SpaceMap::shownSpace(std::uint32_t display) const {
   auto it = spaces.find(display);

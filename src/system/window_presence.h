@@ -23,7 +23,10 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "dock/display.h"
 #include "platform/accessibility.h"
+#include "platform/plist.h"
+#include "platform/screens.h"
 #include "system/full_screen_state.h"
 
 namespace strandle {
@@ -95,7 +98,10 @@ struct WindowPresence {
   // place and that their app no longer reports. An app that does not answer
   // keeps its windows.
   static std::vector<WindowInfo> dropClosedWindows(
-      const std::vector<WindowInfo>& windows, const std::optional<std::set<std::uint32_t>>& known);
+      std::vector<WindowInfo> windows, const std::optional<std::set<std::uint32_t>>& known);
+  // The same with the Space map's windows as a test; none without a map.
+  static std::vector<WindowInfo> dropClosedWindows(
+      std::vector<WindowInfo> windows, const std::function<bool(std::uint32_t)>* isKnown);
   // The cache of the closed-window check (a copy).
   static std::map<std::int32_t, ClosedCheck> closedChecks();
 
@@ -111,11 +117,27 @@ struct WindowPresence {
   static Presence fullScreenState(const std::vector<WindowInfo>& windows,
                                   const std::set<std::int32_t>& pids,
                                   const std::set<std::uint32_t>& spaceWindows);
+  // The same from what the caller read already this tick: the screens, the
+  // displays (`Display::all` of those screens) and the display identifiers
+  // whose current Space is full screen; `isSpaceWindow` stands for the set.
+  static Presence fullScreenState(const std::vector<WindowInfo>& windows,
+                                  const std::set<std::int32_t>& pids,
+                                  const std::function<bool(std::uint32_t)>& isSpaceWindow,
+                                  const std::vector<platform::Screen>& screens,
+                                  const std::vector<Display>& displays,
+                                  const std::set<std::string>& fullScreenIdentifiers);
   // The display identifiers (UUID or "Main") whose current Space is full screen.
   static std::set<std::string> fullScreenDisplayIdentifiers();
+  // The same from a description `CGSCopyManagedDisplaySpaces` gave.
+  static std::set<std::string> fullScreenDisplayIdentifiers(
+      const platform::PlistValue& description);
   // pid → display of its front-most window that lies on a display.
   static std::map<std::int32_t, std::uint32_t> displaysOfApps(
       const std::vector<WindowInfo>& onScreen, const std::set<std::int32_t>& pids);
+  // The same on displays read already.
+  static std::map<std::int32_t, std::uint32_t> displaysOfApps(
+      const std::vector<WindowInfo>& onScreen, const std::set<std::int32_t>& pids,
+      const std::vector<Display>& displays);
   // Within 1 point in minimum x, minimum y, width and height.
   static bool framesMatch(const base::Rect& a, const base::Rect& b);
 };

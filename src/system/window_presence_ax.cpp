@@ -149,17 +149,31 @@ std::optional<AppWindow> WindowPresence::resolve(const AppWindow& window) {
 }
 
 std::vector<WindowInfo> WindowPresence::dropClosedWindows(
-    const std::vector<WindowInfo>& windows, const std::optional<std::set<std::uint32_t>>& known) {
-  if (!known || !accessibility().isProcessTrusted()) return windows;
+    std::vector<WindowInfo> windows, const std::optional<std::set<std::uint32_t>>& known) {
+  if (!known) return dropClosedWindows(std::move(windows), nullptr);
+  const std::function<bool(std::uint32_t)> isKnown = [&known](std::uint32_t window) {
+    return known->count(window) != 0;
+  };
+  return dropClosedWindows(std::move(windows), &isKnown);
+}
+
+std::vector<WindowInfo> WindowPresence::dropClosedWindows(
+    std::vector<WindowInfo> windows, const std::function<bool(std::uint32_t)>* isKnown) {
+  if (!isKnown || !accessibility().isProcessTrusted()) return windows;
 
   // Only what neither the on-screen list nor the Space map accounts for.
   std::map<std::int32_t, std::set<std::uint32_t>> hidden;
   for (const WindowInfo& window : windows)
-    if (!window.isOnScreen && !window.title.empty() && !known->count(window.id))
+    if (!window.isOnScreen && !window.title.empty() && !(*isKnown)(window.id))
       hidden[window.pid].insert(window.id);
+  ClosedCheckCache& cache = closedCheckCache();
+  // Nothing to check: the cache keeps no process, the list stays as it is.
+  if (hidden.empty()) {
+    cache.lock.withLock([&] { cache.checks.clear(); });
+    return windows;
+  }
 
   const double now = base::uptime().count();
-  ClosedCheckCache& cache = closedCheckCache();
   const std::map<std::int32_t, ClosedCheck> copy =
       cache.lock.withLock([&] { return cache.checks; });
 
@@ -186,16 +200,14 @@ std::vector<WindowInfo> WindowPresence::dropClosedWindows(
   }
   cache.lock.withLock([&] { cache.checks = checks; });
 
-  std::vector<WindowInfo> out;
-  out.reserve(windows.size());
-  for (const WindowInfo& window : windows) {
-    const auto check = checks.find(window.pid);
-    const bool candidate = hidden.count(window.pid) && hidden.at(window.pid).count(window.id);
-    if (candidate && !unanswered.count(window.pid) && !check->second.listed.count(window.id))
-      continue;
-    out.push_back(window);
-  }
-  return out;
+  std::erase_if(windows, [&](const WindowInfo& window) {
+    const auto candidates = hidden.find(window.pid);
+    if (candidates == hidden.end() || !candidates->second.count(window.id) ||
+        unanswered.count(window.pid))
+      return false;
+    return !checks.at(window.pid).listed.count(window.id);
+  });
+  return windows;
 }
 
 std::map<std::int32_t, WindowPresence::ClosedCheck> WindowPresence::closedChecks() {

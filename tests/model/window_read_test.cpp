@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "model/model_fixture.h"
+#include "platform/private_functions.h"
+#include "platform/spaces.h"
 
 namespace strandle {
 namespace {
@@ -156,6 +158,30 @@ TEST_F(WindowReadTest, PointerCheckNoticesThePointerLeftTheBars) {
   EXPECT_TRUE(store().regroupingIDs.empty());
   EXPECT_EQ(windowLines(kRead), 2);
   EXPECT_EQ(windowLines("icons regrouped in "), 1);
+}
+
+// A full read asks for the description of the Spaces once: the Space map
+// and the full-screen displays are both taken from it.
+class SpaceDescriptionTest : public ModelTest {};
+
+TEST_F(SpaceDescriptionTest, AFullReadDescribesTheSpacesOnce) {
+  boot(kDesk);
+  int described = 0;
+  mac().symbols().provide(
+      platform::sym::CGSCopyManagedDisplaySpaces,
+      std::function<std::optional<platform::PlistValue>(platform::CGSConnectionID)>(
+          [&](platform::CGSConnectionID) {
+            ++described;
+            return std::optional<platform::PlistValue>(mac().spaces().managedDisplaySpaces());
+          }));
+  start();
+  EXPECT_EQ(described, 1);
+  store().requestWindowRead(true);
+  advance(100ms);
+  EXPECT_FALSE(store().isReadingWindows);
+  EXPECT_EQ(described, 2);
+  ASSERT_TRUE(store().spaceMap);
+  EXPECT_EQ(store().spaceMap->spaces.size(), 1u);
 }
 
 }  // namespace
