@@ -61,11 +61,6 @@ std::uint64_t keyBytes(const char* key, std::size_t length, std::size_t from) {
   return bytes;
 }
 
-void prefetchEntry(const platform::FileResources& r) {
-  const char* const at = reinterpret_cast<const char*>(&r);
-  for (std::size_t line = 0; line < sizeof r; line += 64) __builtin_prefetch(at + line);
-}
-
 // The ranks of the entries' kinds: kinds that collate equal share a rank, so
 // that their files keep the name order between them.
 template <class KindOf>
@@ -136,6 +131,32 @@ std::vector<std::uint32_t> sortedOrder(StackArrangement arrangement, std::size_t
   return order;
 }
 
+// The entries of a listing made into files as they are read, names moved,
+// not copied.
+class FileCollector final : public platform::DirectoryVisitor {
+ public:
+  FileCollector(const std::string& folder, StackArrangement arrangement)
+      : folder_(FileURL::fromPath(folder, true)), arrangement_(arrangement) {}
+
+  void expectEntries(std::size_t count) override { files.reserve(count); }
+  void visit(platform::FileResources& r) override {
+    StackFile& f = files.emplace_back();
+    f.url = folder_.appending(r.name, r.isDirectory);
+    f.fileName = std::move(r.name);
+    if (r.valuesRead) {
+      f.kind = std::move(r.localizedTypeDescription);
+      f.date = dateFor(arrangement_, r);
+      if (r.isRegularFile) f.size = r.fileSize;
+    }
+  }
+
+  std::vector<StackFile> files;
+
+ private:
+  const FileURL folder_;
+  const StackArrangement arrangement_;
+};
+
 }  // namespace
 
 std::vector<StackFile> stackFiles(const StackItem& stack) {
@@ -145,41 +166,12 @@ std::vector<StackFile> stackFiles(const StackItem& stack) {
   keys.addedToDirectoryDate = a == StackArrangement::dateAdded;
   keys.creationDate = a == StackArrangement::dateAdded || a == StackArrangement::dateCreated;
   keys.localizedTypeDescription = a == StackArrangement::kind;
-  auto listing =
-      platform::Platform::current().fileSystem().contentsOfDirectory(stack.url.path(), keys);
-  if (!listing) return {};
-  std::vector<platform::FileResources>& entries = *listing;
-  const auto dateOf = [&](std::size_t i) {
-    const platform::FileResources& r = entries[i];
-    return r.valuesRead ? dateFor(a, r) : std::nullopt;
-  };
-  const std::vector<std::uint32_t> order = sortedOrder(
-      a, entries.size(), [&](std::size_t i) -> std::string_view { return entries[i].name; },
-      [&](std::size_t i) -> std::string_view { return entries[i].localizedTypeDescription; },
-      dateOf);
-  // The files made in their sorted order, names moved, not copied. The
-  // entries are read out of order: each is fetched a few files ahead.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t at = 0; at < std::min(kAhead, order.size()); ++at)
-    prefetchEntry(entries[order[at]]);
-  std::vector<StackFile> files;
-  files.reserve(entries.size());
-  const FileURL folder = FileURL::fromPath(stack.url.path(), true);
-  for (std::size_t at = 0; at < order.size(); ++at) {
-    if (at + kAhead < order.size()) prefetchEntry(entries[order[at + kAhead]]);
-    if (at + kAhead / 2 < order.size())
-      __builtin_prefetch(entries[order[at + kAhead / 2]].name.data());
-    platform::FileResources& r = entries[order[at]];
-    StackFile& f = files.emplace_back();
-    f.url = folder.appending(r.name, r.isDirectory);
-    f.fileName = std::move(r.name);
-    if (r.valuesRead) {
-      f.kind = std::move(r.localizedTypeDescription);
-      f.date = dateFor(a, r);
-      if (r.isRegularFile) f.size = r.fileSize;
-    }
-  }
-  return files;
+  const std::string folder = stack.url.path();
+  FileCollector collector(folder, a);
+  if (!platform::Platform::current().fileSystem().contentsOfDirectory(folder, keys, collector))
+    return {};
+  sortStackFiles(a, collector.files);
+  return std::move(collector.files);
 }
 
 bool areInIncreasingOrder(StackArrangement arrangement, const StackFile& a, const StackFile& b) {
@@ -191,15 +183,28 @@ bool areInIncreasingOrder(StackArrangement arrangement, const StackFile& a, cons
 }
 
 void sortStackFiles(StackArrangement arrangement, std::vector<StackFile>& files) {
-  const std::vector<std::uint32_t> order = sortedOrder(
+  std::vector<std::uint32_t> order = sortedOrder(
       arrangement, files.size(),
       [&](std::size_t i) -> std::string_view { return files[i].fileName; },
       [&](std::size_t i) -> std::string_view { return files[i].kind; },
       [&](std::size_t i) { return files[i].date; });
-  std::vector<StackFile> sorted;
-  sorted.reserve(files.size());
-  for (const std::uint32_t i : order) sorted.push_back(std::move(files[i]));
-  files = std::move(sorted);
+  // Each file moved once, straight to its place, along the cycles of the
+  // order: no second list of files. A placed index is marked as its own.
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    StackFile held = std::move(files[start]);
+    std::size_t at = start;
+    for (;;) {
+      const std::size_t from = order[at];
+      order[at] = static_cast<std::uint32_t>(at);
+      if (from == start) {
+        files[at] = std::move(held);
+        break;
+      }
+      files[at] = std::move(files[from]);
+      at = from;
+    }
+  }
 }
 
 std::vector<StackSection> stackSections(const StackItem& stack) {
