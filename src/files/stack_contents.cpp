@@ -1,6 +1,7 @@
 #include "files/stack_contents.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -56,6 +57,10 @@ struct NameRecord {
 // longer key it begins.
 std::uint64_t keyBytes(const char* key, std::size_t length, std::size_t from) {
   std::uint64_t bytes = 0;
+  if (from + 8 <= length && std::endian::native == std::endian::little) {
+    std::memcpy(&bytes, key + from, 8);
+    return __builtin_bswap64(bytes);
+  }
   for (std::size_t i = from; i < from + 8; ++i)
     bytes = (bytes << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
   return bytes;
@@ -132,17 +137,20 @@ std::vector<std::uint32_t> sortedOrder(StackArrangement arrangement, std::size_t
 }
 
 // The entries of a listing made into files as they are read, names moved,
-// not copied.
+// not copied. Their URLs are made afterwards, all in one pass: between the
+// listing's calls into the system they cost twice as much.
 class FileCollector final : public platform::DirectoryVisitor {
  public:
-  FileCollector(const std::string& folder, StackArrangement arrangement)
-      : folder_(FileURL::fromPath(folder, true)), arrangement_(arrangement) {}
+  explicit FileCollector(StackArrangement arrangement) : arrangement_(arrangement) {}
 
-  void expectEntries(std::size_t count) override { files.reserve(count); }
+  void expectEntries(std::size_t count) override {
+    files.reserve(count);
+    isDirectory.reserve(count);
+  }
   void visit(platform::FileResources& r) override {
     StackFile& f = files.emplace_back();
-    f.url = folder_.appending(r.name, r.isDirectory);
     f.fileName = std::move(r.name);
+    isDirectory.push_back(r.isDirectory);
     if (r.valuesRead) {
       f.kind = std::move(r.localizedTypeDescription);
       f.date = dateFor(arrangement_, r);
@@ -151,9 +159,9 @@ class FileCollector final : public platform::DirectoryVisitor {
   }
 
   std::vector<StackFile> files;
+  std::vector<bool> isDirectory;
 
  private:
-  const FileURL folder_;
   const StackArrangement arrangement_;
 };
 
@@ -166,12 +174,16 @@ std::vector<StackFile> stackFiles(const StackItem& stack) {
   keys.addedToDirectoryDate = a == StackArrangement::dateAdded;
   keys.creationDate = a == StackArrangement::dateAdded || a == StackArrangement::dateCreated;
   keys.localizedTypeDescription = a == StackArrangement::kind;
-  const std::string folder = stack.url.path();
-  FileCollector collector(folder, a);
-  if (!platform::Platform::current().fileSystem().contentsOfDirectory(folder, keys, collector))
+  const std::string path = stack.url.path();
+  FileCollector collector(a);
+  if (!platform::Platform::current().fileSystem().contentsOfDirectory(path, keys, collector))
     return {};
-  sortStackFiles(a, collector.files);
-  return std::move(collector.files);
+  std::vector<StackFile>& files = collector.files;
+  const FileURL folder = FileURL::fromPath(path, true);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    files[i].url = folder.appending(files[i].fileName, collector.isDirectory[i]);
+  sortStackFiles(a, files);
+  return std::move(files);
 }
 
 bool areInIncreasingOrder(StackArrangement arrangement, const StackFile& a, const StackFile& b) {

@@ -276,9 +276,9 @@ bool NaturalCollation::appendTableKey(std::string_view name, std::string& keys) 
 
 // Each ASCII character's weights, read from its key: a character with one
 // collation element (primary weights, then the common secondary one), none
-// (ignorable), or a digit goes in the table; one that begins or ends a
-// contraction, or whose weights repeat compressed, does not. The table is
-// then checked against the collator on names that reach every part of it.
+// (ignorable), or a digit goes in the table; one of a contraction of ASCII
+// letters, or whose weights repeat compressed, does not. The table is then
+// checked against the collator on names that reach every part of it.
 bool NaturalCollation::makeAsciiTable() {
   UErrorCode status = U_ZERO_ERROR;
   if (ucol_getAttribute(collator_.get(), UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
@@ -317,20 +317,21 @@ bool NaturalCollation::makeAsciiTable() {
     std::copy(primary.begin(), primary.end(), ascii_.primary[c].begin());
     ascii_.primaryLength[c] = static_cast<std::uint8_t>(primary.size());
   }
-  // Characters of contractions made of ASCII alone go to the collator.
-  USet* contractions = uset_openEmpty();
-  ucol_getContractionsAndExpansions(collator_.get(), contractions, nullptr, true, &status);
+  // Characters of contractions made of ASCII alone go to the collator. The
+  // root order has none; a locale's own are among what it tailors (asking
+  // for every contraction instead takes tens of milliseconds).
+  USet* tailored = ucol_getTailoredSet(collator_.get(), &status);
   UChar text[64];
-  for (int32_t i = 0, n = uset_getItemCount(contractions); i < n && U_SUCCESS(status); ++i) {
+  for (int32_t i = 0, n = U_SUCCESS(status) ? uset_getItemCount(tailored) : 0; i < n; ++i) {
     UChar32 first = 0, last = 0;
     UErrorCode itemStatus = U_ZERO_ERROR;
     const int32_t length =
-        uset_getItem(contractions, i, &first, &last, text, std::size(text), &itemStatus);
+        uset_getItem(tailored, i, &first, &last, text, std::size(text), &itemStatus);
     if (length <= 0 || U_FAILURE(itemStatus)) continue;
     if (std::all_of(text, text + length, [](UChar u) { return u < 0x80; }))
       for (int32_t j = 0; j < length; ++j) ascii_.kind[text[j]] = kCollator;
   }
-  uset_close(contractions);
+  uset_close(tailored);
   if (U_FAILURE(status)) return false;
   // The check: every kind of character, digits of every length, long runs
   // of common weights; a table that differs anywhere is not used.
