@@ -21,6 +21,7 @@ namespace {
 constexpr std::uint8_t kLevelSeparator = 1;
 constexpr int kCommonRunMax = 33;
 constexpr std::uint8_t kCommonMiddleStep = 0x20;
+constexpr std::uint8_t kCommonHighStep = 0x40;
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -70,7 +71,7 @@ NaturalCollation::NaturalCollation(const char* locale) {
   // Accents count, case does not; digits by value.
   ucol_setAttribute(collator_.get(), UCOL_STRENGTH, UCOL_SECONDARY, &status);
   ucol_setAttribute(collator_.get(), UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
-  asciiTable_ = U_SUCCESS(status) && makeAsciiTable();
+  hasTable_ = U_SUCCESS(status) && makeTable();
 }
 
 NaturalCollation::~NaturalCollation() = default;
@@ -87,7 +88,7 @@ int NaturalCollation::compare(std::string_view a, std::string_view b) const {
 }
 
 void NaturalCollation::appendKey(std::string_view name, std::string& keys) const {
-  if (asciiTable_ && appendTableKey(name, keys)) return;
+  if (hasTable_ && appendTableKey(name, keys)) return;
   appendCollatorKey(name, keys);
 }
 
@@ -230,56 +231,82 @@ std::size_t NaturalCollation::appendDigits(const char* digits, std::size_t count
 }
 
 bool NaturalCollation::appendTableKey(std::string_view name, std::string& keys) const {
-  for (const char c : name)
-    if (static_cast<unsigned char>(c) >= 0x80 ||
-        ascii_.kind[static_cast<unsigned char>(c)] == kCollator)
-      return false;
   const std::size_t start = keys.size();
-  // At most four bytes a character, and the secondary weights.
-  keys.resize(start + name.size() * 4 + 16 + name.size() / kCommonRunMax);
+  // At most four bytes of primary weights a byte of the name.
+  keys.resize(start + name.size() * 4 + 1);
   char* const begin = keys.data() + start;
   char* out = begin;
-  std::size_t weights = 0;  // each with the common secondary weight
+  // The secondary weights, written after the primary ones: runs of the
+  // common weight counted, the accents' weights kept here.
+  char secondary[256];
+  std::size_t secondaryLength = 0;
+  std::size_t run = 0;
+  const auto endRun = [&](bool beforeHigher) {
+    if (run == 0) return true;
+    std::size_t count = run - 1;
+    run = 0;
+    if (secondaryLength + count / kCommonRunMax + 2 > std::size(secondary)) return false;
+    for (; count >= kCommonRunMax; count -= kCommonRunMax)
+      secondary[secondaryLength++] = static_cast<char>(commonSecondary_ + kCommonMiddleStep);
+    secondary[secondaryLength++] = static_cast<char>(
+        beforeHigher ? commonSecondary_ + kCommonHighStep - count : commonSecondary_ + count);
+    return true;
+  };
   for (std::size_t i = 0; i < name.size();) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    switch (ascii_.kind[c]) {
+    unsigned c = static_cast<unsigned char>(name[i]);
+    std::size_t width = 1;
+    if (c >= 0x80) {  // U+00C0 to U+00FF, two bytes in UTF-8
+      if (c != 0xC3 || i + 1 == name.size() ||
+          (static_cast<unsigned char>(name[i + 1]) & 0xC0) != 0x80)
+        return keys.resize(start), false;
+      c = 0xC0 + (static_cast<unsigned char>(name[i + 1]) & 0x3F);
+      width = 2;
+    }
+    const Weights& w = table_[c];
+    switch (w.kind) {
       case kIgnorable:
-        ++i;
         break;
       case kSimple:
-        out = std::copy_n(ascii_.primary[c].begin(), ascii_.primary[c].size(), out) -
-              (ascii_.primary[c].size() - ascii_.primaryLength[c]);
-        ++weights;
-        ++i;
+      case kAccented:
+        out = std::copy_n(w.primary.begin(), w.primary.size(), out) -
+              (w.primary.size() - w.primaryLength);
+        ++run;
+        if (w.kind == kAccented) {
+          if (!endRun(true) || secondaryLength == std::size(secondary))
+            return keys.resize(start), false;
+          secondary[secondaryLength++] = static_cast<char>(w.accent);
+        }
         break;
       case kDigit: {
-        const std::size_t first = i;
-        while (i < name.size() && isDigit(name[i])) ++i;
-        weights += appendDigits(name.data() + first, i - first, out);
+        std::size_t end = i;
+        while (end < name.size() && isDigit(name[end])) ++end;
+        run += appendDigits(name.data() + i, end - i, out);
+        width = end - i;
         break;
       }
       default:
         keys.resize(start);
         return false;
     }
+    i += width;
   }
-  *out++ = static_cast<char>(kLevelSeparator);
-  if (weights > 0) {
-    std::size_t run = weights - 1;
-    for (; run >= kCommonRunMax; run -= kCommonRunMax)
-      *out++ = static_cast<char>(commonSecondary_ + kCommonMiddleStep);
-    *out++ = static_cast<char>(commonSecondary_ + run);
-  }
-  keys.resize(start + static_cast<std::size_t>(out - begin));
+  if (!endRun(false)) return keys.resize(start), false;
+  const std::size_t primaryLength = static_cast<std::size_t>(out - begin);
+  keys.resize(start + primaryLength + 1 + secondaryLength);
+  keys[start + primaryLength] = static_cast<char>(kLevelSeparator);
+  std::copy_n(secondary, secondaryLength,
+              keys.begin() + static_cast<std::ptrdiff_t>(start + primaryLength + 1));
   return true;
 }
 
-// Each ASCII character's weights, read from its key: a character with one
+// Each character's weights, read from its key: an ASCII character with one
 // collation element (primary weights, then the common secondary one), none
-// (ignorable), or a digit goes in the table; one of a contraction of ASCII
-// letters, or whose weights repeat compressed, does not. The table is then
-// checked against the collator on names that reach every part of it.
-bool NaturalCollation::makeAsciiTable() {
+// (ignorable), or a digit goes in the table, and so does a Latin letter
+// (U+00C0 to U+00FF) with one element or one and an accent's; one of a
+// contraction of such characters, or whose weights repeat compressed, does
+// not. The table is then checked against the collator on names that reach
+// every part of it.
+bool NaturalCollation::makeTable() {
   UErrorCode status = U_ZERO_ERROR;
   if (ucol_getAttribute(collator_.get(), UCOL_ALTERNATE_HANDLING, &status) != UCOL_NON_IGNORABLE ||
       ucol_getAttribute(collator_.get(), UCOL_FRENCH_COLLATION, &status) != UCOL_OFF ||
@@ -294,32 +321,51 @@ bool NaturalCollation::makeAsciiTable() {
   if (zero.size() != 4 || zero[1] != 2 || zero[2] != kLevelSeparator) return false;
   numericLead_ = static_cast<std::uint8_t>(zero[0]);
   commonSecondary_ = static_cast<std::uint8_t>(zero[3]);
-  for (int c = 1; c < 0x80; ++c) {
+  const char separator = static_cast<char>(kLevelSeparator);
+  const char common = static_cast<char>(commonSecondary_);
+  const char high = static_cast<char>(commonSecondary_ + kCommonHighStep);
+  for (unsigned c = 1; c < table_.size(); ++c) {
+    if (c >= 0x80 && (c < 0xC0 || c == 0xD7 || c == 0xF7)) continue;  // not letters
+    Weights& w = table_[c];
     if (c >= '0' && c <= '9') {
-      ascii_.kind[c] = kDigit;
+      w.kind = kDigit;
       continue;
     }
-    const std::string one(1, static_cast<char>(c));
+    std::string one;
+    if (c < 0x80) {
+      one = std::string(1, static_cast<char>(c));
+    } else {
+      one = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
     const std::string k = key(one);
-    if (k == std::string(1, static_cast<char>(kLevelSeparator))) {
-      ascii_.kind[c] = kIgnorable;
+    if (c < 0x80 && k == std::string(1, separator)) {
+      w.kind = kIgnorable;
       continue;
     }
-    const std::size_t separator = k.find(static_cast<char>(kLevelSeparator));
-    if (separator == 0 || separator > 4 || separator + 2 != k.size() ||
-        static_cast<std::uint8_t>(k.back()) != commonSecondary_)
-      continue;
-    const std::string primary = k.substr(0, separator);
-    const std::string twice = primary + primary + static_cast<char>(kLevelSeparator) +
-                              static_cast<char>(commonSecondary_ + 1);
-    if (key(one + one) != twice) continue;
-    ascii_.kind[c] = kSimple;
-    std::copy(primary.begin(), primary.end(), ascii_.primary[c].begin());
-    ascii_.primaryLength[c] = static_cast<std::uint8_t>(primary.size());
+    const std::size_t at = k.find(separator);
+    if (at == 0 || at > w.primary.size() || at == std::string::npos) continue;
+    const std::string primary = k.substr(0, at);
+    const std::string secondary = k.substr(at + 1);
+    std::string twice;
+    Kind kind = kCollator;
+    if (secondary == std::string(1, common)) {
+      kind = kSimple;
+      twice = primary + primary + separator + static_cast<char>(commonSecondary_ + 1);
+    } else if (c >= 0xC0 && secondary.size() == 2 && secondary[0] == high &&
+               static_cast<std::uint8_t>(secondary[1]) > commonSecondary_) {
+      kind = kAccented;
+      twice = primary + primary + separator + secondary + secondary;
+      w.accent = static_cast<std::uint8_t>(secondary[1]);
+    }
+    if (kind == kCollator || key(one + one) != twice) continue;
+    w.kind = kind;
+    std::copy(primary.begin(), primary.end(), w.primary.begin());
+    w.primaryLength = static_cast<std::uint8_t>(primary.size());
   }
-  // Characters of contractions made of ASCII alone go to the collator. The
-  // root order has none; a locale's own are among what it tailors (asking
-  // for every contraction instead takes tens of milliseconds).
+  // Characters of contractions made of such characters alone go to the
+  // collator. The root order has none; a locale's own are among what it
+  // tailors (asking for every contraction instead takes tens of
+  // milliseconds).
   USet* tailored = ucol_getTailoredSet(collator_.get(), &status);
   UChar text[64];
   for (int32_t i = 0, n = U_SUCCESS(status) ? uset_getItemCount(tailored) : 0; i < n; ++i) {
@@ -328,30 +374,35 @@ bool NaturalCollation::makeAsciiTable() {
     const int32_t length =
         uset_getItem(tailored, i, &first, &last, text, std::size(text), &itemStatus);
     if (length <= 0 || U_FAILURE(itemStatus)) continue;
-    if (std::all_of(text, text + length, [](UChar u) { return u < 0x80; }))
-      for (int32_t j = 0; j < length; ++j) ascii_.kind[text[j]] = kCollator;
+    if (std::all_of(text, text + length, [](UChar u) { return u <= 0xFF; }))
+      for (int32_t j = 0; j < length; ++j) table_[text[j]].kind = kCollator;
   }
   uset_close(tailored);
   if (U_FAILURE(status)) return false;
   // The check: every kind of character, digits of every length, long runs
-  // of common weights; a table that differs anywhere is not used.
+  // of common weights before and after accents; a table that differs
+  // anywhere is not used.
   std::string allPrintable;
   for (char c = ' '; c < 0x7f; ++c) allPrintable += c;
-  const std::string probes[] = {allPrintable,
-                                "Report 12.txt",
-                                "v1.10 - 007 (copy)",
-                                "\t a\x01"
-                                "b",
-                                "0 9 73 74 10233 10234 1042489 1042490 1234567 99999999",
-                                "12345678901234567890123456789 100 1000000000000000000",
-                                std::string(40, 'x') + "0000" + std::string(70, '-'),
-                                std::string(300, '7') + " " + std::string(255, '0') + "1",
-                                std::string(509, '9') + "00" + std::string(40, '1')};
+  const std::string probes[] = {
+      allPrintable,
+      "Report 12.txt",
+      "v1.10 - 007 (copy)",
+      "\t a\x01"
+      "b",
+      "0 9 73 74 10233 10234 1042489 1042490 1234567 99999999",
+      "12345678901234567890123456789 100 1000000000000000000",
+      std::string(40, 'x') + "0000" + std::string(70, '-'),
+      std::string(300, '7') + " " + std::string(255, '0') + "1",
+      std::string(509, '9') + "00" + std::string(40, '1'),
+      "\u00C4pfel 12.txt",
+      "\u00E9t\u00E9 \u00C0\u00C9\u00CE\u00D5\u00DC\u00E7\u00F1\u00E5\u00FF",
+      std::string(40, 'x') + "\u00E9" + std::string(70, '-') + "\u00F6\u00D6"};
   for (const std::string& probe : probes) {
     std::string fast;
-    asciiTable_ = true;
+    hasTable_ = true;
     const bool written = appendTableKey(probe, fast);
-    asciiTable_ = false;
+    hasTable_ = false;
     if (written && fast != key(probe)) return false;
   }
   return true;

@@ -19,9 +19,10 @@ struct UCollator;
 namespace platform {
 
 // The natural order of one locale's collation. Most file names are plain
-// ASCII: their keys are written from a table of each character's weights,
-// read from the collator when it is made and checked against it, byte for
-// byte the keys the collator writes; any other name goes to the collator.
+// ASCII or Latin letters: their keys are written from a table of each
+// character's weights, read from the collator when it is made and checked
+// against it, byte for byte the keys the collator writes; any other name
+// goes to the collator.
 // Read-only once made: any thread may use it.
 class NaturalCollation {
  public:
@@ -35,27 +36,29 @@ class NaturalCollation {
   void appendKey(std::string_view name, std::string& keys) const;
   // The key as the collator itself writes it, never from the table.
   void appendCollatorKey(std::string_view name, std::string& keys) const;
-  // Whether some ASCII names take their keys from the table.
-  bool hasAsciiTable() const { return asciiTable_; }
+  // Whether some names take their keys from the table.
+  bool hasTable() const { return hasTable_; }
 
  private:
-  // Which ASCII characters the table writes, and their primary weights.
-  struct AsciiWeights {
-    std::array<std::uint8_t, 128> kind{};  // Kind
-    std::array<std::array<std::uint8_t, 4>, 128> primary{};
-    std::array<std::uint8_t, 128> primaryLength{};
+  enum Kind : std::uint8_t { kCollator, kIgnorable, kSimple, kAccented, kDigit };
+  // A character's part of a key: primary weights with the common secondary
+  // one, and for a letter with an accent the accent's secondary weight.
+  struct Weights {
+    Kind kind = kCollator;
+    std::uint8_t primaryLength = 0;
+    std::uint8_t accent = 0;
+    std::array<std::uint8_t, 4> primary{};
   };
-  enum Kind : std::uint8_t { kCollator, kIgnorable, kSimple, kDigit };
   bool appendTableKey(std::string_view name, std::string& keys) const;
   std::size_t appendDigits(const char* digits, std::size_t count, char*& out) const;
-  bool makeAsciiTable();
+  bool makeTable();
 
   struct Close {
     void operator()(UCollator* c) const;
   };
   std::unique_ptr<UCollator, Close> collator_;
-  AsciiWeights ascii_;
-  bool asciiTable_ = false;
+  std::array<Weights, 256> table_{};  // by code point, U+0000 to U+00FF
+  bool hasTable_ = false;
   std::uint8_t numericLead_ = 0;
   std::uint8_t commonSecondary_ = 0;
 };

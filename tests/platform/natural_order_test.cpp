@@ -56,8 +56,9 @@ TEST(NaturalOrderTest, InvalidBytesStillCompare) {
 
 // Names made of the parts that matter to the key table: letters of both
 // cases, digits with leading zeros and long runs, punctuation, spaces and
-// control characters, accents (precomposed and combining), other scripts,
-// and the letter pairs some locales contract ("ch", "aa", "cs", "ll").
+// control characters, Latin letters with accents (precomposed and
+// combining), other scripts, broken UTF-8, and the letters some locales
+// contract ("ch", "aa", "cs", "ll", "l·l").
 std::vector<std::string> randomNames(std::size_t count, std::uint32_t seed) {
   // clang-format off
   static const char* const kParts[] = {
@@ -65,7 +66,9 @@ std::vector<std::string> randomNames(std::size_t count, std::uint32_t seed) {
       " ", "-", "_", ".", ",", "(", ")", "~", "'", "!", "#", "@", "+", "=", "[", "{", "\\",
       "\t", "\x01", "\x1f", "\x7f", "0", "007", "9", "73", "74", "10233", "10234", "1042489",
       "1042490", "12345678", "00000", "99999999999999", "\u00E9", "\u00C4", "\u00DF",
-      "e\u0301", "\u03A9", "\u0416", "\u65E5", "\u0661\u0662", "\xff"};
+      "e\u0301", "\u03A9", "\u0416", "\u65E5", "\u0661\u0662", "\xff", "\xc3", "\u00F1",
+      "\u00E7", "\u00E5", "\u00F8", "\u00C6", "\u00FF", "\u00DC", "\u00F6", "\u00C0",
+      "\u00DE", "\u00D7", "\u00B7", "l\u00B7l"};
   // clang-format on
   std::mt19937 random(seed);
   std::uniform_int_distribution<std::size_t> part(0, std::size(kParts) - 1), length(1, 8);
@@ -89,7 +92,7 @@ TEST(NaturalOrderTest, TableKeysAreTheCollatorsKeys) {
        {"", "en_US", "de", "cs", "da", "hu", "es@collation=traditional", "fr_CA", "ru", "ja"}) {
     const NaturalCollation collation(locale);
     if (std::string_view(locale).empty() || std::string_view(locale) == "cs") {
-      EXPECT_TRUE(collation.hasAsciiTable()) << locale;
+      EXPECT_TRUE(collation.hasTable()) << locale;
     }
     for (const std::string& name : randomNames(20'000, 11)) {
       std::string key, reference;
