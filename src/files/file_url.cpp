@@ -1,5 +1,6 @@
 #include "files/file_url.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string_view>
@@ -57,24 +58,31 @@ std::size_t escapeCount(std::string_view path) {
   return escapes;
 }
 
+// `path` percent-escaped from `out` on, where there is room for it; the end
+// of what was written.
+char* writeEscaped(std::string_view path, char* out) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const unsigned char c : path) {
+    if (kKept[c]) {
+      *out++ = static_cast<char>(c);
+    } else {
+      *out++ = '%';
+      *out++ = kHex[c >> 4];
+      *out++ = kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 // `path`, with `escapes` bytes to escape, percent-escaped onto `out`.
 void appendEscaped(std::string_view path, std::size_t escapes, std::string& out) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   if (escapes == 0) {
     out.append(path);
     return;
   }
-  std::size_t at = out.size();
+  const std::size_t at = out.size();
   out.resize(at + path.size() + 2 * escapes);
-  for (const unsigned char c : path) {
-    if (kKept[c]) {
-      out[at++] = static_cast<char>(c);
-    } else {
-      out[at++] = '%';
-      out[at++] = kHex[c >> 4];
-      out[at++] = kHex[c & 15];
-    }
-  }
+  writeEscaped(path, out.data() + at);
 }
 
 // The path part of an absolute URL: after the scheme and the authority,
@@ -116,13 +124,10 @@ FileURL FileURL::fromPath(const std::string& path, bool isDirectory) {
 FileURL FileURL::appending(std::string_view name, bool isDirectory) const {
   // One allocation: the escaped name's length is known before the copy.
   const bool needsSlash = absoluteString.empty() || absoluteString.back() != '/';
-  const std::size_t escapes = escapeCount(name);
-  std::string text;
-  text.reserve(absoluteString.size() + needsSlash + name.size() + 2 * escapes + isDirectory);
-  text += absoluteString;
-  if (needsSlash) text += '/';
-  appendEscaped(name, escapes, text);
-  if (isDirectory) text += '/';
+  std::string text(
+      absoluteString.size() + needsSlash + name.size() + 2 * escapeCount(name) + isDirectory, '/');
+  char* out = std::copy(absoluteString.begin(), absoluteString.end(), text.data());
+  writeEscaped(name, out + needsSlash);  // the slashes around it are there already
   return FileURL{std::move(text)};
 }
 

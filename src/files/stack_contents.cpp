@@ -1,6 +1,7 @@
 #include "files/stack_contents.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -56,14 +57,13 @@ struct NameRecord {
 // longer key it begins.
 std::uint64_t keyBytes(const char* key, std::size_t length, std::size_t from) {
   std::uint64_t bytes = 0;
+  if (from + 8 <= length && std::endian::native == std::endian::little) {
+    std::memcpy(&bytes, key + from, 8);
+    return __builtin_bswap64(bytes);
+  }
   for (std::size_t i = from; i < from + 8; ++i)
     bytes = (bytes << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
   return bytes;
-}
-
-void prefetchEntry(const platform::FileResources& r) {
-  const char* const at = reinterpret_cast<const char*>(&r);
-  for (std::size_t line = 0; line < sizeof r; line += 64) __builtin_prefetch(at + line);
 }
 
 // The ranks of the entries' kinds: kinds that collate equal share a rank, so
@@ -136,6 +136,35 @@ std::vector<std::uint32_t> sortedOrder(StackArrangement arrangement, std::size_t
   return order;
 }
 
+// The entries of a listing made into files as they are read, names moved,
+// not copied. Their URLs are made afterwards, all in one pass: between the
+// listing's calls into the system they cost twice as much.
+class FileCollector final : public platform::DirectoryVisitor {
+ public:
+  explicit FileCollector(StackArrangement arrangement) : arrangement_(arrangement) {}
+
+  void expectEntries(std::size_t count) override {
+    files.reserve(count);
+    isDirectory.reserve(count);
+  }
+  void visit(platform::FileResources& r) override {
+    StackFile& f = files.emplace_back();
+    f.fileName = std::move(r.name);
+    isDirectory.push_back(r.isDirectory);
+    if (r.valuesRead) {
+      f.kind = std::move(r.localizedTypeDescription);
+      f.date = dateFor(arrangement_, r);
+      if (r.isRegularFile) f.size = r.fileSize;
+    }
+  }
+
+  std::vector<StackFile> files;
+  std::vector<bool> isDirectory;
+
+ private:
+  const StackArrangement arrangement_;
+};
+
 }  // namespace
 
 std::vector<StackFile> stackFiles(const StackItem& stack) {
@@ -145,41 +174,16 @@ std::vector<StackFile> stackFiles(const StackItem& stack) {
   keys.addedToDirectoryDate = a == StackArrangement::dateAdded;
   keys.creationDate = a == StackArrangement::dateAdded || a == StackArrangement::dateCreated;
   keys.localizedTypeDescription = a == StackArrangement::kind;
-  auto listing =
-      platform::Platform::current().fileSystem().contentsOfDirectory(stack.url.path(), keys);
-  if (!listing) return {};
-  std::vector<platform::FileResources>& entries = *listing;
-  const auto dateOf = [&](std::size_t i) {
-    const platform::FileResources& r = entries[i];
-    return r.valuesRead ? dateFor(a, r) : std::nullopt;
-  };
-  const std::vector<std::uint32_t> order = sortedOrder(
-      a, entries.size(), [&](std::size_t i) -> std::string_view { return entries[i].name; },
-      [&](std::size_t i) -> std::string_view { return entries[i].localizedTypeDescription; },
-      dateOf);
-  // The files made in their sorted order, names moved, not copied. The
-  // entries are read out of order: each is fetched a few files ahead.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t at = 0; at < std::min(kAhead, order.size()); ++at)
-    prefetchEntry(entries[order[at]]);
-  std::vector<StackFile> files;
-  files.reserve(entries.size());
-  const FileURL folder = FileURL::fromPath(stack.url.path(), true);
-  for (std::size_t at = 0; at < order.size(); ++at) {
-    if (at + kAhead < order.size()) prefetchEntry(entries[order[at + kAhead]]);
-    if (at + kAhead / 2 < order.size())
-      __builtin_prefetch(entries[order[at + kAhead / 2]].name.data());
-    platform::FileResources& r = entries[order[at]];
-    StackFile& f = files.emplace_back();
-    f.url = folder.appending(r.name, r.isDirectory);
-    f.fileName = std::move(r.name);
-    if (r.valuesRead) {
-      f.kind = std::move(r.localizedTypeDescription);
-      f.date = dateFor(a, r);
-      if (r.isRegularFile) f.size = r.fileSize;
-    }
-  }
-  return files;
+  const std::string path = stack.url.path();
+  FileCollector collector(a);
+  if (!platform::Platform::current().fileSystem().contentsOfDirectory(path, keys, collector))
+    return {};
+  std::vector<StackFile>& files = collector.files;
+  const FileURL folder = FileURL::fromPath(path, true);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    files[i].url = folder.appending(files[i].fileName, collector.isDirectory[i]);
+  sortStackFiles(a, files);
+  return std::move(files);
 }
 
 bool areInIncreasingOrder(StackArrangement arrangement, const StackFile& a, const StackFile& b) {
@@ -191,15 +195,28 @@ bool areInIncreasingOrder(StackArrangement arrangement, const StackFile& a, cons
 }
 
 void sortStackFiles(StackArrangement arrangement, std::vector<StackFile>& files) {
-  const std::vector<std::uint32_t> order = sortedOrder(
+  std::vector<std::uint32_t> order = sortedOrder(
       arrangement, files.size(),
       [&](std::size_t i) -> std::string_view { return files[i].fileName; },
       [&](std::size_t i) -> std::string_view { return files[i].kind; },
       [&](std::size_t i) { return files[i].date; });
-  std::vector<StackFile> sorted;
-  sorted.reserve(files.size());
-  for (const std::uint32_t i : order) sorted.push_back(std::move(files[i]));
-  files = std::move(sorted);
+  // Each file moved once, straight to its place, along the cycles of the
+  // order: no second list of files. A placed index is marked as its own.
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    StackFile held = std::move(files[start]);
+    std::size_t at = start;
+    for (;;) {
+      const std::size_t from = order[at];
+      order[at] = static_cast<std::uint32_t>(at);
+      if (from == start) {
+        files[at] = std::move(held);
+        break;
+      }
+      files[at] = std::move(files[from]);
+      at = from;
+    }
+  }
 }
 
 std::vector<StackSection> stackSections(const StackItem& stack) {

@@ -7,6 +7,7 @@
 // bytes (the dates it was added and created, its kind, its extended
 // attributes, alias files) comes from here.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,19 @@ struct FileResources {
   std::optional<base::Date> creationDate;
   std::optional<base::Date> addedToDirectoryDate;
   std::string localizedTypeDescription;  // empty unless asked for
+};
+
+// Receives a folder's entries one at a time while a listing reads them, so
+// that a long listing is kept once, in the receiver's own form. Called on
+// the thread that lists.
+class DirectoryVisitor {
+ public:
+  virtual ~DirectoryVisitor() = default;
+  // About how many entries follow (a guess: more or fewer may come); once,
+  // before the first.
+  virtual void expectEntries(std::size_t count) { (void)count; }
+  // One entry; its values are the receiver's to move out.
+  virtual void visit(FileResources& entry) = 0;
 };
 
 enum class StandardFolder {
@@ -86,10 +100,11 @@ class FileSystem {
   }
   // contentsOfDirectoryAtURL:includingPropertiesForKeys: with hidden files
   // skipped: the folder's direct entries in the listing's order, each with
-  // its values read once. None when the folder cannot be listed (missing,
-  // unreadable, not a folder).
-  virtual std::optional<std::vector<FileResources>> contentsOfDirectory(const std::string& folder,
-                                                                        ResourceKeys keys) = 0;
+  // its values read once, handed to `visitor` as they are read. False, and
+  // no entries, when the folder cannot be listed (missing, unreadable, not a
+  // folder).
+  virtual bool contentsOfDirectory(const std::string& folder, ResourceKeys keys,
+                                   DirectoryVisitor& visitor) = 0;
   // NSURLDirectoryEntryCountKey: every entry, hidden ones included; none
   // when the folder cannot be read.
   virtual std::optional<std::int64_t> directoryEntryCount(const std::string& folder) = 0;

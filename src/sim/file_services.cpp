@@ -93,42 +93,44 @@ void SimFileSystem::setSimulatedDate(const std::string& path, const char* attrib
   ::setxattr(path.c_str(), attribute, text.data(), text.size(), 0);
 }
 
-std::optional<std::vector<platform::FileResources>> SimFileSystem::contentsOfDirectory(
-    const std::string& folder, platform::ResourceKeys keys) {
+bool SimFileSystem::contentsOfDirectory(const std::string& folder, platform::ResourceKeys keys,
+                                        platform::DirectoryVisitor& visitor) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return std::nullopt;
+  if (!dir) return false;
   const int dirFD = ::dirfd(dir.get());
-  std::vector<platform::FileResources> out;
-  // A folder's size is about twenty bytes an entry on a memory file system
-  // and more elsewhere: room for all without moving them as the list grows.
+  // A folder's size is twenty bytes an entry on a memory file system and
+  // more elsewhere: a guess that rarely falls short.
   if (struct stat folderStatus{}; ::fstat(dirFD, &folderStatus) == 0)
-    out.reserve(static_cast<std::size_t>(std::clamp<off_t>(folderStatus.st_size / 20, 0, 1 << 20)));
+    visitor.expectEntries(
+        static_cast<std::size_t>(std::clamp<off_t>(folderStatus.st_size / 20, 0, 1 << 20)));
   const std::string prefix = folder.empty() || folder.back() != '/' ? folder + "/" : folder;
   const bool creation = keys.creationDate || keys.addedToDirectoryDate;
   const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | (creation ? STATX_BTIME : 0u);
   while (const dirent* entry = ::readdir(dir.get())) {
     if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
-    platform::FileResources& r = out.emplace_back();
+    platform::FileResources r;
     r.name = entry->d_name;
     struct statx st {};
-    if (::statx(dirFD, entry->d_name, AT_SYMLINK_NOFOLLOW, mask, &st) != 0) continue;
-    r.valuesRead = true;
-    r.isDirectory = S_ISDIR(st.stx_mode);
-    r.isRegularFile = S_ISREG(st.stx_mode);
-    r.isSymbolicLink = S_ISLNK(st.stx_mode);
-    r.fileSize = static_cast<std::int64_t>(st.stx_size);
-    if (st.stx_mask & STATX_MTIME) r.contentModificationDate = dateOf(st.stx_mtime);
-    if (creation) {
-      const std::string path = prefix + r.name;
-      r.creationDate = simulatedDate(path, kCreationDateAttribute);
-      if (!r.creationDate && (st.stx_mask & STATX_BTIME)) r.creationDate = dateOf(st.stx_btime);
-      if (keys.addedToDirectoryDate)
-        r.addedToDirectoryDate = simulatedDate(path, kAddedDateAttribute);
+    if (::statx(dirFD, entry->d_name, AT_SYMLINK_NOFOLLOW, mask, &st) == 0) {
+      r.valuesRead = true;
+      r.isDirectory = S_ISDIR(st.stx_mode);
+      r.isRegularFile = S_ISREG(st.stx_mode);
+      r.isSymbolicLink = S_ISLNK(st.stx_mode);
+      r.fileSize = static_cast<std::int64_t>(st.stx_size);
+      if (st.stx_mask & STATX_MTIME) r.contentModificationDate = dateOf(st.stx_mtime);
+      if (creation) {
+        const std::string path = prefix + r.name;
+        r.creationDate = simulatedDate(path, kCreationDateAttribute);
+        if (!r.creationDate && (st.stx_mask & STATX_BTIME)) r.creationDate = dateOf(st.stx_btime);
+        if (keys.addedToDirectoryDate)
+          r.addedToDirectoryDate = simulatedDate(path, kAddedDateAttribute);
+      }
+      if (keys.localizedTypeDescription)
+        r.localizedTypeDescription = kindOf(r.name, r.isDirectory, r.isSymbolicLink);
     }
-    if (keys.localizedTypeDescription)
-      r.localizedTypeDescription = kindOf(r.name, r.isDirectory, r.isSymbolicLink);
+    visitor.visit(r);
   }
-  return out;
+  return true;
 }
 
 std::optional<std::int64_t> SimFileSystem::directoryEntryCount(const std::string& folder) {

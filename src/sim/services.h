@@ -423,8 +423,8 @@ class SimFileSystem : public platform::FileSystem {
   // files (file_services.cpp). The dates Linux has no place for (added to
   // the folder, and creation where the file system keeps none or a scenario
   // sets one) live in extended attributes of the simulator's own.
-  std::optional<std::vector<platform::FileResources>> contentsOfDirectory(
-      const std::string& folder, platform::ResourceKeys keys) override;
+  bool contentsOfDirectory(const std::string& folder, platform::ResourceKeys keys,
+                           platform::DirectoryVisitor& visitor) override;
   std::optional<std::int64_t> directoryEntryCount(const std::string& folder) override;
   std::optional<platform::PlistData> extendedAttribute(const std::string& path,
                                                        const std::string& name) override;
