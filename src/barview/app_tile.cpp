@@ -32,7 +32,8 @@ ui::Color rgba(const RGBA& c) {
 }  // namespace
 
 // Everything a tile is built from: while it stays the same, a pass over the
-// bar keeps the tile it built before.
+// bar keeps the tile it built before. The badge is none of it: the tile's
+// badge reads it in a scope of its own (badgeSource).
 struct BarView::TileInputs {
   DockItem item;
   DockItemView::Style style;
