@@ -39,39 +39,25 @@ ui::View runningDot(ui::Color color, double width) {
       .offset(0, -1);
 }
 
-// The icon square's face: the app's icon with its badge. Kept while they
-// stay, so a pass over the scope around it (the hover's) builds none of it
-// again; a badge read from a source has a scope of its own inside.
-struct IconFace {
-  std::shared_ptr<const DockItemView> tile;
-
-  friend bool operator==(const IconFace& a, const IconFace& b) {
-    const DockItemView &x = *a.tile, &y = *b.tile;
-    const bool sameSource =
-        x.badgeSource == y.badgeSource ||
-        (x.badgeSource && y.badgeSource && x.badgeSource->key == y.badgeSource->key);
-    return x.item.icon == y.item.icon && x.iconSize == y.iconSize && x.style == y.style &&
-           x.badge == y.badge && sameSource;
-  }
-};
-
+// The icon square's face: the app's icon with its badge; a badge read
+// from a source has a scope of its own. Not kept (ui::Memo) on its own: a
+// kept picture inside the tile's costs more to draw again than its two
+// nodes cost to build.
 ui::View iconFace(const std::shared_ptr<const DockItemView>& tile) {
-  return ui::Memo<IconFace>({tile}, [](const IconFace& face) {
-    const DockItemView& t = *face.tile;
-    const double s = t.iconSize;
-    const bool isDot = t.style == DockItemView::Style::small;
-    const ui::View image = ui::Image(appIconBitmap(t.item.icon))
-                               .resizable()
-                               .interpolation(ui::Interpolation::high)
-                               .frame(s, s);
-    const auto badged = [image, s, isDot](const std::optional<std::string>& badge) {
-      if (!badge) return image;
-      return image.overlay(BadgeView{*badge, s, isDot}.body(), ui::Alignment::topTrailing());
-    };
-    if (!t.badgeSource) return badged(t.badge);
-    return ui::Observing(t.badgeSource->watch,
-                         [badged, source = t.badgeSource] { return badged(source->read()); });
-  });
+  const DockItemView& t = *tile;
+  const double s = t.iconSize;
+  const bool isDot = t.style == DockItemView::Style::small;
+  const ui::View image = ui::Image(appIconBitmap(t.item.icon))
+                             .resizable()
+                             .interpolation(ui::Interpolation::high)
+                             .frame(s, s);
+  const auto badged = [image, s, isDot](const std::optional<std::string>& badge) {
+    if (!badge) return image;
+    return image.overlay(BadgeView{*badge, s, isDot}.body(), ui::Alignment::topTrailing());
+  };
+  if (!t.badgeSource) return badged(t.badge);
+  return ui::Observing(t.badgeSource->watch,
+                       [badged, source = t.badgeSource] { return badged(source->read()); });
 }
 
 // Subscribes the one scope that reads the hover to it.

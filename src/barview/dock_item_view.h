@@ -10,8 +10,8 @@
 //
 // A change touches as little of the tile as it can: the hover is read only
 // in a scope of its own (the scale of a large tile's icon, the fill of a
-// small one), the badge only in the badge's, and the icon and the running
-// dot are kept while what they show stays. Main thread only.
+// small one), the badge only in the badge's, and the running dot is kept
+// while it looks the same. Main thread only.
 
 #include <functional>
 #include <memory>

@@ -95,14 +95,16 @@ struct HoverCase {
 
 TEST_F(BarViewTest, AHoverIsAPassOverThePartOfTheTileThatReadsIt) {
   // Mail and Notes are window-app tiles (large: the scope of the icon's
-  // scale holds the scale, its animation and the kept icon); Safari is
-  // pinned (small: the fill's scope holds the fill and its animation). A
-  // move from one tile onto another is one pass over both scopes.
+  // scale holds the scale, its animation and the icon in its frame under
+  // the badge's scope: 6 nodes and 2 bodies with the scope); Safari is
+  // pinned (small: the fill's scope holds the fill and its animation, 3
+  // nodes). A move from one tile onto another is one pass over both scopes;
+  // no tile body runs again.
   const HoverCase cases[] = {
-      {"OntoALargeTile", "Mail", 1, 4, kLifted},
-      {"FromALargeTileOntoASmallOne", "Safari", 2, 7, kFilled},
-      {"FromASmallTileOntoALargeOne", "Notes", 2, 7, kLifted},
-      {"OffTheBar", "", 1, 4, nullptr},
+      {"OntoALargeTile", "Mail", 2, 6, kLifted},
+      {"FromALargeTileOntoASmallOne", "Safari", 3, 9, kFilled},
+      {"FromASmallTileOntoALargeOne", "Notes", 3, 9, kLifted},
+      {"OffTheBar", "", 2, 6, nullptr},
   };
   boot(desk(72));
   ui::HostingView& host = *bar().hosting;
