@@ -32,7 +32,8 @@ ui::Color rgba(const RGBA& c) {
 }  // namespace
 
 // Everything a tile is built from: while it stays the same, a pass over the
-// bar keeps the tile it built before.
+// bar keeps the tile it built before. The badge is none of it: the tile's
+// badge reads it in a scope of its own (badgeSource).
 struct BarView::TileInputs {
   DockItem item;
   DockItemView::Style style;
@@ -50,7 +51,6 @@ struct BarView::TileInputs {
   bool isFrontmost = false;
   ui::Color displayColor;
   bool isLaunching = false;
-  std::optional<std::string> badge;  // read by the tile itself, off the bar (not pinned)
   bool isDropTarget = false;
   bool needsAttention = false;
   bool isAirborne = false;
@@ -71,6 +71,15 @@ std::optional<std::string> badgeOf(const DockStore& store, const std::string& id
   if (const auto b = badges.find(id); b != badges.end()) return b->second;
   return std::nullopt;
 }
+
+// A tile's inputs: one copy, shared by the closures of the tile built from
+// them, compared by value.
+struct SharedTileInputs {
+  std::shared_ptr<const BarView::TileInputs> in;
+  friend bool operator==(const SharedTileInputs& a, const SharedTileInputs& b) {
+    return a.in == b.in || *a.in == *b.in;
+  }
+};
 
 }  // namespace
 
@@ -106,7 +115,7 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
       isAirborne = isLeavingWindowApps(item);
     }
   }
-  TileInputs inputs{
+  auto inputs = std::make_shared<TileInputs>(TileInputs{
       .item = item,
       .style = style,
       .pins = pins,
@@ -115,7 +124,6 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
       .isFrontmost = isFrontmostTile(item, g),
       .displayColor = dotColor(g ? g->display : std::nullopt),
       .isLaunching = pins && store_->launchingIDs->count(item.id) != 0,
-      .badge = std::nullopt,
       .isDropTarget = state_ && (*state_)->dropTarget == key,
       .needsAttention = bouncerActive && store_->attentionIDs->count(item.id) != 0,
       .isAirborne = isAirborne,
@@ -125,130 +133,129 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
       .bouncer = bouncer_.get(),
       .hasState = state_.has_value(),
       .matchedId = {},
-  };
+  });
   if (pins)
-    return ui::Memo<TileInputs>(
-        std::move(inputs), [self = *this](const TileInputs& in) { return self.builtAppTile(in); });
+    return ui::Memo<SharedTileInputs>(
+        {std::move(inputs)},
+        [bar = shared()](const SharedTileInputs& s) { return builtAppTile(bar, s.in); });
   if (g) {
-    inputs.matchedId = flightIdentity(item, *g);
+    inputs->matchedId = flightIdentity(item, *g);
   } else {
     const bool inFlight =
         isLeavingWindowApps(item) || (bouncer_ && bouncer_->airborne->count("running::" + item.id));
-    inputs.matchedId = inFlight ? item.id + "@flight" : item.id;
+    inputs->matchedId = inFlight ? item.id + "@flight" : item.id;
   }
-  return ui::Memo<TileInputs>(std::move(inputs), [self = *this](const TileInputs& in) {
-    return self.runningAppTile(in, self.badgedAppTile(in));
-  });
+  return ui::Memo<SharedTileInputs>({std::move(inputs)},
+                                    [bar = shared()](const SharedTileInputs& s) {
+                                      return runningAppTile(bar, s.in, builtAppTile(bar, s.in));
+                                    });
+}
+
+std::shared_ptr<const BarView> BarView::shared() const {
+  return shared_ ? shared_ : std::make_shared<const BarView>(*this);
 }
 
 // A window-app or background tile reports its frame and moves its icon
 // under its running identity; kept with the tile while its inputs stay.
-ui::View BarView::runningAppTile(const TileInputs& in, ui::View tile) const {
-  const BarView self = *this;
-  if (const auto& group = in.group.group)
+ui::View BarView::runningAppTile(const std::shared_ptr<const BarView>& bar,
+                                 const std::shared_ptr<const TileInputs>& in, ui::View tile) {
+  if (in->group.group)
     return tile
-        .onGeometryChange([self, group, item = in.item](base::Rect f) {
-          self.windowAppTileMoved(f, *group, item);
-        })
-        .onDisappear([self, group, item = in.item] { self.windowAppTileGone(*group, item); })
-        .matchedGeometryEffect(in.matchedId, runningIcons_);
-  return tile
-      .onGeometryChange([self, item = in.item](base::Rect f) { self.backgroundTileMoved(f, item); })
-      .matchedGeometryEffect(in.matchedId, runningIcons_);
+        .onGeometryChange(
+            [bar, in](base::Rect f) { bar->windowAppTileMoved(f, *in->group.group, in->item); })
+        .onDisappear([bar, in] { bar->windowAppTileGone(*in->group.group, in->item); })
+        .matchedGeometryEffect(in->matchedId, bar->runningIcons_);
+  return tile.onGeometryChange([bar, in](base::Rect f) { bar->backgroundTileMoved(f, in->item); })
+      .matchedGeometryEffect(in->matchedId, bar->runningIcons_);
 }
 
 // The tile reads its badge itself and watches only its own: a new badge is a
-// pass over this tile alone, and another tile's badge costs it nothing.
-ui::View BarView::badgedAppTile(const TileInputs& in) const {
+// pass over the tile's badge alone, and another tile's badge costs it nothing.
+std::shared_ptr<const BadgeSource> BarView::badgeSource(const std::string& id) const {
   DockStore* store = store_;
-  auto subscribe = [store, id = in.item.id](std::function<void()> invalidate) {
-    // Shared: observers are called through copies.
-    auto shown = std::make_shared<std::optional<std::string>>(badgeOf(*store, id));
-    return std::static_pointer_cast<void>(std::make_shared<base::Subscription>(
-        store->badges.observe([store, id, shown, invalidate = std::move(invalidate)] {
-          std::optional<std::string> now = badgeOf(*store, id);
-          if (now == *shown) return;
-          *shown = std::move(now);
-          invalidate();
-        })));
-  };
-  return ui::Observing(std::move(subscribe), [self = *this, in] {
-    TileInputs badged = in;
-    badged.badge = badgeOf(self.store(), in.item.id);
-    return self.builtAppTile(badged);
+  return std::make_shared<const BadgeSource>(BadgeSource{
+      .key = id,
+      .read = [store, id] { return badgeOf(*store, id); },
+      .watch =
+          [store, id](std::function<void()> invalidate) {
+            // Shared: observers are called through copies.
+            auto shown = std::make_shared<std::optional<std::string>>(badgeOf(*store, id));
+            return std::static_pointer_cast<void>(std::make_shared<base::Subscription>(
+                store->badges.observe([store, id, shown, invalidate = std::move(invalidate)] {
+                  std::optional<std::string> now = badgeOf(*store, id);
+                  if (now == *shown) return;
+                  *shown = std::move(now);
+                  invalidate();
+                })));
+          },
   });
 }
 
-ui::View BarView::builtAppTile(const TileInputs& in) const {
-  const DockItem& item = in.item;
-  const DockItemView::Style style = in.style;
-  const bool pins = in.pins;
-  const std::shared_ptr<const DisplayGroup>& group = in.group.group;
-  const std::string& key = in.key;
-  const BarView self = *this;
-  DockItemView tile{
+ui::View BarView::builtAppTile(const std::shared_ptr<const BarView>& bar,
+                               const std::shared_ptr<const TileInputs>& in) {
+  const DockItem& item = in->item;
+  const std::shared_ptr<const DisplayGroup>& group = in->group.group;
+  auto tile = std::make_shared<DockItemView>(DockItemView{
       .item = item,
-      .style = style,
-      .isFrontmost = in.isFrontmost,
-      .displayColor = in.displayColor,
-      .isLaunching = in.isLaunching,
-      .badge = in.badge,
-      .isDropTarget = in.isDropTarget,
-      .needsAttention = in.needsAttention,
-      .isAirborne = in.isAirborne,
-      .iconSize = in.iconSize,
+      .style = in->style,
+      .isFrontmost = in->isFrontmost,
+      .displayColor = in->displayColor,
+      .isLaunching = in->isLaunching,
+      .badge = std::nullopt,
+      .badgeSource = in->pins ? nullptr : bar->badgeSource(item.id),  // pinned tiles show none
+      .isDropTarget = in->isDropTarget,
+      .needsAttention = in->needsAttention,
+      .isAirborne = in->isAirborne,
+      .iconSize = in->iconSize,
       .isInRing = group && group->isRing,
-      .popsOnClick = pins,
-  };
-  tile.bounce = [self, key, icon = item.icon](std::optional<base::Rect> rect) {
+      .popsOnClick = in->pins,
+  });
+  tile->bounce = [bar, in](std::optional<base::Rect> rect) {
     expectMainThread("BarView.appTile.bounce");
-    if (!self.bouncer()) return;
+    IconBouncer* bouncer = bar->bouncer().get();
+    if (!bouncer) return;
     if (rect)
-      self.bouncer()->bounce(key, icon, self.screenRect(*rect));
+      bouncer->bounce(in->key, in->item.icon, bar->screenRect(*rect));
     else
-      self.bouncer()->unwant(key);
+      bouncer->unwant(in->key);
   };
-  tile.action = [self, item, pins, group](base::Rect frame) {
+  tile->action = [bar, in](base::Rect frame) {
     expectMainThread("BarView.appTile.action");
-    self.services().previews.dismiss();
-    if (pins)
-      self.store().open(item, self.screenRect(frame));
+    bar->services().previews.dismiss();
+    if (in->pins)
+      bar->store().open(in->item, bar->screenRect(frame));
     else
-      self.store().click(item, group.get(), self.screenRect(frame));
+      bar->store().click(in->item, in->group.group.get(), bar->screenRect(frame));
   };
-  tile.hover = [self, item, pins, group, key](bool inside, base::Rect frame) {
+  tile->hover = [bar, in](bool inside, base::Rect frame) {
     expectMainThread("BarView.appTile.hover");
-    PreviewController& previews = self.services().previews;
+    PreviewController& previews = bar->services().previews;
     if (!inside) return previews.iconLeft();
-    if (pins)
-      return previews.labelHovered(self.screenRect(frame), item.name, LabelMark::pin,
+    if (in->pins)
+      return previews.labelHovered(bar->screenRect(frame), in->item.name, LabelMark::pin,
                                    BarTip::pinnedApps);
-    if (self.bouncer()) self.bouncer()->removeFlightPanel(key);
-    const DisplayGroup* g = group.get();
-    self.store().prepareHover(item, g);
-    previews.iconHovered(self.screenRect(frame), item, g,
+    if (bar->bouncer()) bar->bouncer()->removeFlightPanel(in->key);
+    const DisplayGroup* g = in->group.group.get();
+    bar->store().prepareHover(in->item, g);
+    previews.iconHovered(bar->screenRect(frame), in->item, g,
                          g ? std::nullopt : std::optional(BarTip::backgroundApps));
   };
-  tile.dragRest = [self, item, style, group](base::Rect frame) {
-    if (style != DockItemView::Style::large) return;
-    self.store().dragHover(item, group.get(), self.screenRect(frame));
+  tile->dragRest = [bar, in](base::Rect frame) {
+    if (in->style != DockItemView::Style::large) return;
+    bar->store().dragHover(in->item, in->group.group.get(), bar->screenRect(frame));
   };
 
-  ui::View view = tile.body().onDisappear([self, key] {
-    if (self.bouncer()) self.bouncer()->dismiss(key);
+  ui::View view = DockItemView::body(std::move(tile)).onDisappear([bar, in] {
+    if (bar->bouncer()) bar->bouncer()->dismiss(in->key);
   });
-  view = view.onDrag([self, item, group] {
-    self.services().previews.dismiss();
-    return self.store().iconItemProvider(item, group.get());
+  view = view.onDrag([bar, in] {
+    bar->services().previews.dismiss();
+    return bar->store().iconItemProvider(in->item, in->group.group.get());
   });
-  if (state_) {
-    const ui::State<ViewState> state = *state_;
+  if (bar->state_) {
+    const ui::State<ViewState> state = *bar->state_;
     const AppDropDelegate drop{
-        item,
-        store_,
-        pins,
-        key,
-        group ? std::optional(*group) : std::nullopt,
+        item, bar->store_, in->pins, in->key,
         Binding<std::optional<std::string>>{[state] { return state->dropTarget; },
                                             [state](std::optional<std::string> target) {
                                               state.update([&](ViewState& v) {
@@ -258,15 +265,15 @@ ui::View BarView::builtAppTile(const TileInputs& in) const {
     view = view.onDrop({droptype::kItem, droptype::kFileURL, droptype::kText, droptype::kIcon},
                        drop.delegate());
   }
-  const MenuTrigger menu{
-      .makeMenu = [self, item]() -> std::optional<platform::Menu> {
-        self.services().previews.dismiss();
-        return AppMenu::show(item, self.store());
-      },
-      .screenRect =
-          [bar = barFrame_](base::Rect f) {
-            return base::Rect{bar.minX() + f.minX(), bar.maxY() - f.maxY(), f.width(), f.height()};
-          }};
+  const MenuTrigger menu{.makeMenu = [bar, in]() -> std::optional<platform::Menu> {
+                           bar->services().previews.dismiss();
+                           return AppMenu::show(in->item, bar->store());
+                         },
+                         .screenRect =
+                             [frame = bar->barFrame_](base::Rect f) {
+                               return base::Rect{frame.minX() + f.minX(), frame.maxY() - f.maxY(),
+                                                 f.width(), f.height()};
+                             }};
   return menu.over(view);
 }
 

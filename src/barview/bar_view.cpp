@@ -105,6 +105,7 @@ ui::View BarView::body() const {
         return ui::WithState<ViewState>({}, [self](ui::State<ViewState> state) {
           BarView bar = self;
           bar.state_ = state;
+          bar.shared_ = std::make_shared<const BarView>(bar);
           return bar.content();
         });
       });

@@ -108,11 +108,15 @@ class BarView {
   static std::string tileKey(const DockItem& item, bool pins, const DisplayGroup* group);
   ui::View appTile(const DockItem& item, DockItemView::Style style, bool pins,
                    const std::shared_ptr<const DisplayGroup>& group) const;
-  // A tile from its inputs (kept while they stay the same).
+  // A tile from its inputs (kept while they stay the same); its closures
+  // share `bar` and `in`.
   struct TileInputs;
-  ui::View builtAppTile(const TileInputs& in) const;
-  ui::View badgedAppTile(const TileInputs& in) const;
-  ui::View runningAppTile(const TileInputs& in, ui::View tile) const;
+  static ui::View builtAppTile(const std::shared_ptr<const BarView>& bar,
+                               const std::shared_ptr<const TileInputs>& in);
+  static ui::View runningAppTile(const std::shared_ptr<const BarView>& bar,
+                                 const std::shared_ptr<const TileInputs>& in, ui::View tile);
+  // The badge of the app `id`, which its tile reads and watches itself.
+  std::shared_ptr<const BadgeSource> badgeSource(const std::string& id) const;
   // The running-dot colour of a display (none: no display).
   ui::Color dotColor(std::optional<std::uint32_t> display) const;
 
@@ -139,6 +143,9 @@ class BarView {
 
   // The view state while the body is built (none outside it).
   const std::optional<ui::State<ViewState>>& viewState() const { return state_; }
+  // One copy of this view for the closures of the pass that builds it
+  // (made anew when there is none).
+  std::shared_ptr<const BarView> shared() const;
 
  private:
   ui::View content() const;
@@ -164,6 +171,8 @@ class BarView {
   std::shared_ptr<IconBouncer> bouncer_;
   ui::Namespace runningIcons_{"runningIcons"};
   std::optional<ui::State<ViewState>> state_;
+  // The copy the closures of this pass share (holds none of its own).
+  std::shared_ptr<const BarView> shared_;
 };
 
 }  // namespace strandle

@@ -39,6 +39,74 @@ ui::View runningDot(ui::Color color, double width) {
       .offset(0, -1);
 }
 
+// The icon square's face: the app's icon with its badge; a badge read
+// from a source has a scope of its own. Not kept (ui::Memo) on its own: a
+// kept picture inside the tile's costs more to draw again than its two
+// nodes cost to build.
+ui::View iconFace(const std::shared_ptr<const DockItemView>& tile) {
+  const DockItemView& t = *tile;
+  const double s = t.iconSize;
+  const bool isDot = t.style == DockItemView::Style::small;
+  const ui::View image = ui::Image(appIconBitmap(t.item.icon))
+                             .resizable()
+                             .interpolation(ui::Interpolation::high)
+                             .frame(s, s);
+  const auto badged = [image, s, isDot](const std::optional<std::string>& badge) {
+    if (!badge) return image;
+    return image.overlay(BadgeView{*badge, s, isDot}.body(), ui::Alignment::topTrailing());
+  };
+  if (!t.badgeSource) return badged(t.badge);
+  return ui::Observing(t.badgeSource->watch,
+                       [badged, source = t.badgeSource] { return badged(source->read()); });
+}
+
+// Subscribes the one scope that reads the hover to it.
+std::function<std::shared_ptr<void>(std::function<void()>)> watching(
+    std::shared_ptr<DockItemView::Hover> hover) {
+  return [hover = std::move(hover)](std::function<void()> invalidate) {
+    hover->invalidate = std::move(invalidate);
+    return std::shared_ptr<void>();
+  };
+}
+
+// The face at its scale: 1.1 while a large tile is lit, with a spring. A
+// large tile reads the hover here, in a scope of its own.
+ui::View scaledFace(const std::shared_ptr<const DockItemView>& tile,
+                    const std::shared_ptr<DockItemView::Hover>& hover) {
+  const ui::UnitPoint anchor = tile->isInRing ? ui::UnitPoint::center() : ui::UnitPoint::bottom();
+  const auto scaled = [face = iconFace(tile), anchor](bool lifted) {
+    return face.scaleEffect(lifted ? 1.1 : 1.0, anchor)
+        .animation(ui::Animation::spring(0.2, 0.7, 0), lifted);
+  };
+  if (tile->style != DockItemView::Style::large) return scaled(false);
+  return ui::Observing(watching(hover), [scaled, hover, target = tile->isDropTarget] {
+    return scaled(hover->value || target);
+  });
+}
+
+// The fill behind the icon: a soft one while a small tile is lit, eased
+// out as the pointer leaves. A small tile reads the hover here, in a scope
+// of its own.
+ui::View highlightFill(const std::shared_ptr<const DockItemView>& tile,
+                       const std::shared_ptr<DockItemView::Hover>& hover, double radius) {
+  const auto fill = [radius](double alpha) {
+    return ui::RoundedRectangle(radius).fill(ui::Color::primaryLabel().withAlpha(alpha));
+  };
+  if (tile->style == DockItemView::Style::large) return fill(0);
+  return ui::Observing(watching(hover), [fill, hover, target = tile->isDropTarget] {
+    const bool hovered = hover->value;
+    return fill(hovered || target ? 0.12 : 0)
+        .animation(hovered ? std::nullopt : std::optional(ui::Animation::easeOut(0.1)), hovered);
+  });
+}
+
+// The running dot's look, kept while it stays.
+struct DotLook {
+  ui::Color color;
+  double width = 0;
+  friend bool operator==(const DotLook&, const DotLook&) = default;
+};
+
 }  // namespace
 
 ui::View BadgeView::body() const {
@@ -58,24 +126,20 @@ ui::View BadgeView::body() const {
 }
 
 ui::View DockItemView::body() const {
-  return ui::WithState<State>({}, [tile = *this](TileState state) {
-    const double s = tile.iconSize;
-    const bool large = tile.style == Style::large;
-    const bool lit = state->isHovered || tile.isDropTarget;
-    const bool lifted = large && lit;
-    const double hPad = tile.horizontalPadding(), vPad = tile.verticalPadding();
+  return body(std::make_shared<const DockItemView>(*this));
+}
+
+ui::View DockItemView::body(std::shared_ptr<const DockItemView> tile) {
+  return ui::WithState<State>({}, [tile = std::move(tile)](TileState state) {
+    if (!state->hover) state.updateQuietly([](State& st) { st.hover = std::make_shared<Hover>(); });
+    const std::shared_ptr<Hover> hover = state->hover;
+    const double s = tile->iconSize;
+    const bool large = tile->style == Style::large;
+    const double hPad = tile->horizontalPadding(), vPad = tile->verticalPadding();
     const double radius = large ? 0.2 * s : 0.25 * s;
 
-    ui::View icon = ui::Image(appIconBitmap(tile.item.icon))
-                        .resizable()
-                        .interpolation(ui::Interpolation::high)
-                        .frame(s, s);
-    if (tile.badge)
-      icon = icon.overlay(BadgeView{*tile.badge, s, !large}.body(), ui::Alignment::topTrailing());
-    icon =
-        icon.scaleEffect(lifted ? 1.1 : 1.0,
-                         tile.isInRing ? ui::UnitPoint::center() : ui::UnitPoint::bottom())
-            .animation(ui::Animation::spring(0.2, 0.7, 0), lifted)
+    const ui::View icon =
+        scaledFace(tile, hover)
             .keyframeAnimator(
                 1.0, state->pops,
                 ui::KeyframeTrack{{ui::CubicKeyframe(1.4, 0.12),
@@ -89,33 +153,34 @@ ui::View DockItemView::body() const {
                 [s](double v) {
                   return ui::Effects{.offset = {0, -0.16 * s * v}};
                 })
-            .task(tile.isLaunching,
-                  [state, launching = tile.isLaunching] { return launchLoop(state, launching); })
-            .opacity(tile.isAirborne ? 0 : 1);
+            .task(tile->isLaunching,
+                  [state, launching = tile->isLaunching] { return launchLoop(state, launching); })
+            .opacity(tile->isAirborne ? 0 : 1);
 
-    const ui::Color fill = ui::Color::primaryLabel().withAlpha(!large && lit ? 0.12 : 0);
     ui::View content = icon.padding(ui::EdgeInsets{vPad, hPad, vPad, hPad})
-                           .background(ui::RoundedRectangle(radius).fill(fill))
+                           .background(highlightFill(tile, hover, radius))
                            .contentShape(ui::Shape::roundedRectangle(radius));
-    if (large && tile.item.app)
-      content = content.overlay(runningDot(tile.displayColor, tile.isFrontmost ? 0.4 * s : 5),
-                                ui::Alignment::bottom());
+    if (large && tile->item.app)
+      content = content.overlay(
+          ui::Memo<DotLook>({tile->displayColor, tile->isFrontmost ? 0.4 * s : 5},
+                            [](const DotLook& d) { return runningDot(d.color, d.width); }),
+          ui::Alignment::bottom());
+    // The label holds no button and so takes no button style: styles do not
+    // compare, and the kept views inside it compare their environments.
     content =
-        content.animation(ui::Animation::easeOut(0.15), tile.isFrontmost)
-            .animation(state->isHovered ? std::nullopt : std::optional(ui::Animation::easeOut(0.1)),
-                       state->isHovered);
+        content.animation(ui::Animation::easeOut(0.15), tile->isFrontmost).buttonStyle(nullptr);
 
     const ui::View button =
         ui::Button(
             [tile, state] {
               expectMainThread("DockItemView.action");
-              if (tile.popsOnClick) state.update([](State& st) { ++st.pops; });
-              if (tile.action) tile.action(state->frame);
+              if (tile->popsOnClick) state.update([](State& st) { ++st.pops; });
+              if (tile->action) tile->action(state->frame);
             },
             content)
             .buttonStyle(ui::PlainButtonStyle())
-            .accessibilityLabel(tile.item.name)
-            .onGeometryChange([state, wantsAttention = tile.needsAttention](base::Rect r) {
+            .accessibilityLabel(tile->item.name)
+            .onGeometryChange([state, wantsAttention = tile->needsAttention](base::Rect r) {
               // While attention is wanted the new square is reported, so the
               // frame then takes a pass of its own.
               if (wantsAttention)
@@ -124,23 +189,23 @@ ui::View DockItemView::body() const {
                 state.updateQuietly([r](State& st) { st.frame = r; });
             })
             .onChange(
-                tile.needsAttention ? std::optional(state->frame) : std::nullopt,
+                tile->needsAttention ? std::optional(state->frame) : std::nullopt,
                 [tile, state] {
-                  if (!tile.bounce) return;
-                  if (!tile.needsAttention) return tile.bounce(std::nullopt);
+                  if (!tile->bounce) return;
+                  if (!tile->needsAttention) return tile->bounce(std::nullopt);
                   const base::Rect f = state->frame;
                   if (f == base::Rect()) return;
-                  tile.bounce(base::Rect{f.minX() + tile.horizontalPadding(),
-                                         f.minY() + tile.verticalPadding(), tile.iconSize,
-                                         tile.iconSize});
+                  tile->bounce(base::Rect{f.minX() + tile->horizontalPadding(),
+                                          f.minY() + tile->verticalPadding(), tile->iconSize,
+                                          tile->iconSize});
                 },
                 true);
     return onHoverTracked(button,
-                          [tile, state](bool inside) {
-                            state.update([inside](State& st) { st.isHovered = inside; });
-                            if (tile.hover) tile.hover(inside, state->frame);
+                          [tile, state, hover](bool inside) {
+                            if (hover->value != inside) ui::State<bool>(hover).set(inside);
+                            if (tile->hover) tile->hover(inside, state->frame);
                           })
-        .task(tile.isDropTarget, [state, target = tile.isDropTarget, rest = tile.dragRest] {
+        .task(tile->isDropTarget, [state, target = tile->isDropTarget, rest = tile->dragRest] {
           return dragRestTask(state, target, rest);
         });
   });

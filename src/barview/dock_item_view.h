@@ -6,9 +6,15 @@
 // icon while a copy of it bounces or flies in a panel of its own. It owns
 // nothing and reads no model: the bar view computes every input and passes
 // four callbacks, which get rectangles in the bar view's space (origin top
-// left, y down).
+// left, y down), and, where the tile reads its badge itself, a badge source.
+//
+// A change touches as little of the tile as it can: the hover is read only
+// in a scope of its own (the scale of a large tile's icon, the fill of a
+// small one), the badge only in the badge's, and the running dot is kept
+// while it looks the same. Main thread only.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,6 +33,16 @@ struct BadgeView {
   ui::View body() const;
 };
 
+// Where a tile reads its badge itself: `read` gives the badge now, `watch`
+// subscribes `invalidate` to its changes and returns what keeps the
+// subscription (as ui::Observing takes it). Sources with the same `key` read
+// the same badge.
+struct BadgeSource {
+  std::string key;
+  std::function<std::optional<std::string>()> read;
+  std::function<std::shared_ptr<void>(std::function<void()>)> watch;
+};
+
 struct DockItemView {
   enum class Style { large, small };
 
@@ -36,6 +52,9 @@ struct DockItemView {
   ui::Color displayColor{};
   bool isLaunching = false;
   std::optional<std::string> badge{};
+  // When set, the tile shows this source's badge instead of `badge`, read in
+  // a scope of its own: a new badge re-evaluates the badge alone.
+  std::shared_ptr<const BadgeSource> badgeSource{};
   bool isDropTarget = false;
   bool needsAttention = false;
   bool isAirborne = false;
@@ -49,10 +68,14 @@ struct DockItemView {
   // A drag has rested on the tile for 0.15 s.
   std::function<void(base::Rect)> dragRest{};
 
+  // Whether the pointer is over the tile, with the invalidation of the one
+  // scope that reads it (see ui::State).
+  using Hover = ui::State<bool>::Box;
   // View state kept while a tile of this identity stays on screen; the
-  // counters only grow, each step starting one pop or one hop.
+  // counters only grow, each step starting one pop or one hop. A hover
+  // changes `hover` only, not this state: it costs no pass over the tile.
   struct State {
-    bool isHovered = false;
+    std::shared_ptr<Hover> hover;  // made with the state
     base::Rect frame;
     int pops = 0;
     int hops = 0;
@@ -63,6 +86,8 @@ struct DockItemView {
   double verticalPadding() const { return style == Style::large ? 0.12 * iconSize : 2; }
 
   ui::View body() const;
+  // The same, for a tile its caller made once: the tile's closures share it.
+  static ui::View body(std::shared_ptr<const DockItemView> tile);
 };
 
 }  // namespace strandle

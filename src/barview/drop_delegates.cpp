@@ -73,7 +73,8 @@ DragKind dragKind(DockStore& store, const ui::DragItem& item) {
 }
 
 ui::DropDelegate AppDropDelegate::delegate() const {
-  const AppDropDelegate self = *this;
+  // One copy, shared by the delegate's closures.
+  const auto self = std::make_shared<const AppDropDelegate>(*this);
   auto clear = [target = target, key = key] {
     if (target.get() == key) target.set(std::nullopt);
   };
@@ -85,22 +86,22 @@ ui::DropDelegate AppDropDelegate::delegate() const {
       .dropEntered =
           [self](const ui::DropInfo& info) {
             expectMainThread("AppDropDelegate.dropEntered");
-            DockStore& store = *self.store;
+            DockStore& store = *self->store;
             if (dragKind(store, info.item) == DragKind::icon) {
-              if (!self.pins) return store.updateSpaceDropTarget(pointer());
+              if (!self->pins) return store.updateSpaceDropTarget(pointer());
               const auto payload = store.dragPayload();
               if (!payload) return;
               ui::withAnimation(ui::Animation::easeOut(0.15),
-                                [&] { store.movePinned(payload->id, self.item.id); });
+                                [&] { store.movePinned(payload->id, self->item.id); });
               return;
             }
-            if (self.target.get() != self.key) self.target.set(self.key);
-            store.beginDragSession(self.item);
+            if (self->target.get() != self->key) self->target.set(self->key);
+            store.beginDragSession(self->item);
           },
       .dropUpdated = [self](const ui::DropInfo& info) -> std::optional<ui::DropOperation> {
-        DockStore& store = *self.store;
+        DockStore& store = *self->store;
         if (dragKind(store, info.item) == DragKind::icon) {
-          if (self.pins) return ui::DropOperation::move;
+          if (self->pins) return ui::DropOperation::move;
           store.updateSpaceDropTarget(pointer());
           return store.spaceDropTarget.get() ? ui::DropOperation::move : kForbidden;
         }
@@ -111,14 +112,14 @@ ui::DropDelegate AppDropDelegate::delegate() const {
           [self, clear](const ui::DropInfo& info) {
             expectMainThread("AppDropDelegate.performDrop");
             clear();
-            DockStore& store = *self.store;
+            DockStore& store = *self->store;
             if (dragKind(store, info.item) == DragKind::icon) {
-              if (!self.pins) return dropIconOnSpace(store);
+              if (!self->pins) return dropIconOnSpace(store);
               // The reordering happened on the way in.
               store.isDragSource();
               return true;
             }
-            store.dropFiles(DockStore::fileURLs(info.item), self.item, self.pins);
+            store.dropFiles(DockStore::fileURLs(info.item), self->item, self->pins);
             return true;
           },
   };

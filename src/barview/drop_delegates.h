@@ -48,7 +48,6 @@ struct AppDropDelegate {
   DockStore* store = nullptr;
   bool pins = false;
   std::string key;
-  std::optional<DisplayGroup> group;
   Binding<std::optional<std::string>> target;
 
   ui::DropDelegate delegate() const;
