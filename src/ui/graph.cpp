@@ -129,10 +129,9 @@ void Element::describePresentation(const Node& n, const Graph& g, double now,
 }
 
 base::Size measure(Node& node, Proposal p) {
-  for (const auto& [q, s] : node.sizes)
-    if (q == p) return s;
+  if (const base::Size* kept = node.sizes.find(p)) return *kept;
   const base::Size s = node.element->sizeThatFits(node, p);
-  node.sizes.emplace_back(p, s);
+  node.sizes.add(p, s);
   return s;
 }
 
@@ -141,7 +140,11 @@ namespace detail {
 std::shared_ptr<void> stateSlot(Graph& graph, const std::string& id,
                                 const std::function<std::shared_ptr<void>()>& makeBox,
                                 std::function<void()>& invalidate) {
-  Slot& slot = graph.slots[id];
+  // The view asking is mostly the one being expanded (a view keeping state
+  // under another identity is looked up).
+  Slot& slot = graph.expanding && graph.expanding->slot && graph.expanding->id == id
+                   ? Resolver::slotOf(*graph.expanding)
+                   : graph.slots[id];
   if (!slot.state) slot.state = makeBox();
   std::weak_ptr<Graph> weak = graph.weak_from_this();
   invalidate = [weak, id] {

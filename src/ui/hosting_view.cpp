@@ -169,7 +169,7 @@ void HostingView::update() {
   ++graph_->pass;
   if (root_) resolver.keepFrom(*root_);
   const View root = body_ ? body_() : view_;
-  auto node = std::make_unique<Node>(resolver.resolveRoot(root));
+  auto node = std::make_unique<Node>(resolver.resolveRoot(root, root_.get()));
   const std::optional<Animation> animation = std::exchange(graph_->pendingAnimation, std::nullopt);
 
   // The root is offered the whole bounds and centred in them.
@@ -273,21 +273,22 @@ bool HostingView::updateScopes() {
   clearNeedsLayout();
   ++scopedPasses_;
   ++graph_->pass;
+  // The old scopes' nodes stay until the pass is over: the views among them
+  // it did not meet are gone then (nodes kept from them moved into the new
+  // scopes).
   std::vector<Node> oldScopes;
-  std::vector<std::string> oldIds;
+  oldScopes.reserve(paths.size());
+  std::vector<Node> readerContent;  // built again for a new place
   bool sizesHold = true;
   for (const std::vector<Node*>& path : paths) {
     Node& target = *path.back();
     const Node& parent = *path[path.size() - 2];
-    forEachNode(target, [&](const Node& n) {
-      oldIds.push_back(n.id);
-      if (n.slot) const_cast<Slot*>(n.slot)->visitedIn = 0;
-    });
     resolver.keepFrom(target);
     Node fresh = resolver.remake(target, parent);
     resolver.kept.clear();  // the old scope moves away below
-    for (const auto& [proposal, size] : target.sizes)
+    target.sizes.forEach([&](const Proposal& proposal, base::Size size) {
       if (measure(fresh, proposal) != size) sizesHold = false;
+    });
     fresh.frame = target.frame;
     oldScopes.push_back(std::exchange(target, std::move(fresh)));
   }
@@ -309,11 +310,12 @@ bool HostingView::updateScopes() {
     std::function<void(Node&)> reset = [&](Node& n) {
       n.sizes.clear();
       if (n.element->isGeometryReader() && !n.children.empty()) {
-        for (const Node& c : n.children)
+        for (Node& c : n.children) {
           forEachNode(c, [&](const Node& m) {
-            oldIds.push_back(m.id);
             if (m.slot) const_cast<Slot*>(m.slot)->visitedIn = 0;
           });
+          readerContent.push_back(std::move(c));
+        }
         n.children.clear();
         n.animation = animation;
         return;
@@ -330,10 +332,19 @@ bool HostingView::updateScopes() {
     commit(*root_, now, geometry);
   }
 
-  // Views of the old scopes that are gone.
+  // Views of the old scopes that are gone: found through their nodes' slots
+  // (no slot goes before all are found), then let go by identity.
+  std::vector<const std::string*> gone;
+  auto collectGone = [&](const Node& old) {
+    forEachNode(old, [&](const Node& n) {
+      if (!n.slot || n.slot->visitedIn != graph_->pass) gone.push_back(&n.id);
+    });
+  };
+  for (const Node& old : oldScopes) collectGone(old);
+  for (const Node& old : readerContent) collectGone(old);
   std::vector<std::function<void()>> disappeared;
-  for (const std::string& id : oldIds) {
-    auto it = graph_->slots.find(id);
+  for (const std::string* id : gone) {
+    auto it = graph_->slots.find(*id);
     if (it == graph_->slots.end() || it->second.visitedIn == graph_->pass) continue;
     it->second.task.cancel();
     releaseSlot(it->second);

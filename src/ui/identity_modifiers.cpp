@@ -50,7 +50,7 @@ class AnimationElement final : public Modifier {
       : Modifier(std::move(c)), a_(a), v_(std::move(v)) {}
   std::string kind() const override { return "Animation"; }
   void expand(Node& n, Resolver& r) const override {
-    Slot& slot = r.graph().slots[n.id];
+    Slot& slot = Resolver::slotOf(n);
     const bool changed = slot.animationValue && *slot.animationValue != v_;
     slot.animationValue = v_;
     const Resolver::Override saved = r.override;
@@ -149,14 +149,14 @@ class KeyframeElement final : public Modifier {
   std::string kind() const override { return "KeyframeAnimator"; }
   base::Rect mapDrawnArea(const Node& n, const RenderContext& rc,
                           const base::Rect& inner) const override {
-    const Effects e = apply_(valueAt(rc.graph, n.id, rc.now));
+    const Effects e = apply_(valueAt(rc.graph, n, rc.now));
     const base::Point a = e.scaleAnchor.in(rc.frameOf(n));
     const double k = std::max(e.scale, 1e-6);
     return rotatedAbout(scaledAbout(inner, a, k, k), a, e.rotation)
         .offsetBy(e.offset.width, e.offset.height);
   }
   void expand(Node& n, Resolver& r) const override {
-    Slot& slot = r.graph().slots[n.id];
+    Slot& slot = Resolver::slotOf(n);
     if (slot.keyframeTrigger && *slot.keyframeTrigger != trigger_) {
       slot.keyframeStart = Graph::now();
       slot.keyframeEnd = slot.keyframeStart + track_.duration();
@@ -164,20 +164,24 @@ class KeyframeElement final : public Modifier {
     slot.keyframeTrigger = trigger_;
     Modifier::expand(n, r);
   }
-  double valueAt(const Graph& g, const std::string& id, double now) const {
-    auto it = g.slots.find(id);
-    if (it == g.slots.end()) return initial_;
-    const double t = now - it->second.keyframeStart;
+  double valueAt(const Graph& g, const Node& n, double now) const {
+    const Slot* slot = n.slot;
+    if (!slot) {
+      auto it = g.slots.find(n.id);
+      if (it == g.slots.end()) return initial_;
+      slot = &it->second;
+    }
+    const double t = now - slot->keyframeStart;
     if (t < 0 || t >= track_.duration()) return initial_;
     return track_.value(initial_, t);
   }
   void describePresentation(const Node& n, const Graph& g, double now,
                             std::string& line) const override {
-    const double v = valueAt(g, n.id, now);
+    const double v = valueAt(g, n, now);
     if (v != initial_) line += " keyframe=" + formatNumber(v);
   }
   void render(const Node& n, RenderContext& rc) const override {
-    const Effects e = apply_(valueAt(rc.graph, n.id, rc.now));
+    const Effects e = apply_(valueAt(rc.graph, n, rc.now));
     const base::Rect f = rc.frameOf(n);
     cairo_save(rc.cr);
     cairo_translate(rc.cr, e.offset.width, e.offset.height);

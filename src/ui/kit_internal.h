@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -49,6 +50,41 @@ struct Params {
   friend bool operator==(const Params&, const Params&) = default;
 };
 
+// The sizes a node took for the proposals it was offered in a layout. Most
+// nodes are offered one or two: those are kept in place (no allocation).
+class SizeCache {
+ public:
+  using Entry = std::pair<Proposal, base::Size>;
+  const base::Size* find(const Proposal& p) const {
+    for (std::size_t i = 0; i < count_; ++i)
+      if (first_[i].first == p) return &first_[i].second;
+    for (const Entry& e : more_)
+      if (e.first == p) return &e.second;
+    return nullptr;
+  }
+  void add(const Proposal& p, base::Size s) {
+    if (count_ < first_.size())
+      first_[count_++] = {p, s};
+    else
+      more_.emplace_back(p, s);
+  }
+  void clear() {
+    count_ = 0;
+    more_.clear();
+  }
+  // Every proposal in the order it came, with its size.
+  template <class F>
+  void forEach(const F& f) const {
+    for (std::size_t i = 0; i < count_; ++i) f(first_[i].first, first_[i].second);
+    for (const Entry& e : more_) f(e.first, e.second);
+  }
+
+ private:
+  std::array<Entry, 2> first_{};
+  std::size_t count_ = 0;
+  std::vector<Entry> more_;
+};
+
 struct Slot;
 
 struct Node {
@@ -61,9 +97,11 @@ struct Node {
   std::optional<Animation> animation;  // for the changes of this update
   std::optional<Transition> transition;
   bool inserted = false;
-  std::vector<std::pair<Proposal, base::Size>> sizes;  // layout cache
+  SizeCache sizes;  // layout cache
   // The node's slot in the graph, set when it is made, so committing and
   // drawing need no look-up by identity (null for nodes drawn going out).
+  // Valid while the node is in its hosting view's tree: slots go only with
+  // the views that left it.
   const Slot* slot = nullptr;
   // Numbers the nodes a graph builds: a kept node keeps its number, one
   // built again gets a new one (so a drawing may be known by them).
@@ -185,6 +223,21 @@ struct Animated {
   }
 };
 
+// What the drawing of a kept view's subtree is known by (MemoElement),
+// gathered again only when a pass changed the subtree.
+struct KeptDrawing {
+  // The subtree's top node, the pass that last changed it and the kept
+  // view's origin when this was gathered.
+  std::uint64_t serial = 0, changedIn = 0;
+  base::Point origin;
+  bool keepable = false;  // every node was laid out
+  // Its nodes, their frames from the kept view's origin and their
+  // parameters; and the short key naming that look among kept pictures.
+  std::string look, key;
+  base::Rect frames;              // the union of its frames
+  double animatedUntil = -1e300;  // the latest end of its animations
+};
+
 struct Slot {
   std::uint64_t visitedIn = 0;  // the last pass that met the view
   bool laidOut = false;
@@ -205,6 +258,7 @@ struct Slot {
   std::uint64_t trackingArea = 0;
   std::shared_ptr<NativeView> native;
   std::shared_ptr<const Element> nativeUpdatedBy;
+  std::unique_ptr<KeptDrawing> keptDrawing;  // a kept view's
 };
 
 // What a hosting view keeps between updates, by identity.
@@ -233,12 +287,17 @@ class Graph : public std::enable_shared_from_this<Graph> {
   // Shadows and icons kept between draws (drawing does not change the graph
   // otherwise).
   mutable PictureCache pictures;
+  // Numbers the looks of kept views' drawings (their pictures' keys).
+  mutable std::uint64_t lastLook = 0;
   std::uint64_t lastSerial = 0;
   // Numbers the passes (whole and scoped): a slot whose view the running
   // pass met has `visitedIn == pass`, so no pass clears every slot first.
   std::uint64_t pass = 0;
   // Bodies of stateful and kept views evaluated so far.
   std::uint64_t bodies = 0;
+  // The node whose element the resolver is expanding: state views find
+  // their slot through it without a look-up by identity.
+  const Node* expanding = nullptr;
 
   void invalidate(std::optional<Animation> animation);
   // The state of the stateful view `id` changed: only its body is due.
@@ -251,13 +310,19 @@ class Resolver {
  public:
   explicit Resolver(Graph& graph) : graph_(graph) {}
   Graph& graph() { return graph_; }
-  Node resolveRoot(const View& root);
-  // Resolves `old`'s element again under `parent`, with the same identity.
+  // `old`, the root of the tree this pass replaces, lends its slots to the
+  // nodes built again where its own nodes stood.
+  Node resolveRoot(const View& root, const Node* old = nullptr);
+  // Resolves `old`'s element again under `parent`, with the same identity
+  // (and `old`'s subtree lending its slots as above).
   Node remake(const Node& old, const Node& parent);
   // Appends the nodes of `view` (several for groups, none for empty views).
-  void append(std::vector<Node>& out, const View& view, const Node& parent, std::string component);
+  void append(std::vector<Node>& out, const View& view, const Node& parent,
+              std::string_view component);
   // One child node (empty views included), for modifiers.
-  Node child(const View& view, const Node& parent, std::string component);
+  Node child(const View& view, const Node& parent, std::string_view component);
+  // The slot of a node being made (set before its element expands it).
+  static Slot& slotOf(const Node& n) { return const_cast<Slot&>(*n.slot); }
 
   // Callbacks to run after layout.
   std::vector<std::function<void()>> afterLayout;
@@ -280,8 +345,18 @@ class Resolver {
   void keepFrom(Node& old);
 
  private:
-  Node make(const View& view, const Node* parent, std::string id);
+  // `old`: the node of the replaced tree with the same identity at the same
+  // place, whose slot the new node takes (null: found by identity).
+  Node make(const View& view, const Node* parent, std::string id, const Node* old);
+  // The node of the replaced tree standing where the child `id` of the node
+  // being expanded is made: the child at the same place, or the one after it
+  // (a sibling before it went). Null when neither has that identity.
+  const Node* counterpart(const std::string& id);
   Graph& graph_;
+  // The counterpart of the node being expanded, and the place of its next
+  // child to look at.
+  const Node* oldParent_ = nullptr;
+  std::size_t oldNext_ = 0;
 };
 
 // Builds and places the content of the geometry readers under `node`, which
@@ -300,6 +375,8 @@ struct RenderContext {
   // Union of the presented frames below `n`, grown by `slack` of its size
   // (the bounds of offscreen effects).
   base::Rect subtreeBounds(const Node& n, double slack = 0.25) const;
+  // A union of frames grown so, as subtreeBounds grows it.
+  static base::Rect grownForEffects(const base::Rect& frames, double slack = 0.25);
   // A key for how the children of `n` draw now, relative to its frame; false
   // when one of them cannot say.
   bool drawKey(const Node& n, std::string& key) const;

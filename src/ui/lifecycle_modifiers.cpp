@@ -36,7 +36,7 @@ class DisappearElement final : public Modifier {
   DisappearElement(View c, std::function<void()> f) : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "OnDisappear"; }
   void expand(Node& n, Resolver& r) const override {
-    r.graph().slots[n.id].onDisappear = f_;
+    Resolver::slotOf(n).onDisappear = f_;
     Modifier::expand(n, r);
   }
 
@@ -51,7 +51,7 @@ class ChangeElement final : public Modifier {
       : Modifier(std::move(c)), k_(std::move(k)), f_(std::move(f)), initial_(initial) {}
   std::string kind() const override { return "OnChange"; }
   void expand(Node& n, Resolver& r) const override {
-    Slot& slot = r.graph().slots[n.id];
+    Slot& slot = Resolver::slotOf(n);
     const bool fire = slot.changeValue ? *slot.changeValue != k_ : initial_;
     slot.changeValue = k_;
     if (fire && f_) r.afterLayout.push_back(f_);
@@ -71,7 +71,7 @@ class TaskElement final : public Modifier {
       : Modifier(std::move(c)), k_(std::move(k)), f_(std::move(f)) {}
   std::string kind() const override { return "Task"; }
   void expand(Node& n, Resolver& r) const override {
-    Slot& slot = r.graph().slots[n.id];
+    Slot& slot = Resolver::slotOf(n);
     const bool start = !slot.taskKey || *slot.taskKey != k_;
     slot.taskKey = k_;
     if (start) {

@@ -44,13 +44,14 @@ class MemoElement final : public Element {
   // The subtree is drawn from a picture kept while its nodes, their places
   // and their parameters stay the same and nothing in it animates.
   void render(const Node& n, RenderContext& rc) const override {
-    std::string key;
-    if (drawKey(n, rc, key) &&
-        rc.graph.pictures.drawKept(rc.cr, key, rc.subtreeBounds(n), [&](cairo_t* cr) {
-          RenderContext inner{cr, rc.graph, rc.now, rc.ghostParams};
-          inner.renderChildren(n);
-        }))
-      return;
+    if (const KeptDrawing* d = keptDrawing(n, rc)) {
+      const base::Rect bounds = RenderContext::grownForEffects(rc.frameOf(n).unionWith(d->frames));
+      if (rc.graph.pictures.drawKept(rc.cr, d->key, bounds, [&](cairo_t* cr) {
+            RenderContext inner{cr, rc.graph, rc.now, rc.ghostParams};
+            inner.renderChildren(n);
+          }))
+        return;
+    }
     rc.renderChildren(n);
   }
 
@@ -107,26 +108,65 @@ class MemoElement final : public Element {
     return true;
   }
 
-  static bool drawKey(const Node& n, const RenderContext& rc, std::string& key) {
-    const base::Point origin = rc.frameOf(n).origin;
-    key = "memo";
-    bool still = true;
-    visit(n, [&](const Node& m) {
-      const Slot* slot = m.slot;
-      if (!still || !slot || !slot->laidOut || slot->frame.isRunning(rc.now) ||
-          slot->params.isRunning(rc.now) || rc.now < slot->keyframeEnd) {
-        still = false;
-        return;
-      }
-      // The kept view itself is made anew each pass; what it holds is not.
-      if (&m != &n) appendKey(key, static_cast<double>(m.serial));
-      const base::Rect f = slot->frame.to;
-      for (double v : {f.minX() - origin.x, f.minY() - origin.y, f.width(), f.height()})
-        appendKey(key, v);
-      const Params& p = slot->params.to;
-      for (int i = 0; i < p.count; ++i) appendKey(key, p.v[i]);
-    });
-    return still;
+  // What the subtree's drawing is known by, when it may be kept: the view
+  // and every node below stand still. Gathered again only after a pass
+  // changed the subtree (animations start only in a pass, and change the
+  // nodes they move): each draw in between costs no walk.
+  static const KeptDrawing* keptDrawing(const Node& n, const RenderContext& rc) {
+    const Slot* slot = n.slot;
+    if (!slot || n.children.size() != 1 || !slot->laidOut || slot->frame.isRunning(rc.now) ||
+        slot->params.isRunning(rc.now) || rc.now < slot->keyframeEnd)
+      return nullptr;
+    std::unique_ptr<KeptDrawing>& kept = const_cast<Slot*>(slot)->keptDrawing;
+    if (!kept) kept = std::make_unique<KeptDrawing>();
+    KeptDrawing& d = *kept;
+    const Node& top = n.children.front();
+    const base::Point origin = slot->frame.to.origin;
+    if (d.key.empty() || d.serial != top.serial || d.changedIn != top.changedIn ||
+        !(d.origin == origin))
+      gather(d, top, origin, rc.graph);
+    return d.keepable && rc.now >= d.animatedUntil ? &d : nullptr;
+  }
+
+  static void gather(KeptDrawing& d, const Node& top, base::Point origin, const Graph& graph) {
+    d.serial = top.serial;
+    d.changedIn = top.changedIn;
+    d.origin = origin;
+    d.keepable = true;
+    d.animatedUntil = -1e300;
+    std::string look;
+    look.reserve(d.look.size());
+    d.frames = gather(d, top, origin, look);
+    // A look seen last time keeps its name (and its picture): the subtree
+    // moved as a whole, or a pass went over it and changed nothing.
+    if (d.key.empty() || look != d.look) {
+      d.look = std::move(look);
+      d.key = "memo";
+      appendKey(d.key, static_cast<double>(++graph.lastLook));
+    }
+  }
+
+  // Adds `m`'s subtree to the look; the union of its frames, taken in the
+  // order RenderContext::subtreeBounds takes them.
+  static base::Rect gather(KeptDrawing& d, const Node& m, base::Point origin, std::string& look) {
+    const Slot* slot = m.slot;
+    if (!slot || !slot->laidOut) {
+      d.keepable = false;
+      return m.frame;
+    }
+    auto until = [&](double end) { d.animatedUntil = std::max(d.animatedUntil, end); };
+    if (slot->frame.animation) until(slot->frame.start + slot->frame.animation->duration());
+    if (slot->params.animation) until(slot->params.start + slot->params.animation->duration());
+    until(slot->keyframeEnd);
+    appendKey(look, static_cast<double>(m.serial));
+    base::Rect frames = slot->frame.to;
+    for (double v :
+         {frames.minX() - origin.x, frames.minY() - origin.y, frames.width(), frames.height()})
+      appendKey(look, v);
+    const Params& p = slot->params.to;
+    for (int i = 0; i < p.count; ++i) appendKey(look, p.v[i]);
+    for (const Node& c : m.children) frames = frames.unionWith(gather(d, c, origin, look));
+    return frames;
   }
 
   template <class N, class F>

@@ -3,7 +3,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <typeinfo>
+#include <utility>
 
 #include "ui/element_support.h"
 
@@ -11,35 +14,56 @@ namespace ui {
 
 // --- Resolver ---
 
-Node Resolver::make(const View& view, const Node* parent, std::string id) {
+Node Resolver::make(const View& view, const Node* parent, std::string id, const Node* old) {
   Node n;
   n.element = view.elementPtr();
   n.id = std::move(id);
   n.serial = ++graph_.lastSerial;
   n.changedIn = graph_.pass;
   if (parent) n.env = parent->env;
-  Slot& slot = graph_.slots[n.id];
+  // A view built again where it stood takes its old node's slot: no hashing
+  // of its (long) identity.
+  Slot& slot = old && old->slot ? const_cast<Slot&>(*old->slot) : graph_.slots[n.id];
   slot.visitedIn = graph_.pass;
   n.slot = &slot;
   n.inserted = !slot.laidOut;
   n.animation = override.set ? override.animation : graph_.pendingAnimation;
+  // Its children look for their counterparts among `old`'s.
+  const Node* const outerParent = std::exchange(oldParent_, old);
+  const std::size_t outerNext = std::exchange(oldNext_, 0);
+  const Node* const outerExpanding = std::exchange(graph_.expanding, &n);
   n.element->expand(n, *this);
+  oldParent_ = outerParent;
+  oldNext_ = outerNext;
+  graph_.expanding = outerExpanding;
   n.params = n.element->params(n);
   return n;
 }
 
-Node Resolver::resolveRoot(const View& root) {
-  return make(root, nullptr, "r");
+const Node* Resolver::counterpart(const std::string& id) {
+  if (!oldParent_) return nullptr;
+  const std::vector<Node>& was = oldParent_->children;
+  for (std::size_t i = oldNext_; i < was.size() && i < oldNext_ + 2; ++i)
+    if (was[i].id == id) {
+      oldNext_ = i + 1;
+      return &was[i];
+    }
+  return nullptr;
+}
+
+Node Resolver::resolveRoot(const View& root, const Node* old) {
+  std::string id = "r";
+  return make(root, nullptr, std::move(id), old && old->id == "r" ? old : nullptr);
 }
 
 Node Resolver::remake(const Node& old, const Node& parent) {
-  return make(View(old.element), &parent, old.id);
+  return make(View(old.element), &parent, old.id, &old);
 }
 
 namespace {
 // The identity of a child: its parent's, then its place, or its explicit
-// id instead of the place.
-std::string childId(const std::string& parent, const View& view, const std::string& component) {
+// id instead of the place. Built once at its full length.
+std::string childId(const std::string& parent, const View& view, std::string_view component) {
   std::string id;
   if (const Key* explicitId = view.element().explicitId()) {
     const std::string d = explicitId->description();
@@ -58,23 +82,29 @@ std::string childId(const std::string& parent, const View& view, const std::stri
 }  // namespace
 
 void Resolver::append(std::vector<Node>& out, const View& view, const Node& parent,
-                      std::string component) {
+                      std::string_view component) {
   if (view.isEmpty()) return;
   if (const auto* items = view.element().groupItems()) {
-    const std::string base = childId(parent.id, view, component);
+    // The items take the group's identity as their parent's.
+    Node group;
+    group.id = childId(parent.id, view, component);
+    group.env = parent.env;
+    char digits[24];
     for (std::size_t i = 0; i < items->size(); ++i) {
-      Node pseudo;
-      pseudo.id = base;
-      pseudo.env = parent.env;
-      append(out, (*items)[i], pseudo, std::to_string(i));
+      const char* end = std::to_chars(std::begin(digits), std::end(digits), i).ptr;
+      append(out, (*items)[i], group, std::string_view(digits, end));
     }
     return;
   }
-  out.push_back(make(view, &parent, childId(parent.id, view, component)));
+  std::string id = childId(parent.id, view, component);
+  const Node* old = counterpart(id);
+  out.push_back(make(view, &parent, std::move(id), old));
 }
 
-Node Resolver::child(const View& view, const Node& parent, std::string component) {
-  return make(view, &parent, childId(parent.id, view, component));
+Node Resolver::child(const View& view, const Node& parent, std::string_view component) {
+  std::string id = childId(parent.id, view, component);
+  const Node* old = counterpart(id);
+  return make(view, &parent, std::move(id), old);
 }
 
 // --- Rendering ---
@@ -134,7 +164,10 @@ base::Rect unionOfFrames(const RenderContext& rc, const Node& n) {
 }  // namespace
 
 base::Rect RenderContext::subtreeBounds(const Node& n, double slack) const {
-  const base::Rect r = unionOfFrames(*this, n);
+  return grownForEffects(unionOfFrames(*this, n), slack);
+}
+
+base::Rect RenderContext::grownForEffects(const base::Rect& r, double slack) {
   // Room for offsets and scales applied inside.
   const double grow = std::max(r.width(), r.height()) * slack + 2;
   return r.insetBy(-grow, -grow);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/scheduler.h"
+#include "ui/animation.h"
 #include "ui/hosting_view.h"
 #include "ui/renderer.h"
 #include "ui/window.h"
@@ -198,6 +199,52 @@ TEST_F(ScopedPassesTest, NativeViewsKeepTheirIdentityThroughAScopedPassOfSeveral
   EXPECT_EQ(host_->passCount(), passes);
   EXPECT_EQ(made, 2);
   EXPECT_EQ(host_->subviews(), before);
+}
+
+// Views built again in a scoped pass take their old nodes' slots: the state
+// of a view inside the scope, its hover tracking and the animation the pass
+// starts all go on.
+TEST_F(ScopedPassesTest, ViewsBuiltAgainInAScopeKeepTheirSlots) {
+  State<Tile> outer;
+  State<int> inner;
+  host_ = std::make_shared<HostingView>([&] {
+    return HStack(
+        {.spacing = 0}, {WithState<Tile>({}, [&](State<Tile> state) {
+          outer = state;
+          return HStack(
+              {.spacing = 0},
+              {ColorView(Color::gray()).frame(state->width, 20).onHover([this](bool in) {
+                 hovers_.push_back(in ? "in" : "out");
+               }),
+               WithState<int>(0, [&](State<int> count) {
+                 inner = count;
+                 return ColorView(Color::gray()).frame(10 + *count, 20).accessibilityLabel("inner");
+               })});
+        })});
+  });
+  window_.setFrame({0, 0, 100, 50});
+  window_.setContentView(host_);
+  window_.orderFrontRegardless();
+  scheduler_.advanceBy(0s);
+  inner.set(10);
+  scheduler_.advanceBy(0s);
+  window_.mouseMoved({40, 25});
+  ASSERT_EQ(hovers_, (std::vector<std::string>{"in"}));
+  const auto passes = host_->passCount();
+  const std::uint64_t area = host_->trackingAreas().at(0).id;
+
+  withAnimation(Animation::linear(1), [&] { outer.update([](Tile& t) { t.width = 40; }); });
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(host_->passCount(), passes);
+  EXPECT_EQ(*inner, 10);
+  EXPECT_EQ(frameOf("inner"), base::Rect(60, 15, 20, 20));
+  ASSERT_EQ(host_->trackingAreas().size(), 1u);
+  EXPECT_EQ(host_->trackingAreas()[0].id, area);
+  EXPECT_EQ(hovers_, (std::vector<std::string>{"in"}));
+  scheduler_.advanceBy(0.5s);
+  EXPECT_NE(host_->layoutDump(true), host_->layoutDump());
+  scheduler_.advanceBy(0.5s);
+  EXPECT_EQ(host_->layoutDump(true), host_->layoutDump());
 }
 
 TEST_F(ScopedPassesTest, AModelChangeStillEvaluatesTheWholeBody) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/scheduler.h"
+#include "ui/animation.h"
 #include "ui/hosting_view.h"
 #include "ui/renderer.h"
 #include "ui/window.h"
@@ -85,6 +86,53 @@ TEST_F(PictureCacheTest, AKeptViewIsDrawnFromItsPictureUntilItChanges) {
   scheduler_.advanceBy(0s);
   EXPECT_TRUE(
       samePixels(renderWindow(window_, 2), renderView(scene(Color::green()), {120, 60}, 2)));
+}
+
+// A kept view moved as a whole is put down from its picture where it now
+// stands (at whole pixels or between them) as if drawn anew.
+TEST_F(PictureCacheTest, AKeptViewMovedAsAWholeDrawsAsIfDrawnAnew) {
+  double lead = 4;
+  auto row = [&lead] {
+    return HStack({.spacing = 0}, {Spacer().frame(lead, 10),
+                                   Memo<int>(1, [](const int&) { return scene(Color::blue()); })});
+  };
+  host_ = std::make_shared<HostingView>([&] { return row(); });
+  window_.setFrame({0, 0, 160, 60});
+  window_.setOpaque(false);
+  window_.setContentView(host_);
+  window_.orderFrontRegardless();
+  scheduler_.advanceBy(0s);
+  renderWindow(window_, 2);
+  for (double to : {10.0, 10.25, 4.0}) {
+    lead = to;
+    host_->invalidate();
+    scheduler_.advanceBy(0s);
+    EXPECT_TRUE(samePixels(renderWindow(window_, 2), renderView(row(), {160, 60}, 2))) << to;
+  }
+}
+
+// An animation inside a kept view is drawn as it runs, not from a picture,
+// and the view is drawn from a picture of where it stopped once it ends.
+TEST_F(PictureCacheTest, AKeptViewAnimatingInsideIsDrawnAsItRuns) {
+  State<double> width;
+  auto bar = [](double w) {
+    return HStack({.spacing = 0}, {ColorView(Color::blue()).frame(w, 20), Spacer()}).frame(120, 60);
+  };
+  show(Memo<int>(1, [&](const int&) {
+    return WithState<double>(20, [&](State<double> state) {
+      width = state;
+      return bar(*state);
+    });
+  }));
+  renderWindow(window_, 2);
+  withAnimation(Animation::linear(1), [&] { width.set(80); });
+  scheduler_.advanceBy(0.5s);
+  EXPECT_TRUE(samePixels(renderWindow(window_, 2), renderView(bar(50), {120, 60}, 2)));
+  scheduler_.advanceBy(0.25s);
+  EXPECT_TRUE(samePixels(renderWindow(window_, 2), renderView(bar(65), {120, 60}, 2)));
+  scheduler_.advanceBy(0.25s);
+  EXPECT_TRUE(samePixels(renderWindow(window_, 2), renderView(bar(80), {120, 60}, 2)));
+  EXPECT_TRUE(samePixels(renderWindow(window_, 2), renderView(bar(80), {120, 60}, 2)));
 }
 
 }  // namespace
