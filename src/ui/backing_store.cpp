@@ -81,13 +81,14 @@ base::Rect boxUnder(const cairo_matrix_t& m, const base::Rect& r) {
 
 // One hosting view's tree as last drawn.
 struct BackingStore::Tree {
+  // Kept subtrees' entries are copied at every walk: no padding.
   struct Entry {
-    std::uint64_t key = 0;   // the node's own look, its children aside
-    std::uint32_t size = 1;  // entries in its subtree, itself included
-    base::Rect area;         // where the subtree draws, in the node's space
+    std::uint64_t key = 0;  // the node's own look, its children aside
+    base::Rect area;        // where the subtree draws, in the node's space
     std::uint64_t serial = 0;
-    bool still = true;    // nothing in the subtree animates
-    bool moving = false;  // a moving layer is in the subtree
+    std::uint32_t size = 1;  // entries in its subtree, itself included
+    bool still = true;       // nothing in the subtree animates
+    bool moving = false;     // a moving layer is in the subtree
   };
   // A moving layer's node, with its ancestors (root first, itself last).
   struct Moving {
@@ -128,7 +129,7 @@ class Walker {
 
   void walkRoots(const std::vector<const Node*>& roots) {
     const std::uint64_t key = LookHash().add(static_cast<std::uint64_t>(roots.size())).value();
-    after_.entries.push_back({key, 1, base::Rect::null()});
+    after_.entries.push_back({key, base::Rect::null()});
     const bool same = before_ && !before_->entries.empty() && before_->entries[0].key == key;
     std::size_t was = same ? 1 : kNone;
     base::Rect area = base::Rect::null();
@@ -203,7 +204,7 @@ class Walker {
     ++walked;
     const std::size_t at = after_.entries.size();
     const std::uint64_t key = ownKey(n);
-    after_.entries.push_back({key, 1, base::Rect::null(), n.serial});
+    after_.entries.push_back({key, base::Rect::null(), n.serial});
     bool same = was != kNone && before_->entries[was].key == key;
     const std::size_t movingBefore = after_.moving.size();
     base::Rect inner = base::Rect::null();
