@@ -370,12 +370,15 @@ void drawLayer(cairo_t* cr, const Layer& layer, double now, Span* span) {
     cairo_save(cr);
   else
     cairo_get_matrix(cr, &outer);
-  // parent = position + T(q - anchor), with the sublayer space flipped when asked.
+  // parent = position + T(q - anchor), with the sublayer space flipped when
+  // asked (steps that change nothing left out: they would not change the
+  // matrix either).
   cairo_translate(cr, s.position.x, s.position.y);
   const Transform& t = s.transform;
-  cairo_translate(cr, t.translateX, t.translateY);
-  cairo_rotate(cr, t.rotation);
-  cairo_scale(cr, t.scaleX == 0 ? 1e-9 : t.scaleX, t.scaleY == 0 ? 1e-9 : t.scaleY);
+  if (t.translateX != 0 || t.translateY != 0) cairo_translate(cr, t.translateX, t.translateY);
+  if (t.rotation != 0) cairo_rotate(cr, t.rotation);
+  if (t.scaleX != 1 || t.scaleY != 1)
+    cairo_scale(cr, t.scaleX == 0 ? 1e-9 : t.scaleX, t.scaleY == 0 ? 1e-9 : t.scaleY);
   const base::Rect b = s.bounds;
   cairo_translate(cr, -(b.minX() + s.anchorPoint.x * b.width()),
                   -(b.minY() + s.anchorPoint.y * b.height()));
