@@ -448,21 +448,18 @@ Bitmap BackingStore::draw(const Window& window, double scale) {
         const base::Rect area = presentedArea(*layer, now);
         const Graph& graph = view->graph();
         const RenderContext rc{nullptr, graph, now};
-        // The area it left and the area it came to, through its ancestors
-        // (apart when they lie apart); their drawn areas take the new place
-        // in (for skipping by).
-        base::Rect parts[2] = {m.area, area};
-        const bool apart = !m.area.intersects(area);
-        if (!apart) parts[0] = parts[0].unionWith(parts[1]);
-        for (int p = 0; p < (apart ? 2 : 1); ++p) {
-          base::Rect r = parts[p];
-          for (std::size_t k = m.path.size(); k-- > 0;) {
-            const Node& n = *m.path[k];
-            if (k + 1 < m.path.size()) r = n.element->mapDrawnArea(n, rc, r);
-            n.drawnArea = n.drawnArea.unionWith(r);
-          }
-          local_.push_back(r);
+        // The area it left and the area it came to, through its ancestors;
+        // their drawn areas take the new place in (for skipping by). One
+        // rectangle even when the two lie apart: effects that blur what they
+        // group (drawComposited) read their neighbourhood within the clip's
+        // extents, and a gap between two rectangles would be read as clear.
+        base::Rect r = m.area.unionWith(area);
+        for (std::size_t k = m.path.size(); k-- > 0;) {
+          const Node& n = *m.path[k];
+          if (k + 1 < m.path.size()) r = n.element->mapDrawnArea(n, rc, r);
+          n.drawnArea = n.drawnArea.unionWith(r);
         }
+        local_.push_back(r);
         m.key = key;
         m.area = area;
       }
