@@ -17,24 +17,38 @@
 #include "ui/layer.h"
 #include "ui/layer_view.h"
 #include "ui/look_hash.h"
+#include "ui/renderer.h"
 #include "ui/window.h"
 
 namespace ui {
 
 namespace {
 
+// The views that draw themselves from more than their layers.
+enum OwnLook { kPlain, kVisualEffect, kGlass, kBox };
+
+OwnLook ownLookOf(const LayerDelegate* d) {
+  if (dynamic_cast<const VisualEffectView*>(d)) return kVisualEffect;
+  if (dynamic_cast<const GlassEffectView*>(d)) return kGlass;
+  if (dynamic_cast<const Box*>(d)) return kBox;
+  return kPlain;
+}
+
 // What the views that draw themselves draw from besides their layers.
-void addOwnLook(LookHash& h, const LayerDelegate* d) {
-  if (const auto* v = dynamic_cast<const VisualEffectView*>(d)) {
+void addOwnLook(LookHash& h, const LayerDelegate* d, int kind) {
+  if (kind == kVisualEffect) {
+    const auto* v = static_cast<const VisualEffectView*>(d);
     h.add(static_cast<std::uint64_t>(v->material)).add(static_cast<std::uint64_t>(v->blendingMode));
     h.add(static_cast<std::uint64_t>(v->state))
         .add(static_cast<const void*>(v->maskImage().surface()));
     const CapInsets& c = v->maskCapInsets();
     h.add(c.top).add(c.left).add(c.bottom).add(c.right);
-  } else if (const auto* g = dynamic_cast<const GlassEffectView*>(d)) {
+  } else if (kind == kGlass) {
+    const auto* g = static_cast<const GlassEffectView*>(d);
     h.add(static_cast<std::uint64_t>(g->style)).add(g->cornerRadius).add(g->tintColor.has_value());
     if (g->tintColor) h.add(*g->tintColor);
-  } else if (const auto* b = dynamic_cast<const Box*>(d)) {
+  } else if (kind == kBox) {
+    const auto* b = static_cast<const Box*>(d);
     h.add(static_cast<std::uint64_t>(b->boxType)).add(b->fillColor).add(b->borderColor);
     h.add(b->borderWidth).add(b->cornerRadius);
   }
@@ -67,13 +81,14 @@ base::Rect boxUnder(const cairo_matrix_t& m, const base::Rect& r) {
 
 // One hosting view's tree as last drawn.
 struct BackingStore::Tree {
+  // Kept subtrees' entries are copied at every walk: no padding.
   struct Entry {
-    std::uint64_t key = 0;   // the node's own look, its children aside
-    std::uint32_t size = 1;  // entries in its subtree, itself included
-    base::Rect area;         // where the subtree draws, in the node's space
+    std::uint64_t key = 0;  // the node's own look, its children aside
+    base::Rect area;        // where the subtree draws, in the node's space
     std::uint64_t serial = 0;
-    bool still = true;    // nothing in the subtree animates
-    bool moving = false;  // a moving layer is in the subtree
+    std::uint32_t size = 1;  // entries in its subtree, itself included
+    bool still = true;       // nothing in the subtree animates
+    bool moving = false;     // a moving layer is in the subtree
   };
   // A moving layer's node, with its ancestors (root first, itself last).
   struct Moving {
@@ -90,6 +105,11 @@ struct BackingStore::Tree {
   bool animating = false;
   std::vector<Entry> entries;  // preorder, under one entry for the roots
   std::vector<Moving> moving;
+};
+
+struct BackingStore::Host {
+  const HostingView* view;
+  cairo_matrix_t toDevice;  // the matrix its body draws under
 };
 
 namespace {
@@ -109,7 +129,7 @@ class Walker {
 
   void walkRoots(const std::vector<const Node*>& roots) {
     const std::uint64_t key = LookHash().add(static_cast<std::uint64_t>(roots.size())).value();
-    after_.entries.push_back({key, 1, base::Rect::null()});
+    after_.entries.push_back({key, base::Rect::null()});
     const bool same = before_ && !before_->entries.empty() && before_->entries[0].key == key;
     std::size_t was = same ? 1 : kNone;
     base::Rect area = base::Rect::null();
@@ -184,7 +204,7 @@ class Walker {
     ++walked;
     const std::size_t at = after_.entries.size();
     const std::uint64_t key = ownKey(n);
-    after_.entries.push_back({key, 1, base::Rect::null(), n.serial});
+    after_.entries.push_back({key, base::Rect::null(), n.serial});
     bool same = was != kNone && before_->entries[was].key == key;
     const std::size_t movingBefore = after_.moving.size();
     base::Rect inner = base::Rect::null();
@@ -245,35 +265,86 @@ void withTrees(const HostingView& view, double now, const F& f) {
   f(rc, roots);
 }
 
-// Layers with the matrices they draw their bodies under, as drawLayerTree
-// places them.
-void collectLayers(const Layer& layer, double now, cairo_matrix_t m,
-                   std::vector<std::pair<const Layer*, std::uint64_t>>& looks,
-                   std::vector<std::pair<const HostingView*, cairo_matrix_t>>& hosts) {
-  const LayerState s = layer.presentation(now);
-  LookHash h;
-  h.add(s);
-  h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(layer.delegate()));
-  h.add(static_cast<std::uint64_t>(layer.sublayers().size()));
-  addOwnLook(h, layer.delegate());
-  looks.push_back({&layer, h.value()});
-  if (s.hidden || s.opacity <= 0) return;
-  cairo_matrix_translate(&m, s.position.x, s.position.y);
-  const Transform& t = s.transform;
-  cairo_matrix_translate(&m, t.translateX, t.translateY);
-  cairo_matrix_rotate(&m, t.rotation);
-  cairo_matrix_scale(&m, t.scaleX == 0 ? 1e-9 : t.scaleX, t.scaleY == 0 ? 1e-9 : t.scaleY);
-  const base::Rect b = s.bounds;
-  cairo_matrix_translate(&m, -(b.minX() + s.anchorPoint.x * b.width()),
-                         -(b.minY() + s.anchorPoint.y * b.height()));
-  if (layer.isGeometryFlipped()) {
-    cairo_matrix_translate(&m, 0, 2 * b.minY() + b.height());
-    cairo_matrix_scale(&m, 1, -1);
+// Walks the layers in the order drawLayerTree draws them (z aside), with the
+// matrices their bodies draw under: updates the looks kept from the draw
+// before and finds the hosting views, and where the first of them splits
+// the content (ContentPart).
+class LayerCollector {
+ public:
+  LayerCollector(std::vector<BackingStore::LayerLook>& looks,
+                 std::vector<BackingStore::Host>& hosts, double now)
+      : looks_(looks), hosts_(hosts), now_(now) {}
+
+  bool changed = false;
+  std::uint64_t all = LookHash().value();  // every layer's look
+  // The first hosting view's layer, whether its ancestors composite plainly,
+  // and whether a layer that is not one of them draws before it.
+  const Layer* at = nullptr;
+  bool atPlain = false, drawnBefore = false;
+
+  void collect(const Layer& layer, cairo_matrix_t m) { visit(layer, m, 0, true); }
+  void finish() {
+    if (next_ != looks_.size()) changed = true;
+    looks_.resize(next_);
   }
-  if (const auto* hosting = dynamic_cast<const HostingView*>(layer.delegate()))
-    hosts.push_back({hosting, m});
-  for (const auto& sub : layer.sublayers()) collectLayers(*sub, now, m, looks, hosts);
-}
+
+ private:
+  void visit(const Layer& layer, cairo_matrix_t m, std::size_t depth, bool plain) {
+    const std::size_t index = next_++;
+    if (index == looks_.size()) looks_.emplace_back();
+    BackingStore::LayerLook& look = looks_[index];
+    const LayerDelegate* delegate = layer.delegate();
+    if (look.layer != &layer || look.delegate != delegate || look.alive.expired()) {
+      look.layer = &layer;
+      look.alive = layer.weak_from_this();
+      look.delegate = delegate;
+      look.ownLook = ownLookOf(delegate);
+      look.hosting = dynamic_cast<const HostingView*>(delegate);
+      changed = true;
+    }
+    const LayerState s = layer.presentation(now_);
+    LookHash h;
+    h.add(s);
+    h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(delegate));
+    h.add(static_cast<std::uint64_t>(layer.sublayers().size()));
+    addOwnLook(h, delegate, look.ownLook);
+    if (look.key != h.value()) changed = true;
+    look.key = h.value();
+    all = LookHash().add(all).add(look.key).value();
+    if (s.hidden || s.opacity <= 0) return;
+    cairo_matrix_translate(&m, s.position.x, s.position.y);
+    const Transform& t = s.transform;
+    cairo_matrix_translate(&m, t.translateX, t.translateY);
+    cairo_matrix_rotate(&m, t.rotation);
+    cairo_matrix_scale(&m, t.scaleX == 0 ? 1e-9 : t.scaleX, t.scaleY == 0 ? 1e-9 : t.scaleY);
+    const base::Rect b = s.bounds;
+    cairo_matrix_translate(&m, -(b.minX() + s.anchorPoint.x * b.width()),
+                           -(b.minY() + s.anchorPoint.y * b.height()));
+    if (layer.isGeometryFlipped()) {
+      cairo_matrix_translate(&m, 0, 2 * b.minY() + b.height());
+      cairo_matrix_scale(&m, 1, -1);
+    }
+    if (look.hosting) {
+      hosts_.push_back({look.hosting, m});
+      if (!at) {
+        at = &layer;
+        atPlain = plain;
+        drawnBefore = index > depth;
+      }
+    }
+    // As drawLayerTree composites a layer: plainly, or as a group.
+    plain = plain && s.opacity >= 1 && s.shadow.opacity <= 0 &&
+            std::none_of(s.filters.begin(), s.filters.end(), [](const Filter& f) {
+              return f.type == "gaussianBlur" && f.inputRadius > 0;
+            });
+    for (const auto& sub : layer.sublayers()) visit(*sub, m, depth + 1, plain);
+  }
+
+  std::vector<BackingStore::LayerLook>& looks_;
+  std::vector<BackingStore::Host>& hosts_;
+  double now_;
+  std::size_t next_ = 0;
+};
 
 // Joins rectangles that overlap, so no pixel is drawn twice.
 void merge(std::vector<base::Rect>& rects) {
@@ -297,6 +368,7 @@ BackingStore::~BackingStore() = default;
 
 void BackingStore::forget() {
   picture_ = {};
+  under_ = {};
   layers_.clear();
   trees_.clear();
 }
@@ -322,8 +394,7 @@ std::uint64_t BackingStore::movingLook(double now, bool& animating) const {
   return h.value();
 }
 
-Bitmap BackingStore::draw(const Window& window, double scale,
-                          const std::function<void(cairo_t*)>& drawWindow) {
+Bitmap BackingStore::draw(const Window& window, double scale) {
   const double now = currentMediaTime();
   const base::Size size = window.frame().size;
   const int w = static_cast<int>(std::ceil(size.width * scale));
@@ -342,64 +413,61 @@ Bitmap BackingStore::draw(const Window& window, double scale,
   bool whole = !picture_ || windowKey != windowKey_ || scale != scale_;
 
   // The layers, as drawWindowContent places the content: y up, in points.
-  std::vector<std::pair<const Layer*, std::uint64_t>> looks;
-  std::vector<std::pair<const HostingView*, cairo_matrix_t>> hosts;
+  hosts_.clear();
+  LayerCollector layers(layers_, hosts_, now);
   if (content) {
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, scale, scale);
     cairo_matrix_translate(&m, 0, size.height);
     cairo_matrix_scale(&m, 1, -1);
-    collectLayers(*content->layer(), now, m, looks, hosts);
+    layers.collect(*content->layer(), m);
   }
-  if (!whole) {
-    whole = looks.size() != layers_.size();
-    for (std::size_t i = 0; !whole && i < looks.size(); ++i)
-      whole = looks[i].first != layers_[i].layer || looks[i].second != layers_[i].key;
-  }
-  layers_.clear();
-  for (const auto& [layer, key] : looks) layers_.push_back({layer, key});
+  layers.finish();
+  whole = whole || layers.changed;
 
   // The trees: walked again after a pass or while they animate; else only
   // their moving layers are looked at.
-  std::vector<base::Rect> damage;
-  std::vector<Tree> trees;
+  damage_.clear();
+  nextTrees_.clear();
   walked_ = kept_ = 0;
-  for (std::size_t i = 0; i < hosts.size(); ++i) {
-    const HostingView* view = hosts[i].first;
+  for (std::size_t i = 0; i < hosts_.size(); ++i) {
+    const HostingView* view = hosts_[i].view;
     Tree* before =
         !whole && i < trees_.size() && trees_[i].view == view && !trees_[i].alive.expired()
             ? &trees_[i]
             : nullptr;
     const bool animating = view->isAnimating(now);
-    std::vector<base::Rect> local;
+    local_.clear();
     if (before && before->updates == view->updateCount() && !before->animating && !animating) {
-      Tree kept = std::move(*before);
-      kept.toDevice = hosts[i].second;
+      Tree& kept = nextTrees_.emplace_back(std::move(*before));
+      kept.toDevice = hosts_[i].toDevice;
       for (Tree::Moving& m : kept.moving) {
         const Layer* layer = m.path.back()->element->movingLayer();
         const std::uint64_t key = layerKey(*layer, now);
         if (key == m.key) continue;
         const base::Rect area = presentedArea(*layer, now);
-        // The area it left and the area it came to, through its ancestors;
-        // their drawn areas take the new place in (for skipping by).
-        base::Rect r = m.area.unionWith(area);
         const Graph& graph = view->graph();
         const RenderContext rc{nullptr, graph, now};
+        // The area it left and the area it came to, through its ancestors;
+        // their drawn areas take the new place in (for skipping by). One
+        // rectangle even when the two lie apart: effects that blur what they
+        // group (drawComposited) read their neighbourhood within the clip's
+        // extents, and a gap between two rectangles would be read as clear.
+        base::Rect r = m.area.unionWith(area);
         for (std::size_t k = m.path.size(); k-- > 0;) {
           const Node& n = *m.path[k];
           if (k + 1 < m.path.size()) r = n.element->mapDrawnArea(n, rc, r);
           n.drawnArea = n.drawnArea.unionWith(r);
         }
-        local.push_back(r);
+        local_.push_back(r);
         m.key = key;
         m.area = area;
       }
-      trees.push_back(std::move(kept));
     } else {
-      Tree after;
+      Tree& after = nextTrees_.emplace_back();
       after.view = view;
       after.alive = view->weak_from_this();
-      after.toDevice = hosts[i].second;
+      after.toDevice = hosts_[i].toDevice;
       after.updates = view->updateCount();
       after.pass = view->graph().pass;
       after.animating = animating;
@@ -407,31 +475,31 @@ Bitmap BackingStore::draw(const Window& window, double scale,
       after.entries.reserve(before ? before->entries.size() : 256);
       if (!before) whole = true;
       withTrees(*view, now, [&](const RenderContext& rc, const std::vector<const Node*>& roots) {
-        Walker walker(rc, before, after, local);
+        Walker walker(rc, before, after, local_);
         walker.walkRoots(roots);
         walked_ += walker.walked;
         kept_ += walker.kept;
       });
-      trees.push_back(std::move(after));
     }
-    for (const base::Rect& r : local)
-      if (!r.isNull() && !r.isEmpty()) damage.push_back(boxUnder(hosts[i].second, r));
+    for (const base::Rect& r : local_)
+      if (!r.isNull() && !r.isEmpty()) damage_.push_back(boxUnder(hosts_[i].toDevice, r));
   }
-  trees_ = std::move(trees);
+  std::swap(trees_, nextTrees_);
+  nextTrees_.clear();
 
   const base::Rect all{0, 0, static_cast<double>(w), static_cast<double>(h)};
   if (!whole) {
-    for (base::Rect& r : damage) r = r.integral().intersection(all);
-    std::erase_if(damage, [](const base::Rect& r) { return r.isNull() || r.isEmpty(); });
-    merge(damage);
+    for (base::Rect& r : damage_) r = r.integral().intersection(all);
+    std::erase_if(damage_, [](const base::Rect& r) { return r.isNull() || r.isEmpty(); });
+    merge(damage_);
     double area = 0;
-    for (const auto& r : damage) area += r.width() * r.height();
+    for (const auto& r : damage_) area += r.width() * r.height();
     // Most of it changed: one clip the size of the picture is cheaper.
     whole = area > 0.6 * all.width() * all.height();
   }
 
   cairo_surface_t* target = whole || !picture_ ? nullptr : picture_.surfaceToChange();
-  if (!whole && !damage.empty() && !target) {
+  if (!whole && !damage_.empty() && !target) {
     // A holder keeps the picture as it was: carry on in a copy.
     Bitmap copy = Bitmap::create(w, h, scale);
     cairo_t* c = cairo_create(copy.surface());
@@ -443,7 +511,7 @@ Bitmap BackingStore::draw(const Window& window, double scale,
     target = picture_.surfaceToChange();
   }
   if (whole) {
-    damage = {all};
+    damage_.assign(1, all);
     if (!picture_ || picture_.pixelWidth() != w || picture_.pixelHeight() != h ||
         !(target = picture_.surfaceToChange())) {
       picture_ = Bitmap::create(w, h, scale);
@@ -452,19 +520,42 @@ Bitmap BackingStore::draw(const Window& window, double scale,
   }
   windowKey_ = windowKey;
   scale_ = scale;
-  damage_ = damage;
-  if (damage.empty() || !target) return picture_;
+  if (damage_.empty() || !target) return picture_;
+
+  // What paints under the first hosting view comes from its own picture,
+  // drawn once for the look of the window and its layers: a redrawn
+  // rectangle starts from it, not from clear.
+  const std::uint64_t underKey =
+      LookHash().add(windowKey).add(layers.all).add(static_cast<const void*>(layers.at)).value();
+  const bool split = layers.at && layers.atPlain && (layers.drawnBefore || window.isOpaque()) &&
+                     (!whole || (under_ && underKey_ == underKey));
+  if (split && (!under_ || underKey_ != underKey)) {
+    under_ = Bitmap::create(w, h, scale);
+    cairo_t* u = cairo_create(under_.surface());
+    cairo_scale(u, scale, scale);
+    drawWindowContent(u, window, {ContentPart::Kind::before, layers.at});
+    cairo_destroy(u);
+    cairo_surface_flush(under_.surface());
+    underKey_ = underKey;
+  }
+  if (!split && whole) under_ = {};
 
   cairo_t* cr = cairo_create(target);
-  for (const auto& r : damage) cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+  for (const auto& r : damage_) cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
   cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  if (split) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, under_.surface(), 0, 0);
+  } else {
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  }
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_scale(cr, scale, scale);
   // Views skip what lies outside the clip by the areas walked for it.
   for (const Tree& t : trees_) t.view->cullStamp = whole ? 0 : t.stamp;
-  drawWindow(cr);
+  drawWindowContent(cr, window,
+                    split ? ContentPart{ContentPart::Kind::from, layers.at} : ContentPart{});
   for (const Tree& t : trees_) t.view->cullStamp = 0;
   cairo_destroy(cr);
   cairo_surface_flush(target);

@@ -5,26 +5,28 @@
 // own look), so that drawing again redraws only the rectangles that
 // changed: where nodes or layers came, went, moved, animated or changed,
 // and where a moving layer (ui/layer_view.h) was and is. A change of size,
-// scale or layer tree redraws the whole picture.
+// scale or layer tree redraws the whole picture. What paints under the
+// window's first hosting view (a bar's material and fills) is kept as a
+// picture of its own, put down under each redrawn rectangle instead of being
+// drawn there again.
 //
 // The window owns it; renderWindow uses it. The picture it hands out is
 // shared by value and never changes for its holders: while one holds it, the
 // next draw starts from a copy. Main thread.
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <vector>
 
 #include "base/geometry.h"
 #include "ui/bitmap.h"
-
-typedef struct _cairo cairo_t;
 
 namespace ui {
 
 class Window;
 class HostingView;
 class Layer;
+class LayerDelegate;
 struct Node;
 
 class BackingStore {
@@ -34,10 +36,10 @@ class BackingStore {
   BackingStore(const BackingStore&) = delete;
   BackingStore& operator=(const BackingStore&) = delete;
 
-  // Brings the picture up to date at `scale` (pixels per point), calling
-  // `draw` (which draws the window in points, y down, from its top left)
-  // with a context clipped to what changed, and returns it.
-  Bitmap draw(const Window& window, double scale, const std::function<void(cairo_t*)>& draw);
+  // Brings the picture up to date at `scale` (pixels per point), drawing
+  // the window's content (ui/renderer.h) clipped to what changed, and
+  // returns it.
+  Bitmap draw(const Window& window, double scale);
 
   // The rectangles the last draw redrew, in pixels from the picture's top
   // left (the whole picture when it was drawn whole; none when nothing
@@ -59,11 +61,19 @@ class BackingStore {
 
   struct Tree;
 
- private:
+  // A layer as last drawn: its look, and what its delegate is (looked up
+  // when the layer or its delegate is new to its place).
   struct LayerLook {
-    const Layer* layer;
-    std::uint64_t key;
+    const Layer* layer = nullptr;
+    std::weak_ptr<const Layer> alive;  // whether `layer` is the one looked up
+    const LayerDelegate* delegate = nullptr;
+    std::uint64_t key = 0;
+    int ownLook = 0;  // which of the views that draw themselves it is
+    const HostingView* hosting = nullptr;
   };
+  struct Host;
+
+ private:
   Bitmap picture_;
   double scale_ = 0;
   std::uint64_t windowKey_ = 0;
@@ -72,6 +82,13 @@ class BackingStore {
   std::vector<base::Rect> damage_;
   std::uint64_t stamps_ = 0;
   std::size_t walked_ = 0, kept_ = 0;
+  // What paints under the first hosting view, and the look it was drawn at.
+  Bitmap under_;
+  std::uint64_t underKey_ = 0;
+  // Kept between draws so that a draw allocates nothing of its own.
+  std::vector<Host> hosts_;
+  std::vector<Tree> nextTrees_;
+  std::vector<base::Rect> local_;
 };
 
 }  // namespace ui

@@ -14,12 +14,20 @@ namespace ui {
 
 namespace {
 
+// The copy last put down, for the next move to find without a look-up.
+struct PlacedCopy {
+  Bitmap source;  // held, so that its pixels stay the ones copied
+  int width = 0, height = 0;
+  bool upsideDown = false;
+  Bitmap sized;
+};
+
 // A layer that shows nothing but a picture, moved and scaled without
 // rotation onto a device that only scales and moves: put down at whole
 // pixels from a copy made once for its size in pixels (a moving layer is
 // drawn on every move; resampling it each time is most of that). False
 // when the layer needs the general drawing.
-bool drawAsPlacedPicture(cairo_t* cr, const Layer& layer, double now) {
+bool drawAsPlacedPicture(cairo_t* cr, const Layer& layer, double now, PlacedCopy& last) {
   if (layer.delegate() || !layer.sublayers().empty()) return false;
   const LayerState s = layer.presentation(now);
   if (s.hidden || s.opacity <= 0) return true;
@@ -41,23 +49,28 @@ bool drawAsPlacedPicture(cairo_t* cr, const Layer& layer, double now) {
   const Bitmap& source = s.contents;
   // Layer space is y-up unless flipped; a picture's rows run downwards.
   const bool upsideDown = !layer.isGeometryFlipped();
-  const Bitmap sized = source.derived(
-      "placed:" + std::to_string(pw) + "x" + std::to_string(ph) + (upsideDown ? "u" : ""), [&] {
-        Bitmap out = Bitmap::create(pw, ph, source.scale());
-        cairo_t* g = cairo_create(out.surface());
-        if (upsideDown) {
-          cairo_translate(g, 0, ph);
-          cairo_scale(g, 1, -1);
-        }
-        cairo_scale(g, static_cast<double>(pw) / source.pixelWidth(),
-                    static_cast<double>(ph) / source.pixelHeight());
-        cairo_set_source_surface(g, source.surface(), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(g), CAIRO_FILTER_GOOD);
-        cairo_paint(g);
-        cairo_destroy(g);
-        cairo_surface_flush(out.surface());
-        return out;
-      });
+  if (!(last.source == source) || last.width != pw || last.height != ph ||
+      last.upsideDown != upsideDown)
+    last = {source, pw, ph, upsideDown, Bitmap()};
+  if (!last.sized)
+    last.sized = source.derived(
+        "placed:" + std::to_string(pw) + "x" + std::to_string(ph) + (upsideDown ? "u" : ""), [&] {
+          Bitmap out = Bitmap::create(pw, ph, source.scale());
+          cairo_t* g = cairo_create(out.surface());
+          if (upsideDown) {
+            cairo_translate(g, 0, ph);
+            cairo_scale(g, 1, -1);
+          }
+          cairo_scale(g, static_cast<double>(pw) / source.pixelWidth(),
+                      static_cast<double>(ph) / source.pixelHeight());
+          cairo_set_source_surface(g, source.surface(), 0, 0);
+          cairo_pattern_set_filter(cairo_get_source(g), CAIRO_FILTER_GOOD);
+          cairo_paint(g);
+          cairo_destroy(g);
+          cairo_surface_flush(out.surface());
+          return out;
+        });
+  const Bitmap& sized = last.sized;
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_set_source_surface(cr, sized.surface(), std::round(m.xx * x + m.x0),
@@ -81,7 +94,7 @@ class LayerViewElement final : public Element {
     return {finite(p.width), finite(p.height)};
   }
   void render(const Node&, RenderContext& rc) const override {
-    if (layer_ && !drawAsPlacedPicture(rc.cr, *layer_, rc.now))
+    if (layer_ && !drawAsPlacedPicture(rc.cr, *layer_, rc.now, placed_))
       drawLayerTree(rc.cr, *layer_, rc.now);
   }
   base::Rect mapDrawnArea(const Node&, const RenderContext& rc,
@@ -113,6 +126,7 @@ class LayerViewElement final : public Element {
 
  private:
   std::shared_ptr<Layer> layer_;
+  mutable PlacedCopy placed_;
 };
 
 }  // namespace

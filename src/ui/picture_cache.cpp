@@ -4,7 +4,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace ui {
@@ -40,15 +42,71 @@ Bitmap drawInto(cairo_t* cr, const base::Rect& box, const std::function<void(cai
   return pixels;
 }
 
+// The part of a picture that is not clear: where it starts, and its pixels
+// (a kept view's picture has room around it for what moves or grows inside;
+// putting that down again at every draw is work for nothing). Empty when
+// nothing was drawn.
+Bitmap inked(const Bitmap& picture, int& x, int& y) {
+  const int w = picture.pixelWidth(), h = picture.pixelHeight();
+  cairo_surface_t* surface = picture.surface();
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  auto row = [&](int r) {
+    return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(r) * stride);
+  };
+  auto clear = [&](int r) {
+    const std::uint32_t* p = row(r);
+    return std::all_of(p, p + w, [](std::uint32_t v) { return v == 0; });
+  };
+  int top = 0, bottom = h;
+  while (top < h && clear(top)) ++top;
+  if (top == h) return {};
+  while (clear(bottom - 1)) --bottom;
+  int left = w, right = 0;
+  for (int r = top; r < bottom; ++r) {
+    const std::uint32_t* p = row(r);
+    for (int c = 0; c < left; ++c)
+      if (p[c]) {
+        left = c;
+        break;
+      }
+    for (int c = w; c > std::max(right, left); --c)
+      if (p[c - 1]) {
+        right = c;
+        break;
+      }
+  }
+  right = std::max(right, left + 1);
+  x = left, y = top;
+  // Not worth a copy when little is clear.
+  if (static_cast<double>(right - left) * (bottom - top) > 0.8 * w * h) {
+    x = y = 0;
+    return picture;
+  }
+  Bitmap out = Bitmap::create(right - left, bottom - top, picture.scale());
+  cairo_surface_t* target = out.surface();
+  cairo_surface_flush(target);
+  unsigned char* to = cairo_image_surface_get_data(target);
+  const int toStride = cairo_image_surface_get_stride(target);
+  for (int r = top; r < bottom; ++r)
+    std::memcpy(to + static_cast<std::ptrdiff_t>(r - top) * toStride, row(r) + left,
+                static_cast<std::size_t>(right - left) * 4);
+  cairo_surface_mark_dirty(target);
+  return out;
+}
+
 }  // namespace
 
 const PictureCache::Picture* PictureCache::find(
-    cairo_t* cr, std::string key, const base::Rect& bounds, double grow,
+    cairo_t* cr, const std::string& drawingKey, const base::Rect& bounds, double grow,
     const std::function<Bitmap(const base::Rect& box)>& make, const Bitmap& source) {
   const base::Point o = deviceOrigin(cr, bounds);
   const double fx = std::floor(o.x), fy = std::floor(o.y);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
+  std::string& key = key_;
+  key.assign(drawingKey);
   for (double v : {m.xx, m.yx, m.xy, m.yy, o.x - fx, o.y - fy, bounds.width(), bounds.height()})
     appendDouble(key, v);
   auto it = pictures_.find(key);
@@ -56,9 +114,14 @@ const PictureCache::Picture* PictureCache::find(
     const base::Rect box = deviceBox(cr, bounds.insetBy(-grow, -grow)).integral();
     if (box.isNull() || box.isEmpty() || box.width() > kLargestSide || box.height() > kLargestSide)
       return nullptr;
+    // Drawing it may look up other pictures.
+    std::string made = std::move(key);
+    int x = 0, y = 0;
+    Bitmap pixels = inked(make(box), x, y);
     it = pictures_
-             .emplace(std::move(key), Picture{make(box), source, static_cast<int>(box.minX() - fx),
-                                              static_cast<int>(box.minY() - fy), 0})
+             .emplace(std::move(made),
+                      Picture{std::move(pixels), source, static_cast<int>(box.minX() - fx) + x,
+                              static_cast<int>(box.minY() - fy) + y, 0})
              .first;
   }
   it->second.lastDraw = draws_;
@@ -67,6 +130,7 @@ const PictureCache::Picture* PictureCache::find(
 
 void PictureCache::put(cairo_t* cr, const Picture& picture, const base::Rect& bounds,
                        base::Size offset) {
+  if (!picture.pixels) return;
   const base::Point o = deviceOrigin(cr, bounds);
   double sx = offset.width, sy = offset.height;
   cairo_user_to_device_distance(cr, &sx, &sy);
@@ -89,7 +153,8 @@ bool PictureCache::drawKept(cairo_t* cr, const std::string& key, const base::Rec
 
 bool PictureCache::drawShadow(cairo_t* cr, const std::string& drawingKey, const base::Rect& bounds,
                               const DropShadow& sh, const std::function<void(cairo_t*)>& draw) {
-  std::string key = drawingKey;
+  std::string& key = shadowKey_;
+  key.assign(drawingKey);
   for (double v : {sh.color.r, sh.color.g, sh.color.b, sh.color.a, sh.radius}) appendDouble(key, v);
   // The area the blur spreads over, as the uncached composite takes it.
   const double grow = 3 * sh.radius / 2 + 2;

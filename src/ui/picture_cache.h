@@ -48,20 +48,22 @@ class PictureCache {
 
  private:
   struct Picture {
-    Bitmap pixels;
+    Bitmap pixels;  // what is not clear of the drawing (none when nothing is)
     Bitmap source;
     int x = 0, y = 0;  // its top left, in device pixels from the drawing's origin
     std::uint64_t lastDraw = 0;
   };
   // The kept picture for `key` (with the look of `bounds` under `cr` added),
   // made by `make` (given the device box to fill) when missing.
-  const Picture* find(cairo_t* cr, std::string key, const base::Rect& bounds, double grow,
-                      const std::function<Bitmap(const base::Rect& box)>& make,
+  const Picture* find(cairo_t* cr, const std::string& drawingKey, const base::Rect& bounds,
+                      double grow, const std::function<Bitmap(const base::Rect& box)>& make,
                       const Bitmap& source);
   void put(cairo_t* cr, const Picture& picture, const base::Rect& bounds, base::Size offset);
 
   std::unordered_map<std::string, Picture> pictures_;
   std::uint64_t draws_ = 0;
+  // The keys being looked up, kept so that a look-up allocates nothing.
+  std::string key_, shadowKey_;
 };
 
 }  // namespace ui

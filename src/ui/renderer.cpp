@@ -257,7 +257,47 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
   cairo_restore(cr);
 }
 
-void drawLayerBody(cairo_t* cr, const Layer& layer, const LayerState& s, double now) {
+// What part of a layer tree a draw paints (ContentPart), and whether it has
+// come to the layer it is split at.
+struct Span {
+  ContentPart part;
+  bool reached = false;
+  // Whether what paints now (neither `at` nor an ancestor of it) is drawn.
+  bool painting() const { return (part.kind == ContentPart::Kind::before) != reached; }
+  bool holds(const Layer& layer) const {
+    for (const Layer* l = part.at; l; l = l->superlayer())
+      if (l == &layer) return true;
+    return false;
+  }
+};
+
+void drawLayer(cairo_t* cr, const Layer& layer, double now, Span* span);
+
+bool byDepth(const std::shared_ptr<Layer>& a, const std::shared_ptr<Layer>& b) {
+  return a->model().zPosition < b->model().zPosition;
+}
+
+// The sublayers back to front: as they are unless their z positions say
+// otherwise.
+void drawSublayers(cairo_t* cr, const Layer& layer, double now, Span* span) {
+  const auto& subs = layer.sublayers();
+  if (std::is_sorted(subs.begin(), subs.end(), byDepth)) {
+    for (const auto& sub : subs) drawLayer(cr, *sub, now, span);
+    return;
+  }
+  std::vector<const Layer*> sorted;
+  sorted.reserve(subs.size());
+  for (const auto& l : subs) sorted.push_back(l.get());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Layer* a, const Layer* b) {
+    return a->model().zPosition < b->model().zPosition;
+  });
+  for (const Layer* sub : sorted) drawLayer(cr, *sub, now, span);
+}
+
+// A layer's own drawing and its sublayers'. With a span, the layer holds the
+// layer the span is split at: its own drawing paints before that, its
+// border after.
+void drawLayerBody(cairo_t* cr, const Layer& layer, const LayerState& s, double now, Span* span) {
   const base::Rect b = s.bounds;
   const bool rounded = s.cornerRadius > 0;
   if (s.masksToBounds) {
@@ -265,40 +305,37 @@ void drawLayerBody(cairo_t* cr, const Layer& layer, const LayerState& s, double 
     addRoundedRect(cr, b, s.cornerRadius, s.cornerCurve);
     cairo_clip(cr);
   }
-  if (!s.backgroundColor.isClear()) {
-    cairo_new_path(cr);
-    if (rounded)
-      addRoundedRect(cr, b, s.cornerRadius, s.cornerCurve);
-    else
-      cairo_rectangle(cr, b.minX(), b.minY(), b.width(), b.height());
-    const Color& c = s.backgroundColor;
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-    cairo_fill(cr);
-  }
-  if (s.contents) {
-    // A flipped layer's own space is y-down, like a picture.
-    if (layer.isGeometryFlipped()) {
+  if (!span || span->painting()) {
+    if (!s.backgroundColor.isClear()) {
+      cairo_new_path(cr);
+      if (rounded)
+        addRoundedRect(cr, b, s.cornerRadius, s.cornerCurve);
+      else
+        cairo_rectangle(cr, b.minX(), b.minY(), b.width(), b.height());
+      const Color& c = s.backgroundColor;
+      cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+      cairo_fill(cr);
+    }
+    if (s.contents) {
+      // A flipped layer's own space is y-down, like a picture.
+      if (layer.isGeometryFlipped()) {
+        cairo_save(cr);
+        cairo_translate(cr, 0, b.minY() * 2 + b.height());
+        cairo_scale(cr, 1, -1);
+        drawContents(cr, s);
+        cairo_restore(cr);
+      } else {
+        drawContents(cr, s);
+      }
+    }
+    if (const LayerDelegate* d = layer.delegate()) {
       cairo_save(cr);
-      cairo_translate(cr, 0, b.minY() * 2 + b.height());
-      cairo_scale(cr, 1, -1);
-      drawContents(cr, s);
+      d->drawLayer(layer, cr);
       cairo_restore(cr);
-    } else {
-      drawContents(cr, s);
     }
   }
-  if (const LayerDelegate* d = layer.delegate()) {
-    cairo_save(cr);
-    d->drawLayer(layer, cr);
-    cairo_restore(cr);
-  }
-  std::vector<const Layer*> subs;
-  for (const auto& l : layer.sublayers()) subs.push_back(l.get());
-  std::stable_sort(subs.begin(), subs.end(), [](const Layer* a, const Layer* b) {
-    return a->model().zPosition < b->model().zPosition;
-  });
-  for (const Layer* sub : subs) drawLayerTree(cr, *sub, now);
-  if (s.borderWidth > 0) {
+  drawSublayers(cr, layer, now, span);
+  if (s.borderWidth > 0 && (!span || span->painting())) {
     cairo_new_path(cr);
     addRoundedRect(cr,
                    b.insetBy(s.borderWidth / 2, s.borderWidth / 2).isNull()
@@ -311,18 +348,37 @@ void drawLayerBody(cairo_t* cr, const Layer& layer, const LayerState& s, double 
   }
 }
 
-}  // namespace
-
-void drawLayerTree(cairo_t* cr, const Layer& layer, double now) {
+// Draws a layer tree, or the part of it a span asks for.
+void drawLayer(cairo_t* cr, const Layer& layer, double now, Span* span) {
+  if (span && !span->holds(layer)) {
+    // All of it paints on one side of the split.
+    if (span->painting()) drawLayer(cr, layer, now, nullptr);
+    return;
+  }
   const LayerState s = layer.presentation(now);
   if (s.hidden || s.opacity <= 0) return;
-  cairo_save(cr);
-  // parent = position + T(q - anchor), with the sublayer space flipped when asked.
+  if (span && span->part.at == &layer) {
+    span->reached = true;
+    if (span->part.kind == ContentPart::Kind::before) return;
+    span = nullptr;
+  }
+  // Only a clip or a stroke's width outlasts the layer's drawing but for the
+  // matrix (what else it sets, everything sets before use).
+  const bool saves = s.masksToBounds || s.borderWidth > 0;
+  cairo_matrix_t outer;
+  if (saves)
+    cairo_save(cr);
+  else
+    cairo_get_matrix(cr, &outer);
+  // parent = position + T(q - anchor), with the sublayer space flipped when
+  // asked (steps that change nothing left out: they would not change the
+  // matrix either).
   cairo_translate(cr, s.position.x, s.position.y);
   const Transform& t = s.transform;
-  cairo_translate(cr, t.translateX, t.translateY);
-  cairo_rotate(cr, t.rotation);
-  cairo_scale(cr, t.scaleX == 0 ? 1e-9 : t.scaleX, t.scaleY == 0 ? 1e-9 : t.scaleY);
+  if (t.translateX != 0 || t.translateY != 0) cairo_translate(cr, t.translateX, t.translateY);
+  if (t.rotation != 0) cairo_rotate(cr, t.rotation);
+  if (t.scaleX != 1 || t.scaleY != 1)
+    cairo_scale(cr, t.scaleX == 0 ? 1e-9 : t.scaleX, t.scaleY == 0 ? 1e-9 : t.scaleY);
   const base::Rect b = s.bounds;
   cairo_translate(cr, -(b.minX() + s.anchorPoint.x * b.width()),
                   -(b.minY() + s.anchorPoint.y * b.height()));
@@ -333,7 +389,10 @@ void drawLayerTree(cairo_t* cr, const Layer& layer, double now) {
   if (isPlainPicture(layer, s)) {
     if (s.shadow.opacity > 0) drawPictureShadow(cr, layer, s);
     drawOwnContents(cr, layer, s, s.opacity);
-    cairo_restore(cr);
+    if (saves)
+      cairo_restore(cr);
+    else
+      cairo_set_matrix(cr, &outer);
     return;
   }
   Composite effects;
@@ -346,18 +405,33 @@ void drawLayerTree(cairo_t* cr, const Layer& layer, double now) {
                    s.shadow.radius,
                    {s.shadow.offset.width,
                     layer.isGeometryFlipped() ? -s.shadow.offset.height : s.shadow.offset.height}};
-  drawComposited(cr, b, effects, [&] { drawLayerBody(cr, layer, s, now); });
-  cairo_restore(cr);
+  // Split layers composite plainly (whoever splits checks).
+  if (effects.isPlain() || span)
+    drawLayerBody(cr, layer, s, now, span);
+  else
+    drawComposited(cr, b, effects, [&] { drawLayerBody(cr, layer, s, now, nullptr); });
+  if (saves)
+    cairo_restore(cr);
+  else
+    cairo_set_matrix(cr, &outer);
 }
 
-void drawWindowContent(cairo_t* cr, const Window& window) {
+}  // namespace
+
+void drawLayerTree(cairo_t* cr, const Layer& layer, double now) {
+  drawLayer(cr, layer, now, nullptr);
+}
+
+void drawWindowContent(cairo_t* cr, const Window& window, ContentPart part) {
   const base::Rect f = window.frame();
   const auto& content = window.contentView();
+  Span span{part};
+  Span* split = part.kind == ContentPart::Kind::all ? nullptr : &span;
   cairo_save(cr);
   // Window space is y-up.
   cairo_translate(cr, 0, f.height());
   cairo_scale(cr, 1, -1);
-  if (window.isOpaque() && !window.backgroundColor().isClear()) {
+  if (window.isOpaque() && !window.backgroundColor().isClear() && (!split || split->painting())) {
     const Color c = window.backgroundColor();
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
     cairo_rectangle(cr, 0, 0, f.width(), f.height());
@@ -365,7 +439,7 @@ void drawWindowContent(cairo_t* cr, const Window& window) {
   }
   if (content) {
     content->layoutSubtreeIfNeeded();
-    drawLayerTree(cr, *content->layer(), currentMediaTime());
+    drawLayer(cr, *content->layer(), currentMediaTime(), split);
   }
   cairo_restore(cr);
 }
@@ -485,8 +559,7 @@ void drawScene(cairo_t* cr, const ScreenScene& scene) {
 }
 
 Bitmap renderWindow(const Window& window, double scale) {
-  return window.backingStore().draw(window, scale,
-                                    [&](cairo_t* cr) { drawWindowContent(cr, window); });
+  return window.backingStore().draw(window, scale);
 }
 
 Bitmap renderView(NativeView& view, double scale) {

@@ -49,9 +49,21 @@ void drawScene(cairo_t* cr, const ScreenScene& scene);
 // kept picture (ui/backing_store.h), with what changed since it was last
 // drawn drawn again.
 Bitmap renderWindow(const Window& window, double scale = 2);
-// Draws a window's content (background, views and layers) into `cr`, whose
-// user space is the window's in points, y down, from its top left.
-void drawWindowContent(cairo_t* cr, const Window& window);
+// A part of a window's content, in the order it paints: all of it, what
+// paints before a layer's own drawing, or what paints from there on (the two
+// together paint all of it). `at`'s ancestors must composite plainly (no
+// group opacity, shadow or blur) for the parts to add up; a window's kept
+// picture keeps what lies under its views apart by them.
+struct ContentPart {
+  enum class Kind { all, before, from };
+  Kind kind = Kind::all;
+  const Layer* at = nullptr;
+};
+
+// Draws a window's content (background, views and layers), or a part of it,
+// into `cr`, whose user space is the window's in points, y down, from its
+// top left.
+void drawWindowContent(cairo_t* cr, const Window& window, ContentPart part = {});
 // A view tree (laid out first) on a transparent background.
 Bitmap renderView(NativeView& view, double scale = 2);
 // A declarative view hosted at `size`.

@@ -14,6 +14,8 @@
 #include "barview/bar_pointer.h"
 #include "barview_fixture.h"
 #include "sim/services.h"
+#include "ui/backing_store.h"
+#include "ui/renderer.h"
 
 namespace strandle {
 namespace {
@@ -335,6 +337,41 @@ TEST_P(PointerGlowTest, TheGlowShrinksWhileThePointerRushesAndGrowsBackWhenItRes
   advance(0.3);
   EXPECT_EQ(glow().scale, 1);
   EXPECT_EQ(glow().opacity, 1);
+}
+
+// The bar window keeps its picture: a move just above the bar redraws the
+// band from where the glow was to where it is, and the bar drawn so is the
+// bar drawn whole, pixel for pixel.
+TEST_P(PointerGlowTest, AMoveRedrawsTheGlowsBandsAndTheBarLooksAsDrawnWhole) {
+  struct Move {
+    const char* name;
+    double x;  // from the bar's middle
+  };
+  const Move moves[] = {{"a little further", -94}, {"far along", 100}, {"back", -94}};
+  ui::Window& panel = *bar().panel;
+  const double y = barFrame_.maxY() + 20;
+  mac().movePointer({barFrame_.midX() - 100, y});
+  advance(0.5);
+  ui::renderWindow(panel, 2);
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    mac().movePointer({barFrame_.midX() + m.x, y});
+    advance(0);
+    const ui::Bitmap drawn = ui::renderWindow(panel, 2);
+    const auto& damage = panel.backingStore().lastDamage();
+    EXPECT_EQ(damage.size(), 1u);
+    EXPECT_LT(panel.backingStore().lastDamagedPixels(),
+              0.3 * drawn.pixelWidth() * drawn.pixelHeight());
+    ui::BackingStore fresh;
+    const ui::Bitmap whole = fresh.draw(panel, 2);
+    ASSERT_EQ(drawn.pixelWidth(), whole.pixelWidth());
+    ASSERT_EQ(drawn.pixelHeight(), whole.pixelHeight());
+    int differ = 0;
+    for (int py = 0; py < drawn.pixelHeight(); ++py)
+      for (int px = 0; px < drawn.pixelWidth(); ++px)
+        differ += drawn.rawPixel(px, py) != whole.rawPixel(px, py);
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PointerGlowTest, testing::Values(false, true),

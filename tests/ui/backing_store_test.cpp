@@ -2,8 +2,9 @@
 // change (a badge, a hover and its animation, a moving layer, a resize, a
 // scale change) the picture drawn from damaged rectangles is the same, pixel
 // for pixel, as the window drawn whole, and a small change redraws a small
-// part; a picture handed out never changes afterwards. Subtrees no pass
-// changed are not looked at again.
+// part; a picture handed out never changes afterwards. The same holds with
+// views under and over the hosting view (what lies under it is kept apart).
+// Subtrees no pass changed are not looked at again.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "base/scheduler.h"
 #include "sample_tile.h"
 #include "ui/backing_store.h"
+#include "ui/effect_views.h"
 #include "ui/hosting_view.h"
 #include "ui/layer.h"
 #include "ui/layer_view.h"
@@ -88,14 +90,49 @@ class BackingStoreTest : public testing::Test {
     return window_.findAccessible("Tile " + std::to_string(i))->center();
   }
 
+  // The hosting view on a material and a fill, under a line (as a bar
+  // stands on its background).
+  void standOnBackground() {
+    const base::Rect all{0, 0, 420, 64};
+    auto content = std::make_shared<NativeView>(all);
+    auto material = std::make_shared<VisualEffectView>(all);
+    material->setAutoresizingMask(kFill);
+    fill_ = std::make_shared<NativeView>(all);
+    fill_->setAutoresizingMask(kFill);
+    fill_->layer()->setBackgroundColor(Color::rgb(0.2, 0.4, 0.3).opacity(0.4));
+    auto line = std::make_shared<Box>(base::Rect{0, 63, 420, 1});
+    line->boxType = Box::BoxType::separator;
+    host_->setFrame(all);
+    host_->setAutoresizingMask(kFill);
+    content->addSubview(material);
+    content->addSubview(fill_);
+    content->addSubview(host_);
+    content->addSubview(line);
+    window_.setContentView(content);
+    scheduler_.advanceBy(0s);
+  }
+  static constexpr unsigned kFill = Autoresizing::widthSizable | Autoresizing::heightSizable;
+
+  void checkSteps();
+
   base::Scheduler scheduler_;
   Window window_{"bar"};
   std::shared_ptr<HostingView> host_;
   std::shared_ptr<Layer> glow_ = Layer::make();
   std::vector<std::optional<std::string>> badges_ = std::vector<std::optional<std::string>>(6);
+  std::shared_ptr<NativeView> fill_;
 };
 
 TEST_F(BackingStoreTest, DrawingDamagedRectanglesEqualsDrawingWhole) {
+  checkSteps();
+}
+
+TEST_F(BackingStoreTest, DrawingDamagedRectanglesOnABackgroundEqualsDrawingWhole) {
+  standOnBackground();
+  checkSteps();
+}
+
+void BackingStoreTest::checkSteps() {
   // How much of the picture a step redraws, at most (whole: all of it).
   constexpr double kWhole = -1, kSmall = 0.25, kAny = 1;
   struct Step {
@@ -119,6 +156,16 @@ TEST_F(BackingStoreTest, DrawingDamagedRectanglesEqualsDrawingWhole) {
        [&] {
          glow_->setPosition({123.5, 21.25});
        }},
+      {"glow jumps",
+       [&] {
+         glow_->setPosition({330, 30});
+       },
+       2, kAny},
+      {"glow jumps back",
+       [&] {
+         glow_->setPosition({123.5, 21.25});
+       },
+       2, kAny},
       {"glow fades",
        [&] {
          glow_->setOpacity(0.2);
@@ -133,6 +180,17 @@ TEST_F(BackingStoreTest, DrawingDamagedRectanglesEqualsDrawingWhole) {
        },
        2, kAny},
       {"left", [&] { scheduler_.advanceBy(2s); }},
+      // What lies under the views changes: all of it is drawn again, and
+      // then from it.
+      {"background changes",
+       [&] {
+         if (fill_) fill_->layer()->setBackgroundColor(Color::rgb(0.5, 0.1, 0.3).opacity(0.6));
+       },
+       2, fill_ ? kWhole : 0},
+      {"glow moves on it",
+       [&] {
+         glow_->setPosition({150, 30});
+       }},
       {"resize",
        [&] {
          window_.setFrame({0, 0, 380, 64});
@@ -150,8 +208,7 @@ TEST_F(BackingStoreTest, DrawingDamagedRectanglesEqualsDrawingWhole) {
     const Bitmap drawn = renderWindow(window_, step.scale);
     const double damaged = window_.backingStore().lastDamagedPixels();
     BackingStore fresh;
-    const Bitmap whole =
-        fresh.draw(window_, step.scale, [&](cairo_t* cr) { drawWindowContent(cr, window_); });
+    const Bitmap whole = fresh.draw(window_, step.scale);
     EXPECT_EQ(firstDifference(drawn, whole), std::nullopt);
     // What a holder has does not change.
     EXPECT_EQ(firstDifference(held, heldCopy), std::nullopt);
