@@ -64,19 +64,6 @@ std::uint64_t layerKey(const Layer& layer, double now) {
   return h.value();
 }
 
-base::Rect boxUnder(const cairo_matrix_t& m, const base::Rect& r) {
-  if (r.isNull()) return r;
-  double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
-  double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (int i = 0; i < 4; ++i) {
-    cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
-    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
-    y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 }  // namespace
 
 // One hosting view's tree as last drawn.

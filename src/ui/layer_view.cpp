@@ -169,16 +169,8 @@ base::Rect presentedArea(const Layer& layer, double now) {
           {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)});
     }
   }
-  double xs[4] = {inner.minX(), inner.maxX(), inner.minX(), inner.maxX()};
-  double ys[4] = {inner.minY(), inner.minY(), inner.maxY(), inner.maxY()};
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (int i = 0; i < 4; ++i) {
-    cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
-    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
-    y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
-  }
   // A pixel of room for filtering at the edges.
-  return base::Rect{x0, y0, x1 - x0, y1 - y0}.insetBy(-1, -1);
+  return boxUnder(m, inner).insetBy(-1, -1);
 }
 
 }  // namespace ui

@@ -14,6 +14,7 @@
 #include "ui/color.h"
 
 typedef struct _cairo cairo_t;
+struct _cairo_matrix;
 
 namespace ui {
 
@@ -73,5 +74,8 @@ Bitmap renderView(const View& view, base::Size size, double scale = 2,
 // Draws a layer and its sublayers at their presentation values, in the
 // current user space of `cr` taken as the superlayer's space.
 void drawLayerTree(cairo_t* cr, const Layer& layer, double mediaTime);
+
+// The smallest rectangle holding `r` under the matrix `m`.
+base::Rect boxUnder(const _cairo_matrix& m, const base::Rect& r);
 
 }  // namespace ui
