@@ -354,9 +354,11 @@ bool HostingView::updateScopes() {
   std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
   if (animation)
     for (const Node& old : oldScopes) addGhosts(old, *animation, now);
-  if (sizesHold && animatedUntil_ <= now) {
-    // Nothing animated before: only the views just committed may now.
-    animatedUntil_ = -1e300;
+  if (sizesHold) {
+    // Only the views just committed started anything. What ran before still
+    // bounds the end (a replaced view's animation may only have ended
+    // sooner), which spares a walk over every slot.
+    if (animatedUntil_ <= now) animatedUntil_ = -1e300;
     for (const std::vector<Node*>& path : paths)
       forEachNode(*path.back(), [&](const Node& n) {
         if (n.slot) noteAnimationEnd(*n.slot);
