@@ -24,7 +24,7 @@ bool isBundleIdentifier(const std::string& id) {
 }  // namespace
 
 void DockStore::rebuildAnimated(double response, double damping) {
-  ui::withAnimation(ui::Animation::spring(response, damping, 0), [this] { rebuildGroups(); });
+  rebuildAnimated(response, damping, Display::all());
 }
 
 void DockStore::rebuildAnimated(double response, double damping,
