@@ -22,6 +22,7 @@ class GroupElement final : public Element {
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
   explicit GroupElement(std::vector<View> items) : items_(std::move(items)) {}
   std::string kind() const override { return "Group"; }
+  bool sizesLike(const Element&) const override { return true; }
   const std::vector<View>* groupItems() const override { return &items_; }
   // Outside a stack a group behaves as a vertical stack of its items.
   void expand(Node& n, Resolver& r) const override {
@@ -54,6 +55,10 @@ class StackElement final : public Element {
       : k_(k), s_(s), children_(std::move(children)) {}
   std::string kind() const override {
     return k_ == Kind::h ? "HStack" : k_ == Kind::v ? "VStack" : "ZStack";
+  }
+  bool sizesLike(const Element& old) const override {
+    const auto& o = static_cast<const StackElement&>(old);
+    return k_ == o.k_ && s_.spacing == o.s_.spacing;
   }
   void expand(Node& n, Resolver& r) const override {
     if (k_ != Kind::z)
@@ -182,6 +187,15 @@ class GridElement final : public Element {
         spacing_(spacing),
         children_(std::move(c)) {}
   std::string kind() const override { return vertical_ ? "LazyVGrid" : "LazyHGrid"; }
+  bool sizesLike(const Element& old) const override {
+    const auto& o = static_cast<const GridElement&>(old);
+    return vertical_ == o.vertical_ && spacing_ == o.spacing_ &&
+           std::equal(tracks_.begin(), tracks_.end(), o.tracks_.begin(), o.tracks_.end(),
+                      [](const GridItem& a, const GridItem& b) {
+                        return a.kind == b.kind && a.size == b.size && a.minimum == b.minimum &&
+                               a.maximum == b.maximum && a.spacing == b.spacing;
+                      });
+  }
   void expand(Node& n, Resolver& r) const override {
     n.env.stackAxis.reset();
     for (std::size_t i = 0; i < children_.size(); ++i)
@@ -274,6 +288,7 @@ class ConditionalElement final : public Element {
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
   ConditionalElement(bool c, View t, View e) : c_(c), t_(std::move(t)), e_(std::move(e)) {}
   std::string kind() const override { return "If"; }
+  bool sizesLike(const Element&) const override { return true; }
   void expand(Node& n, Resolver& r) const override {
     n.children.push_back(r.child(c_ ? t_ : e_, n, c_ ? "then" : "else"));
   }
@@ -290,6 +305,7 @@ class ButtonElement final : public Element {
   ButtonElement(std::function<void()> action, View label)
       : action_(std::move(action)), label_(std::move(label)) {}
   std::string kind() const override { return "Button"; }
+  bool sizesLike(const Element&) const override { return true; }
   bool isButton() const override { return true; }
   const std::function<void()>* tapAction() const override { return &action_; }
   void expand(Node& n, Resolver& r) const override {
@@ -315,6 +331,7 @@ class GeometryReaderElement final : public Element {
   explicit GeometryReaderElement(std::function<View(GeometryProxy)> content)
       : content_(std::move(content)) {}
   std::string kind() const override { return "GeometryReader"; }
+  bool sizesLike(const Element&) const override { return true; }
   bool isGeometryReader() const override { return true; }
   void expand(Node&, Resolver& r) const override { r.hasGeometryReaders = true; }
   base::Size sizeThatFits(Node&, Proposal p) const override {
@@ -342,6 +359,7 @@ class StatefulElement final : public Element {
   explicit StatefulElement(std::function<View(Graph&, const std::string&)> body)
       : body_(std::move(body)) {}
   std::string kind() const override { return "State"; }
+  bool sizesLike(const Element&) const override { return true; }
   void expand(Node& n, Resolver& r) const override {
     ++r.graph().bodies;
     n.children.push_back(r.child(body_(r.graph(), n.id), n, "body"));
@@ -358,6 +376,7 @@ class RepresentableElement final : public Element {
                        std::function<void(NativeView&)> update)
       : make_(std::move(make)), update_(std::move(update)) {}
   std::string kind() const override { return "Representable"; }
+  bool sizesLike(const Element&) const override { return true; }
   base::Size sizeThatFits(Node&, Proposal p) const override {
     auto finite = [](std::optional<double> v) { return v && std::isfinite(*v) ? *v : 0.0; };
     return {finite(p.width), finite(p.height)};

@@ -95,15 +95,34 @@ inline base::Rect spreadBy(const base::Rect& r, double radius, base::Size offset
 }
 
 // A single-child element: the child is the content.
-class Modifier : public Element {
+class ContentElement : public Element {
  public:
-  explicit Modifier(View content) : content_(std::move(content)) {}
+  explicit ContentElement(View content) : content_(std::move(content)) {}
   void expand(Node& n, Resolver& r) const override {
     n.children.push_back(r.child(content_, n, "0"));
   }
 
  protected:
   View content_;
+};
+
+// A modifier that takes its content's size (effects, identity, events): it
+// sizes as its content does, so two of a kind size alike.
+class Modifier : public ContentElement {
+ public:
+  using ContentElement::ContentElement;
+  base::Size sizeThatFits(Node& node, Proposal p) const final {
+    return Element::sizeThatFits(node, p);
+  }
+  double layoutPriority() const final { return 0; }
+  bool sizesLike(const Element&) const override { return true; }
+};
+
+// A modifier with a size of its own (frames, padding, scrolling); it says
+// itself when two size alike.
+class LayoutModifier : public ContentElement {
+ public:
+  using ContentElement::ContentElement;
 };
 
 template <class E, class... A>

@@ -164,6 +164,8 @@ void HostingView::update() {
   Resolver resolver(*graph_);
   resolver.dirtyScopes = std::exchange(graph_->dirtyScopes, {});
   clearNeedsLayout();
+  // A new size moves what the tree tracks even where no node's frame changed.
+  if (!laidOutBounds_ || *laidOutBounds_ != bounds()) trackingChanged_ = true;
   laidOutBounds_ = bounds();
   ++passes_;
   ++graph_->pass;
@@ -209,21 +211,58 @@ void HostingView::update() {
   for (auto& f : disappeared) f();
   for (auto& f : resolver.afterLayout) f();
   for (auto& f : geometry) f();
-  if (Window* w = window()) w->updateTrackingAreas();
+  updateWindowTracking();
 }
 
 namespace {
 
 // The node `id` under `n` and the path of nodes down to it (`n` first).
-bool findPath(Node& n, const std::string& id, std::vector<Node*>& path) {
+// `n`'s identity is a prefix of `id` already: each child's extends it, so
+// only the part past it is compared.
+bool findPathBelow(Node& n, std::string_view id, std::vector<Node*>& path) {
   path.push_back(&n);
-  if (n.id == id) return true;
-  // Identities extend their parent's: only a prefix can lead there.
-  if (id.size() > n.id.size() && id.compare(0, n.id.size(), n.id) == 0)
-    for (Node& c : n.children)
-      if (findPath(c, id, path)) return true;
+  if (n.id.size() == id.size()) return true;
+  const std::size_t known = n.id.size();
+  for (Node& c : n.children) {
+    const std::size_t length = c.id.size();
+    if (length <= known || length > id.size() || (length < id.size() && id[length] != '/'))
+      continue;
+    if (id.compare(known, length - known, c.id, known, length - known) == 0 &&
+        findPathBelow(c, id, path))
+      return true;
+  }
   path.pop_back();
   return false;
+}
+
+bool findPath(Node& n, const std::string& id, std::vector<Node*>& path) {
+  if (id.size() < n.id.size() || id.compare(0, n.id.size(), n.id) != 0 ||
+      (id.size() > n.id.size() && id[n.id.size()] != '/'))
+    return false;
+  return findPathBelow(n, id, path);
+}
+
+// The same path through the place `slot` noted, when the view still stands
+// there; else found by identity, and the place noted for next time.
+bool findPath(Node& root, const std::string& id, Slot* slot, std::vector<Node*>& path) {
+  if (slot && !slot->place.empty()) {
+    Node* n = &root;
+    path.push_back(n);
+    for (const std::uint32_t i : slot->place) {
+      if (i >= n->children.size()) break;
+      n = &n->children[i];
+      path.push_back(n);
+    }
+    if (path.size() == slot->place.size() + 1 && n->id == id) return true;
+    path.clear();
+  }
+  if (!findPath(root, id, path)) return false;
+  if (slot) {
+    slot->place.clear();
+    for (std::size_t k = 1; k < path.size(); ++k)
+      slot->place.push_back(static_cast<std::uint32_t>(path[k] - path[k - 1]->children.data()));
+  }
+  return true;
 }
 
 }  // namespace
@@ -257,7 +296,10 @@ bool HostingView::updateScopes() {
   std::vector<std::vector<Node*>> paths;
   for (const std::string& id : graph_->dirtyScopes) {
     std::vector<Node*> path;
-    if (!findPath(*root_, id, path) || path.size() < 2) return false;
+    const auto slot = graph_->slots.find(id);
+    if (!findPath(*root_, id, slot == graph_->slots.end() ? nullptr : &slot->second, path) ||
+        path.size() < 2)
+      return false;
     paths.push_back(std::move(path));
   }
   std::erase_if(paths, [&](const std::vector<Node*>& path) {
@@ -373,8 +415,16 @@ bool HostingView::updateScopes() {
   for (auto& f : disappeared) f();
   for (auto& f : resolver.afterLayout) f();
   for (auto& f : geometry) f();
-  if (Window* w = window()) w->updateTrackingAreas();
+  updateWindowTracking();
   return true;
+}
+
+// The window looks at its tracking areas again (and where the pointer rests
+// among them) only when a pass added, moved or removed one or a
+// representable view: a pass that changed none leaves every hover as it was.
+void HostingView::updateWindowTracking() {
+  if (!std::exchange(trackingChanged_, false)) return;
+  if (Window* w = window()) w->updateTrackingAreas();
 }
 
 // Views that went in an animated change leave by their transition.
@@ -478,6 +528,7 @@ void HostingView::syncNode(const Node& n, Slot& s) {
       s.trackingArea = addTrackingArea(
           n.frame, TrackingOptions::mouseEnteredAndExited | TrackingOptions::activeAlways);
       hovers_[s.trackingArea] = {n.element, n.frame};
+      trackingChanged_ = true;
     } else {
       Hover& h = hovers_[s.trackingArea];
       h.element = n.element;
@@ -485,12 +536,14 @@ void HostingView::syncNode(const Node& n, Slot& s) {
         h.rect = n.frame;
         for (TrackingArea& a : mutableTrackingAreas())
           if (a.id == s.trackingArea) a.rect = n.frame;
+        trackingChanged_ = true;
       }
     }
   } else if (s.trackingArea) {
     removeTrackingArea(s.trackingArea);
     hovers_.erase(s.trackingArea);
     s.trackingArea = 0;
+    trackingChanged_ = true;
   }
   const auto* make = n.element->makeNative();
   if (!make) {
@@ -498,19 +551,29 @@ void HostingView::syncNode(const Node& n, Slot& s) {
       s.native->removeFromSuperview();
       s.native.reset();
       s.nativeUpdatedBy.reset();
+      trackingChanged_ = true;
     }
     return;
   }
   if (!s.native && *make) s.native = (*make)();
   if (!s.native) return;
   NativeView& v = *s.native;
-  if (v.superview() != this) addSubview(s.native);
+  if (v.superview() != this) {
+    addSubview(s.native);
+    trackingChanged_ = true;
+  }
   // A kept node's element updated the view already.
   if (s.nativeUpdatedBy != n.element) {
-    if (const auto* update = n.element->updateNative()) (*update)(v);
+    if (const auto* update = n.element->updateNative()) {
+      (*update)(v);
+      trackingChanged_ = true;  // it may have changed what the view tracks
+    }
     s.nativeUpdatedBy = n.element;
   }
-  if (v.frame() != n.frame) v.setFrame(n.frame);
+  if (v.frame() != n.frame) {
+    v.setFrame(n.frame);
+    trackingChanged_ = true;
+  }
 }
 
 void HostingView::releaseSlot(Slot& s) {
@@ -518,10 +581,12 @@ void HostingView::releaseSlot(Slot& s) {
     removeTrackingArea(s.trackingArea);
     hovers_.erase(s.trackingArea);
     s.trackingArea = 0;
+    trackingChanged_ = true;
   }
   if (s.native) {
     s.native->removeFromSuperview();
     s.native.reset();
+    trackingChanged_ = true;
   }
 }
 

@@ -135,6 +135,7 @@ class HostingView : public NativeView {
   void syncNode(const Node& n, Slot& s);
   // A view went: its tracking area and representable view go with it.
   void releaseSlot(Slot& s);
+  void updateWindowTracking();
   void hoverChanged(std::uint64_t area, bool inside);
   // Reports the pointer at `p` (this view's space) to the drag gesture of `n`.
   void dragTo(const Node& n, base::Point p);
@@ -149,6 +150,8 @@ class HostingView : public NativeView {
   std::optional<base::Rect> laidOutBounds_;
   std::uint64_t passes_ = 0;
   std::uint64_t scopedPasses_ = 0;
+  // A pass added, moved or removed a tracking area or a representable view.
+  bool trackingChanged_ = false;
   std::string pressed_;
   // The drag gesture the press went to: where it began, whether it has moved far enough.
   struct DragInProgress {

@@ -72,6 +72,7 @@ class SizeCache {
     count_ = 0;
     more_.clear();
   }
+  bool empty() const { return count_ == 0; }
   // Every proposal in the order it came, with its size.
   template <class F>
   void forEach(const F& f) const {
@@ -122,6 +123,9 @@ struct Node {
   // geometry reader: a subtree with one is built again).
   bool keptSubtree = false;
   bool keptMatched = false;  // a matched-geometry effect is in the kept subtree
+  // The node took the sizes its counterpart of the last pass measured: it
+  // and its subtree size as that one did (Resolver::make).
+  bool sizesKept = false;
 };
 
 class Resolver;
@@ -160,6 +164,11 @@ class Element {
   // Children a stack takes as its own (groups).
   virtual const std::vector<View>* groupItems() const { return nullptr; }
   virtual double layoutPriority() const { return 0; }
+  // Whether this element sizes its node as `old` (of the same type) sized
+  // its own, given environments that size alike and children that size as
+  // the old ones did: a node made again then keeps the sizes measured last
+  // time. False by default (an element that can tell says so).
+  virtual bool sizesLike(const Element& /*old*/) const { return false; }
 
   // --- Hit testing and interaction ---
   // Maps a point from the parent's space into the children's (inverse effects).
@@ -259,6 +268,9 @@ struct Slot {
   std::shared_ptr<NativeView> native;
   std::shared_ptr<const Element> nativeUpdatedBy;
   std::unique_ptr<KeptDrawing> keptDrawing;  // a kept view's
+  // A stateful view's place in the tree when a scoped pass last looked for
+  // it (child indices from the root), tried first the next time.
+  std::vector<std::uint32_t> place;
 };
 
 // What a hosting view keeps between updates, by identity.

@@ -16,12 +16,16 @@ namespace {
 
 // --- Layout modifiers ---
 
-class FrameElement final : public Modifier {
+class FrameElement final : public LayoutModifier {
  public:
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
   FrameElement(View c, std::optional<double> w, std::optional<double> h, Alignment a)
-      : Modifier(std::move(c)), w_(w), h_(h), a_(a) {}
+      : LayoutModifier(std::move(c)), w_(w), h_(h), a_(a) {}
   std::string kind() const override { return "Frame"; }
+  bool sizesLike(const Element& old) const override {
+    const auto& o = static_cast<const FrameElement&>(old);
+    return w_ == o.w_ && h_ == o.h_;
+  }
   base::Size sizeThatFits(Node& n, Proposal p) const override {
     const Proposal childP{w_ ? w_ : p.width, h_ ? h_ : p.height};
     if (w_ && h_) return {*w_, *h_};
@@ -45,11 +49,17 @@ class FrameElement final : public Modifier {
   Alignment a_;
 };
 
-class FlexFrameElement final : public Modifier {
+class FlexFrameElement final : public LayoutModifier {
  public:
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
-  FlexFrameElement(View c, FrameSpec s) : Modifier(std::move(c)), s_(s) {}
+  FlexFrameElement(View c, FrameSpec s) : LayoutModifier(std::move(c)), s_(s) {}
   std::string kind() const override { return "Frame"; }
+  bool sizesLike(const Element& old) const override {
+    const FrameSpec& o = static_cast<const FlexFrameElement&>(old).s_;
+    return s_.minWidth == o.minWidth && s_.idealWidth == o.idealWidth &&
+           s_.maxWidth == o.maxWidth && s_.minHeight == o.minHeight &&
+           s_.idealHeight == o.idealHeight && s_.maxHeight == o.maxHeight;
+  }
   static std::optional<double> clampProposal(std::optional<double> p, std::optional<double> ideal,
                                              std::optional<double> mn, std::optional<double> mx) {
     if (!p) return ideal;
@@ -96,11 +106,14 @@ class FlexFrameElement final : public Modifier {
   FrameSpec s_;
 };
 
-class PaddingElement final : public Modifier {
+class PaddingElement final : public LayoutModifier {
  public:
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
-  PaddingElement(View c, EdgeInsets e) : Modifier(std::move(c)), e_(e) {}
+  PaddingElement(View c, EdgeInsets e) : LayoutModifier(std::move(c)), e_(e) {}
   std::string kind() const override { return "Padding"; }
+  bool sizesLike(const Element& old) const override {
+    return e_ == static_cast<const PaddingElement&>(old).e_;
+  }
   base::Size sizeThatFits(Node& n, Proposal p) const override {
     const double h = e_.leading + e_.trailing, v = e_.top + e_.bottom;
     auto shrink = [](std::optional<double> x, double by) -> std::optional<double> {
@@ -130,11 +143,15 @@ class PaddingElement final : public Modifier {
   EdgeInsets e_;
 };
 
-class FixedSizeElement final : public Modifier {
+class FixedSizeElement final : public LayoutModifier {
  public:
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
-  FixedSizeElement(View c, bool h, bool v) : Modifier(std::move(c)), h_(h), v_(v) {}
+  FixedSizeElement(View c, bool h, bool v) : LayoutModifier(std::move(c)), h_(h), v_(v) {}
   std::string kind() const override { return "FixedSize"; }
+  bool sizesLike(const Element& old) const override {
+    const auto& o = static_cast<const FixedSizeElement&>(old);
+    return h_ == o.h_ && v_ == o.v_;
+  }
   Proposal adjust(Proposal p) const {
     if (h_) p.width.reset();
     if (v_) p.height.reset();
@@ -153,12 +170,16 @@ class FixedSizeElement final : public Modifier {
   bool h_, v_;
 };
 
-class PriorityElement final : public Modifier {
+class PriorityElement final : public LayoutModifier {
  public:
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
-  PriorityElement(View c, double p) : Modifier(std::move(c)), p_(p) {}
+  PriorityElement(View c, double p) : LayoutModifier(std::move(c)), p_(p) {}
   std::string kind() const override { return "LayoutPriority"; }
   double layoutPriority() const override { return p_; }
+  // The parent's sizes hang on the priority (the stacks compare it).
+  bool sizesLike(const Element& old) const override {
+    return p_ == static_cast<const PriorityElement&>(old).p_;
+  }
 
  private:
   double p_;
@@ -172,6 +193,9 @@ class OverlayElement final : public Element {
       : primary_(std::move(primary)), secondary_(std::move(secondary)), a_(a), bg_(background) {}
   std::string kind() const override { return bg_ ? "Background" : "Overlay"; }
   int primary() const { return bg_ ? 1 : 0; }
+  bool sizesLike(const Element& old) const override {
+    return bg_ == static_cast<const OverlayElement&>(old).bg_;
+  }
   void expand(Node& n, Resolver& r) const override {
     if (bg_) {
       n.children.push_back(r.child(secondary_, n, "1"));

@@ -20,6 +20,7 @@ class EmptyElement final : public Element {
  public:
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
   std::string kind() const override { return "Empty"; }
+  bool sizesLike(const Element&) const override { return true; }
   bool isEmpty() const override { return true; }
   base::Size sizeThatFits(Node&, Proposal) const override { return {0, 0}; }
 };
@@ -51,6 +52,9 @@ class TextElement final : public Element {
  public:
   explicit TextElement(std::string text) : text_(std::move(text)) {}
   std::string kind() const override { return "Text"; }
+  bool sizesLike(const Element& old) const override {
+    return text_ == static_cast<const TextElement&>(old).text_;
+  }
   bool appendDrawKey(const Node& n, std::string& key) const override {
     appendFontKey(key, n.env);
     key += text_;
@@ -95,6 +99,10 @@ class ImageElement final : public Element {
   ImageElement(Bitmap b, bool resizable, std::optional<ContentMode> mode, Interpolation q)
       : bitmap_(std::move(b)), resizable_(resizable), mode_(mode), quality_(q) {}
   std::string kind() const override { return "Image"; }
+  bool sizesLike(const Element& old) const override {
+    const auto& o = static_cast<const ImageElement&>(old);
+    return resizable_ == o.resizable_ && mode_ == o.mode_ && bitmap_.size() == o.bitmap_.size();
+  }
   bool isOpaqueContent() const override { return true; }
   base::Size sizeThatFits(Node&, Proposal p) const override {
     const base::Size natural = bitmap_.size();
@@ -164,6 +172,9 @@ class SymbolElement final : public Element {
  public:
   explicit SymbolElement(std::string name) : name_(std::move(name)), cp_(symbolCodepoint(name_)) {}
   std::string kind() const override { return "Symbol"; }
+  bool sizesLike(const Element& old) const override {
+    return name_ == static_cast<const SymbolElement&>(old).name_;
+  }
   bool appendDrawKey(const Node& n, std::string& key) const override {
     appendFontKey(key, n.env);
     key += name_;
@@ -232,6 +243,7 @@ class ShapeElement final : public Element {
         width_(lineWidth),
         kind_(std::move(kind)) {}
   std::string kind() const override { return kind_.empty() ? shape_.name() : kind_; }
+  bool sizesLike(const Element&) const override { return true; }  // takes what it is offered
   bool isOpaqueContent() const override { return !resolvedIsClear(); }
   base::Size sizeThatFits(Node&, Proposal p) const override {
     return {p.width.value_or(10), p.height.value_or(10)};
@@ -318,6 +330,9 @@ class SpacerElement final : public Element {
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
   explicit SpacerElement(std::optional<double> minLength) : min_(minLength) {}
   std::string kind() const override { return "Spacer"; }
+  bool sizesLike(const Element& old) const override {
+    return min_ == static_cast<const SpacerElement&>(old).min_;
+  }
   bool isSpacer() const override { return true; }
   base::Size sizeThatFits(Node& n, Proposal p) const override {
     const double m = min_.value_or(8);
@@ -335,6 +350,7 @@ class DividerElement final : public Element {
  public:
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
   std::string kind() const override { return "Divider"; }
+  bool sizesLike(const Element&) const override { return true; }
   bool isOpaqueContent() const override { return true; }
   base::Size sizeThatFits(Node& n, Proposal p) const override {
     auto finite = [](std::optional<double> v) { return v && std::isfinite(*v) ? *v : 0.0; };

@@ -25,6 +25,7 @@ class MemoElement final : public Element {
   MemoElement(std::shared_ptr<const detail::MemoInputs> inputs, std::function<View()> body)
       : inputs_(std::move(inputs)), body_(std::move(body)) {}
   std::string kind() const override { return "Memo"; }
+  bool sizesLike(const Element&) const override { return true; }
   bool keepsSubtree() const override { return true; }
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
 
@@ -89,6 +90,7 @@ class MemoElement final : public Element {
     n.children = std::move(old.children);
     old.children.clear();
     n.sizes = std::move(old.sizes);
+    n.sizesKept = true;
     n.frame = old.frame;
     n.keptLayout = true;
     n.keptSubtree = true;

@@ -14,6 +14,34 @@ namespace ui {
 
 // --- Resolver ---
 
+namespace {
+
+// Environments that size a node alike: what measuring reads (colours,
+// button styles and the disabled look do not change a size; a button
+// style's label is compared as a child).
+bool sizesAlike(const Environment& a, const Environment& b) {
+  return a.font == b.font && a.lineLimit == b.lineLimit && a.truncation == b.truncation &&
+         a.textAlignment == b.textAlignment && a.stackAxis == b.stackAxis;
+}
+
+// Whether `n`, just made where `old` stood, sizes as `old` did: the same
+// element or one that sizes alike, in an environment that sizes alike, over
+// the same children, each of which kept its own sizes.
+bool sizesAsBefore(const Node& n, const Node& old) {
+  if (old.sizes.empty() || n.children.size() != old.children.size()) return false;
+  if (n.element != old.element &&
+      (typeid(*n.element) != typeid(*old.element) || !n.element->sizesLike(*old.element)))
+    return false;
+  if (!sizesAlike(n.env, old.env)) return false;
+  for (std::size_t i = 0; i < n.children.size(); ++i) {
+    const Node& c = n.children[i];
+    if (!c.sizesKept || !c.slot || c.slot != old.children[i].slot) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Node Resolver::make(const View& view, const Node* parent, std::string id, const Node* old) {
   Node n;
   n.element = view.elementPtr();
@@ -37,6 +65,11 @@ Node Resolver::make(const View& view, const Node* parent, std::string id, const 
   oldNext_ = outerNext;
   graph_.expanding = outerExpanding;
   n.params = n.element->params(n);
+  // What measuring found last time holds while nothing it read changed.
+  if (!n.sizesKept && old && sizesAsBefore(n, *old)) {
+    n.sizes = old->sizes;
+    n.sizesKept = true;
+  }
   return n;
 }
 

@@ -25,9 +25,9 @@ struct ScrollState {
   double offset = 0;
 };
 
-class ScrollElement final : public Modifier {
+class ScrollElement final : public LayoutModifier {
  public:
-  ScrollElement(View c, Axis a) : Modifier(std::move(c)), a_(a) {}
+  ScrollElement(View c, Axis a) : LayoutModifier(std::move(c)), a_(a) {}
   std::string kind() const override { return "ScrollView"; }
   Axis axis() const { return a_; }
 
@@ -36,7 +36,7 @@ class ScrollElement final : public Modifier {
     if (!slot.state) slot.state = std::make_shared<ScrollState>();
     // The offset is read when the node is placed, before it is committed.
     n.slot = &slot;
-    Modifier::expand(n, r);
+    LayoutModifier::expand(n, r);
   }
 
   static ScrollState* state(const Node& n) {

@@ -8,6 +8,7 @@
 #include "base/scheduler.h"
 #include "ui/animation.h"
 #include "ui/hosting_view.h"
+#include "ui/kit_internal.h"
 #include "ui/renderer.h"
 #include "ui/window.h"
 
@@ -331,6 +332,169 @@ TEST_F(KeptViewsTest, StateChangedInsideAKeptViewIsNotLostToAWholePass) {
   EXPECT_EQ(frameOf("B"), base::Rect(40, 15, 40, 20));
   // The view holding the changed state is built again; the other is kept.
   EXPECT_EQ(built_, (std::map<std::string, int>{{"B", 1}}));
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// Nodes made again where nodes of the same look stood keep the sizes those
+// measured, and only those: whatever measuring reads changed, the node and
+// the nodes around it measure again, and the layout is the one a new
+// hosting view makes.
+class KeptSizesTest : public testing::Test {
+ protected:
+  struct Look {
+    std::string text = "Label";
+    double fontSize = 13;
+    double width = 30;
+    double padding = 4;
+    double spacing = 2;
+    Color color = Color::black();
+  };
+
+  static View content(const Look& look) {
+    return VStack({.spacing = look.spacing},
+                  {Text(look.text).font(Font::system(look.fontSize)).foregroundColor(look.color),
+                   ColorView(look.color).frame(look.width, 10)})
+        .padding(look.padding);
+  }
+
+  void show(std::shared_ptr<HostingView> host, Window& window) {
+    window.setFrame({0, 0, 200, 100});
+    window.setContentView(std::move(host));
+    window.orderFrontRegardless();
+    scheduler_.advanceBy(0s);
+  }
+
+  static const Node* find(const Node& n, const std::string& kind) {
+    if (n.element->kind() == kind) return &n;
+    for (const Node& c : n.children)
+      if (const Node* f = find(c, kind)) return f;
+    return nullptr;
+  }
+
+  base::Scheduler scheduler_;
+};
+
+TEST_F(KeptSizesTest, AScopeBuiltAgainKeepsOnlyTheSizesNothingChanged) {
+  struct Case {
+    const char* name;
+    void (*change)(Look&);
+    bool textKept, scopeKept;
+  };
+  const Case cases[] = {
+      {"colour", [](Look& l) { l.color = Color::red(); }, true, true},
+      {"nothing", [](Look&) {}, true, true},
+      {"text", [](Look& l) { l.text = "A longer label"; }, false, false},
+      {"font", [](Look& l) { l.fontSize = 20; }, false, false},
+      {"width", [](Look& l) { l.width = 90; }, true, false},
+      {"padding", [](Look& l) { l.padding = 9; }, true, false},
+      {"spacing", [](Look& l) { l.spacing = 7; }, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    State<Look> state;
+    auto host = std::make_shared<HostingView>([&] {
+      return HStack({.spacing = 0}, {WithState<Look>({},
+                                                     [&](State<Look> s) {
+                                                       state = s;
+                                                       return content(*s);
+                                                     }),
+                                     ColorView(Color::gray()).frame(20, 20)});
+    });
+    Window window{"test"};
+    show(host, window);
+    const auto passes = host->passCount();
+    state.update(c.change);
+    scheduler_.advanceBy(0s);
+    ASSERT_EQ(host->passCount(), passes);  // a scoped pass
+    const Node* scope = find(*host->rootNode(), "State");
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(find(*scope, "Text")->sizesKept, c.textKept);
+    EXPECT_EQ(scope->sizesKept, c.scopeKept);
+
+    Look changed;
+    c.change(changed);
+    auto fresh = std::make_shared<HostingView>([&] {
+      return HStack({.spacing = 0},
+                    {WithState<Look>({}, [&](State<Look>) { return content(changed); }),
+                     ColorView(Color::gray()).frame(20, 20)});
+    });
+    Window other{"fresh"};
+    show(fresh, other);
+    EXPECT_EQ(host->layoutDump(), fresh->layoutDump());
+  }
+}
+
+// A whole pass compares what measuring reads from above too: a font set
+// around a view that is built again unchanged measures its text again.
+TEST_F(KeptSizesTest, AFontChangedAroundAViewMeasuresItAgain) {
+  double size = 13;
+  auto host = std::make_shared<HostingView>(
+      [&] { return Text("Label").frame(std::nullopt, 30).font(Font::system(size)); });
+  Window window{"test"};
+  show(host, window);
+  const Node* text = find(*host->rootNode(), "Text");
+  const double narrow = text->frame.width();
+  host->invalidate();
+  scheduler_.advanceBy(0s);
+  EXPECT_TRUE(find(*host->rootNode(), "Text")->sizesKept);
+  size = 26;
+  host->invalidate();
+  scheduler_.advanceBy(0s);
+  text = find(*host->rootNode(), "Text");
+  EXPECT_FALSE(text->sizesKept);
+  EXPECT_GT(text->frame.width(), narrow);
+}
+
+// A native view that counts how often its window looks at the tracking areas again.
+class CountingView : public NativeView {
+ public:
+  explicit CountingView(int& updates) : updates_(updates) {}
+  void updateTrackingAreas() override { ++updates_; }
+
+ private:
+  int& updates_;
+};
+
+// The window looks at its tracking areas again after a pass only when the
+// pass moved, added or removed something tracked: a pass that only
+// recoloured leaves the pointer's hovers alone.
+TEST_F(KeptSizesTest, OnlyAPassThatMovesATrackedViewUpdatesTheWindowsTracking) {
+  int updates = 0;
+  std::vector<std::string> hovers;
+  State<Look> state;
+  auto host = std::make_shared<HostingView>([&] {
+    return WithState<Look>({}, [&](State<Look> s) {
+      state = s;
+      return HStack(
+          {.spacing = 0},
+          {ColorView(s->color).frame(s->width, 20),
+           ColorView(Color::gray())
+               .frame(20, 20)
+               .onHover([&](bool in) { hovers.push_back(in ? "in" : "out"); })
+               .overlay(Representable([&] { return std::make_shared<CountingView>(updates); }))});
+    });
+  });
+  Window window{"test"};
+  show(host, window);
+  window.mouseMoved({115, 50});
+  ASSERT_EQ(hovers, (std::vector<std::string>{"in"}));
+  const int before = updates;
+  ASSERT_GT(before, 0);
+
+  state.update([](Look& l) { l.color = Color::red(); });
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(updates, before);
+
+  // The tracked view moves from under the resting pointer: it learns at once.
+  state.update([](Look& l) { l.width = 60; });
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(updates, before + 1);
+  EXPECT_EQ(hovers, (std::vector<std::string>{"in", "out"}));
 }
 
 }  // namespace
