@@ -26,6 +26,7 @@ class GroupElement final : public Element {
   const std::vector<View>* groupItems() const override { return &items_; }
   // Outside a stack a group behaves as a vertical stack of its items.
   void expand(Node& n, Resolver& r) const override {
+    n.children.reserve(items_.size());  // groups inside may add more
     for (std::size_t i = 0; i < items_.size(); ++i)
       r.append(n.children, items_[i], n, std::to_string(i));
   }
@@ -65,6 +66,7 @@ class StackElement final : public Element {
       n.env.stackAxis = k_ == Kind::h ? Axis::horizontal : Axis::vertical;
     else
       n.env.stackAxis.reset();
+    n.children.reserve(children_.size());  // groups inside may add more
     for (std::size_t i = 0; i < children_.size(); ++i)
       r.append(n.children, children_[i], n, std::to_string(i));
   }
@@ -198,6 +200,7 @@ class GridElement final : public Element {
   }
   void expand(Node& n, Resolver& r) const override {
     n.env.stackAxis.reset();
+    n.children.reserve(children_.size());  // groups inside may add more
     for (std::size_t i = 0; i < children_.size(); ++i)
       r.append(n.children, children_[i], n, std::to_string(i));
   }

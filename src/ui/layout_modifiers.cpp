@@ -197,6 +197,7 @@ class OverlayElement final : public Element {
     return bg_ == static_cast<const OverlayElement&>(old).bg_;
   }
   void expand(Node& n, Resolver& r) const override {
+    n.children.reserve(2);
     if (bg_) {
       n.children.push_back(r.child(secondary_, n, "1"));
       n.children.push_back(r.child(primary_, n, "0"));

@@ -24,13 +24,15 @@ bool sizesAlike(const Environment& a, const Environment& b) {
          a.textAlignment == b.textAlignment && a.stackAxis == b.stackAxis;
 }
 
-// Whether `n`, just made where `old` stood, sizes as `old` did: the same
-// element or one that sizes alike, in an environment that sizes alike, over
-// the same children, each of which kept its own sizes.
+// Whether `n`, just made where `old` stood, sizes as `old` did: an element
+// that sizes alike, in an environment that sizes alike, over the same
+// children, each of which kept its own sizes.
 bool sizesAsBefore(const Node& n, const Node& old) {
   if (old.sizes.empty() || n.children.size() != old.children.size()) return false;
-  if (n.element != old.element &&
-      (typeid(*n.element) != typeid(*old.element) || !n.element->sizesLike(*old.element)))
+  // An element that cannot tell (one laid out by a closure) measures again,
+  // even when the same one is made again.
+  if ((n.element != old.element && typeid(*n.element) != typeid(*old.element)) ||
+      !n.element->sizesLike(*old.element))
     return false;
   if (!sizesAlike(n.env, old.env)) return false;
   for (std::size_t i = 0; i < n.children.size(); ++i) {
