@@ -9,9 +9,16 @@
 // - BM_OneBadgeChangedPass: the same without drawing: a pass over that tile;
 // - BM_BarUnchanged: a turn in which nothing the bar reads changed: no pass
 //   runs and nothing is drawn ("passes" counts the passes that did run);
-// - BM_OneTileHovered: the pointer comes onto one tile from just above the
-//   bar and leaves it again: one tile changes (and the glow moves), and the
-//   bar is brought up to date and drawn;
+// - BM_OneTileHovered: the pointer goes between one tile and the bar's
+//   padding just above it, never leaving the bar: one tile changes (and the
+//   glow moves), and the bar is brought up to date and drawn ("barLeaves"
+//   counts moves after which the model no longer saw the pointer on the bar,
+//   each of which would read the windows again; there should be none;
+//   "tasks" counts the scheduler's work items per move);
+// - BM_PointerEntersBarOnTile: the pointer comes onto one tile from just
+//   above the bar and leaves it again: besides the tile, the bar is entered
+//   and left, and each enter and leave asks the model for a window read
+//   (no goal: what an entry costs);
 // - BM_PointerMoveNearBar: the pointer moves just above the bar, over no
 //   tile: only the glow moves ("barPasses" counts passes over the whole bar
 //   per move; there should be none).
@@ -192,30 +199,55 @@ void settle(Desk& desk, strandle::BarController::Bar& bar) {
   benchmark::DoNotOptimize(picture);
 }
 
-void BM_OneTileHovered(benchmark::State& state) {
-  Desk desk;
-  auto& bar = desk.bar();
-  const base::Point tile = tileCentre(bar, "App 20");
-  const base::Point above{tile.x, bar.panel->frame().maxY() + 20};
-  moveAndDraw(desk, bar, above);
+// The pointer goes between `from` and `to` and the bar is drawn after each
+// move; `from` is where it starts.
+void hoverBetween(benchmark::State& state, Desk& desk, strandle::BarController::Bar& bar,
+                  base::Point from, base::Point to) {
+  moveAndDraw(desk, bar, from);
   settle(desk, bar);
   double seconds = 0;
-  bool onTile = false;
+  bool atTo = false;
   const auto passes = bar.hosting->passCount();
-  double damaged = 0;
+  const auto work = desk.scheduler.workRun();
+  double damaged = 0, leaves = 0;
   for (auto _ : state) {
-    onTile = !onTile;
+    atTo = !atTo;
     const double start = bench::threadSeconds();
-    damaged += moveAndDraw(desk, bar, onTile ? tile : above);
+    damaged += moveAndDraw(desk, bar, atTo ? to : from);
     seconds += bench::threadSeconds() - start;
+    if (!desk.store().isPointerOnBar) ++leaves;
   }
   state.counters["damaged"] = damagedShare(damaged, *bar.panel);
   state.counters["barPasses"] = benchmark::Counter(
       static_cast<double>(bar.hosting->passCount() - passes), benchmark::Counter::kAvgIterations);
+  state.counters["barLeaves"] = benchmark::Counter(leaves, benchmark::Counter::kAvgIterations);
+  state.counters["tasks"] = benchmark::Counter(static_cast<double>(desk.scheduler.workRun() - work),
+                                               benchmark::Counter::kAvgIterations);
   state.counters["frameFraction"] =
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
 }
+
+void BM_OneTileHovered(benchmark::State& state) {
+  Desk desk;
+  auto& bar = desk.bar();
+  const auto tile = bar.panel->findAccessible("App 20");
+  // In the bar's padding above the tile: on the bar, over no tile.
+  const base::Point padding{tile->center().x, bar.panel->frame().maxY() - 1};
+  if (tile->screenFrame.contains(padding) || !bar.panel->frame().contains(padding)) {
+    state.SkipWithError("the point in the padding is not on the bar beside the tile");
+    return;
+  }
+  hoverBetween(state, desk, bar, padding, tile->center());
+}
 BENCHMARK(BM_OneTileHovered)->Unit(benchmark::kMillisecond);
+
+void BM_PointerEntersBarOnTile(benchmark::State& state) {
+  Desk desk;
+  auto& bar = desk.bar();
+  const base::Point tile = tileCentre(bar, "App 20");
+  hoverBetween(state, desk, bar, {tile.x, bar.panel->frame().maxY() + 20}, tile);
+}
+BENCHMARK(BM_PointerEntersBarOnTile)->Unit(benchmark::kMillisecond);
 
 void BM_PointerMoveNearBar(benchmark::State& state) {
   Desk desk;

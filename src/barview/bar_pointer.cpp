@@ -69,8 +69,10 @@ void BarPointer::updateSpeed(base::Point p) {
   lastMove = Move{p, now};
   updateScale(speed);
 
-  if (settle) settle->cancel();
-  settle = base::runOnMain(settleAfterRest(weakFactory_.weak()));
+  // One pending reset follows all the moves: it waits on until the pointer
+  // has rested for the settle delay, so a move starts no task of its own.
+  if (!settle || settle->isFinished())
+    settle = base::runOnMain(settleAfterRest(weakFactory_.weak()));
 }
 
 void BarPointer::updateScale(double v) {
@@ -80,11 +82,22 @@ void BarPointer::updateScale(double v) {
 }
 
 base::Task<void> BarPointer::settleAfterRest(base::WeakPtr<BarPointer> weak) {
-  co_await base::sleep(kSettleDelay);
-  if (base::isCancelled()) co_return;
-  if (BarPointer* self = weak.get()) {
-    self->speed = 0;
-    self->updateScale(0);
+  // Less than this short of the delay counts as rested (clock rounding).
+  constexpr double kSlack = 1e-6;
+  base::Seconds wait = kSettleDelay;
+  for (;;) {
+    co_await base::sleep(wait);
+    if (base::isCancelled()) co_return;
+    BarPointer* self = weak.get();
+    if (!self) co_return;
+    const double rested =
+        self->lastMove ? base::uptime().count() - self->lastMove->time : kSettleDelay.count();
+    if (rested >= kSettleDelay.count() - kSlack) {
+      self->speed = 0;
+      self->updateScale(0);
+      co_return;
+    }
+    wait = kSettleDelay - base::Seconds(rested);
   }
 }
 

@@ -69,7 +69,8 @@ class BarPointer {
   std::vector<std::unique_ptr<platform::EventMonitor>> monitors;
   std::optional<Move> lastMove;
   double speed = 0;  // points per second, smoothed
-  // The pending reset of the speed after the pointer rests.
+  // The pending reset of the speed after the pointer rests (one for a run of
+  // moves, finished once the speed is reset).
   std::optional<base::TaskHandle<void>> settle;
 
  private:

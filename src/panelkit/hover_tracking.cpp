@@ -12,6 +12,13 @@ namespace strandle {
 
 namespace {
 
+// One view's decision of a pointer move; the view is held until its
+// callback has run.
+struct Decision {
+  std::shared_ptr<HoverTracker::TrackingView> view;
+  bool inside = false;
+};
+
 // What all tracking views share: the views in a window (held weakly), the
 // two monitors (installed once, never removed), whether the last decision
 // found a view inside, and whether a decision is queued. One per process.
@@ -20,6 +27,9 @@ struct TrackingRegistry {
   std::vector<std::unique_ptr<platform::EventMonitor>> monitors;
   bool anyInside = false;
   bool recomputeScheduled = false;
+  // The decisions' storage, kept between moves so that a move allocates
+  // nothing (a decision made inside another's callbacks takes its own).
+  std::vector<Decision> decisions;
 };
 
 TrackingRegistry& registry() {
@@ -57,6 +67,7 @@ void HoverTracker::TrackingView::addTrackingAreaIfNeeded() {
 
 void HoverTracker::TrackingView::viewDidMoveToWindow() {
   expectMainThread("HoverTracker.viewDidMoveToWindow");
+  placedIn_ = nullptr;
   addTrackingAreaIfNeeded();
   if (!window()) return;
   auto& views = registry().views;
@@ -72,6 +83,7 @@ void HoverTracker::TrackingView::updateTrackingAreas() {
 }
 
 void HoverTracker::TrackingView::viewWillMoveToWindow(ui::Window* newWindow) {
+  placedIn_ = nullptr;
   if (newWindow) return;
   if (isInside) {
     isInside = false;
@@ -117,38 +129,47 @@ void HoverTracker::TrackingView::scheduleRecompute() {
   });
 }
 
+const HoverTracker::TrackingView::Placement& HoverTracker::TrackingView::placement() {
+  const ui::Window* w = window();
+  if (w && w == placedIn_ && w->viewGeometryGeneration() == placedAt_) return placement_;
+  placedIn_ = w;
+  placedAt_ = w ? w->viewGeometryGeneration() : 0;
+  placement_.isHidden = isHiddenOrHasHiddenAncestor();
+  placement_.rectInWindow = convertToWindow(visibleRect().intersection(bounds()));
+  return placement_;
+}
+
 void HoverTracker::TrackingView::recompute() {
   expectMainThread("HoverTracker.recompute");
   if (!platform::Platform::isInstalled()) return;
   auto& reg = registry();
   const base::Point p = platform::Platform::current().events().mouseLocation();
 
-  std::vector<std::shared_ptr<TrackingView>> views;
-  for (const auto& weak : reg.views)
-    if (auto view = weak.lock()) views.push_back(std::move(view));
-
   // Quick exit: nothing was inside and the pointer is over none of the
   // windows that hold tracked views (grown by a point on every side).
   if (!reg.anyInside) {
-    const bool nearAny = std::any_of(views.begin(), views.end(), [&](const auto& v) {
-      const ui::Window* w = v->window();
+    const bool nearAny = std::any_of(reg.views.begin(), reg.views.end(), [&](const auto& weak) {
+      const auto v = weak.lock();
+      const ui::Window* w = v ? v->window() : nullptr;
       return w && w->isVisible() && w->frame().insetBy(-1, -1).contains(p);
     });
     if (!nearAny) return;
   }
 
   // Every decision is taken before any callback runs.
-  std::vector<std::pair<std::shared_ptr<TrackingView>, bool>> snapshot;
-  snapshot.reserve(views.size());
-  for (auto& v : views) {
+  std::vector<Decision> snapshot = std::move(reg.decisions);
+  snapshot.clear();
+  snapshot.reserve(reg.views.size());
+  for (const auto& weak : reg.views) {
+    auto v = weak.lock();
+    if (!v) continue;
     bool inside = false;
     const ui::Window* w = v->window();
-    if (w && w->isVisible() && !v->isHiddenOrHasHiddenAncestor()) {
-      const base::Rect r =
-          w->convertRectToScreen(v->convertToWindow(v->visibleRect().intersection(v->bounds())));
-      inside = mouseInRect(p, r);
+    if (w && w->isVisible()) {
+      const Placement& placed = v->placement();
+      inside = !placed.isHidden && mouseInRect(p, w->convertRectToScreen(placed.rectInWindow));
     }
-    snapshot.emplace_back(v, inside);
+    snapshot.push_back({std::move(v), inside});
   }
   for (auto& [v, inside] : snapshot)
     if (!inside && v->isInside) {
@@ -160,8 +181,11 @@ void HoverTracker::TrackingView::recompute() {
       v->isInside = true;
       if (const auto act = v->action) act(true);
     }
-  reg.anyInside =
-      std::any_of(snapshot.begin(), snapshot.end(), [](const auto& entry) { return entry.second; });
+  reg.anyInside = std::any_of(snapshot.begin(), snapshot.end(),
+                              [](const Decision& decision) { return decision.inside; });
+  // The views go back to their owners; the storage stays for the next move.
+  snapshot.clear();
+  reg.decisions = std::move(snapshot);
 }
 
 ui::View HoverTracker::body() const {

@@ -9,6 +9,7 @@
 // decision every leave runs before any enter. Clicks, drags and scrolls
 // pass through the tracker to the views below it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -43,8 +44,21 @@ struct HoverTracker {
     static void scheduleRecompute();
     static void recompute();
 
+    // The part of the view the pointer can be over, in window space, and
+    // whether the view or one of its superviews is hidden; kept while the
+    // window's view geometry stays as it was.
+    struct Placement {
+      base::Rect rectInWindow;
+      bool isHidden = false;
+    };
+    const Placement& placement();
+
    private:
     void addTrackingAreaIfNeeded();
+
+    Placement placement_;
+    const ui::Window* placedIn_ = nullptr;
+    std::uint64_t placedAt_ = 0;  // the window's view geometry generation
   };
 
   // The representable: makes a tracking view once, hands it the latest action.

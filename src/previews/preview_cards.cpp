@@ -133,6 +133,7 @@ void PreviewCards::show(const std::vector<WindowPreview>& windows, const std::st
                         const std::optional<platform::Icon>& icon) {
   expectMainThread("PreviewCards.show");
   placePanel(barFrame);
+  const bool wasShown = currentKey == key;
   if (currentKey && *currentKey != key) {
     const std::string old = *currentKey;
     cancelDrop(old);
@@ -143,13 +144,23 @@ void PreviewCards::show(const std::vector<WindowPreview>& windows, const std::st
   cancelDrop(key);
   if (tidying) tidying->cancel();
   tidying.reset();
-  nextLayer += 1;
   const std::size_t n = windows.size();
   currentFrame = gridFrame(n, anchor, frame);
 
   const std::vector<std::size_t> ids = slotIndices(key);
-  bool caught = false;
-  if (!ids.empty()) {
+  // The pointer came back while this group is still up (it left for the bar
+  // and returned before the fold): the cards stay as they are, in front,
+  // rather than playing their rise again.
+  const bool stillUp =
+      wasShown && !ids.empty() &&
+      std::all_of(ids.begin(), ids.end(), [this](std::size_t id) { return slots[id].isUp; }) &&
+      canCatch(ids, windows);
+  bool caught = stillUp;
+  if (stillUp)
+    for (std::size_t i = 0; i < ids.size(); ++i) slots[ids[i]].content().setPreview(windows[i]);
+  else
+    nextLayer += 1;
+  if (!stillUp && !ids.empty()) {
     if (canCatch(ids, windows)) {
       for (std::size_t i = 0; i < ids.size(); ++i) {
         slots[ids[i]].content().setPreview(windows[i]);

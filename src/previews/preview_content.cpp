@@ -88,6 +88,11 @@ void PreviewController::captureThumbnails() {
         small != thumbnails_.small().end() && small->second.date == full->second.date;
     if (!fresh) needed.emplace_back(id, preview.window.isOnOtherSpace);
   }
+  // Every picture is fresh (the same tile hovered again): nothing to take.
+  if (needed.empty()) {
+    capturing.reset();
+    return;
+  }
   capturing = base::runOnMain(captureAll(this, std::move(needed)));
 }
 

@@ -112,7 +112,8 @@ class PreviewController {
   std::optional<base::TaskHandle<void>> pending;
   // The pointer monitors that exist while a leave is tracked.
   std::vector<std::unique_ptr<platform::EventMonitor>> leaveMonitors;
-  // The running picture capture; cancelling it drops its late pictures.
+  // The running picture capture (none when every picture shown was fresh);
+  // cancelling it drops its late pictures.
   std::optional<base::TaskHandle<void>> capturing;
   // The screen frame of the tile last hovered; zero at start.
   base::Rect anchor{};

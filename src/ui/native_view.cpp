@@ -27,6 +27,7 @@ void NativeView::syncLayer() {
 
 void NativeView::setFrame(base::Rect frame) {
   const base::Size old = frame_.size;
+  if (window_ && frame != frame_) window_->noteViewGeometryChange();
   frame_ = frame;
   syncLayer();
   if (old != frame.size) {
@@ -62,6 +63,7 @@ void NativeView::resizeSubviews(base::Size old) {
 }
 
 void NativeView::setHidden(bool hidden) {
+  if (window_ && hidden != hidden_) window_->noteViewGeometryChange();
   hidden_ = hidden;
   layer_->setHidden(hidden);
 }
@@ -122,6 +124,8 @@ void NativeView::removeFromSuperview() {
 }
 
 void NativeView::setWindow(Window* window) {
+  if (window_) window_->noteViewGeometryChange();
+  if (window) window->noteViewGeometryChange();
   std::function<void(NativeView&)> will = [&](NativeView& v) {
     v.viewWillMoveToWindow(window);
     for (auto& s : v.subviews_) will(*s);

@@ -138,6 +138,11 @@ class Window : public platform::OwnWindow {
   bool scrollWheel(base::Point screen, double deltaX, double deltaY);
   // Re-evaluates tracking areas at the last pointer location (after layout).
   void updateTrackingAreas();
+  // Counts the changes to where its views lie in window space: a view moved,
+  // resized, hidden or shown, or joining or leaving the window. What keeps a
+  // view's rectangle in window space checks it before using what it kept.
+  std::uint64_t viewGeometryGeneration() const { return viewGeometryGeneration_; }
+  void noteViewGeometryChange() { ++viewGeometryGeneration_; }
 
   // --- Drag and drop (screen coordinates), routed to the hosted view under
   // the point ---
@@ -207,6 +212,7 @@ class Window : public platform::OwnWindow {
   std::weak_ptr<NativeView> dragTarget_;
   platform::OwnWindowRegistry* registry_ = nullptr;
   int number_ = 0;
+  std::uint64_t viewGeometryGeneration_ = 1;
   std::unique_ptr<BackingStore> backingStore_ = std::make_unique<BackingStore>();
 };
 

@@ -256,6 +256,32 @@ TEST_F(CardsTest, ComingBackInTimeCatchesTheFallingCardsLateDealsFreshOnes) {
   EXPECT_EQ(titles(second), (std::vector<std::string>{"Three", "Two", "One"}));
 }
 
+TEST_F(CardsTest, BackOnTheTileBeforeTheFoldTheRaisedCardsStayAsTheyAre) {
+  boot(cardsDesk());
+  const base::Rect safari = tile("1:1:com.apple.Safari");
+  mac().movePointer(safari.mid());
+  advance(1.0);
+  const std::vector<std::size_t> first = up();
+  ASSERT_EQ(first.size(), 3u);
+  std::vector<std::int64_t> flights;
+  for (const std::size_t id : first) flights.push_back(view(id).flight);
+  const double layer = view(first[0]).layer()->zPosition();
+
+  mac().movePointer(emptyBar());  // off the tile, on the bar: the fold waits
+  advance(0.1);
+  int told = 0;
+  const base::Subscription watch = previews().model().observe([&] { ++told; });
+  mac().movePointer(safari.mid());
+  EXPECT_EQ(up(), first);
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(view(first[i]).flight, flights[i]) << i;  // no rise played again
+  EXPECT_EQ(view(first[0]).layer()->zPosition(), layer);
+  EXPECT_EQ(told, 0);  // the same app and windows: the bubble is not told
+  advance(1.0);
+  EXPECT_EQ(up(), first);
+  EXPECT_EQ(opacity(first[0]), 1);
+}
+
 TEST_F(CardsTest, MovingToAnotherAppDropsTheFirstAndDealsTheSecondInFront) {
   boot(cardsDesk());
   const base::Rect safari = tile("1:1:com.apple.Safari");
