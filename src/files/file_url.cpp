@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -122,12 +123,23 @@ FileURL FileURL::fromPath(const std::string& path, bool isDirectory) {
 }
 
 FileURL FileURL::appending(std::string_view name, bool isDirectory) const {
-  // One allocation: the escaped name's length is known before the copy.
+  // The name escaped on the stack first, in one pass; then the URL made
+  // with one allocation and no byte written twice.
+  char onStack[3 * 256];
+  std::unique_ptr<char[]> large;
+  char* escaped = onStack;
+  if (name.size() > std::size(onStack) / 3) {
+    large = std::make_unique_for_overwrite<char[]>(3 * name.size());
+    escaped = large.get();
+  }
+  const auto escapedLength = static_cast<std::size_t>(writeEscaped(name, escaped) - escaped);
   const bool needsSlash = absoluteString.empty() || absoluteString.back() != '/';
-  std::string text(
-      absoluteString.size() + needsSlash + name.size() + 2 * escapeCount(name) + isDirectory, '/');
-  char* out = std::copy(absoluteString.begin(), absoluteString.end(), text.data());
-  writeEscaped(name, out + needsSlash);  // the slashes around it are there already
+  std::string text;
+  text.reserve(absoluteString.size() + needsSlash + escapedLength + isDirectory);
+  text.append(absoluteString);
+  if (needsSlash) text += '/';
+  text.append(escaped, escapedLength);
+  if (isDirectory) text += '/';
   return FileURL{std::move(text)};
 }
 

@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -254,6 +255,14 @@ bool NaturalCollation::appendTableKey(std::string_view name, std::string& keys) 
   };
   for (std::size_t i = 0; i < name.size();) {
     unsigned c = static_cast<unsigned char>(name[i]);
+    // Most characters: ASCII letters and punctuation with one element each.
+    if (c < 0x80 && table_[c].kind == kSimple) {
+      std::memcpy(out, table_[c].primary.data(), 4);
+      out += table_[c].primaryLength;
+      ++run;
+      ++i;
+      continue;
+    }
     std::size_t width = 1;
     if (c >= 0x80) {  // U+00C0 to U+00FF, two bytes in UTF-8
       if (c != 0xC3 || i + 1 == name.size() ||
@@ -268,8 +277,8 @@ bool NaturalCollation::appendTableKey(std::string_view name, std::string& keys) 
         break;
       case kSimple:
       case kAccented:
-        out = std::copy_n(w.primary.begin(), w.primary.size(), out) -
-              (w.primary.size() - w.primaryLength);
+        std::memcpy(out, w.primary.data(), 4);  // there is room for four
+        out += w.primaryLength;
         ++run;
         if (w.kind == kAccented) {
           if (!endRun(true) || secondaryLength == std::size(secondary))

@@ -43,11 +43,11 @@ class NaturalCollation {
   enum Kind : std::uint8_t { kCollator, kIgnorable, kSimple, kAccented, kDigit };
   // A character's part of a key: primary weights with the common secondary
   // one, and for a letter with an accent the accent's secondary weight.
-  struct Weights {
+  struct alignas(8) Weights {
+    std::array<std::uint8_t, 4> primary{};
     Kind kind = kCollator;
     std::uint8_t primaryLength = 0;
     std::uint8_t accent = 0;
-    std::array<std::uint8_t, 4> primary{};
   };
   bool appendTableKey(std::string_view name, std::string& keys) const;
   std::size_t appendDigits(const char* digits, std::size_t count, char*& out) const;
