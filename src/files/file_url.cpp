@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -123,24 +122,22 @@ FileURL FileURL::fromPath(const std::string& path, bool isDirectory) {
 }
 
 FileURL FileURL::appending(std::string_view name, bool isDirectory) const {
-  // The name escaped on the stack first, in one pass; then the URL made
-  // with one allocation and no byte written twice.
-  char onStack[3 * 256];
-  std::unique_ptr<char[]> large;
-  char* escaped = onStack;
-  if (name.size() > std::size(onStack) / 3) {
-    large = std::make_unique_for_overwrite<char[]>(3 * name.size());
-    escaped = large.get();
-  }
-  const auto escapedLength = static_cast<std::size_t>(writeEscaped(name, escaped) - escaped);
-  const bool needsSlash = absoluteString.empty() || absoluteString.back() != '/';
-  std::string text;
-  text.reserve(absoluteString.size() + needsSlash + escapedLength + isDirectory);
-  text.append(absoluteString);
-  if (needsSlash) text += '/';
-  text.append(escaped, escapedLength);
-  if (isDirectory) text += '/';
-  return FileURL{std::move(text)};
+  return EntryURLs(*this)(name, isDirectory);
+}
+
+EntryURLs::EntryURLs(const FileURL& folder) : buffer_(folder.absoluteString) {
+  if (buffer_.empty() || buffer_.back() != '/') buffer_ += '/';
+  folderLength_ = buffer_.size();
+}
+
+FileURL EntryURLs::operator()(std::string_view name, bool isDirectory) {
+  // Room for every byte escaped and a slash, kept from name to name.
+  if (const std::size_t room = folderLength_ + 3 * name.size() + 1; buffer_.size() < room)
+    buffer_.resize(std::max(room, 2 * buffer_.size()));
+  char* const end = writeEscaped(name, buffer_.data() + folderLength_);
+  std::size_t length = static_cast<std::size_t>(end - buffer_.data());
+  if (isDirectory) buffer_[length++] = '/';
+  return FileURL{std::string(buffer_.data(), length)};
 }
 
 bool FileURL::isFileURL() const {

@@ -12,16 +12,20 @@ namespace {
 
 // One key's place: eight of its bytes from the depth its run of keys has
 // reached, as a big-endian number, so that numbers order as the bytes do.
+// The sort goes a byte at a time from the first that differs within a run
+// (most significant first): keys that begin alike cost no passes over
+// their common part, and each key is read again only every eight bytes.
 struct Record {
   std::uint64_t window;
   std::uint32_t index;
   std::uint32_t length;
 };
 
-// Runs this short are sorted by comparing their keys whole.
-constexpr std::size_t kShortRun = 32;
+// Runs this short are sorted by insertion.
+constexpr std::size_t kShortRun = 24;
 
-// A run of records whose keys are alike up to `depth`.
+// A run of records whose keys are alike before `depth`, their windows read
+// from there.
 struct Run {
   std::size_t begin, end, depth;
 };
@@ -36,34 +40,6 @@ std::uint64_t window(const char* key, std::size_t length, std::size_t from) {
   for (std::size_t i = from; i < from + 8; ++i)
     bytes = (bytes << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
   return bytes;
-}
-
-// A stable sort of the records by window: a byte at a time from the last,
-// only the bytes that differ somewhere (few, deep in keys alike).
-void sortByWindow(Record* first, std::size_t count, Record* scratch) {
-  std::uint64_t any = 0, all = ~std::uint64_t{0};
-  for (const Record* r = first; r != first + count; ++r) {
-    any |= r->window;
-    all &= r->window;
-  }
-  std::array<int, 8> shifts;
-  std::size_t varying = 0;
-  for (int b = 0; b < 8; ++b)
-    if (((any ^ all) >> (8 * b)) & 0xFF) shifts[varying++] = 8 * b;
-  std::array<std::array<std::uint32_t, 256>, 8> counts;
-  for (std::size_t k = 0; k < varying; ++k) counts[k].fill(0);
-  for (const Record* r = first; r != first + count; ++r)
-    for (std::size_t k = 0; k < varying; ++k) ++counts[k][(r->window >> shifts[k]) & 0xFF];
-  Record* from = first;
-  Record* to = scratch;
-  for (std::size_t k = 0; k < varying; ++k) {
-    std::uint32_t sum = 0;
-    for (std::uint32_t& c : counts[k]) sum += std::exchange(c, sum);
-    for (const Record* r = from; r != from + count; ++r)
-      to[counts[k][(r->window >> shifts[k]) & 0xFF]++] = *r;
-    std::swap(from, to);
-  }
-  if (from != first) std::copy(from, from + count, first);
 }
 
 }  // namespace
@@ -89,24 +65,29 @@ std::vector<std::uint32_t> keyOrder(std::string_view keys, std::span<const std::
   for (std::size_t i = 0; i < count; ++i) {
     const auto length = starts[i + 1] - starts[i];
     const std::size_t at = groupStarts.empty() ? i : groupStarts[groups[i]]++;
-    records[at] = {0, static_cast<std::uint32_t>(i), length};
+    records[at] = {window(keys.data() + starts[i], length, 0), static_cast<std::uint32_t>(i),
+                   length};
   }
   const auto key = [&](const Record& r, std::size_t depth) {
     const std::size_t from = std::min<std::size_t>(depth, r.length);
     return std::string_view(keys.data() + starts[r.index] + from, r.length - from);
   };
   std::vector<Record> scratch(count);
+  std::array<std::uint32_t, 257> bucketStarts;
   while (!pending.empty()) {
-    const Run run = pending.back();
+    Run run = pending.back();
     pending.pop_back();
     Record* const first = records.data() + run.begin;
     Record* const last = records.data() + run.end;
-    if (last - first < static_cast<std::ptrdiff_t>(kShortRun)) {
-      // An insertion sort, stable: equal keys keep their order. Keys alike
-      // up to the depth with zeros past their ends, which ends are both
-      // before it differ in their length alone.
+    const auto count = static_cast<std::size_t>(last - first);
+    if (count < kShortRun) {
+      // An insertion sort, stable: equal keys keep their order. Past the
+      // window, keys alike so far with zeros past their ends, which ends
+      // are both before the depth differ in their length alone.
+      const std::size_t depth = run.depth + 8;
       const auto before = [&](const Record& a, const Record& b) {
-        const int c = key(a, run.depth).compare(key(b, run.depth));
+        if (a.window != b.window) return a.window < b.window;
+        const int c = key(a, depth).compare(key(b, depth));
         return c < 0 || (c == 0 && a.length < b.length);
       };
       for (Record* r = first + 1; r < last; ++r) {
@@ -117,29 +98,46 @@ std::vector<std::uint32_t> keyOrder(std::string_view keys, std::span<const std::
       }
       continue;
     }
-    for (Record* r = first; r != last; ++r)
-      r->window = window(keys.data() + starts[r->index], r->length, run.depth);
-    sortByWindow(first, run.end - run.begin, scratch.data() + run.begin);
-    const std::size_t depth = run.depth + 8;
-    for (Record *alike = first, *end; alike != last; alike = end) {
-      end = alike + 1;
-      bool longer = alike->length > depth;
-      bool lengthsDiffer = false;
-      for (; end != last && end->window == alike->window; ++end) {
-        longer |= end->length > depth;
-        lengthsDiffer |= end->length != alike->length;
+    // The first byte in which the windows differ; windows further in while
+    // they are all alike and some key goes on.
+    std::uint64_t varying = 0;
+    for (;;) {
+      std::uint64_t any = 0, all = ~std::uint64_t{0};
+      bool longer = false, lengthsDiffer = false;
+      for (const Record* r = first; r != last; ++r) {
+        any |= r->window;
+        all &= r->window;
+        longer |= r->length > run.depth + 8;
+        lengthsDiffer |= r->length != first->length;
       }
-      if (end - alike < 2) continue;
-      if (longer) {
-        pending.push_back({static_cast<std::size_t>(alike - records.data()),
-                           static_cast<std::size_t>(end - records.data()), depth});
-      } else if (lengthsDiffer) {
+      varying = any ^ all;
+      if (varying != 0 || !longer) {
         // Alike to their ends: equal, unless some end in zero bytes, which
         // sort after the same key without them.
-        std::stable_sort(alike, end,
-                         [](const Record& a, const Record& b) { return a.length < b.length; });
+        if (varying == 0 && lengthsDiffer)
+          std::stable_sort(first, last,
+                           [](const Record& a, const Record& b) { return a.length < b.length; });
+        break;
       }
+      run.depth += 8;
+      for (Record* r = first; r != last; ++r)
+        r->window = window(keys.data() + starts[r->index], r->length, run.depth);
     }
+    if (varying == 0) continue;
+    // A stable counting sort on that byte; each bucket of two or more is a
+    // run alike one byte further.
+    const int shift = (63 - std::countl_zero(varying)) & ~7;
+    bucketStarts.fill(0);
+    for (const Record* r = first; r != last; ++r) ++bucketStarts[((r->window >> shift) & 0xFF) + 1];
+    for (std::size_t b = 1; b < bucketStarts.size(); ++b) bucketStarts[b] += bucketStarts[b - 1];
+    Record* const out = scratch.data() + run.begin;
+    std::array<std::uint32_t, 257> next = bucketStarts;
+    for (const Record* r = first; r != last; ++r) out[next[(r->window >> shift) & 0xFF]++] = *r;
+    std::copy(out, out + count, first);
+    for (std::size_t b = 0; b < 256; ++b)
+      if (bucketStarts[b + 1] - bucketStarts[b] >= 2)
+        pending.push_back(
+            {run.begin + bucketStarts[b], run.begin + bucketStarts[b + 1], run.depth});
   }
   std::vector<std::uint32_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = records[i].index;

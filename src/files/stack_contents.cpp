@@ -165,7 +165,7 @@ std::vector<StackFile> stackFiles(const StackItem& stack) {
       a, count, [&](std::size_t i) { return listed.name(i); },
       [&](std::size_t i) -> std::string_view { return listed.kinds[i]; },
       [&](std::size_t i) { return listed.date(i); });
-  const FileURL folder = FileURL::fromPath(path, true);
+  EntryURLs urls(FileURL::fromPath(path, true));
   std::vector<StackFile> files;
   files.reserve(count);
   // The entries are read in their sorted order, all over the listing: each
@@ -178,9 +178,12 @@ std::vector<StackFile> stackFiles(const StackItem& stack) {
     const std::uint32_t i = order[k];
     const auto& e = listed.entries[i];
     const std::string_view name = listed.name(i);
-    files.push_back({folder.appending(name, e.isDirectory), std::string(name),
-                     listed.kinds.empty() ? std::string() : std::move(listed.kinds[i]),
-                     listed.date(i), e.hasSize ? std::optional(e.size) : std::nullopt});
+    StackFile& f = files.emplace_back();
+    f.url = urls(name, e.isDirectory);
+    f.fileName = name;
+    if (!listed.kinds.empty()) f.kind = std::move(listed.kinds[i]);
+    f.date = listed.date(i);
+    if (e.hasSize) f.size = e.size;
   }
   return files;
 }
