@@ -122,13 +122,22 @@ FileURL FileURL::fromPath(const std::string& path, bool isDirectory) {
 }
 
 FileURL FileURL::appending(std::string_view name, bool isDirectory) const {
-  // One allocation: the escaped name's length is known before the copy.
-  const bool needsSlash = absoluteString.empty() || absoluteString.back() != '/';
-  std::string text(
-      absoluteString.size() + needsSlash + name.size() + 2 * escapeCount(name) + isDirectory, '/');
-  char* out = std::copy(absoluteString.begin(), absoluteString.end(), text.data());
-  writeEscaped(name, out + needsSlash);  // the slashes around it are there already
-  return FileURL{std::move(text)};
+  return EntryURLs(*this)(name, isDirectory);
+}
+
+EntryURLs::EntryURLs(const FileURL& folder) : buffer_(folder.absoluteString) {
+  if (buffer_.empty() || buffer_.back() != '/') buffer_ += '/';
+  folderLength_ = buffer_.size();
+}
+
+FileURL EntryURLs::operator()(std::string_view name, bool isDirectory) {
+  // Room for every byte escaped and a slash, kept from name to name.
+  if (const std::size_t room = folderLength_ + 3 * name.size() + 1; buffer_.size() < room)
+    buffer_.resize(std::max(room, 2 * buffer_.size()));
+  char* const end = writeEscaped(name, buffer_.data() + folderLength_);
+  std::size_t length = static_cast<std::size_t>(end - buffer_.data());
+  if (isDirectory) buffer_[length++] = '/';
+  return FileURL{std::string(buffer_.data(), length)};
 }
 
 bool FileURL::isFileURL() const {

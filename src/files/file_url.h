@@ -33,6 +33,20 @@ struct FileURL {
   FileURL standardized() const;
 };
 
+// The URLs of one folder's entries, made one after another: the folder's
+// part is written once, and each URL then takes one allocation and one
+// copy. Made and used by one caller, on one thread.
+class EntryURLs {
+ public:
+  explicit EntryURLs(const FileURL& folder);
+  // The same as `folder.appending(name, isDirectory)`.
+  FileURL operator()(std::string_view name, bool isDirectory);
+
+ private:
+  std::string buffer_;  // the folder's URL and a slash, then the last name escaped
+  std::size_t folderLength_;
+};
+
 // `path` without its "." and ".." components and repeated slashes.
 std::string standardizedPath(const std::string& path);
 

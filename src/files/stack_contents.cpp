@@ -1,15 +1,14 @@
 #include "files/stack_contents.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
 
 #include "base/main_thread.h"
+#include "files/key_order.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
 #include "platform/platform.h"
@@ -40,32 +39,6 @@ std::optional<base::Date> dateFor(StackArrangement a, const platform::FileResour
   return std::nullopt;
 }
 
-// One entry's place in a sort by name: the first sixteen bytes of its
-// collation key as two big-endian numbers, which decide most comparisons
-// without leaving the array, and where the whole key lies in the buffer.
-struct NameRecord {
-  std::uint64_t head;
-  std::uint64_t next;
-  std::uint32_t offset;
-  std::uint32_t length;
-  std::uint32_t group;  // the rank of the entry's kind when sorting by kind
-  std::uint32_t index;  // in the listing: ties keep the listing's order
-};
-
-// Eight bytes of a key from `from` on as a big-endian number. Keys hold no
-// zero bytes, so a short key padded with zeros still sorts before every
-// longer key it begins.
-std::uint64_t keyBytes(const char* key, std::size_t length, std::size_t from) {
-  std::uint64_t bytes = 0;
-  if (from + 8 <= length && std::endian::native == std::endian::little) {
-    std::memcpy(&bytes, key + from, 8);
-    return __builtin_bswap64(bytes);
-  }
-  for (std::size_t i = from; i < from + 8; ++i)
-    bytes = (bytes << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
-  return bytes;
-}
-
 // The ranks of the entries' kinds: kinds that collate equal share a rank, so
 // that their files keep the name order between them.
 template <class KindOf>
@@ -93,8 +66,8 @@ std::vector<std::uint32_t> kindRanks(std::size_t count, KindOf kindOf) {
 template <class NameOf, class KindOf, class DateOf>
 std::vector<std::uint32_t> sortedOrder(StackArrangement arrangement, std::size_t count,
                                        NameOf nameOf, KindOf kindOf, DateOf dateOf) {
-  std::vector<std::uint32_t> order(count);
   if (isDateArrangement(arrangement)) {
+    std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return dateOf(a).value_or(kDistantPast) > dateOf(b).value_or(kDistantPast);
@@ -108,58 +81,67 @@ std::vector<std::uint32_t> sortedOrder(StackArrangement arrangement, std::size_t
                                                : std::vector<std::uint32_t>();
   std::string keys;
   keys.reserve(count * 32);
-  std::vector<NameRecord> records(count);
+  std::vector<std::uint32_t> starts(count + 1);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t offset = keys.size();
+    starts[i] = static_cast<std::uint32_t>(keys.size());
     platform::appendNaturalSortKey(nameOf(i), keys);
-    const std::size_t length = keys.size() - offset;
-    const char* key = keys.data() + offset;
-    records[i] = {keyBytes(key, length, 0),           keyBytes(key, length, 8),
-                  static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length),
-                  ranks.empty() ? 0u : ranks[i],      static_cast<std::uint32_t>(i)};
   }
-  const char* const base = keys.data();
-  std::sort(records.begin(), records.end(), [base](const NameRecord& a, const NameRecord& b) {
-    if (a.group != b.group) return a.group < b.group;
-    if (a.head != b.head) return a.head < b.head;
-    if (a.next != b.next) return a.next < b.next;
-    // Equal so far: both keys are longer than sixteen bytes, or equal.
-    if (a.length > 16 && b.length > 16) {
-      const std::size_t common = std::min(a.length, b.length) - 16;
-      if (const int c = std::memcmp(base + a.offset + 16, base + b.offset + 16, common); c != 0)
-        return c < 0;
-    }
-    if (a.length != b.length) return a.length < b.length;
-    return a.index < b.index;
-  });
-  for (std::size_t i = 0; i < count; ++i) order[i] = records[i].index;
-  return order;
+  starts[count] = static_cast<std::uint32_t>(keys.size());
+  return keyOrder(keys, starts, ranks);
 }
 
-// The entries of a listing made into files as they are read, names moved,
-// not copied. Their URLs are made afterwards, all in one pass: between the
-// listing's calls into the system they cost twice as much.
-class FileCollector final : public platform::DirectoryVisitor {
+// A listing's entries as they are read, kept small until their order is
+// known: the names in one buffer, the few facts beside them. The files are
+// made afterwards, in their order, each once: between the listing's calls
+// into the system, any more work per entry costs twice as much.
+class EntryCollector final : public platform::DirectoryVisitor {
  public:
-  explicit FileCollector(StackArrangement arrangement) : arrangement_(arrangement) {}
+  explicit EntryCollector(StackArrangement arrangement) : arrangement_(arrangement) {}
+
+  struct Entry {
+    std::uint32_t nameStart;
+    std::uint32_t nameLength;
+    std::int64_t size;  // when `hasSize`
+    base::Date date;    // when `hasDate`
+    bool isDirectory;
+    bool hasSize;
+    bool hasDate;
+  };
 
   void expectEntries(std::size_t count) override {
-    files.reserve(count);
-    isDirectory.reserve(count);
+    entries.reserve(count);
+    names.reserve(count * 24);
   }
   void visit(platform::FileResources& r) override {
-    StackFile& f = files.emplace_back();
-    f.fileName = std::move(r.name);
-    isDirectory.push_back(r.isDirectory);
+    Entry e{static_cast<std::uint32_t>(names.size()),
+            static_cast<std::uint32_t>(r.name.size()),
+            0,
+            {},
+            r.isDirectory,
+            false,
+            false};
+    names += r.name;
     if (r.valuesRead) {
-      f.kind = std::move(r.localizedTypeDescription);
-      f.date = dateFor(arrangement_, r);
-      if (r.isRegularFile) f.size = r.fileSize;
+      if (r.isRegularFile && r.fileSize) e.hasSize = true, e.size = *r.fileSize;
+      if (const auto date = dateFor(arrangement_, r)) e.hasDate = true, e.date = *date;
+      if (arrangement_ == StackArrangement::kind)
+        kinds.push_back(std::move(r.localizedTypeDescription));
+    } else if (arrangement_ == StackArrangement::kind) {
+      kinds.emplace_back();
     }
+    entries.push_back(e);
   }
 
-  std::vector<StackFile> files;
-  std::vector<bool> isDirectory;
+  std::string_view name(std::size_t i) const {
+    return std::string_view(names).substr(entries[i].nameStart, entries[i].nameLength);
+  }
+  std::optional<base::Date> date(std::size_t i) const {
+    return entries[i].hasDate ? std::optional(entries[i].date) : std::nullopt;
+  }
+
+  std::vector<Entry> entries;
+  std::string names;
+  std::vector<std::string> kinds;  // by kind only
 
  private:
   const StackArrangement arrangement_;
@@ -175,15 +157,35 @@ std::vector<StackFile> stackFiles(const StackItem& stack) {
   keys.creationDate = a == StackArrangement::dateAdded || a == StackArrangement::dateCreated;
   keys.localizedTypeDescription = a == StackArrangement::kind;
   const std::string path = stack.url.path();
-  FileCollector collector(a);
-  if (!platform::Platform::current().fileSystem().contentsOfDirectory(path, keys, collector))
+  EntryCollector listed(a);
+  if (!platform::Platform::current().fileSystem().contentsOfDirectory(path, keys, listed))
     return {};
-  std::vector<StackFile>& files = collector.files;
-  const FileURL folder = FileURL::fromPath(path, true);
-  for (std::size_t i = 0; i < files.size(); ++i)
-    files[i].url = folder.appending(files[i].fileName, collector.isDirectory[i]);
-  sortStackFiles(a, files);
-  return std::move(files);
+  const std::size_t count = listed.entries.size();
+  const std::vector<std::uint32_t> order = sortedOrder(
+      a, count, [&](std::size_t i) { return listed.name(i); },
+      [&](std::size_t i) -> std::string_view { return listed.kinds[i]; },
+      [&](std::size_t i) { return listed.date(i); });
+  EntryURLs urls(FileURL::fromPath(path, true));
+  std::vector<StackFile> files;
+  files.reserve(count);
+  // The entries are read in their sorted order, all over the listing: each
+  // is fetched some files ahead, and its name a few after.
+  constexpr std::size_t kEntryAhead = 16, kNameAhead = 8;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + kEntryAhead < count) __builtin_prefetch(&listed.entries[order[k + kEntryAhead]]);
+    if (k + kNameAhead < count)
+      __builtin_prefetch(listed.names.data() + listed.entries[order[k + kNameAhead]].nameStart);
+    const std::uint32_t i = order[k];
+    const auto& e = listed.entries[i];
+    const std::string_view name = listed.name(i);
+    StackFile& f = files.emplace_back();
+    f.url = urls(name, e.isDirectory);
+    f.fileName = name;
+    if (!listed.kinds.empty()) f.kind = std::move(listed.kinds[i]);
+    f.date = listed.date(i);
+    if (e.hasSize) f.size = e.size;
+  }
+  return files;
 }
 
 bool areInIncreasingOrder(StackArrangement arrangement, const StackFile& a, const StackFile& b) {

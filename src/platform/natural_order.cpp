@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -157,6 +158,26 @@ void NaturalCollation::appendCollatorKey(std::string_view name, std::string& key
 // digits to a segment. Gives the count of weights.
 std::size_t NaturalCollation::appendDigits(const char* digits, std::size_t count,
                                            char*& out) const {
+  // Most numbers in names: below 10234, one weight of one or two bytes
+  // (leading zeros add nothing to the value).
+  if (count <= 5) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < count; ++i) value = value * 10 + digit(digits[i]);
+    if (value < 74) {
+      out[0] = static_cast<char>(numericLead_);
+      out[1] = static_cast<char>(2 + value);
+      out += 2;
+      return 1;
+    }
+    if (value < 74 + 40 * 254) {
+      value -= 74;
+      out[0] = static_cast<char>(numericLead_);
+      out[1] = static_cast<char>(76 + value / 254);
+      out[2] = static_cast<char>(2 + value % 254);
+      out += 3;
+      return 1;
+    }
+  }
   std::size_t weights = 0;
   const auto put = [&](std::uint32_t primary) {  // the lead byte, then the non-zero bytes
     ++weights;
@@ -253,6 +274,16 @@ bool NaturalCollation::appendTableKey(std::string_view name, std::string& keys) 
     return true;
   };
   for (std::size_t i = 0; i < name.size();) {
+    // Most characters: ASCII letters and punctuation with one element each.
+    const std::size_t plain = i;
+    for (; i < name.size(); ++i) {
+      const Plain& p = plain_[static_cast<unsigned char>(name[i])];
+      if (p.length == 0) break;
+      std::memcpy(out, p.primary.data(), 4);  // there is room for four
+      out += p.length;
+    }
+    run += i - plain;
+    if (i == name.size()) break;
     unsigned c = static_cast<unsigned char>(name[i]);
     std::size_t width = 1;
     if (c >= 0x80) {  // U+00C0 to U+00FF, two bytes in UTF-8
@@ -268,8 +299,8 @@ bool NaturalCollation::appendTableKey(std::string_view name, std::string& keys) 
         break;
       case kSimple:
       case kAccented:
-        out = std::copy_n(w.primary.begin(), w.primary.size(), out) -
-              (w.primary.size() - w.primaryLength);
+        std::memcpy(out, w.primary.data(), 4);  // there is room for four
+        out += w.primaryLength;
         ++run;
         if (w.kind == kAccented) {
           if (!endRun(true) || secondaryLength == std::size(secondary))
@@ -379,6 +410,8 @@ bool NaturalCollation::makeTable() {
   }
   uset_close(tailored);
   if (U_FAILURE(status)) return false;
+  for (unsigned c = 0; c < 0x80; ++c)
+    if (table_[c].kind == kSimple) plain_[c] = {table_[c].primary, table_[c].primaryLength};
   // The check: every kind of character, digits of every length, long runs
   // of common weights before and after accents; a table that differs
   // anywhere is not used.

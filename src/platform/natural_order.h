@@ -43,11 +43,17 @@ class NaturalCollation {
   enum Kind : std::uint8_t { kCollator, kIgnorable, kSimple, kAccented, kDigit };
   // A character's part of a key: primary weights with the common secondary
   // one, and for a letter with an accent the accent's secondary weight.
-  struct Weights {
+  struct alignas(8) Weights {
+    std::array<std::uint8_t, 4> primary{};
     Kind kind = kCollator;
     std::uint8_t primaryLength = 0;
     std::uint8_t accent = 0;
+  };
+  // An ASCII character with one element and the common secondary weight:
+  // its primary weights; a length of zero for every other byte.
+  struct alignas(8) Plain {
     std::array<std::uint8_t, 4> primary{};
+    std::uint32_t length = 0;
   };
   bool appendTableKey(std::string_view name, std::string& keys) const;
   std::size_t appendDigits(const char* digits, std::size_t count, char*& out) const;
@@ -58,6 +64,7 @@ class NaturalCollation {
   };
   std::unique_ptr<UCollator, Close> collator_;
   std::array<Weights, 256> table_{};  // by code point, U+0000 to U+00FF
+  std::array<Plain, 256> plain_{};    // by byte
   bool hasTable_ = false;
   std::uint8_t numericLead_ = 0;
   std::uint8_t commonSecondary_ = 0;

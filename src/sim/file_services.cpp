@@ -106,16 +106,23 @@ bool SimFileSystem::contentsOfDirectory(const std::string& folder, platform::Res
   const std::string prefix = folder.empty() || folder.back() != '/' ? folder + "/" : folder;
   const bool creation = keys.creationDate || keys.addedToDirectoryDate;
   const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | (creation ? STATX_BTIME : 0u);
+  // One entry's values, written over for each entry: the name keeps its
+  // room, and nothing is allocated for an entry the visitor does not keep.
+  platform::FileResources r;
   while (const dirent* entry = ::readdir(dir.get())) {
     if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
-    platform::FileResources r;
-    r.name = entry->d_name;
+    r.name.assign(entry->d_name);
     struct statx st {};
-    if (::statx(dirFD, entry->d_name, AT_SYMLINK_NOFOLLOW, mask, &st) == 0) {
-      r.valuesRead = true;
-      r.isDirectory = S_ISDIR(st.stx_mode);
-      r.isRegularFile = S_ISREG(st.stx_mode);
-      r.isSymbolicLink = S_ISLNK(st.stx_mode);
+    r.valuesRead = ::statx(dirFD, entry->d_name, AT_SYMLINK_NOFOLLOW, mask, &st) == 0;
+    r.isDirectory = r.valuesRead && S_ISDIR(st.stx_mode);
+    r.isRegularFile = r.valuesRead && S_ISREG(st.stx_mode);
+    r.isSymbolicLink = r.valuesRead && S_ISLNK(st.stx_mode);
+    r.fileSize.reset();
+    r.contentModificationDate.reset();
+    r.creationDate.reset();
+    r.addedToDirectoryDate.reset();
+    r.localizedTypeDescription.clear();
+    if (r.valuesRead) {
       r.fileSize = static_cast<std::int64_t>(st.stx_size);
       if (st.stx_mask & STATX_MTIME) r.contentModificationDate = dateOf(st.stx_mtime);
       if (creation) {

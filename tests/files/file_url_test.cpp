@@ -35,5 +35,19 @@ TEST(FileURLTest, AppendingEscapesAsAPathDoes) {
   EXPECT_EQ(FileURL::fromPath("/a b").appending("c\xff").path(), "/a b/c\xff");
 }
 
+// One maker for many names of a folder: each URL is the one the path
+// gives, whatever names came before (a long one grows the room, a short one
+// after it keeps nothing of it).
+TEST(FileURLTest, EntryURLsMatchTheirPathsFromNameToName) {
+  const std::string folder = "/Users/me/Down loads";
+  EntryURLs urls(FileURL::fromPath(folder, true));
+  const std::string names[] = {"a",          std::string(300, '%'), "b c",
+                               "\u00C4pfel", std::string(900, 'x'), "z"};
+  for (const std::string& name : names)
+    for (const bool isDirectory : {false, true})
+      EXPECT_EQ(urls(name, isDirectory), FileURL::fromPath(folder + "/" + name, isDirectory))
+          << name.substr(0, 10) << (isDirectory ? "/" : "");
+}
+
 }  // namespace
 }  // namespace strandle
