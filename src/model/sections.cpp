@@ -5,6 +5,7 @@
 // `regroupingIDs` and apps new to the bar are placed afresh.
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -31,15 +32,36 @@ std::string bundleDisplayName(const std::string& path) {
 
 namespace {
 
-// Views sorted, each once: sets of ids for a build, without a node per id.
-void sortUnique(std::vector<std::string_view>& ids) {
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-}
+// A set of ids for one build: views ordered by their hash, so that neither
+// a node per id is made nor the ids' long common prefixes compared in sorting.
+class IdSet {
+ public:
+  void reserve(std::size_t n) { entries_.reserve(n); }
+  void add(std::string_view id) { entries_.emplace_back(std::hash<std::string_view>{}(id), id); }
+  // Made ready for `holds` once every id is added.
+  void seal() {
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
+  }
+  bool holds(std::string_view id) const {
+    const std::size_t hash = std::hash<std::string_view>{}(id);
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), hash,
+                               [](const Entry& e, std::size_t h) { return e.first < h; });
+    for (; it != entries_.end() && it->first == hash; ++it)
+      if (it->second == id) return true;
+    return false;
+  }
+  // Each id once at least (in no particular order).
+  template <class F>
+  void forEach(F&& f) const {
+    for (const Entry& e : entries_) f(e.second);
+  }
 
-bool holds(const std::vector<std::string_view>& sortedIDs, std::string_view id) {
-  return std::binary_search(sortedIDs.begin(), sortedIDs.end(), id);
-}
+ private:
+  using Entry = std::pair<std::size_t, std::string_view>;
+  std::vector<Entry> entries_;
+};
 
 }  // namespace
 
@@ -76,10 +98,10 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
   // The previous sections are read through views into the published values,
   // which stay as they are until step 8 publishes the new ones.
   // 1.
-  std::vector<std::string_view> previousWindowIDs;
+  IdSet previousWindowIDs;
   for (const DisplayGroup& group : *windowAppGroups)
-    for (const DockItem& item : group.items) previousWindowIDs.push_back(item.id);
-  sortUnique(previousWindowIDs);
+    for (const DockItem& item : group.items) previousWindowIDs.add(item.id);
+  previousWindowIDs.seal();
   // An app's slots at the last build, gathered only for an app that keeps them.
   const auto previousSlots = [this](const std::string& id) {
     SlotSet out;
@@ -88,14 +110,14 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
         if (item.id == id) out.insert(group.slot);
     return out;
   };
-  std::vector<std::string_view> previousBackgroundIDs;
+  IdSet previousBackgroundIDs;
   previousBackgroundIDs.reserve(backgroundItems->size());
-  for (const DockItem& item : *backgroundItems) previousBackgroundIDs.push_back(item.id);
-  sortUnique(previousBackgroundIDs);
+  for (const DockItem& item : *backgroundItems) previousBackgroundIDs.add(item.id);
+  previousBackgroundIDs.seal();
   std::vector<std::uint32_t> connected;
   connected.reserve(displays.size());
   for (const Display& display : displays) connected.push_back(display.id);
-  const auto wasWindowApp = [&](std::string_view id) { return holds(previousWindowIDs, id); };
+  const auto wasWindowApp = [&](std::string_view id) { return previousWindowIDs.holds(id); };
 
   // 2. The running apps' tiles, made in the room of the last build's (a
   // build that runs inside this one finds none and makes its own).
@@ -128,7 +150,7 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
     runningItem(item, app, pid, bundles[i], usedIDs);
     if (bundles[i]) byBundle.emplace_back(*bundles[i], i);
     const bool wasWindow = wasWindowApp(item.id);
-    const bool kept = (wasWindow || holds(previousBackgroundIDs, item.id)) &&
+    const bool kept = (wasWindow || previousBackgroundIDs.holds(item.id)) &&
                       !regroupingIDs.count(item.id) &&
                       (isPointerOnBar || animator_.phase(pid).has_value());
     const bool isWindowApp =
@@ -150,14 +172,14 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
                                      std::pair<std::string_view, std::size_t>(bundle, 0));
     return it != byBundle.end() && it->first == bundle ? running[it->second] : nullptr;
   };
-  std::vector<std::string_view> windowIDs;
+  IdSet windowIDs;
   windowIDs.reserve(windowApps.size());
-  for (const std::size_t index : windowApps) windowIDs.push_back(tiles[index].id);
-  sortUnique(windowIDs);
+  for (const std::size_t index : windowApps) windowIDs.add(tiles[index].id);
+  windowIDs.seal();
 
   // 3.
   std::erase_if(openedFromPinned, [&](const auto& entry) {
-    return wasWindowApp(entry.first) && !holds(windowIDs, entry.first);
+    return wasWindowApp(entry.first) && !windowIDs.holds(entry.first);
   });
 
   // 4. Positions in `windowApps`: apps opened from a pinned tile first.
@@ -179,17 +201,18 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
   // 5.
   std::map<std::string, base::Rect> newFlyingIn;
   for (const auto& [id, frame] : openedFromPinned)
-    if (holds(windowIDs, id) && !wasWindowApp(id)) newFlyingIn.emplace(id, frame);
+    if (windowIDs.holds(id) && !wasWindowApp(id)) newFlyingIn.emplace(id, frame);
   flyingIn.set(std::move(newFlyingIn));
 
   // 6.
-  std::vector<std::string_view> backgroundIDs;
+  IdSet backgroundIDs;
   backgroundIDs.reserve(background.size());
-  for (const std::size_t index : background) backgroundIDs.push_back(tiles[index].id);
-  sortUnique(backgroundIDs);
+  for (const std::size_t index : background) backgroundIDs.add(tiles[index].id);
+  backgroundIDs.seal();
   std::set<std::string> left;
-  for (const std::string_view id : previousWindowIDs)
-    if (!holds(windowIDs, id) && holds(backgroundIDs, id)) left.emplace(id);
+  previousWindowIDs.forEach([&](std::string_view id) {
+    if (!windowIDs.holds(id) && backgroundIDs.holds(id)) left.emplace(id);
+  });
   leftWindowApps.set(std::move(left));
 
   // 7. Each slot's apps in `ordered` order, then the groups in slot order:
@@ -298,14 +321,14 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
   pinnedItems.set(std::move(pinned));
 
   // 10.
-  std::vector<std::string_view> current;
+  IdSet current;
   current.reserve(pinnedItems->size() + windowApps.size() + backgroundItems->size());
-  for (const DockItem& item : *pinnedItems) current.push_back(item.id);
+  for (const DockItem& item : *pinnedItems) current.add(item.id);
   for (std::size_t k = 0; k < windowApps.size(); ++k)
-    if (grouped[k]) current.push_back(tiles[windowApps[k]].id);
-  for (const DockItem& item : *backgroundItems) current.push_back(item.id);
-  sortUnique(current);
-  std::erase_if(icons, [&](const auto& entry) { return !holds(current, entry.first); });
+    if (grouped[k]) current.add(tiles[windowApps[k]].id);
+  for (const DockItem& item : *backgroundItems) current.add(item.id);
+  current.seal();
+  std::erase_if(icons, [&](const auto& entry) { return !current.holds(entry.first); });
   // Only the room is kept: no app or picture is held past the build.
   for (DockItem& tile : tiles) {
     tile.app.reset();
