@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -218,14 +219,18 @@ class DockStore {
   bool regroupWindows(WindowSnapshot::Full full, const std::vector<WindowInfo>& front,
                       const std::vector<platform::Screen>& screens,
                       const std::vector<Display>& displays);
-  static std::map<std::int32_t, std::uint64_t> frontSpacesOf(const std::vector<WindowInfo>& front,
-                                                             const std::set<std::int32_t>& pids,
-                                                             const SpaceMap& map,
-                                                             const std::vector<Display>& displays);
-  static std::map<std::int32_t, SlotSet> windowSlotsOf(const std::vector<WindowInfo>& windows,
-                                                       const std::set<std::int32_t>& pids,
-                                                       const SpaceMap& map,
-                                                       const std::vector<Display>& displays);
+  // (pid, Space) pairs in pid order, each pid once.
+  using PidSpaces = std::vector<std::pair<std::int32_t, std::uint64_t>>;
+  // (pid, slot) pairs in pid and then slot order, each once.
+  using PidSlots = std::vector<std::pair<std::int32_t, Slot>>;
+  // The Space of each app's front-most window the map places; `pids` sorted.
+  static PidSpaces frontSpacesOf(const std::vector<WindowInfo>& front,
+                                 const std::vector<std::int32_t>& pids, const SpaceMap& map,
+                                 const std::vector<Display>& displays);
+  // The slots of the apps' windows that are on screen or titled; `pids` sorted.
+  static PidSlots windowSlotsOf(const std::vector<WindowInfo>& windows,
+                                const std::vector<std::int32_t>& pids, const SpaceMap& map,
+                                const std::vector<Display>& displays);
 
   // Building the sections, on the displays connected now or on those read
   // already this tick.
@@ -410,12 +415,20 @@ class DockStore {
   void installSources();
   void didChangeFavorites(std::vector<FavoriteTile> tiles);
   void watchFavorites();
-  // Builds the tile of one running app (identity and label rule).
-  // `bundle` is the app's bundle identifier, asked for once by the caller.
-  DockItem runningItem(const platform::RunningApplicationRef& app, std::int32_t pid,
-                       const std::optional<std::string>& bundle, std::set<std::string>& usedIDs);
-  SlotSet slots(std::int32_t pid, const std::optional<SlotSet>& kept,
-                const std::vector<std::uint32_t>& displays) const;
+  // Makes `item` the tile of one running app (identity and label rule),
+  // reusing the room its strings have. `bundle` is the app's bundle
+  // identifier, asked for once by the caller; `usedIDs` (sorted) holds the
+  // ids given so far, and gets this one.
+  void runningItem(DockItem& item, const platform::RunningApplicationRef& app, std::int32_t pid,
+                   const std::optional<std::string>& bundle,
+                   std::vector<std::string_view>& usedIDs);
+  // The cached icon of a tile (fetched on first use).
+  const platform::Icon& cachedIcon(const std::string& id,
+                                   const std::optional<std::string>& location,
+                                   const platform::RunningApplicationRef& app);
+  // Adds the app's slots to `out`, in slot order.
+  void slots(std::int32_t pid, const std::optional<SlotSet>& kept,
+             const std::vector<std::uint32_t>& displays, std::vector<Slot>& out) const;
   bool isValidSlot(const Slot& slot, const std::vector<std::uint32_t>& displays) const;
   std::set<std::uint32_t> displays(std::int32_t pid,
                                    const std::vector<std::uint32_t>& connected) const;
@@ -434,6 +447,9 @@ class DockStore {
   void reopen(const DockItem& item);
 
   WindowAnimator& animator_;
+  // The running apps' tiles of the last build of the sections: only room
+  // for the next build's, which sets every field again.
+  std::vector<DockItem> runningTiles_;
   std::unique_ptr<platform::EventMonitor> eventMonitor_;
   std::vector<base::Subscription> observers_;
   std::vector<base::Timer> timers_;

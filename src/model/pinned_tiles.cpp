@@ -29,8 +29,8 @@ std::optional<DockItem> DockStore::pinnedItem(const std::string& bundleID,
   item.id = bundleID;
   const auto localized = app ? app->localizedName() : std::nullopt;
   item.name = localized ? *localized : bundleDisplayName(*location);
-  item.icon = icon(bundleID, location, app);
-  item.url = location;
+  item.icon = cachedIcon(bundleID, location, app);
+  item.url = std::move(location);
   item.isPinned = bundleID == kFinder ||
                   std::find(pinnedIDs.begin(), pinnedIDs.end(), bundleID) != pinnedIDs.end();
   item.app = app;
@@ -39,6 +39,12 @@ std::optional<DockItem> DockStore::pinnedItem(const std::string& bundleID,
 
 platform::Icon DockStore::icon(const std::string& id, const std::optional<std::string>& location,
                                const platform::RunningApplicationRef& app) {
+  return cachedIcon(id, location, app);
+}
+
+const platform::Icon& DockStore::cachedIcon(const std::string& id,
+                                            const std::optional<std::string>& location,
+                                            const platform::RunningApplicationRef& app) {
   if (auto it = icons.find(id); it != icons.end()) return it->second;
   platform::Icon image;
   if (location) {
@@ -48,8 +54,7 @@ platform::Icon DockStore::icon(const std::string& id, const std::optional<std::s
   } else {
     image = platform::Icon{0xFF808080, "NSImageNameApplicationIcon"};
   }
-  icons[id] = image;
-  return image;
+  return icons[id] = std::move(image);
 }
 
 }  // namespace strandle

@@ -5,6 +5,7 @@
 // layout) is reported, and logged in one line.
 
 #include <algorithm>
+#include <utility>
 
 #include "dock/display.h"
 #include "model/dock_store.h"
@@ -29,6 +30,114 @@ void mergeOver(Map& into, const Map& newer) {
     else if (!(it->second == value))
       it->second = value;
   }
+}
+
+// The regroup reads its per-app sets as sorted (pid, value) lists, each
+// pid's values in one run in the sets' order: equal sets are found without
+// making one, and the sets the model keeps are written only where a run
+// differs.
+
+// Calls `f(pid, first, last)` for each pid's run of `pairs`.
+template <class Pairs, class F>
+void forEachRun(const Pairs& pairs, F&& f) {
+  for (auto first = pairs.begin(); first != pairs.end();) {
+    const auto pid = first->first;
+    auto last = first;
+    while (last != pairs.end() && last->first == pid) ++last;
+    f(pid, first, last);
+    first = last;
+  }
+}
+
+template <class Set, class It>
+bool holdsRun(const Set& set, It first, It last) {
+  if (set.size() != static_cast<std::size_t>(last - first)) return false;
+  auto value = set.begin();
+  for (; first != last; ++first, ++value)
+    if (!(*value == first->second)) return false;
+  return true;
+}
+
+template <class Set, class It>
+Set setOfRun(It first, It last) {
+  Set out;
+  for (; first != last; ++first) out.emplace_hint(out.end(), first->second);
+  return out;
+}
+
+// `mergeOver` with the newer map given as runs.
+template <class Map, class Pairs>
+void mergeRunsOver(Map& into, const Pairs& newer) {
+  using Set = typename Map::mapped_type;
+  forEachRun(newer, [&into](const auto pid, const auto first, const auto last) {
+    const auto it = into.lower_bound(pid);
+    if (it == into.end() || it->first != pid)
+      into.emplace_hint(it, pid, setOfRun<Set>(first, last));
+    else if (!holdsRun(it->second, first, last))
+      it->second = setOfRun<Set>(first, last);
+  });
+}
+
+// Whether `map` holds exactly the runs of `pairs`.
+template <class Map, class Pairs>
+bool holdsRuns(const Map& map, const Pairs& pairs) {
+  auto entry = map.begin();
+  bool same = true;
+  forEachRun(pairs, [&](const auto pid, const auto first, const auto last) {
+    if (!same) return;
+    if (entry == map.end() || entry->first != pid || !holdsRun(entry->second, first, last))
+      same = false;
+    else
+      ++entry;
+  });
+  return same && entry == map.end();
+}
+
+template <class Map, class Pairs>
+Map mapOfRuns(const Pairs& pairs) {
+  using Set = typename Map::mapped_type;
+  Map out;
+  forEachRun(pairs, [&out](const auto pid, const auto first, const auto last) {
+    out.emplace_hint(out.end(), pid, setOfRun<Set>(first, last));
+  });
+  return out;
+}
+
+// `base`'s runs with the sets of `over` put over them: a pid in `over`
+// takes its set from there.
+WindowPresence::PidDisplays mergedRuns(
+    const WindowPresence::PidDisplays& base,
+    const std::map<std::int32_t, std::set<std::uint32_t>>& over) {
+  WindowPresence::PidDisplays out;
+  out.reserve(base.size() + over.size());
+  auto next = over.begin();
+  const auto takeOverUpTo = [&](const auto pid) {
+    for (; next != over.end() && next->first < pid; ++next)
+      for (const std::uint32_t display : next->second) out.emplace_back(next->first, display);
+  };
+  forEachRun(base, [&](const auto pid, const auto first, const auto last) {
+    takeOverUpTo(pid);
+    if (next != over.end() && next->first == pid) {
+      for (const std::uint32_t display : next->second) out.emplace_back(pid, display);
+      ++next;
+    } else {
+      out.insert(out.end(), first, last);
+    }
+  });
+  for (; next != over.end(); ++next)
+    for (const std::uint32_t display : next->second) out.emplace_back(next->first, display);
+  return out;
+}
+
+// Sets the tracked map to the pairs (sorted by key, each key once) only
+// when it holds other ones: an equal map is neither made nor told.
+template <class K, class V>
+void setPairs(Tracked<std::map<K, V>>& tracked, const std::vector<std::pair<K, V>>& pairs) {
+  if (std::equal(
+          tracked->begin(), tracked->end(), pairs.begin(), pairs.end(),
+          [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }))
+    return;
+  tracked.set(std::map<K, V>(pairs.begin(), pairs.end()));
 }
 
 std::string joined(std::vector<std::string> parts) {
@@ -69,8 +178,10 @@ bool DockStore::regroupWindows(WindowSnapshot::Full full, const std::vector<Wind
   for (std::size_t i = 0; i < runningPIDs.size() && i < running.size(); ++i)
     if (runningPIDs[i] <= 0) runningPIDs[i] = LostPIDs::pid(*running[i]);
 
-  // 2.
-  const std::set<std::int32_t> pids(runningPIDs.begin(), runningPIDs.end());
+  // 2. The pids in order, each once.
+  std::vector<std::int32_t> pids(runningPIDs.begin(), runningPIDs.end());
+  std::sort(pids.begin(), pids.end());
+  pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
   const std::optional<SpaceMap>& map = full.spaceMap;
   const std::vector<WindowInfo>& windows = full.windows;
   const auto known = [&map](std::uint32_t window) {
@@ -78,7 +189,7 @@ bool DockStore::regroupWindows(WindowSnapshot::Full full, const std::vector<Wind
   };
 
   // 3, 4.
-  WindowPresence::Presence presence = WindowPresence::fullScreenState(
+  WindowPresence::PresenceLists presence = WindowPresence::presenceLists(
       windows, pids, known, screens, displays, full.fullScreenDisplays);
   if (!(presence.fullScreen == fullScreen)) {
     fullScreen = presence.fullScreen;
@@ -87,10 +198,9 @@ bool DockStore::regroupWindows(WindowSnapshot::Full full, const std::vector<Wind
 
   // 5, 6.
   const bool severalScreens = screens.size() >= 2;
-  frontDisplays.set(severalScreens ? WindowPresence::displaysOfApps(front, pids, displays)
-                                   : std::map<std::int32_t, std::uint32_t>{});
-  frontSpaces.set(map ? frontSpacesOf(front, pids, *map, displays)
-                      : std::map<std::int32_t, std::uint64_t>{});
+  setPairs(frontDisplays, severalScreens ? WindowPresence::displaysOfApps(front, pids, displays)
+                                         : WindowPresence::PidDisplays{});
+  setPairs(frontSpaces, map ? frontSpacesOf(front, pids, *map, displays) : PidSpaces{});
 
   // 7, 8.
   const bool spaceChanged =
@@ -99,43 +209,57 @@ bool DockStore::regroupWindows(WindowSnapshot::Full full, const std::vector<Wind
 
   // 9.
   if (!reachedWindows.empty()) {
-    std::set<std::uint32_t> ids;
-    for (const WindowInfo& w : windows) ids.insert(w.id);
-    std::erase_if(reachedWindows, [&](const auto& e) { return !ids.count(e.first); });
+    std::vector<std::uint32_t> ids;
+    ids.reserve(windows.size());
+    for (const WindowInfo& w : windows) ids.push_back(w.id);
+    std::sort(ids.begin(), ids.end());
+    std::erase_if(reachedWindows, [&](const auto& e) {
+      return !std::binary_search(ids.begin(), ids.end(), e.first);
+    });
   }
 
   // 10 to 12.
-  std::map<std::int32_t, SlotSet> newSlots;
+  PidSlots newSlots;
   if (map) newSlots = windowSlotsOf(windows, pids, *map, displays);
-  mergeOver(seenSlots, newSlots);
-  mergeOver(seenDisplays, presence.onScreenDisplays);
-  std::map<std::int32_t, std::set<std::uint32_t>> newDisplays = std::move(presence.otherDisplays);
-  mergeOver(newDisplays, seenDisplays);
+  mergeRunsOver(seenSlots, newSlots);
+  mergeRunsOver(seenDisplays, presence.onScreenDisplays);
+  const WindowPresence::PidDisplays newDisplays = mergedRuns(presence.otherDisplays, seenDisplays);
   // The read becomes the model's (step 8); `map` and `windows` are not read after this.
   spaceMap = std::move(full.spaceMap);
   latestWindows = std::move(full.windows);
 
   // 13, 14.
-  const bool changed = presence.pids != windowPIDs || newDisplays != windowDisplays ||
-                       newSlots != windowSlots || spaceChanged;
+  const bool samePIDs =
+      std::equal(windowPIDs.begin(), windowPIDs.end(), presence.pids.begin(), presence.pids.end());
+  const bool changed = !samePIDs || !holdsRuns(windowDisplays, newDisplays) ||
+                       !holdsRuns(windowSlots, newSlots) || spaceChanged;
   if (!changed) return false;
+  std::set<std::int32_t> pidSet(presence.pids.begin(), presence.pids.end());
+  auto displaySets = mapOfRuns<std::map<std::int32_t, std::set<std::uint32_t>>>(newDisplays);
+  auto slotSets = mapOfRuns<std::map<std::int32_t, SlotSet>>(newSlots);
   SpaceSwitchLog::note(
       "windows",
-      "icons regroup: " + regroupDescription(windowPIDs, presence.pids, windowDisplays, newDisplays,
-                                             windowSlots, newSlots, spaceChanged),
+      "icons regroup: " + regroupDescription(windowPIDs, pidSet, windowDisplays, displaySets,
+                                             windowSlots, slotSets, spaceChanged),
       SwitchClock::Kind::within);
-  windowPIDs = std::move(presence.pids);
-  windowDisplays = std::move(newDisplays);
-  windowSlots = std::move(newSlots);
+  windowPIDs = std::move(pidSet);
+  windowDisplays = std::move(displaySets);
+  windowSlots = std::move(slotSets);
   return true;
 }
 
-std::map<std::int32_t, std::uint64_t> DockStore::frontSpacesOf(
-    const std::vector<WindowInfo>& front, const std::set<std::int32_t>& pids, const SpaceMap& map,
-    const std::vector<Display>& displays) {
-  std::map<std::int32_t, std::uint64_t> out;
+DockStore::PidSpaces DockStore::frontSpacesOf(const std::vector<WindowInfo>& front,
+                                              const std::vector<std::int32_t>& pids,
+                                              const SpaceMap& map,
+                                              const std::vector<Display>& displays) {
+  // An app counts once, for its front-most window the map places.
+  std::vector<bool> placed(pids.size(), false);
+  PidSpaces out;
   for (const WindowInfo& window : front) {
-    if (!pids.count(window.pid) || out.count(window.pid)) continue;
+    const auto pid = std::lower_bound(pids.begin(), pids.end(), window.pid);
+    if (pid == pids.end() || *pid != window.pid) continue;
+    const auto index = static_cast<std::size_t>(pid - pids.begin());
+    if (placed[index]) continue;
     const auto spaces = map.windowSpaces.find(window.id);
     if (spaces == map.windowSpaces.end() || spaces->second.empty()) continue;
     const std::optional<std::uint32_t> display = Display::best(window.bounds, displays);
@@ -144,23 +268,24 @@ std::map<std::int32_t, std::uint64_t> DockStore::frontSpacesOf(
       if (const auto first = map.firstDesktops.find(*display); first != map.firstDesktops.end())
         space = first->second;
     }
-    out[window.pid] = space;
+    out.emplace_back(window.pid, space);
+    placed[index] = true;
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
-std::map<std::int32_t, SlotSet> DockStore::windowSlotsOf(const std::vector<WindowInfo>& windows,
-                                                         const std::set<std::int32_t>& pids,
-                                                         const SpaceMap& map,
-                                                         const std::vector<Display>& displays) {
-  // (pid, slot) pairs first, then each pid's set built in order in one go.
-  std::vector<std::pair<std::int32_t, Slot>> found;
+DockStore::PidSlots DockStore::windowSlotsOf(const std::vector<WindowInfo>& windows,
+                                             const std::vector<std::int32_t>& pids,
+                                             const SpaceMap& map,
+                                             const std::vector<Display>& displays) {
+  PidSlots found;
   found.reserve(windows.size());
   for (const WindowInfo& window : windows) {
     if (!window.isOnScreen && window.title.empty()) continue;
     const auto spaces = map.windowSpaces.find(window.id);
     if (spaces == map.windowSpaces.end() || spaces->second.empty()) continue;
-    if (!pids.count(window.pid)) continue;
+    if (!std::binary_search(pids.begin(), pids.end(), window.pid)) continue;
     std::optional<std::uint32_t> display;
     if (const auto owner = map.owners.find(spaces->second.front()); owner != map.owners.end())
       display = owner->second;
@@ -179,14 +304,8 @@ std::map<std::int32_t, SlotSet> DockStore::windowSlotsOf(const std::vector<Windo
     return SlotLess{}(a.second, b.second);
   };
   std::sort(found.begin(), found.end(), less);
-  std::map<std::int32_t, SlotSet> out;
-  for (const auto& [pid, slot] : found) {
-    if (out.empty() || std::prev(out.end())->first != pid)
-      out.emplace_hint(out.end(), pid, SlotSet{});
-    SlotSet& set = std::prev(out.end())->second;
-    set.emplace_hint(set.end(), slot);
-  }
-  return out;
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
 }
 
 std::string DockStore::regroupDescription(

@@ -5,9 +5,9 @@
 // `regroupingIDs` and apps new to the bar are placed afresh.
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 #include "dock/display.h"
 #include "flights/window_animator.h"
@@ -20,8 +20,6 @@
 
 namespace strandle {
 
-namespace {}  // namespace
-
 std::string bundleDisplayName(const std::string& path) {
   std::string name = platform::Platform::current().fileSystem().displayName(path);
   const std::string extension = FileURL::fromPath(path).pathExtension();
@@ -32,23 +30,64 @@ std::string bundleDisplayName(const std::string& path) {
   return name;
 }
 
-DockItem DockStore::runningItem(const platform::RunningApplicationRef& app, std::int32_t pid,
-                                const std::optional<std::string>& bundle,
-                                std::set<std::string>& usedIDs) {
-  DockItem item;
+namespace {
+
+// A set of ids for one build: views ordered by their hash, so that neither
+// a node per id is made nor the ids' long common prefixes compared in sorting.
+class IdSet {
+ public:
+  void reserve(std::size_t n) { entries_.reserve(n); }
+  void add(std::string_view id) { entries_.emplace_back(std::hash<std::string_view>{}(id), id); }
+  // Made ready for `holds` once every id is added.
+  void seal() {
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
+  }
+  bool holds(std::string_view id) const {
+    const std::size_t hash = std::hash<std::string_view>{}(id);
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), hash,
+                               [](const Entry& e, std::size_t h) { return e.first < h; });
+    for (; it != entries_.end() && it->first == hash; ++it)
+      if (it->second == id) return true;
+    return false;
+  }
+  // Each id once at least (in no particular order).
+  template <class F>
+  void forEach(F&& f) const {
+    for (const Entry& e : entries_) f(e.second);
+  }
+
+ private:
+  using Entry = std::pair<std::size_t, std::string_view>;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+void DockStore::runningItem(DockItem& item, const platform::RunningApplicationRef& app,
+                            std::int32_t pid, const std::optional<std::string>& bundle,
+                            std::vector<std::string_view>& usedIDs) {
   const auto pidID = [pid] { return "pid:" + std::to_string(pid); };
-  item.id = bundle ? *bundle : pidID();
-  if (!usedIDs.insert(item.id).second) item.id = pidID();
+  if (bundle)
+    item.id = *bundle;
+  else
+    item.id = pidID();
+  // A taken id falls back to the pid, which is not noted as taken.
+  const auto at = std::lower_bound(usedIDs.begin(), usedIDs.end(), std::string_view(item.id));
+  if (at != usedIDs.end() && *at == item.id)
+    item.id = pidID();
+  else
+    usedIDs.insert(at, item.id);
   item.url = app->bundleURL();
   if (auto name = app->localizedName())
-    item.name = *name;
+    item.name = std::move(*name);
   else
     item.name = item.url ? bundleDisplayName(*item.url) : item.id;
   item.isPinned = item.id == kFinder ||
                   std::find(pinnedIDs.begin(), pinnedIDs.end(), item.id) != pinnedIDs.end();
-  item.icon = icon(item.id, item.url, app);
+  item.icon = cachedIcon(item.id, item.url, app);
   item.app = app;
-  return item;
 }
 
 void DockStore::rebuildGroups() {
@@ -59,9 +98,10 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
   // The previous sections are read through views into the published values,
   // which stay as they are until step 8 publishes the new ones.
   // 1.
-  std::unordered_set<std::string_view> previousWindowIDs;
+  IdSet previousWindowIDs;
   for (const DisplayGroup& group : *windowAppGroups)
-    for (const DockItem& item : group.items) previousWindowIDs.insert(item.id);
+    for (const DockItem& item : group.items) previousWindowIDs.add(item.id);
+  previousWindowIDs.seal();
   // An app's slots at the last build, gathered only for an app that keeps them.
   const auto previousSlots = [this](const std::string& id) {
     SlotSet out;
@@ -70,92 +110,136 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
         if (item.id == id) out.insert(group.slot);
     return out;
   };
-  std::unordered_set<std::string_view> previousBackgroundIDs;
-  for (const DockItem& item : *backgroundItems) previousBackgroundIDs.insert(item.id);
+  IdSet previousBackgroundIDs;
+  previousBackgroundIDs.reserve(backgroundItems->size());
+  for (const DockItem& item : *backgroundItems) previousBackgroundIDs.add(item.id);
+  previousBackgroundIDs.seal();
   std::vector<std::uint32_t> connected;
   connected.reserve(displays.size());
   for (const Display& display : displays) connected.push_back(display.id);
-  const auto wasWindowApp = [&](const std::string& id) { return previousWindowIDs.count(id) != 0; };
+  const auto wasWindowApp = [&](std::string_view id) { return previousWindowIDs.holds(id); };
 
-  // 2. The running apps' tiles; `appSlots[i]` holds the slots of `windowApps[i]`.
-  std::set<std::string> usedIDs;
-  std::vector<DockItem> windowApps;
-  std::vector<DockItem> background;
-  std::vector<SlotSet> appSlots;
-  // The first running app of each bundle identifier, for the pinned tiles.
-  std::unordered_map<std::string, platform::RunningApplicationRef> byBundle;
+  // 2. The running apps' tiles, made in the room of the last build's (a
+  // build that runs inside this one finds none and makes its own).
+  // `windowApps` and `background` index `tiles`; the slots of `windowApps[k]`
+  // are `appSlots[slotStarts[k]]` up to `appSlots[slotStarts[k + 1]]`.
+  std::vector<DockItem> tiles = std::move(runningTiles_);
+  runningTiles_.clear();
+  tiles.resize(running.size());
+  std::vector<std::string_view> usedIDs;
+  usedIDs.reserve(running.size());
+  std::vector<std::size_t> windowApps;
+  std::vector<std::size_t> background;
+  std::vector<Slot> appSlots;
+  std::vector<std::size_t> slotStarts{0};
+  // The bundle identifiers, and the first running app of each (its index), for the pinned tiles.
+  std::vector<std::optional<std::string>> bundles(running.size());
+  std::vector<std::pair<std::string_view, std::size_t>> byBundle;
   windowApps.reserve(running.size());
   background.reserve(running.size());
-  appSlots.reserve(running.size());
+  appSlots.reserve(running.size() * 2);
+  slotStarts.reserve(running.size() + 1);
+  byBundle.reserve(running.size());
   for (std::size_t i = 0; i < running.size(); ++i) {
     const auto& app = running[i];
     // A pid the workspace gave is the app's for its life; a lost one is looked for again.
     const std::int32_t pid =
         i < runningPIDs.size() && runningPIDs[i] > 0 ? runningPIDs[i] : LostPIDs::pid(*app);
-    std::optional<std::string> bundle = app->bundleIdentifier();
-    DockItem item = runningItem(app, pid, bundle, usedIDs);
-    if (bundle) byBundle.try_emplace(std::move(*bundle), app);
+    bundles[i] = app->bundleIdentifier();
+    DockItem& item = tiles[i];
+    runningItem(item, app, pid, bundles[i], usedIDs);
+    if (bundles[i]) byBundle.emplace_back(*bundles[i], i);
     const bool wasWindow = wasWindowApp(item.id);
-    const bool kept = (wasWindow || previousBackgroundIDs.count(item.id)) &&
+    const bool kept = (wasWindow || previousBackgroundIDs.holds(item.id)) &&
                       !regroupingIDs.count(item.id) &&
                       (isPointerOnBar || animator_.phase(pid).has_value());
     const bool isWindowApp =
         kept ? wasWindow : pid > 0 && (windowPIDs.count(pid) != 0 || app->isHidden());
     if (!isWindowApp) {
-      background.push_back(std::move(item));
+      background.push_back(i);
       continue;
     }
     std::optional<SlotSet> keptSlots;
     if (kept && wasWindow) keptSlots = previousSlots(item.id);
-    appSlots.push_back(slots(pid, keptSlots, connected));
-    windowApps.push_back(std::move(item));
+    slots(pid, keptSlots, connected, appSlots);
+    slotStarts.push_back(appSlots.size());
+    windowApps.push_back(i);
   }
-  std::unordered_set<std::string_view> windowIDs;
-  for (const DockItem& item : windowApps) windowIDs.insert(item.id);
+  // The first app of each bundle identifier: sorted by identifier, then by index.
+  std::sort(byBundle.begin(), byBundle.end());
+  const auto firstOfBundle = [&](std::string_view bundle) -> platform::RunningApplicationRef {
+    const auto it = std::lower_bound(byBundle.begin(), byBundle.end(),
+                                     std::pair<std::string_view, std::size_t>(bundle, 0));
+    return it != byBundle.end() && it->first == bundle ? running[it->second] : nullptr;
+  };
+  IdSet windowIDs;
+  windowIDs.reserve(windowApps.size());
+  for (const std::size_t index : windowApps) windowIDs.add(tiles[index].id);
+  windowIDs.seal();
 
   // 3.
   std::erase_if(openedFromPinned, [&](const auto& entry) {
-    return wasWindowApp(entry.first) && !windowIDs.count(entry.first);
+    return wasWindowApp(entry.first) && !windowIDs.holds(entry.first);
   });
 
-  // 4. Indices into `windowApps`: apps opened from a pinned tile first.
+  // 4. Positions in `windowApps`: apps opened from a pinned tile first.
   std::vector<std::size_t> ordered;
+  ordered.reserve(windowApps.size());
   std::vector<bool> placed(windowApps.size(), false);
   for (const auto& [id, frame] : openedFromPinned) {
     const auto it = std::find_if(windowApps.begin(), windowApps.end(),
-                                 [&](const DockItem& item) { return item.id == id; });
+                                 [&](std::size_t index) { return tiles[index].id == id; });
     if (it == windowApps.end()) continue;
-    const auto index = static_cast<std::size_t>(it - windowApps.begin());
-    if (placed[index]) continue;
-    ordered.push_back(index);
-    placed[index] = true;
+    const auto position = static_cast<std::size_t>(it - windowApps.begin());
+    if (placed[position]) continue;
+    ordered.push_back(position);
+    placed[position] = true;
   }
-  for (std::size_t i = 0; i < windowApps.size(); ++i)
-    if (!placed[i]) ordered.push_back(i);
+  for (std::size_t k = 0; k < windowApps.size(); ++k)
+    if (!placed[k]) ordered.push_back(k);
 
   // 5.
   std::map<std::string, base::Rect> newFlyingIn;
   for (const auto& [id, frame] : openedFromPinned)
-    if (windowIDs.count(id) && !wasWindowApp(id)) newFlyingIn.emplace(id, frame);
+    if (windowIDs.holds(id) && !wasWindowApp(id)) newFlyingIn.emplace(id, frame);
   flyingIn.set(std::move(newFlyingIn));
 
   // 6.
-  std::unordered_set<std::string_view> backgroundIDs;
-  for (const DockItem& item : background) backgroundIDs.insert(item.id);
+  IdSet backgroundIDs;
+  backgroundIDs.reserve(background.size());
+  for (const std::size_t index : background) backgroundIDs.add(tiles[index].id);
+  backgroundIDs.seal();
   std::set<std::string> left;
-  for (const std::string_view id : previousWindowIDs)
-    if (!windowIDs.count(id) && backgroundIDs.count(id)) left.emplace(id);
+  previousWindowIDs.forEach([&](std::string_view id) {
+    if (!windowIDs.holds(id) && backgroundIDs.holds(id)) left.emplace(id);
+  });
   leftWindowApps.set(std::move(left));
 
-  // 7. Each slot's apps in `ordered` order, then the groups in slot order.
-  std::unordered_map<Slot, std::vector<std::size_t>> slotApps;
-  for (const std::size_t index : ordered)
-    for (const Slot& slot : appSlots[index]) slotApps[slot].push_back(index);
+  // 7. Each slot's apps in `ordered` order, then the groups in slot order:
+  // (slot, rank in `ordered`, position in `windowApps`) sorted by slot, then rank.
+  struct Placed {
+    Slot slot;
+    std::size_t rank = 0;
+    std::size_t position = 0;
+  };
+  std::vector<Placed> bySlot;
+  bySlot.reserve(appSlots.size());
+  for (std::size_t rank = 0; rank < ordered.size(); ++rank) {
+    const std::size_t k = ordered[rank];
+    for (std::size_t s = slotStarts[k]; s < slotStarts[k + 1]; ++s)
+      bySlot.push_back({appSlots[s], rank, k});
+  }
+  std::sort(bySlot.begin(), bySlot.end(), [](const Placed& a, const Placed& b) {
+    if (!(a.slot == b.slot)) return SlotLess{}(a.slot, b.slot);
+    return a.rank < b.rank;
+  });
   struct Planned {
     std::optional<std::uint32_t> display;
     Slot slot;
     bool isRing = false;
-    const std::vector<std::size_t>* apps = nullptr;
+    // The slot's run of `bySlot`.
+    std::size_t first = 0;
+    std::size_t last = 0;
   };
   std::vector<Planned> planned;
   std::vector<bool> grouped(windowApps.size(), false);
@@ -171,13 +255,20 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
     }
     for (const auto& space : slotSpaces) {
       const Slot slot{display, space};
-      const auto apps = slotApps.find(slot);
-      if (apps == slotApps.end()) continue;
-      for (const std::size_t index : apps->second) grouped[index] = true;
+      const auto run = std::equal_range(
+          bySlot.begin(), bySlot.end(), Placed{slot},
+          [](const Placed& a, const Placed& b) { return SlotLess{}(a.slot, b.slot); });
+      if (run.first == run.second) continue;
+      for (auto it = run.first; it != run.second; ++it) grouped[it->position] = true;
       planned.push_back({severalDisplays ? std::optional<std::uint32_t>(display) : std::nullopt,
-                         slot, space.has_value() && (!first || *space != *first), &apps->second});
+                         slot, space.has_value() && (!first || *space != *first),
+                         static_cast<std::size_t>(run.first - bySlot.begin()),
+                         static_cast<std::size_t>(run.second - bySlot.begin())});
     }
   }
+  const auto tileAt = [&](std::size_t at) -> const DockItem& {
+    return tiles[windowApps[bySlot[at].position]];
+  };
 
   // 8. The groups are copied out only when they differ from those published:
   // an equal result is neither stored nor told.
@@ -188,10 +279,10 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
       const DisplayGroup& group = current[g];
       const Planned& plan = planned[g];
       if (group.display != plan.display || !(group.slot == plan.slot) ||
-          group.isRing != plan.isRing || group.items.size() != plan.apps->size())
+          group.isRing != plan.isRing || group.items.size() != plan.last - plan.first)
         return false;
       for (std::size_t i = 0; i < group.items.size(); ++i)
-        if (!(group.items[i] == windowApps[(*plan.apps)[i]])) return false;
+        if (!(group.items[i] == tileAt(plan.first + i))) return false;
     }
     return true;
   };
@@ -203,49 +294,63 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
       group.display = plan.display;
       group.slot = plan.slot;
       group.isRing = plan.isRing;
-      group.items.reserve(plan.apps->size());
-      for (const std::size_t index : *plan.apps) group.items.push_back(windowApps[index]);
+      group.items.reserve(plan.last - plan.first);
+      for (std::size_t at = plan.first; at < plan.last; ++at) group.items.push_back(tileAt(at));
       groups.push_back(std::move(group));
     }
     windowAppGroups.set(std::move(groups));
   }
   groupedScreens = connected;
-  backgroundItems.set(std::move(background));
+  const bool sameBackground = std::equal(
+      backgroundItems->begin(), backgroundItems->end(), background.begin(), background.end(),
+      [&](const DockItem& item, std::size_t index) { return item == tiles[index]; });
+  if (!sameBackground) {
+    std::vector<DockItem> items;
+    items.reserve(background.size());
+    for (const std::size_t index : background) items.push_back(tiles[index]);
+    backgroundItems.set(std::move(items));
+  }
 
   // 9.
   std::vector<DockItem> pinned;
   std::vector<std::string> pinnedOrder{kFinder};
   for (const std::string& id : pinnedIDs)
     if (id != kFinder) pinnedOrder.push_back(id);
-  for (const std::string& id : pinnedOrder) {
-    const auto app = byBundle.find(id);
-    if (auto item = pinnedItem(id, app == byBundle.end() ? nullptr : app->second))
-      pinned.push_back(std::move(*item));
-  }
+  for (const std::string& id : pinnedOrder)
+    if (auto item = pinnedItem(id, firstOfBundle(id))) pinned.push_back(std::move(*item));
   pinnedItems.set(std::move(pinned));
 
   // 10.
-  std::unordered_set<std::string_view> current;
-  for (const DockItem& item : *pinnedItems) current.insert(item.id);
-  for (std::size_t i = 0; i < windowApps.size(); ++i)
-    if (grouped[i]) current.insert(windowApps[i].id);
-  for (const DockItem& item : *backgroundItems) current.insert(item.id);
-  std::erase_if(icons, [&](const auto& entry) { return !current.count(entry.first); });
+  IdSet current;
+  current.reserve(pinnedItems->size() + windowApps.size() + backgroundItems->size());
+  for (const DockItem& item : *pinnedItems) current.add(item.id);
+  for (std::size_t k = 0; k < windowApps.size(); ++k)
+    if (grouped[k]) current.add(tiles[windowApps[k]].id);
+  for (const DockItem& item : *backgroundItems) current.add(item.id);
+  current.seal();
+  std::erase_if(icons, [&](const auto& entry) { return !current.holds(entry.first); });
+  // Only the room is kept: no app or picture is held past the build.
+  for (DockItem& tile : tiles) {
+    tile.app.reset();
+    tile.icon.image = nullptr;
+  }
+  runningTiles_ = std::move(tiles);
 }
 
-SlotSet DockStore::slots(std::int32_t pid, const std::optional<SlotSet>& kept,
-                         const std::vector<std::uint32_t>& displays) const {
-  const auto valid = [&](const SlotSet& candidate) {
-    SlotSet out;
+void DockStore::slots(std::int32_t pid, const std::optional<SlotSet>& kept,
+                      const std::vector<std::uint32_t>& displays, std::vector<Slot>& out) const {
+  // The valid slots of `candidate` added in order; false when none is.
+  const auto addValid = [&](const SlotSet& candidate) {
+    const std::size_t before = out.size();
     for (const Slot& slot : candidate)
-      if (isValidSlot(slot, displays)) out.insert(out.end(), slot);  // in order: no search
-    return out;
+      if (isValidSlot(slot, displays)) out.push_back(slot);
+    return out.size() != before;
   };
-  if (kept)
-    if (SlotSet v = valid(*kept); !v.empty()) return v;
+  if (kept && addValid(*kept)) return;
   if (auto it = seenSlots.find(pid); it != seenSlots.end())
-    if (SlotSet v = valid(it->second); !v.empty()) return v;
-  return firstDesktopSlots(this->displays(pid, displays));
+    if (addValid(it->second)) return;
+  const SlotSet first = firstDesktopSlots(this->displays(pid, displays));
+  out.insert(out.end(), first.begin(), first.end());
 }
 
 bool DockStore::isValidSlot(const Slot& slot, const std::vector<std::uint32_t>& displays) const {

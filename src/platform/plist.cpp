@@ -46,7 +46,7 @@ std::optional<base::Date> PlistValue::date() const {
   return std::nullopt;
 }
 
-const PlistValue* PlistValue::find(const std::string& key) const {
+const PlistValue* PlistValue::find(std::string_view key) const {
   const PlistDict* d = dict();
   if (!d) return nullptr;
   auto it = d->find(key);

@@ -5,11 +5,17 @@
 // dictionaries of them. Coding to and from binary and XML property lists is
 // done with libplist, so Python's plistlib can read what we write.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -19,8 +25,69 @@ namespace platform {
 
 class PlistValue;
 using PlistArray = std::vector<PlistValue>;
-using PlistDict = std::map<std::string, PlistValue>;
 using PlistData = std::vector<std::uint8_t>;
+
+// A dictionary of property-list values with the interface of a map keyed
+// by string: its entries sit in one block sorted by key and are found by
+// binary search. A window list holds hundreds of small dictionaries per
+// read; a block costs one allocation where a tree costs one per key.
+// Iterates in key order, which the coders and the JSON writers rely on;
+// a key already held keeps its value on `emplace` and `insert`, as in a map.
+class PlistDict {
+ public:
+  using key_type = std::string;
+  using mapped_type = PlistValue;
+  using value_type = std::pair<std::string, PlistValue>;
+  using size_type = std::size_t;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  PlistDict() = default;
+  PlistDict(std::initializer_list<value_type> entries);
+
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  const_iterator cbegin() const { return entries_.begin(); }
+  const_iterator cend() const { return entries_.end(); }
+  bool empty() const { return entries_.empty(); }
+  size_type size() const { return entries_.size(); }
+  void clear() { entries_.clear(); }
+  void reserve(size_type n) { entries_.reserve(n); }
+
+  // The first entry whose key is not less than `key`.
+  iterator lower_bound(std::string_view key);
+  const_iterator lower_bound(std::string_view key) const;
+  iterator find(std::string_view key);
+  const_iterator find(std::string_view key) const;
+  size_type count(std::string_view key) const;
+  bool contains(std::string_view key) const;
+  // Throws std::out_of_range for a key it does not hold.
+  PlistValue& at(std::string_view key);
+  const PlistValue& at(std::string_view key) const;
+  // The value of `key`, added empty when missing.
+  PlistValue& operator[](std::string_view key);
+
+  // Adds the entry unless the key is held; the value is made only when added.
+  template <class... Args>
+  std::pair<iterator, bool> try_emplace(std::string key, Args&&... args);
+  template <class... Args>
+  std::pair<iterator, bool> emplace(std::string key, Args&&... args) {
+    return try_emplace(std::move(key), std::forward<Args>(args)...);
+  }
+  std::pair<iterator, bool> insert(value_type entry);
+  template <class V>
+  std::pair<iterator, bool> insert_or_assign(std::string key, V&& value);
+
+  size_type erase(std::string_view key);
+  iterator erase(const_iterator at) { return entries_.erase(at); }
+
+  friend bool operator==(const PlistDict& a, const PlistDict& b);
+
+ private:
+  std::vector<value_type> entries_;
+};
 
 class PlistValue {
  public:
@@ -65,13 +132,111 @@ class PlistValue {
   PlistDict* dict() { return std::get_if<PlistDict>(&v_); }
 
   // Dictionary member, if this is a dictionary holding `key`.
-  const PlistValue* find(const std::string& key) const;
+  const PlistValue* find(std::string_view key) const;
 
   friend bool operator==(const PlistValue& a, const PlistValue& b);
 
  private:
   Storage v_;
 };
+
+// --- PlistDict, now that its values are complete ---
+
+inline PlistDict::PlistDict(std::initializer_list<value_type> entries) {
+  entries_.reserve(entries.size());
+  for (const value_type& entry : entries) try_emplace(entry.first, entry.second);
+}
+
+inline PlistDict::iterator PlistDict::lower_bound(std::string_view key) {
+  return std::lower_bound(entries_.begin(), entries_.end(), key,
+                          [](const value_type& entry, std::string_view k) {
+                            return std::string_view(entry.first) < k;
+                          });
+}
+
+inline PlistDict::const_iterator PlistDict::lower_bound(std::string_view key) const {
+  return std::lower_bound(entries_.begin(), entries_.end(), key,
+                          [](const value_type& entry, std::string_view k) {
+                            return std::string_view(entry.first) < k;
+                          });
+}
+
+inline PlistDict::iterator PlistDict::find(std::string_view key) {
+  const iterator it = lower_bound(key);
+  return it != entries_.end() && it->first == key ? it : entries_.end();
+}
+
+inline PlistDict::const_iterator PlistDict::find(std::string_view key) const {
+  const const_iterator it = lower_bound(key);
+  return it != entries_.end() && it->first == key ? it : entries_.end();
+}
+
+inline PlistDict::size_type PlistDict::count(std::string_view key) const {
+  return find(key) != end() ? 1 : 0;
+}
+
+inline bool PlistDict::contains(std::string_view key) const {
+  return find(key) != end();
+}
+
+inline PlistValue& PlistDict::at(std::string_view key) {
+  const iterator it = find(key);
+  if (it == entries_.end()) throw std::out_of_range("PlistDict::at");
+  return it->second;
+}
+
+inline const PlistValue& PlistDict::at(std::string_view key) const {
+  const const_iterator it = find(key);
+  if (it == entries_.end()) throw std::out_of_range("PlistDict::at");
+  return it->second;
+}
+
+inline PlistValue& PlistDict::operator[](std::string_view key) {
+  iterator it = lower_bound(key);
+  if (it == entries_.end() || it->first != key)
+    it = entries_.emplace(it, std::string(key), PlistValue());
+  return it->second;
+}
+
+template <class... Args>
+std::pair<PlistDict::iterator, bool> PlistDict::try_emplace(std::string key, Args&&... args) {
+  // Entries mostly come in key order (a decoded list, a built one): no search then.
+  if (entries_.empty() || entries_.back().first < key) {
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
+                          std::forward_as_tuple(std::forward<Args>(args)...));
+    return {std::prev(entries_.end()), true};
+  }
+  const iterator it = lower_bound(key);
+  if (it != entries_.end() && it->first == key) return {it, false};
+  return {entries_.emplace(it, std::piecewise_construct, std::forward_as_tuple(std::move(key)),
+                           std::forward_as_tuple(std::forward<Args>(args)...)),
+          true};
+}
+
+inline std::pair<PlistDict::iterator, bool> PlistDict::insert(value_type entry) {
+  return try_emplace(std::move(entry.first), std::move(entry.second));
+}
+
+template <class V>
+std::pair<PlistDict::iterator, bool> PlistDict::insert_or_assign(std::string key, V&& value) {
+  const iterator it = lower_bound(key);
+  if (it != entries_.end() && it->first == key) {
+    it->second = std::forward<V>(value);
+    return {it, false};
+  }
+  return {entries_.emplace(it, std::move(key), std::forward<V>(value)), true};
+}
+
+inline PlistDict::size_type PlistDict::erase(std::string_view key) {
+  const const_iterator it = find(key);
+  if (it == entries_.cend()) return 0;
+  entries_.erase(it);
+  return 1;
+}
+
+inline bool operator==(const PlistDict& a, const PlistDict& b) {
+  return a.entries_ == b.entries_;
+}
 
 enum class PlistFormat { binary, xml };
 

@@ -10,10 +10,14 @@
 namespace platform {
 
 PlistValue rectDictionary(const base::Rect& rect) {
-  return PlistValue(PlistDict{{"X", rect.origin.x},
-                              {"Y", rect.origin.y},
-                              {"Width", rect.size.width},
-                              {"Height", rect.size.height}});
+  PlistDict members;
+  members.reserve(4);
+  // In key order: each goes at the end.
+  members.emplace("Height", rect.size.height);
+  members.emplace("Width", rect.size.width);
+  members.emplace("X", rect.origin.x);
+  members.emplace("Y", rect.origin.y);
+  return PlistValue(std::move(members));
 }
 
 std::optional<base::Rect> rectFromDictionary(const PlistValue& value) {

@@ -22,15 +22,19 @@ constexpr std::uint64_t kHotKeyFlags = 0x840000;  // control + function
 
 platform::PlistDict entry(std::uint32_t number, int layer, std::int32_t pid,
                           const std::string& owner, double alpha, const base::Rect& bounds,
-                          bool onScreen, const std::optional<std::string>& name) {
-  platform::PlistDict d{{platform::windowkey::kNumber, static_cast<std::int64_t>(number)},
-                        {platform::windowkey::kLayer, layer},
-                        {platform::windowkey::kOwnerPID, pid},
-                        {platform::windowkey::kOwnerName, owner},
-                        {platform::windowkey::kAlpha, alpha},
-                        {platform::windowkey::kBounds, platform::rectDictionary(bounds)}};
-  if (onScreen) d[platform::windowkey::kIsOnscreen] = true;
-  if (name) d[platform::windowkey::kName] = *name;
+                          bool onScreen, std::optional<std::string> name) {
+  namespace key = platform::windowkey;
+  // Made in key order, so each member goes at the end of the block.
+  platform::PlistDict d;
+  d.reserve(8);
+  d.emplace(key::kAlpha, alpha);
+  d.emplace(key::kBounds, platform::rectDictionary(bounds));
+  if (onScreen) d.emplace(key::kIsOnscreen, true);
+  d.emplace(key::kLayer, layer);
+  if (name) d.emplace(key::kName, std::move(*name));
+  d.emplace(key::kNumber, static_cast<std::int64_t>(number));
+  d.emplace(key::kOwnerName, owner);
+  d.emplace(key::kOwnerPID, pid);
   return d;
 }
 
@@ -135,10 +139,12 @@ std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t 
 
 std::optional<platform::PlistArray> SimWindowServer::copyWindowInfo(std::uint32_t options,
                                                                     platform::CGWindowID) {
+  std::vector<Listed> rows = listWindows(options, true);
   platform::PlistArray out;
-  for (const Listed& r : listWindows(options, true))
-    out.emplace_back(
-        entry(r.number, r.level, r.pid, *r.owner, r.alpha, r.bounds, r.onScreen, r.name));
+  out.reserve(rows.size());
+  for (Listed& r : rows)
+    out.emplace_back(entry(r.number, r.level, r.pid, *r.owner, r.alpha, r.bounds, r.onScreen,
+                           std::move(r.name)));
   return out;
 }
 

@@ -2,7 +2,9 @@
 // list. Screen frames are NSScreen frames (y up); window bounds are the
 // window server's (y down).
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "dock/display.h"
 #include "platform/platform.h"
@@ -40,18 +42,41 @@ std::set<std::string> WindowPresence::fullScreenDisplayIdentifiers(
   return out;
 }
 
+namespace {
+
+// Sorts `items` and keeps each once.
+template <class T>
+void sortUnique(std::vector<T>& items) {
+  std::sort(items.begin(), items.end());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
+}
+
+bool holds(const std::vector<std::int32_t>& sortedPids, std::int32_t pid) {
+  return std::binary_search(sortedPids.begin(), sortedPids.end(), pid);
+}
+
+}  // namespace
+
 WindowPresence::Presence WindowPresence::fullScreenState(
     const std::vector<WindowInfo>& windows, const std::set<std::int32_t>& pids,
     const std::set<std::uint32_t>& spaceWindows) {
   const std::vector<platform::Screen> screens = platform::Platform::current().screens().screens();
   const std::set<std::string> identifiers = fullScreenDisplayIdentifiers();
-  return fullScreenState(
-      windows, pids, [&spaceWindows](std::uint32_t id) { return spaceWindows.count(id) != 0; },
-      screens, Display::all(), identifiers);
+  PresenceLists lists = presenceLists(
+      windows, std::vector<std::int32_t>(pids.begin(), pids.end()),
+      [&spaceWindows](std::uint32_t id) { return spaceWindows.count(id) != 0; }, screens,
+      Display::all(), identifiers);
+  Presence out;
+  out.pids.insert(lists.pids.begin(), lists.pids.end());
+  for (const auto& [pid, display] : lists.onScreenDisplays)
+    out.onScreenDisplays[pid].insert(display);
+  for (const auto& [pid, display] : lists.otherDisplays) out.otherDisplays[pid].insert(display);
+  out.fullScreen = std::move(lists.fullScreen);
+  return out;
 }
 
-WindowPresence::Presence WindowPresence::fullScreenState(
-    const std::vector<WindowInfo>& windows, const std::set<std::int32_t>& pids,
+WindowPresence::PresenceLists WindowPresence::presenceLists(
+    const std::vector<WindowInfo>& windows, const std::vector<std::int32_t>& pids,
     const std::function<bool(std::uint32_t)>& isSpaceWindow,
     const std::vector<platform::Screen>& screens, const std::vector<Display>& displays,
     const std::set<std::string>& identifiers) {
@@ -64,7 +89,7 @@ WindowPresence::Presence WindowPresence::fullScreenState(
     serverFrames.push_back(base::flipped(screen.frame, mainHeight));
 
   // 3.
-  Presence out;
+  PresenceLists out;
   const bool shared = identifiers.count("Main") != 0;
   for (const platform::Screen& screen : screens) {
     const std::uint32_t display = displayID(screen);
@@ -82,17 +107,20 @@ WindowPresence::Presence WindowPresence::fullScreenState(
       if (f == frame) return true;
     return false;
   };
+  out.pids.reserve(windows.size());
+  out.onScreenDisplays.reserve(windows.size());
+  out.otherDisplays.reserve(windows.size());
   for (const WindowInfo& window : windows) {
     if (!window.isOnScreen && window.title.empty() && !isSpaceWindow(window.id)) continue;
-    out.pids.insert(window.pid);
-    const bool asked = pids.count(window.pid) != 0;
+    out.pids.push_back(window.pid);
+    const bool asked = holds(pids, window.pid);
     if (asked && !displays.empty()) {
       if (const auto display = Display::best(window.bounds, displays)) {
         if (!window.isOnScreen) {
-          out.otherDisplays[window.pid].insert(*display);
+          out.otherDisplays.emplace_back(window.pid, *display);
           continue;
         }
-        out.onScreenDisplays[window.pid].insert(*display);
+        out.onScreenDisplays.emplace_back(window.pid, *display);
       }
     }
     if (!window.isOnScreen || !asked) continue;
@@ -102,22 +130,36 @@ WindowPresence::Presence WindowPresence::fullScreenState(
       break;
     }
   }
+  sortUnique(out.pids);
+  sortUnique(out.onScreenDisplays);
+  sortUnique(out.otherDisplays);
   return out;
 }
 
 std::map<std::int32_t, std::uint32_t> WindowPresence::displaysOfApps(
     const std::vector<WindowInfo>& onScreen, const std::set<std::int32_t>& pids) {
-  return displaysOfApps(onScreen, pids, Display::all());
+  const PidDisplays found =
+      displaysOfApps(onScreen, std::vector<std::int32_t>(pids.begin(), pids.end()), Display::all());
+  return std::map<std::int32_t, std::uint32_t>(found.begin(), found.end());
 }
 
-std::map<std::int32_t, std::uint32_t> WindowPresence::displaysOfApps(
-    const std::vector<WindowInfo>& onScreen, const std::set<std::int32_t>& pids,
-    const std::vector<Display>& displays) {
-  std::map<std::int32_t, std::uint32_t> out;
+WindowPresence::PidDisplays WindowPresence::displaysOfApps(const std::vector<WindowInfo>& onScreen,
+                                                           const std::vector<std::int32_t>& pids,
+                                                           const std::vector<Display>& displays) {
+  // An app counts once, for its front-most window that lies on a display.
+  std::vector<bool> placed(pids.size(), false);
+  PidDisplays out;
   for (const WindowInfo& window : onScreen) {
-    if (!pids.count(window.pid) || out.count(window.pid)) continue;
-    if (const auto display = Display::best(window.bounds, displays)) out[window.pid] = *display;
+    const auto it = std::lower_bound(pids.begin(), pids.end(), window.pid);
+    if (it == pids.end() || *it != window.pid) continue;
+    const auto index = static_cast<std::size_t>(it - pids.begin());
+    if (placed[index]) continue;
+    if (const auto display = Display::best(window.bounds, displays)) {
+      out.emplace_back(window.pid, *display);
+      placed[index] = true;
+    }
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 

@@ -194,12 +194,10 @@ std::optional<SpaceMap> mapOf(const platform::PlistValue& description,
   std::vector<std::uint64_t> ordered(memberships.size());
   std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
   for (const auto& [at, space] : memberships) ordered[next[at]++] = space;
-  map.windowSpaces.reserve(listed);
+  map.windowSpaces.reserve(listed, ordered.size());
   for (std::size_t i = 0; i < wantedIds.size(); ++i)
     if (starts[i + 1] != starts[i])
-      map.windowSpaces.append(
-          wantedIds[i],
-          std::vector<std::uint64_t>(ordered.begin() + starts[i], ordered.begin() + starts[i + 1]));
+      map.windowSpaces.append(wantedIds[i], ordered.data() + starts[i], starts[i + 1] - starts[i]);
   return map;
 }
 

@@ -29,14 +29,61 @@ struct Slot {
   friend bool operator==(const Slot&, const Slot&) = default;
 };
 
+// The Spaces one window lies on, in the order found: a view into the block
+// of the `WindowSpaces` that holds it, valid as long as that value is.
+class SpaceList {
+ public:
+  using value_type = std::uint64_t;
+  using const_iterator = const std::uint64_t*;
+  using iterator = const_iterator;
+
+  SpaceList() = default;
+  SpaceList(const std::uint64_t* first, std::size_t size) : first_(first), size_(size) {}
+
+  const_iterator begin() const { return first_; }
+  const_iterator end() const { return first_ + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::uint64_t front() const { return *first_; }
+  std::uint64_t operator[](std::size_t i) const { return first_[i]; }
+
+  friend bool operator==(const SpaceList& a, const SpaceList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const SpaceList& a, const std::vector<std::uint64_t>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  const std::uint64_t* first_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // Window number → the Spaces it lies on, in the order found. The windows
-// sit in ascending order in one block and are found by binary search: a
-// map read on every tick costs no node per window.
+// sit in ascending order in one block and are found by binary search, and
+// their Spaces one after another in a second block: a map read on every
+// tick costs no node and no allocation per window.
 class WindowSpaces {
  public:
-  using value_type = std::pair<std::uint32_t, std::vector<std::uint64_t>>;
+  using value_type = std::pair<std::uint32_t, SpaceList>;
   using const_iterator = std::vector<value_type>::const_iterator;
   using iterator = const_iterator;
+
+  WindowSpaces() = default;
+  WindowSpaces(const WindowSpaces& other) : entries_(other.entries_), spaces_(other.spaces_) {
+    aim();
+  }
+  WindowSpaces& operator=(const WindowSpaces& other) {
+    if (this != &other) {
+      entries_ = other.entries_;
+      spaces_ = other.spaces_;
+      aim();
+    }
+    return *this;
+  }
+  // A moved block keeps its place, and so do the views into it.
+  WindowSpaces(WindowSpaces&&) noexcept = default;
+  WindowSpaces& operator=(WindowSpaces&&) noexcept = default;
 
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
@@ -50,21 +97,42 @@ class WindowSpaces {
   }
   std::size_t count(std::uint32_t window) const { return find(window) != end() ? 1 : 0; }
   // Throws std::out_of_range for a window it does not hold.
-  const std::vector<std::uint64_t>& at(std::uint32_t window) const {
+  const SpaceList& at(std::uint32_t window) const {
     const auto it = find(window);
     if (it == end()) throw std::out_of_range("WindowSpaces::at");
     return it->second;
   }
-  void reserve(std::size_t n) { entries_.reserve(n); }
-  // Adds a window above every window held.
-  void append(std::uint32_t window, std::vector<std::uint64_t> spaces) {
-    entries_.emplace_back(window, std::move(spaces));
+  // Room for `windows` windows lying on `spaces` Spaces in all.
+  void reserve(std::size_t windows, std::size_t spaces) {
+    entries_.reserve(windows);
+    spaces_.reserve(spaces);
+  }
+  // Adds a window above every window held, lying on the `count` Spaces at `first`.
+  void append(std::uint32_t window, const std::uint64_t* first, std::size_t count) {
+    const bool moves = spaces_.size() + count > spaces_.capacity();
+    spaces_.insert(spaces_.end(), first, first + count);
+    entries_.emplace_back(window, SpaceList(spaces_.data() + spaces_.size() - count, count));
+    if (moves) aim();
   }
 
-  friend bool operator==(const WindowSpaces&, const WindowSpaces&) = default;
+  friend bool operator==(const WindowSpaces& a, const WindowSpaces& b) {
+    return a.entries_ == b.entries_;
+  }
 
  private:
+  // Points each window's view at its run of this value's block: the runs
+  // lie in window order, one after another.
+  void aim() {
+    std::size_t at = 0;
+    for (value_type& entry : entries_) {
+      const std::size_t count = entry.second.size();
+      entry.second = SpaceList(spaces_.data() + at, count);
+      at += count;
+    }
+  }
+
   std::vector<value_type> entries_;
+  std::vector<std::uint64_t> spaces_;
 };
 
 struct SpaceMap {

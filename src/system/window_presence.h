@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/geometry.h"
@@ -117,15 +118,26 @@ struct WindowPresence {
   static Presence fullScreenState(const std::vector<WindowInfo>& windows,
                                   const std::set<std::int32_t>& pids,
                                   const std::set<std::uint32_t>& spaceWindows);
+  // (pid, display) pairs in ascending order, each once: the displays of
+  // many apps without a set per app.
+  using PidDisplays = std::vector<std::pair<std::int32_t, std::uint32_t>>;
+  // The same as `Presence` in sorted lists.
+  struct PresenceLists {
+    std::vector<std::int32_t> pids;
+    PidDisplays onScreenDisplays;
+    PidDisplays otherDisplays;
+    FullScreenState fullScreen;
+  };
   // The same from what the caller read already this tick: the screens, the
   // displays (`Display::all` of those screens) and the display identifiers
-  // whose current Space is full screen; `isSpaceWindow` stands for the set.
-  static Presence fullScreenState(const std::vector<WindowInfo>& windows,
-                                  const std::set<std::int32_t>& pids,
-                                  const std::function<bool(std::uint32_t)>& isSpaceWindow,
-                                  const std::vector<platform::Screen>& screens,
-                                  const std::vector<Display>& displays,
-                                  const std::set<std::string>& fullScreenIdentifiers);
+  // whose current Space is full screen; `pids` is sorted, and
+  // `isSpaceWindow` stands for the set.
+  static PresenceLists presenceLists(const std::vector<WindowInfo>& windows,
+                                     const std::vector<std::int32_t>& pids,
+                                     const std::function<bool(std::uint32_t)>& isSpaceWindow,
+                                     const std::vector<platform::Screen>& screens,
+                                     const std::vector<Display>& displays,
+                                     const std::set<std::string>& fullScreenIdentifiers);
   // The display identifiers (UUID or "Main") whose current Space is full screen.
   static std::set<std::string> fullScreenDisplayIdentifiers();
   // The same from a description `CGSCopyManagedDisplaySpaces` gave.
@@ -134,10 +146,10 @@ struct WindowPresence {
   // pid → display of its front-most window that lies on a display.
   static std::map<std::int32_t, std::uint32_t> displaysOfApps(
       const std::vector<WindowInfo>& onScreen, const std::set<std::int32_t>& pids);
-  // The same on displays read already.
-  static std::map<std::int32_t, std::uint32_t> displaysOfApps(
-      const std::vector<WindowInfo>& onScreen, const std::set<std::int32_t>& pids,
-      const std::vector<Display>& displays);
+  // The same on displays read already, for sorted `pids`, as pairs in pid order.
+  static PidDisplays displaysOfApps(const std::vector<WindowInfo>& onScreen,
+                                    const std::vector<std::int32_t>& pids,
+                                    const std::vector<Display>& displays);
   // Within 1 point in minimum x, minimum y, width and height.
   static bool framesMatch(const base::Rect& a, const base::Rect& b);
 };

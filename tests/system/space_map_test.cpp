@@ -3,6 +3,7 @@
 
 #include "system/space_map.h"
 
+#include <memory>
 #include <unordered_set>
 
 #include "platform/private_functions.h"
@@ -158,6 +159,29 @@ TEST_F(SpaceMapTest, AWindowOnAFullScreenSpaceAndItsTileIsListedOnce) {
   EXPECT_EQ(map->space(50, std::nullopt), 1u);
   EXPECT_EQ(map->space(52, 1), 10u);
   EXPECT_EQ(map->space(77, 1), std::nullopt);
+}
+
+TEST(WindowSpacesTest, CopiesAndAGrowingBlockKeepEachWindowsSpaces) {
+  const std::uint64_t runs[] = {1, 10, 2, 3, 4};
+  WindowSpaces grown;  // no room reserved: the block moves as it grows
+  grown.append(5, runs, 2);
+  grown.append(7, runs + 2, 1);
+  grown.append(9, runs + 3, 2);
+  auto original = std::make_unique<WindowSpaces>(grown);
+  WindowSpaces assigned;
+  assigned = *original;
+  const WindowSpaces copied(*original);
+  const WindowSpaces moved(std::move(*original));
+  original.reset();
+  grown = WindowSpaces();
+  const WindowSpaces* const all[] = {&assigned, &copied, &moved};
+  for (const WindowSpaces* spaces : all) {
+    EXPECT_EQ(spaces->at(5), (std::vector<std::uint64_t>{1, 10}));
+    EXPECT_EQ(spaces->at(7), std::vector<std::uint64_t>{2});
+    EXPECT_EQ(spaces->at(9), (std::vector<std::uint64_t>{3, 4}));
+    EXPECT_EQ(spaces->count(6), 0u);
+  }
+  EXPECT_EQ(assigned, copied);
 }
 
 TEST_F(SpaceMapTest, AWindowOnTwoSpacesGoesUnderTheFirstDesktopEvenWhenNotOnIt) {
