@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -57,7 +58,10 @@ void addOwnLook(LookHash& h, const LayerDelegate* d, int kind) {
 // A layer and its sublayers at their presentation values.
 std::uint64_t layerKey(const Layer& layer, double now) {
   LookHash h;
-  h.add(layer.presentation(now));
+  if (layer.hasAnimations())
+    h.add(layer.presentation(now));
+  else
+    h.add(layer.model());
   h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(layer.delegate()));
   h.add(static_cast<std::uint64_t>(layer.sublayers().size()));
   for (const auto& sub : layer.sublayers()) h.add(layerKey(*sub, now));
@@ -99,40 +103,107 @@ struct BackingStore::Host {
   cairo_matrix_t toDevice;  // the matrix its body draws under
 };
 
+// What a walk writes, kept between draws so that a walk allocates nothing.
+struct BackingStore::WalkScratch {
+  struct Fresh {
+    Tree::Entry entry;
+    std::size_t at;  // its place in the walked tree's entries
+  };
+  // The walked tree's entries in order: runs kept from the tree before
+  // (`from` there, `count` long) and entries walked again (`from` in fresh).
+  struct Piece {
+    std::size_t from;
+    std::uint32_t count;
+    bool fresh;
+  };
+  std::vector<Fresh> fresh;
+  std::vector<Piece> pieces;
+};
+
 namespace {
 
 using Tree = BackingStore::Tree;
+using WalkScratch = BackingStore::WalkScratch;
 
 // Walks a tree in preorder, recording each node's look and drawn area and
 // comparing them with the walk before (entries at the same place); where a
 // node's own look differs, the old and new areas of its subtree are
-// damaged (in hosting space, through its ancestors' effects).
+// damaged (in hosting space, through its ancestors' effects). Subtrees no
+// pass changed keep their entries: when they stand where they stood, the
+// tree before is taken over and only the entries walked again are written
+// (a hover or a badge writes a tile's entries, not the bar's).
 class Walker {
  public:
-  Walker(const RenderContext& rc, const Tree* before, Tree& after, std::vector<base::Rect>& damage)
-      : rc_(rc), before_(before), after_(after), damage_(damage) {}
+  Walker(const RenderContext& rc, Tree* before, Tree& after, std::vector<base::Rect>& damage,
+         WalkScratch& scratch)
+      : rc_(rc), before_(before), after_(after), damage_(damage), s_(scratch) {
+    s_.fresh.clear();
+    s_.pieces.clear();
+  }
 
   std::size_t walked = 0, kept = 0;
 
   void walkRoots(const std::vector<const Node*>& roots) {
     const std::uint64_t key = LookHash().add(static_cast<std::uint64_t>(roots.size())).value();
-    after_.entries.push_back({key, base::Rect::null()});
     const bool same = before_ && !before_->entries.empty() && before_->entries[0].key == key;
+    const std::size_t top = push({key, base::Rect::null()});
     std::size_t was = same ? 1 : kNone;
     base::Rect area = base::Rect::null();
     for (const Node* r : roots) {
       area = area.unionWith(walk(*r, was));
       if (was != kNone) was += before_->entries[was].size;
     }
-    after_.entries[0].size = static_cast<std::uint32_t>(after_.entries.size());
-    after_.entries[0].area = area;
+    s_.fresh[top].entry.size = static_cast<std::uint32_t>(pos_);
+    s_.fresh[top].entry.area = area;
     if (before_ && !same)
       damage_.push_back(
           area.unionWith(before_->entries.empty() ? base::Rect::null() : before_->entries[0].area));
+    finish();
   }
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // An entry walked again.
+  std::size_t push(const Tree::Entry& e) {
+    s_.fresh.push_back({e, pos_});
+    s_.pieces.push_back({s_.fresh.size() - 1, 1, true});
+    ++pos_;
+    return s_.fresh.size() - 1;
+  }
+  // A kept subtree's entries, from `was` before.
+  void keep(std::size_t was, std::uint32_t count) {
+    if (was != pos_) aligned_ = false;
+    WalkScratch::Piece* last = s_.pieces.empty() ? nullptr : &s_.pieces.back();
+    if (last && !last->fresh && last->from + last->count == was)
+      last->count += count;
+    else
+      s_.pieces.push_back({was, count, false});
+    pos_ += count;
+  }
+  // Lays the entries out. Where every kept run stands where it stood and
+  // the tree has as many entries as before, the entries walked again fill
+  // exactly the places of those the walk did not keep: they are written
+  // over the tree before. Else it is put together run by run.
+  void finish() {
+    std::vector<Tree::Entry>& out = after_.entries;
+    if (aligned_ && before_ && pos_ == before_->entries.size()) {
+      out = std::move(before_->entries);
+      before_->entries.clear();
+      for (const WalkScratch::Fresh& f : s_.fresh) out[f.at] = f.entry;
+      return;
+    }
+    out.clear();
+    out.reserve(pos_);
+    for (const WalkScratch::Piece& p : s_.pieces) {
+      if (p.fresh) {
+        out.push_back(s_.fresh[p.from].entry);
+        continue;
+      }
+      const auto from = before_->entries.begin() + static_cast<std::ptrdiff_t>(p.from);
+      out.insert(out.end(), from, from + p.count);
+    }
+  }
 
   std::uint64_t ownKey(const Node& n) {
     LookHash h;
@@ -183,15 +254,15 @@ class Walker {
   base::Rect walk(const Node& n, std::size_t was) {
     if (unchanged(n, was)) {
       // Its entries, areas and culling stamps stand as they are.
-      const auto from = before_->entries.begin() + static_cast<std::ptrdiff_t>(was);
-      after_.entries.insert(after_.entries.end(), from, from + from->size);
-      kept += from->size;
-      return from->area;
+      const Tree::Entry& from = before_->entries[was];
+      keep(was, from.size);
+      kept += from.size;
+      return from.area;
     }
     ++walked;
-    const std::size_t at = after_.entries.size();
+    const std::size_t begin = pos_;
     const std::uint64_t key = ownKey(n);
-    after_.entries.push_back({key, base::Rect::null(), n.serial});
+    const std::size_t at = push({key, base::Rect::null(), n.serial});
     bool same = was != kNone && before_->entries[was].key == key;
     const std::size_t movingBefore = after_.moving.size();
     base::Rect inner = base::Rect::null();
@@ -203,7 +274,8 @@ class Walker {
       inner = inner.unionWith(walk(c, childWas));
       if (childWas != kNone) childWas += before_->entries[childWas].size;
     }
-    after_.entries[at].still = still_;
+    Tree::Entry& entry = s_.fresh[at].entry;
+    entry.still = still_;
     if (same && n.element->keepsSubtree() && before_->entries[was].still != still_) same = false;
     still_ = outerStill && still_;
     if (n.element->movingLayer()) {
@@ -211,15 +283,15 @@ class Walker {
       after_.moving.push_back({stack_, layerKey(*layer, rc_.now), presentedArea(*layer, rc_.now)});
     }
     stack_.pop_back();
-    after_.entries[at].moving = after_.moving.size() != movingBefore;
+    entry.moving = after_.moving.size() != movingBefore;
     base::Rect area = base::Rect::null();
     // What a node draws lies in its frame (with a margin for strokes and
     // smoothing), but for a moving layer's.
     if (!n.element->isHidden())
       area = (n.element->movingLayer() ? base::Rect::null() : rc_.frameOf(n).insetBy(-3, -3))
                  .unionWith(n.element->mapDrawnArea(n, rc_, inner));
-    after_.entries[at].size = static_cast<std::uint32_t>(after_.entries.size() - at);
-    after_.entries[at].area = area;
+    entry.size = static_cast<std::uint32_t>(pos_ - begin);
+    entry.area = area;
     n.drawnArea = area;
     n.drawnStamp = after_.stamp;
     if (was != kNone && !same)
@@ -228,9 +300,12 @@ class Walker {
   }
 
   const RenderContext& rc_;
-  const Tree* before_;
+  Tree* before_;
   Tree& after_;
   std::vector<base::Rect>& damage_;
+  WalkScratch& s_;
+  std::size_t pos_ = 0;  // where the next entry goes
+  bool aligned_ = true;  // every kept run so far stands where it stood
   std::vector<const Node*> stack_;
   std::string scratch_;
   bool still_ = true;
@@ -287,27 +362,24 @@ class LayerCollector {
       look.delegate = delegate;
       look.ownLook = ownLookOf(delegate);
       look.hosting = dynamic_cast<const HostingView*>(delegate);
+      look.taken = false;
       changed = true;
     }
-    const LayerState s = layer.presentation(now_);
-    LookHash h;
-    h.add(s);
-    h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(delegate));
-    h.add(static_cast<std::uint64_t>(layer.sublayers().size()));
-    addOwnLook(h, delegate, look.ownLook);
-    if (look.key != h.value()) changed = true;
-    look.key = h.value();
+    // A view that draws itself may change without its layer.
+    if (!look.taken || look.revision != layer.revision() || look.ownLook != kPlain) take(look);
     all = LookHash().add(all).add(look.key).value();
-    if (s.hidden || s.opacity <= 0) return;
-    cairo_matrix_translate(&m, s.position.x, s.position.y);
-    const Transform& t = s.transform;
+    if (!look.shown) return;
+    const auto& subs = layer.sublayers();
+    if (!look.hosting && subs.empty()) return;
+    cairo_matrix_translate(&m, look.position.x, look.position.y);
+    const Transform& t = look.transform;
     cairo_matrix_translate(&m, t.translateX, t.translateY);
     cairo_matrix_rotate(&m, t.rotation);
     cairo_matrix_scale(&m, t.scaleX == 0 ? 1e-9 : t.scaleX, t.scaleY == 0 ? 1e-9 : t.scaleY);
-    const base::Rect b = s.bounds;
-    cairo_matrix_translate(&m, -(b.minX() + s.anchorPoint.x * b.width()),
-                           -(b.minY() + s.anchorPoint.y * b.height()));
-    if (layer.isGeometryFlipped()) {
+    const base::Rect b = look.bounds;
+    cairo_matrix_translate(&m, -(b.minX() + look.anchorPoint.x * b.width()),
+                           -(b.minY() + look.anchorPoint.y * b.height()));
+    if (look.flipped) {
       cairo_matrix_translate(&m, 0, 2 * b.minY() + b.height());
       cairo_matrix_scale(&m, 1, -1);
     }
@@ -319,12 +391,36 @@ class LayerCollector {
         drawnBefore = index > depth;
       }
     }
+    plain = plain && look.plain;
+    for (const auto& sub : subs) visit(*sub, m, depth + 1, plain);
+  }
+
+  // Takes the layer's look at its presentation values.
+  void take(BackingStore::LayerLook& look) {
+    const Layer& layer = *look.layer;
+    std::optional<LayerState> animated;
+    if (layer.hasAnimations()) animated = layer.presentation(now_);
+    const LayerState& s = animated ? *animated : layer.model();
+    LookHash h;
+    h.add(s);
+    h.add(layer.isGeometryFlipped()).add(static_cast<const void*>(look.delegate));
+    h.add(static_cast<std::uint64_t>(layer.sublayers().size()));
+    addOwnLook(h, look.delegate, look.ownLook);
+    if (look.key != h.value()) changed = true;
+    look.key = h.value();
+    look.taken = !animated;
+    look.revision = layer.revision();
+    look.shown = !s.hidden && s.opacity > 0;
     // As drawLayerTree composites a layer: plainly, or as a group.
-    plain = plain && s.opacity >= 1 && s.shadow.opacity <= 0 &&
-            std::none_of(s.filters.begin(), s.filters.end(), [](const Filter& f) {
-              return f.type == "gaussianBlur" && f.inputRadius > 0;
-            });
-    for (const auto& sub : layer.sublayers()) visit(*sub, m, depth + 1, plain);
+    look.plain = s.opacity >= 1 && s.shadow.opacity <= 0 &&
+                 std::none_of(s.filters.begin(), s.filters.end(), [](const Filter& f) {
+                   return f.type == "gaussianBlur" && f.inputRadius > 0;
+                 });
+    look.position = s.position;
+    look.anchorPoint = s.anchorPoint;
+    look.bounds = s.bounds;
+    look.transform = s.transform;
+    look.flipped = layer.isGeometryFlipped();
   }
 
   std::vector<BackingStore::LayerLook>& looks_;
@@ -350,7 +446,7 @@ void merge(std::vector<base::Rect>& rects) {
 
 }  // namespace
 
-BackingStore::BackingStore() = default;
+BackingStore::BackingStore() : walkScratch_(std::make_unique<WalkScratch>()) {}
 BackingStore::~BackingStore() = default;
 
 void BackingStore::forget() {
@@ -459,10 +555,9 @@ Bitmap BackingStore::draw(const Window& window, double scale) {
       after.pass = view->graph().pass;
       after.animating = animating;
       after.stamp = before ? before->stamp : ++stamps_;
-      after.entries.reserve(before ? before->entries.size() : 256);
       if (!before) whole = true;
       withTrees(*view, now, [&](const RenderContext& rc, const std::vector<const Node*>& roots) {
-        Walker walker(rc, before, after, local_);
+        Walker walker(rc, before, after, local_, *walkScratch_);
         walker.walkRoots(roots);
         walked_ += walker.walked;
         kept_ += walker.kept;

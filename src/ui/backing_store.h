@@ -20,13 +20,12 @@
 
 #include "base/geometry.h"
 #include "ui/bitmap.h"
+#include "ui/layer.h"
 
 namespace ui {
 
 class Window;
 class HostingView;
-class Layer;
-class LayerDelegate;
 struct Node;
 
 class BackingStore {
@@ -62,7 +61,9 @@ class BackingStore {
   struct Tree;
 
   // A layer as last drawn: its look, and what its delegate is (looked up
-  // when the layer or its delegate is new to its place).
+  // when the layer or its delegate is new to its place). What the look was
+  // taken from stands while the layer's revision does and it has no
+  // animations: a draw then takes nothing of it again.
   struct LayerLook {
     const Layer* layer = nullptr;
     std::weak_ptr<const Layer> alive;  // whether `layer` is the one looked up
@@ -70,8 +71,18 @@ class BackingStore {
     std::uint64_t key = 0;
     int ownLook = 0;  // which of the views that draw themselves it is
     const HostingView* hosting = nullptr;
+    bool taken = false;  // the rest is the layer's at `revision`
+    std::uint64_t revision = 0;
+    bool shown = false;  // neither hidden nor clear
+    bool plain = false;  // composites its sublayers plainly (no group effects)
+    // Where its sublayers' space lies in its superlayer's.
+    base::Point position, anchorPoint;
+    base::Rect bounds;
+    Transform transform;
+    bool flipped = false;
   };
   struct Host;
+  struct WalkScratch;
 
  private:
   Bitmap picture_;
@@ -89,6 +100,7 @@ class BackingStore {
   std::vector<Host> hosts_;
   std::vector<Tree> nextTrees_;
   std::vector<base::Rect> local_;
+  std::unique_ptr<WalkScratch> walkScratch_;
 };
 
 }  // namespace ui

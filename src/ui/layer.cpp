@@ -346,9 +346,10 @@ Layer::~Layer() {
 }
 
 void Layer::setFrame(base::Rect f) {
-  model_.bounds = {model_.bounds.origin.x, model_.bounds.origin.y, f.size.width, f.size.height};
-  model_.position = {f.origin.x + model_.anchorPoint.x * f.size.width,
-                     f.origin.y + model_.anchorPoint.y * f.size.height};
+  change(model_.bounds,
+         base::Rect{model_.bounds.origin.x, model_.bounds.origin.y, f.size.width, f.size.height});
+  change(model_.position, base::Point{f.origin.x + model_.anchorPoint.x * f.size.width,
+                                      f.origin.y + model_.anchorPoint.y * f.size.height});
 }
 
 LayerState Layer::presentation() const {
@@ -382,6 +383,7 @@ void Layer::add(LayerAnimation a, const std::string& key) {
   const std::uint64_t id = r.id;
   const double end = r.animation.endTime();
   animations_.push_back(std::move(r));
+  ++revision_;
   if (base::Scheduler::isInstalled()) {
     auto& s = base::Scheduler::current();
     std::weak_ptr<Layer> weak = weak_from_this();
@@ -407,6 +409,7 @@ void Layer::finish(std::uint64_t id) {
   if (it->animation.removedOnCompletion) {
     Running r = std::move(*it);
     animations_.erase(it);
+    ++revision_;
     stop(r, true);
   } else {
     // Kept (it may fill forwards) but done: its transaction may complete.
@@ -422,12 +425,14 @@ void Layer::removeAnimation(const std::string& key) {
   if (it == animations_.end()) return;
   Running r = std::move(*it);
   animations_.erase(it);
+  ++revision_;
   stop(r, false);
 }
 
 void Layer::removeAllAnimations() {
   auto all = std::move(animations_);
   animations_.clear();
+  ++revision_;
   for (auto& r : all) stop(r, false);
 }
 
@@ -453,11 +458,13 @@ void Layer::insertSublayer(std::shared_ptr<Layer> layer, std::size_t index) {
   layer->superlayer_ = this;
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), std::move(layer));
+  ++revision_;
 }
 
 void Layer::removeFromSuperlayer() {
   if (!superlayer_) return;
   auto& siblings = superlayer_->sublayers_;
+  ++superlayer_->revision_;
   superlayer_ = nullptr;
   auto self = shared_from_this();
   siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());

@@ -171,44 +171,63 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // --- Model values ---
   const LayerState& model() const { return model_; }
   base::Point position() const { return model_.position; }
-  void setPosition(base::Point p) { model_.position = p; }
+  void setPosition(base::Point p) { change(model_.position, p); }
   base::Rect bounds() const { return model_.bounds; }
-  void setBounds(base::Rect r) { model_.bounds = r; }
+  void setBounds(base::Rect r) { change(model_.bounds, r); }
   base::Point anchorPoint() const { return model_.anchorPoint; }
-  void setAnchorPoint(base::Point p) { model_.anchorPoint = p; }
+  void setAnchorPoint(base::Point p) { change(model_.anchorPoint, p); }
   base::Rect frame() const { return model_.frame(); }
   void setFrame(base::Rect frame);
   const Transform& transform() const { return model_.transform; }
-  void setTransform(Transform t) { model_.transform = t; }
+  void setTransform(Transform t) { change(model_.transform, t); }
   double opacity() const { return model_.opacity; }
-  void setOpacity(double o) { model_.opacity = o; }
+  void setOpacity(double o) { change(model_.opacity, o); }
   bool isHidden() const { return model_.hidden; }
-  void setHidden(bool h) { model_.hidden = h; }
+  void setHidden(bool h) { change(model_.hidden, h); }
   double zPosition() const { return model_.zPosition; }
-  void setZPosition(double z) { model_.zPosition = z; }
+  void setZPosition(double z) { change(model_.zPosition, z); }
   const Bitmap& contents() const { return model_.contents; }
-  void setContents(Bitmap b) { model_.contents = std::move(b); }
-  void setContentsGravity(ContentsGravity g) { model_.contentsGravity = g; }
-  void setBackgroundColor(Color c) { model_.backgroundColor = c; }
-  void setBorder(Color c, double width) { model_.borderColor = c, model_.borderWidth = width; }
+  void setContents(Bitmap b) {
+    model_.contents = std::move(b);
+    ++revision_;
+  }
+  void setContentsGravity(ContentsGravity g) { change(model_.contentsGravity, g); }
+  void setBackgroundColor(Color c) { change(model_.backgroundColor, c); }
+  void setBorder(Color c, double width) {
+    change(model_.borderColor, c);
+    change(model_.borderWidth, width);
+  }
   double cornerRadius() const { return model_.cornerRadius; }
-  void setCornerRadius(double r) { model_.cornerRadius = r; }
-  void setCornerCurve(CornerCurve c) { model_.cornerCurve = c; }
-  void setMasksToBounds(bool m) { model_.masksToBounds = m; }
-  void setShadow(LayerShadow s) { model_.shadow = s; }
+  void setCornerRadius(double r) { change(model_.cornerRadius, r); }
+  void setCornerCurve(CornerCurve c) { change(model_.cornerCurve, c); }
+  void setMasksToBounds(bool m) { change(model_.masksToBounds, m); }
+  void setShadow(LayerShadow s) { change(model_.shadow, s); }
   const std::vector<Filter>& filters() const { return model_.filters; }
-  void setFilters(std::vector<Filter> f) { model_.filters = std::move(f); }
+  void setFilters(std::vector<Filter> f) {
+    model_.filters = std::move(f);
+    ++revision_;
+  }
   bool isGeometryFlipped() const { return geometryFlipped_; }
-  void setGeometryFlipped(bool f) { geometryFlipped_ = f; }
+  void setGeometryFlipped(bool f) { change(geometryFlipped_, f); }
   std::optional<AnimValue> value(std::string_view keyPath) const { return model_.value(keyPath); }
   bool setValue(std::string_view keyPath, const AnimValue& v) {
+    ++revision_;
     return model_.setValue(keyPath, v);
   }
+
+  // Counts the changes to what the layer draws from: its model, geometry
+  // flip, delegate, animations and sublayers (not the sublayers' own). Equal
+  // counts of the same layer with no animations mean the same look, so
+  // whoever keeps a look of it need not take it again.
+  std::uint64_t revision() const { return revision_; }
 
   // --- Presentation ---
   // The model with every animation applied at the current media time.
   LayerState presentation() const;
   LayerState presentation(double mediaTime) const;
+  // Whether animations are added (while none are, the presentation is the
+  // model).
+  bool hasAnimations() const { return !animations_.empty(); }
   std::optional<AnimValue> presentationValue(std::string_view keyPath) const;
 
   // --- Animations ---
@@ -228,7 +247,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Layer* superlayer() const { return superlayer_; }
 
   // --- Drawing ---
-  void setDelegate(const LayerDelegate* delegate) { delegate_ = delegate; }
+  void setDelegate(const LayerDelegate* delegate) { change(delegate_, delegate); }
   const LayerDelegate* delegate() const { return delegate_; }
 
   // A name for dumps and tests.
@@ -244,6 +263,21 @@ class Layer : public std::enable_shared_from_this<Layer> {
   };
   void finish(std::uint64_t id);
   void stop(Running& r, bool finished);
+  // Null rectangles compare equal whatever they hold; a look takes what
+  // they hold.
+  static bool same(const base::Rect& a, const base::Rect& b) {
+    return a.origin == b.origin && a.size == b.size;
+  }
+  template <class T>
+  static bool same(const T& a, const T& b) {
+    return a == b;
+  }
+  template <class T>
+  void change(T& field, const T& value) {
+    if (same(field, value)) return;
+    field = value;
+    ++revision_;
+  }
 
   LayerState model_;
   bool geometryFlipped_ = false;
@@ -252,6 +286,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   Layer* superlayer_ = nullptr;
   const LayerDelegate* delegate_ = nullptr;
   std::uint64_t nextAnimation_ = 1;
+  std::uint64_t revision_ = 0;
 };
 
 // A batch of layer changes, begun on construction and committed by commit()

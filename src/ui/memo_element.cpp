@@ -2,6 +2,7 @@
 // was resolved to in the last pass, with their layout, instead of building
 // them again.
 
+#include <algorithm>
 #include <utility>
 
 #include "ui/element_support.h"
@@ -125,8 +126,12 @@ class MemoElement final : public Element {
     const Node& top = n.children.front();
     const base::Point origin = slot->frame.to.origin;
     if (d.key.empty() || d.serial != top.serial || d.changedIn != top.changedIn ||
-        !(d.origin == origin))
+        !(d.origin == origin)) {
+      // No picture is kept while something in it animates: its look is
+      // gathered once it stands still.
+      if (rc.now < animatedUntil(top)) return nullptr;
       gather(d, top, origin, rc.graph);
+    }
     return d.keepable && rc.now >= d.animatedUntil ? &d : nullptr;
   }
 
@@ -146,6 +151,19 @@ class MemoElement final : public Element {
       d.key = "memo";
       appendKey(d.key, static_cast<double>(++graph.lastLook));
     }
+  }
+
+  // The latest end of the animations in `m`'s subtree, as gather finds it.
+  static double animatedUntil(const Node& m) {
+    const Slot* slot = m.slot;
+    if (!slot || !slot->laidOut) return -1e300;
+    double until = slot->keyframeEnd;
+    if (slot->frame.animation)
+      until = std::max(until, slot->frame.start + slot->frame.animation->duration());
+    if (slot->params.animation)
+      until = std::max(until, slot->params.start + slot->params.animation->duration());
+    for (const Node& c : m.children) until = std::max(until, animatedUntil(c));
+    return until;
   }
 
   // Adds `m`'s subtree to the look; the union of its frames, taken in the

@@ -46,6 +46,26 @@ Bitmap drawInto(cairo_t* cr, const base::Rect& box, const std::function<void(cai
 // (a kept view's picture has room around it for what moves or grows inside;
 // putting that down again at every draw is work for nothing). Empty when
 // nothing was drawn.
+// The first pixel with ink in [from, to) of a row, or `to`; eight at a
+// time over clear runs.
+int firstInk(const std::uint32_t* p, int from, int to) {
+  int c = from;
+  for (; c + 8 <= to; c += 8)
+    if (p[c] | p[c + 1] | p[c + 2] | p[c + 3] | p[c + 4] | p[c + 5] | p[c + 6] | p[c + 7]) break;
+  while (c < to && !p[c]) ++c;
+  return c;
+}
+
+// One past the last pixel with ink in [from, to) of a row, or `from`.
+int lastInk(const std::uint32_t* p, int from, int to) {
+  int c = to;
+  for (; c - 8 >= from; c -= 8)
+    if (p[c - 1] | p[c - 2] | p[c - 3] | p[c - 4] | p[c - 5] | p[c - 6] | p[c - 7] | p[c - 8])
+      break;
+  while (c > from && !p[c - 1]) --c;
+  return c;
+}
+
 Bitmap inked(const Bitmap& picture, int& x, int& y) {
   const int w = picture.pixelWidth(), h = picture.pixelHeight();
   cairo_surface_t* surface = picture.surface();
@@ -55,10 +75,7 @@ Bitmap inked(const Bitmap& picture, int& x, int& y) {
   auto row = [&](int r) {
     return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(r) * stride);
   };
-  auto clear = [&](int r) {
-    const std::uint32_t* p = row(r);
-    return std::all_of(p, p + w, [](std::uint32_t v) { return v == 0; });
-  };
+  auto clear = [&](int r) { return firstInk(row(r), 0, w) == w; };
   int top = 0, bottom = h;
   while (top < h && clear(top)) ++top;
   if (top == h) return {};
@@ -66,16 +83,8 @@ Bitmap inked(const Bitmap& picture, int& x, int& y) {
   int left = w, right = 0;
   for (int r = top; r < bottom; ++r) {
     const std::uint32_t* p = row(r);
-    for (int c = 0; c < left; ++c)
-      if (p[c]) {
-        left = c;
-        break;
-      }
-    for (int c = w; c > std::max(right, left); --c)
-      if (p[c - 1]) {
-        right = c;
-        break;
-      }
+    left = firstInk(p, 0, left);
+    right = std::max(right, lastInk(p, std::max(right, left), w));
   }
   right = std::max(right, left + 1);
   x = left, y = top;

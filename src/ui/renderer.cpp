@@ -355,7 +355,10 @@ void drawLayer(cairo_t* cr, const Layer& layer, double now, Span* span) {
     if (span->painting()) drawLayer(cr, layer, now, nullptr);
     return;
   }
-  const LayerState s = layer.presentation(now);
+  // Without animations the presentation is the model: no copy.
+  std::optional<LayerState> animated;
+  if (layer.hasAnimations()) animated = layer.presentation(now);
+  const LayerState& s = animated ? *animated : layer.model();
   if (s.hidden || s.opacity <= 0) return;
   if (span && span->part.at == &layer) {
     span->reached = true;

@@ -191,6 +191,15 @@ void BackingStoreTest::checkSteps() {
        [&] {
          glow_->setPosition({150, 30});
        }},
+      // A layer changed and changed back looks as it did: nothing is drawn.
+      {"background changes back",
+       [&] {
+         if (!fill_) return;
+         const Color was = fill_->layer()->model().backgroundColor;
+         fill_->layer()->setBackgroundColor(Color::rgb(0.9, 0.9, 0.1));
+         fill_->layer()->setBackgroundColor(was);
+       },
+       2, 0},
       {"resize",
        [&] {
          window_.setFrame({0, 0, 380, 64});
