@@ -45,16 +45,17 @@ class PlistDict {
   PlistDict() = default;
   PlistDict(std::initializer_list<value_type> entries);
 
-  iterator begin() { return entries_.begin(); }
-  iterator end() { return entries_.end(); }
-  const_iterator begin() const { return entries_.begin(); }
-  const_iterator end() const { return entries_.end(); }
-  const_iterator cbegin() const { return entries_.begin(); }
-  const_iterator cend() const { return entries_.end(); }
-  bool empty() const { return entries_.empty(); }
-  size_type size() const { return entries_.size(); }
-  void clear() { entries_.clear(); }
-  void reserve(size_type n) { entries_.reserve(n); }
+  // Defined below PlistValue: the entries' type must be complete first.
+  iterator begin();
+  iterator end();
+  const_iterator begin() const;
+  const_iterator end() const;
+  const_iterator cbegin() const;
+  const_iterator cend() const;
+  bool empty() const;
+  size_type size() const;
+  void clear();
+  void reserve(size_type n);
 
   // The first entry whose key is not less than `key`.
   iterator lower_bound(std::string_view key);
@@ -73,15 +74,13 @@ class PlistDict {
   template <class... Args>
   std::pair<iterator, bool> try_emplace(std::string key, Args&&... args);
   template <class... Args>
-  std::pair<iterator, bool> emplace(std::string key, Args&&... args) {
-    return try_emplace(std::move(key), std::forward<Args>(args)...);
-  }
+  std::pair<iterator, bool> emplace(std::string key, Args&&... args);
   std::pair<iterator, bool> insert(value_type entry);
   template <class V>
   std::pair<iterator, bool> insert_or_assign(std::string key, V&& value);
 
   size_type erase(std::string_view key);
-  iterator erase(const_iterator at) { return entries_.erase(at); }
+  iterator erase(const_iterator at);
 
   friend bool operator==(const PlistDict& a, const PlistDict& b);
 
@@ -141,6 +140,40 @@ class PlistValue {
 };
 
 // --- PlistDict, now that its values are complete ---
+
+inline PlistDict::iterator PlistDict::begin() {
+  return entries_.begin();
+}
+inline PlistDict::iterator PlistDict::end() {
+  return entries_.end();
+}
+inline PlistDict::const_iterator PlistDict::begin() const {
+  return entries_.begin();
+}
+inline PlistDict::const_iterator PlistDict::end() const {
+  return entries_.end();
+}
+inline PlistDict::const_iterator PlistDict::cbegin() const {
+  return entries_.begin();
+}
+inline PlistDict::const_iterator PlistDict::cend() const {
+  return entries_.end();
+}
+inline bool PlistDict::empty() const {
+  return entries_.empty();
+}
+inline PlistDict::size_type PlistDict::size() const {
+  return entries_.size();
+}
+inline void PlistDict::clear() {
+  entries_.clear();
+}
+inline void PlistDict::reserve(size_type n) {
+  entries_.reserve(n);
+}
+inline PlistDict::iterator PlistDict::erase(const_iterator at) {
+  return entries_.erase(at);
+}
 
 inline PlistDict::PlistDict(std::initializer_list<value_type> entries) {
   entries_.reserve(entries.size());
@@ -211,6 +244,11 @@ std::pair<PlistDict::iterator, bool> PlistDict::try_emplace(std::string key, Arg
   return {entries_.emplace(it, std::piecewise_construct, std::forward_as_tuple(std::move(key)),
                            std::forward_as_tuple(std::forward<Args>(args)...)),
           true};
+}
+
+template <class... Args>
+std::pair<PlistDict::iterator, bool> PlistDict::emplace(std::string key, Args&&... args) {
+  return try_emplace(std::move(key), std::forward<Args>(args)...);
 }
 
 inline std::pair<PlistDict::iterator, bool> PlistDict::insert(value_type entry) {
