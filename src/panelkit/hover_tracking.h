@@ -28,6 +28,8 @@ struct HoverTracker {
     TrackingView();
     ~TrackingView() override;
     std::string kind() const override { return "HoverTracker"; }
+    // Transparent: there is nothing of it to draw.
+    bool drawsContent() const override { return false; }
 
     std::function<void(bool)> action;
     bool isInside = false;

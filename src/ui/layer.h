@@ -159,6 +159,9 @@ class LayerDelegate {
  public:
   virtual ~LayerDelegate() = default;
   virtual void drawLayer(const Layer& layer, cairo_t* cr) const = 0;
+  // False for a delegate that never draws: a layer with nothing else to show
+  // (no sublayers, contents, fill or border) is then not visited at all.
+  virtual bool drawsContent() const { return true; }
 };
 
 class Layer : public std::enable_shared_from_this<Layer> {

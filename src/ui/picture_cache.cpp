@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace ui {
@@ -93,15 +94,28 @@ Bitmap inked(const Bitmap& picture, int& x, int& y) {
     x = y = 0;
     return picture;
   }
-  Bitmap out = Bitmap::create(right - left, bottom - top, picture.scale());
-  cairo_surface_t* target = out.surface();
-  cairo_surface_flush(target);
-  unsigned char* to = cairo_image_surface_get_data(target);
-  const int toStride = cairo_image_surface_get_stride(target);
+  // Every row is copied whole: the pixels need no clearing first.
+  const int toStride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, right - left);
+  const std::size_t bytes = static_cast<std::size_t>(toStride) * (bottom - top);
+  auto* to = static_cast<unsigned char*>(std::malloc(bytes));
+  if (!to) {
+    x = y = 0;
+    return picture;
+  }
   for (int r = top; r < bottom; ++r)
     std::memcpy(to + static_cast<std::ptrdiff_t>(r - top) * toStride, row(r) + left,
                 static_cast<std::size_t>(right - left) * 4);
-  cairo_surface_mark_dirty(target);
+  cairo_surface_t* target = cairo_image_surface_create_for_data(
+      to, CAIRO_FORMAT_ARGB32, right - left, bottom - top, toStride);
+  static const cairo_user_data_key_t kPixelsKey{};
+  if (cairo_surface_set_user_data(target, &kPixelsKey, to, std::free) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(target);
+    std::free(to);
+    x = y = 0;
+    return picture;
+  }
+  Bitmap out = Bitmap::adopt(target, picture.scale());
+  cairo_surface_destroy(target);
   return out;
 }
 

@@ -365,6 +365,10 @@ void drawLayer(cairo_t* cr, const Layer& layer, double now, Span* span) {
     if (span->part.kind == ContentPart::Kind::before) return;
     span = nullptr;
   }
+  // Nothing to draw (a transparent tracking view): not even a matrix to set.
+  if (layer.sublayers().empty() && !s.contents && s.backgroundColor.isClear() &&
+      s.borderWidth <= 0 && (!layer.delegate() || !layer.delegate()->drawsContent()))
+    return;
   // Only a clip or a stroke's width outlasts the layer's drawing but for the
   // matrix (what else it sets, everything sets before use).
   const bool saves = s.masksToBounds || s.borderWidth > 0;
