@@ -328,7 +328,7 @@ void drawLayerBody(cairo_t* cr, const Layer& layer, const LayerState& s, double 
         drawContents(cr, s);
       }
     }
-    if (const LayerDelegate* d = layer.delegate()) {
+    if (const LayerDelegate* d = layer.delegate(); d && d->drawsContent()) {
       cairo_save(cr);
       d->drawLayer(layer, cr);
       cairo_restore(cr);
