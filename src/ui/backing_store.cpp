@@ -86,6 +86,9 @@ struct BackingStore::Tree {
     std::vector<const Node*> path;
     std::uint64_t key = 0;
     base::Rect area;
+    // Where it drew, in bands (coverOf), when known (in hosting space).
+    std::vector<base::Rect> cover;
+    bool covered = false;
   };
   const HostingView* view = nullptr;
   std::weak_ptr<const NativeView> alive;  // whether `view` still is
@@ -118,6 +121,12 @@ struct BackingStore::WalkScratch {
   };
   std::vector<Fresh> fresh;
   std::vector<Piece> pieces;
+  // A moving picture's bands and rows, and the picture whose ink was
+  // measured last with the columns its ink reaches in each band (inkBands).
+  std::vector<base::Rect> cover, rows;
+  std::vector<double> edges;
+  Bitmap inkOf;
+  std::vector<std::pair<int, int>> ink;
 };
 
 namespace {
@@ -280,7 +289,10 @@ class Walker {
     still_ = outerStill && still_;
     if (n.element->movingLayer()) {
       const Layer* layer = n.element->movingLayer();
-      after_.moving.push_back({stack_, layerKey(*layer, rc_.now), presentedArea(*layer, rc_.now)});
+      Tree::Moving& m = after_.moving.emplace_back();
+      m.path = stack_;
+      m.key = layerKey(*layer, rc_.now);
+      m.area = presentedArea(*layer, rc_.now);
     }
     stack_.pop_back();
     entry.moving = after_.moving.size() != movingBefore;
@@ -429,6 +441,101 @@ class LayerCollector {
   std::size_t next_ = 0;
 };
 
+// A moving picture's cover is known in this many bands of its rows.
+constexpr int kInkBands = 8;
+
+// The columns [first, last) a picture's ink reaches in each band of its rows,
+// a band and its mirror image taken together (a picture may be drawn upside
+// down); first >= last where a band is clear.
+std::vector<std::pair<int, int>> inkBands(const Bitmap& picture) {
+  const int w = picture.pixelWidth(), h = picture.pixelHeight();
+  std::vector<std::pair<int, int>> bands(kInkBands, {w, 0});
+  cairo_surface_t* surface = picture.surface();
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int r = 0; r < h; ++r) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t{r} * stride);
+    int first = 0, last = w;
+    while (first < w && !row[first]) ++first;
+    if (first == w) continue;
+    while (!row[last - 1]) --last;
+    const int band = static_cast<int>(std::int64_t{r} * kInkBands / h);
+    for (const int b : {band, kInkBands - 1 - band}) {
+      bands[b].first = std::min(bands[b].first, first);
+      bands[b].second = std::max(bands[b].second, last);
+    }
+  }
+  return bands;
+}
+
+// Where a layer that shows nothing but a picture draws, as bands of its
+// presented area each as wide as the picture's ink there (in its
+// superlayer's space, a point of room around each); false for a layer drawn
+// otherwise. The ink is measured once for each picture the layer shows.
+bool coverOf(const Layer& layer, double now, WalkScratch& m, std::vector<base::Rect>& out) {
+  if (layer.delegate() || !layer.sublayers().empty()) return false;
+  const LayerState s = layer.presentation(now);
+  if (s.hidden || s.opacity <= 0) return true;
+  const Transform& t = s.transform;
+  if (!s.contents || s.contentsGravity != ContentsGravity::resize || t.rotation != 0 ||
+      t.scaleX <= 0 || t.scaleY <= 0 || s.shadow.opacity > 0 || !s.filters.empty() ||
+      !s.backgroundColor.isClear() || s.borderWidth > 0)
+    return false;
+  if (!(m.inkOf == s.contents)) {
+    m.ink = inkBands(s.contents);
+    m.inkOf = s.contents;
+  }
+  const base::Rect b = s.bounds;
+  const double w = b.width() * t.scaleX, h = b.height() * t.scaleY;
+  const double x = s.position.x + t.translateX - s.anchorPoint.x * w;
+  const double y = s.position.y + t.translateY - s.anchorPoint.y * h;
+  // A pixel's width and height in the superlayer's space: a band reaches a
+  // row further each way (its rows' edges need not meet a band's).
+  const double across = w / s.contents.pixelWidth(), down = h / s.contents.pixelHeight();
+  for (int i = 0; i < kInkBands; ++i) {
+    const auto [first, last] = m.ink[static_cast<std::size_t>(i)];
+    if (first >= last) continue;
+    out.push_back(base::Rect{x + first * across, y + h * i / kInkBands - down,
+                             (last - first) * across, h / kInkBands + 2 * down}
+                      .insetBy(-1, -1));
+  }
+  return true;
+}
+
+// Rows of whole device pixels covering `rects` (device space, made whole
+// here), none overlapping another: each as wide as the rectangles that reach
+// into it.
+void appendRows(std::vector<base::Rect>& rects, std::vector<double>& edges,
+                std::vector<base::Rect>& out) {
+  std::erase_if(rects, [](const base::Rect& r) { return r.isEmpty(); });
+  edges.clear();
+  for (base::Rect& r : rects) {
+    r = r.integral();
+    edges.push_back(r.minY());
+    edges.push_back(r.maxY());
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  const std::size_t first = out.size();
+  for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+    double x0 = INFINITY, x1 = -INFINITY;
+    for (const base::Rect& r : rects)
+      if (r.minY() < edges[i + 1] && r.maxY() > edges[i]) {
+        x0 = std::min(x0, r.minX());
+        x1 = std::max(x1, r.maxX());
+      }
+    if (x0 >= x1) continue;
+    const base::Rect row{x0, edges[i], x1 - x0, edges[i + 1] - edges[i]};
+    // A row as wide as the one above it joins it.
+    if (out.size() > first && out.back().minX() == x0 && out.back().maxX() == x1 &&
+        out.back().maxY() == edges[i])
+      out.back() = out.back().unionWith(row);
+    else
+      out.push_back(row);
+  }
+}
+
 // Joins rectangles that overlap, so no pixel is drawn twice.
 void merge(std::vector<base::Rect>& rects) {
   for (bool joined = true; joined;) {
@@ -532,17 +639,39 @@ Bitmap BackingStore::draw(const Window& window, double scale) {
         const Graph& graph = view->graph();
         const RenderContext rc{nullptr, graph, now};
         // The area it left and the area it came to, through its ancestors;
-        // their drawn areas take the new place in (for skipping by). One
-        // rectangle even when the two lie apart: effects that blur what they
-        // group (drawComposited) read their neighbourhood within the clip's
-        // extents, and a gap between two rectangles would be read as clear.
+        // their drawn areas take the new place in (for skipping by).
         base::Rect r = m.area.unionWith(area);
+        // Where it showed a picture, only the rows of its ink there and here
+        // are drawn again; else one rectangle, even when the two lie apart.
+        // Either way with no gaps where an ancestor spreads what it draws:
+        // effects that blur what they group (drawComposited) read their
+        // neighbourhood within the clip's extents, and a gap would be read as
+        // clear.
+        std::vector<base::Rect>& cover = walkScratch_->cover;
+        cover.clear();
+        const bool known = coverOf(*layer, now, *walkScratch_, cover);
+        bool spreads = false;
         for (std::size_t k = m.path.size(); k-- > 0;) {
           const Node& n = *m.path[k];
-          if (k + 1 < m.path.size()) r = n.element->mapDrawnArea(n, rc, r);
+          if (k + 1 < m.path.size()) {
+            const base::Rect inner = r;
+            r = n.element->mapDrawnArea(n, rc, r);
+            spreads = spreads || r.width() > inner.width() || r.height() > inner.height();
+            for (base::Rect& c : cover) c = n.element->mapDrawnArea(n, rc, c);
+          }
           n.drawnArea = n.drawnArea.unionWith(r);
         }
-        local_.push_back(r);
+        if (known && m.covered && !spreads) {
+          std::vector<base::Rect>& rows = walkScratch_->rows;
+          rows.clear();
+          for (const base::Rect& c : m.cover) rows.push_back(boxUnder(hosts_[i].toDevice, c));
+          for (const base::Rect& c : cover) rows.push_back(boxUnder(hosts_[i].toDevice, c));
+          appendRows(rows, walkScratch_->edges, damage_);
+        } else {
+          local_.push_back(r);
+        }
+        m.cover.assign(cover.begin(), cover.end());
+        m.covered = known;
         m.key = key;
         m.area = area;
       }

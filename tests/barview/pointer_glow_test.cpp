@@ -4,6 +4,7 @@
 // the bar as the pointer comes, speeds up, rests and leaves, read from the
 // layout dump at presentation values.
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -340,8 +341,8 @@ TEST_P(PointerGlowTest, TheGlowShrinksWhileThePointerRushesAndGrowsBackWhenItRes
 }
 
 // The bar window keeps its picture: a move just above the bar redraws the
-// band from where the glow was to where it is, and the bar drawn so is the
-// bar drawn whole, pixel for pixel.
+// band from where the glow was to where it is (rows of it, with no gap
+// between), and the bar drawn so is the bar drawn whole, pixel for pixel.
 TEST_P(PointerGlowTest, AMoveRedrawsTheGlowsBandsAndTheBarLooksAsDrawnWhole) {
   struct Move {
     const char* name;
@@ -358,8 +359,12 @@ TEST_P(PointerGlowTest, AMoveRedrawsTheGlowsBandsAndTheBarLooksAsDrawnWhole) {
     mac().movePointer({barFrame_.midX() + m.x, y});
     advance(0);
     const ui::Bitmap drawn = ui::renderWindow(panel, 2);
-    const auto& damage = panel.backingStore().lastDamage();
-    EXPECT_EQ(damage.size(), 1u);
+    std::vector<base::Rect> damage = panel.backingStore().lastDamage();
+    ASSERT_FALSE(damage.empty());
+    std::sort(damage.begin(), damage.end(),
+              [](const base::Rect& a, const base::Rect& b) { return a.minY() < b.minY(); });
+    for (std::size_t i = 1; i < damage.size(); ++i)
+      EXPECT_EQ(damage[i].minY(), damage[i - 1].maxY()) << "row " << i;
     EXPECT_LT(panel.backingStore().lastDamagedPixels(),
               0.3 * drawn.pixelWidth() * drawn.pixelHeight());
     ui::BackingStore fresh;

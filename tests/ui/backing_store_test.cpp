@@ -2,14 +2,15 @@
 // change (a badge, a hover and its animation, a moving layer, a resize, a
 // scale change) the picture drawn from damaged rectangles is the same, pixel
 // for pixel, as the window drawn whole, and a small change redraws a small
-// part; a picture handed out never changes afterwards. The same holds with
-// views under and over the hosting view (what lies under it is kept apart).
-// Subtrees no pass changed are not looked at again.
+// part (a moving picture with clear corners, only the rows of its ink); a picture handed out never
+// changes afterwards. The same holds with views under and over the hosting view (what lies under it
+// is kept apart). Subtrees no pass changed are not looked at again.
 
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,6 +45,19 @@ Bitmap copyOf(const Bitmap& b) {
   cairo_destroy(cr);
   cairo_surface_flush(out.surface());
   return out;
+}
+
+// A disc of `colour` filling a square picture of `points` a side, 2 pixels
+// to the point, clear outside it.
+Bitmap disc(double points, Color colour) {
+  Bitmap b = Bitmap::create(static_cast<int>(points * 2), static_cast<int>(points * 2), 2);
+  cairo_t* cr = cairo_create(b.surface());
+  cairo_arc(cr, points, points, points, 0, 2 * M_PI);
+  cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(b.surface());
+  return b;
 }
 
 // The first pixel where two pictures differ, if any.
@@ -135,6 +149,11 @@ TEST_F(BackingStoreTest, DrawingDamagedRectanglesOnABackgroundEqualsDrawingWhole
 void BackingStoreTest::checkSteps() {
   // How much of the picture a step redraws, at most (whole: all of it).
   constexpr double kWhole = -1, kSmall = 0.25, kAny = 1;
+  // The round glow's move from (123.5, 21.25) to (150, 34): the box around
+  // both places, 62 points and a pixel of filtering each way, is 88.5 ×
+  // 64 points of the window's 420 × 64 (a 0.21 share); its ink's rows are
+  // drawn again.
+  constexpr double kRoundMove = 0.19;
   struct Step {
     std::string name;
     std::function<void()> change;
@@ -156,6 +175,14 @@ void BackingStoreTest::checkSteps() {
        [&] {
          glow_->setPosition({123.5, 21.25});
        }},
+      // A picture with clear corners: only the rows of its ink are drawn
+      // again, far less than the box around where it was and is.
+      {"glow turns round", [&] { glow_->setContents(disc(60, Color::white(1, 0.5))); }},
+      {"round glow moves",
+       [&] {
+         glow_->setPosition({150, 34});
+       },
+       2, kRoundMove},
       {"glow jumps",
        [&] {
          glow_->setPosition({330, 30});
