@@ -33,9 +33,13 @@ std::vector<std::pair<int, int>> spans(int from, int to) {
 // Adds rows [first, last) of `pixels`, channel pairs into `low` (blue, red)
 // and `high` (green, alpha); at most kRowsPerLaneSum rows. Plain loops over
 // whole rows of buffers that do not overlap, which the compiler does several
-// pixels at a time.
-void sumRows(const std::uint32_t* pixels, std::size_t width, int first, int last,
-             std::vector<std::uint32_t>& low, std::vector<std::uint32_t>& high) {
+// pixels at a time. Built twice, the wider build taken where the processor
+// has it: reading the picture is most of the time, and wider steps keep more
+// reads in flight.
+[[gnu::target_clones("avx2", "default")]] void sumRows(const std::uint32_t* pixels,
+                                                       std::size_t width, int first, int last,
+                                                       std::vector<std::uint32_t>& low,
+                                                       std::vector<std::uint32_t>& high) {
   std::uint32_t* __restrict lo = low.data();
   std::uint32_t* __restrict hi = high.data();
   const std::uint32_t* __restrict row = pixels + static_cast<std::size_t>(first) * width;
@@ -43,8 +47,19 @@ void sumRows(const std::uint32_t* pixels, std::size_t width, int first, int last
     lo[i] = row[i] & kLanes;
     hi[i] = (row[i] >> 8) & kLanes;
   }
-  // Two rows a step: half the trips through the sums.
+  // Four rows a step: a quarter of the trips through the sums.
   int y = first + 1;
+  for (; y + 3 < last; y += 4) {
+    const std::uint32_t* __restrict a = pixels + static_cast<std::size_t>(y) * width;
+    const std::uint32_t* __restrict b = a + width;
+    const std::uint32_t* __restrict c = b + width;
+    const std::uint32_t* __restrict d = c + width;
+    for (std::size_t i = 0; i < width; ++i) {
+      lo[i] += (a[i] & kLanes) + (b[i] & kLanes) + (c[i] & kLanes) + (d[i] & kLanes);
+      hi[i] += ((a[i] >> 8) & kLanes) + ((b[i] >> 8) & kLanes) + ((c[i] >> 8) & kLanes) +
+               ((d[i] >> 8) & kLanes);
+    }
+  }
   for (; y + 1 < last; y += 2) {
     const std::uint32_t* __restrict a = pixels + static_cast<std::size_t>(y) * width;
     const std::uint32_t* __restrict b = a + width;
@@ -62,16 +77,61 @@ void sumRows(const std::uint32_t* pixels, std::size_t width, int first, int last
   }
 }
 
-// `sum / count` rounded to nearest, through a reciprocal and one integer
-// correction: a division per channel would cost more than reading the pixels.
+// Adds each column span of a band's row sums to its four channel sums in
+// `sums`. Every span's sums must still fit each 16-bit lane, so its pairs add
+// as they stand; and every span must be `narrowest` columns wide or one more,
+// so each takes a fixed count of steps and a mask rather than a branch.
+void addSpansInLanes(const std::vector<std::pair<int, int>>& columns, int narrowest,
+                     const std::vector<std::uint32_t>& low, const std::vector<std::uint32_t>& high,
+                     std::vector<std::uint64_t>& sums) {
+  for (std::size_t x = 0; x < columns.size(); ++x) {
+    const auto [from, to] = columns[x];
+    std::uint32_t lowPairs = 0, highPairs = 0;
+    for (int i = from; i < from + narrowest - 1; ++i) {
+      lowPairs += low[static_cast<std::size_t>(i)];
+      highPairs += high[static_cast<std::size_t>(i)];
+    }
+    const auto lastColumn = static_cast<std::size_t>(from + narrowest - 1);
+    const auto extraColumn = static_cast<std::size_t>(to - 1);
+    const std::uint32_t mask = to - from > narrowest ? ~0u : 0u;
+    lowPairs += low[lastColumn] + (low[extraColumn] & mask);
+    highPairs += high[lastColumn] + (high[extraColumn] & mask);
+    std::uint64_t* s = &sums[x * 4];
+    s[0] += lowPairs & 0xFFFF, s[1] += highPairs & 0xFFFF;
+    s[2] += lowPairs >> 16, s[3] += highPairs >> 16;
+  }
+}
+
+// The same for any spans: each column's channels taken apart first.
+void addSpans(const std::vector<std::pair<int, int>>& columns,
+              const std::vector<std::uint32_t>& low, const std::vector<std::uint32_t>& high,
+              std::vector<std::uint64_t>& sums) {
+  for (std::size_t x = 0; x < columns.size(); ++x) {
+    std::uint64_t b = 0, g = 0, r = 0, a = 0;
+    for (int i = columns[x].first; i < columns[x].second; ++i) {
+      const auto lo = low[static_cast<std::size_t>(i)];
+      const auto hi = high[static_cast<std::size_t>(i)];
+      b += lo & 0xFFFF;
+      r += lo >> 16;
+      g += hi & 0xFFFF;
+      a += hi >> 16;
+    }
+    std::uint64_t* s = &sums[x * 4];
+    s[0] += b, s[1] += g, s[2] += r, s[3] += a;
+  }
+}
+
+// `sum / count` rounded to nearest, halves up, through a reciprocal: a
+// division per channel would cost more than reading the pixels. The quotient
+// is at most 256 and `(sum + count / 2 + 0.5) / count` lies at least
+// 0.5 / count away from a whole number, far more than the two roundings can
+// move it for any count that fits in memory, so the floor is exact.
 std::uint32_t roundedQuotient(std::uint64_t sum, std::uint64_t count, double reciprocal) {
-  const std::uint64_t n = sum + count / 2;
-  auto q = static_cast<std::uint64_t>(static_cast<double>(n) * reciprocal);
-  if (q * count > n)
-    --q;
-  else if ((q + 1) * count <= n)
-    ++q;
-  return static_cast<std::uint32_t>(q);
+  // Through signed integers: one instruction each way, where unsigned ones
+  // take a branch and several.
+  const auto n = static_cast<std::int64_t>(sum + count / 2);
+  return static_cast<std::uint32_t>(
+      static_cast<std::int64_t>((static_cast<double>(n) + 0.5) * reciprocal));
 }
 
 }  // namespace
@@ -93,6 +153,11 @@ std::optional<platform::ImageRef> ThumbnailService::makeSmallCopy(const platform
   const auto [nw, nh] = smallSize(w, h, maxWidth, maxHeight);
   const auto columns = spans(w, nw);
   const auto rows = spans(h, nh);
+  int widestColumn = 0, narrowestColumn = w;
+  for (const auto& [first, last] : columns) {
+    widestColumn = std::max(widestColumn, last - first);
+    narrowestColumn = std::min(narrowestColumn, last - first);
+  }
   const auto width = static_cast<std::size_t>(w);
   const auto newWidth = static_cast<std::size_t>(nw);
 
@@ -110,19 +175,11 @@ std::optional<platform::ImageRef> ThumbnailService::makeSmallCopy(const platform
     for (int band = first; band < last; band += kRowsPerLaneSum) {
       sumRows(picture.pixels.data(), width, band, std::min(last, band + kRowsPerLaneSum), low,
               high);
-      for (std::size_t x = 0; x < newWidth; ++x) {
-        std::uint64_t b = 0, g = 0, r = 0, a = 0;
-        for (int i = columns[x].first; i < columns[x].second; ++i) {
-          const auto lo = low[static_cast<std::size_t>(i)];
-          const auto hi = high[static_cast<std::size_t>(i)];
-          b += lo & 0xFFFF;
-          r += lo >> 16;
-          g += hi & 0xFFFF;
-          a += hi >> 16;
-        }
-        std::uint64_t* s = &sums[x * 4];
-        s[0] += b, s[1] += g, s[2] += r, s[3] += a;
-      }
+      const int bandRows = std::min(last, band + kRowsPerLaneSum) - band;
+      if (bandRows * widestColumn <= kRowsPerLaneSum && widestColumn - narrowestColumn <= 1)
+        addSpansInLanes(columns, narrowestColumn, low, high, sums);
+      else
+        addSpans(columns, low, high, sums);
     }
     std::uint32_t* out = copy->pixels.data() + static_cast<std::size_t>(y) * newWidth;
     for (std::size_t x = 0; x < newWidth; ++x) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "pictures_fixture.h"
@@ -237,6 +238,37 @@ TEST_F(ThumbnailServiceTest, ASmallCopyIsTheExpectedScaledPicture) {
     EXPECT_EQ((*copy)->height, c.expected.height) << c.name;
     EXPECT_EQ((*copy)->pixels, c.expected.pixels) << c.name;
   }
+}
+
+TEST_F(ThumbnailServiceTest, ASmallCopyOfNoisyPixelsIsTheRoundedAverageOfEachSpan) {
+  // Spans of uneven width both ways, and every channel value: each new pixel
+  // is the average of what it covers, rounded half up.
+  std::mt19937 random(7);
+  const platform::Image picture =
+      pictureOf(293, 187, [&](int, int) { return static_cast<std::uint32_t>(random()); });
+  const auto copy = ThumbnailService::makeSmallCopy(picture, 41, 41);
+  ASSERT_TRUE(copy);
+  const platform::Image& small = **copy;
+  ASSERT_EQ(small.width, 41);
+  ASSERT_EQ(small.height, 26);
+  auto span = [](int i, int from, int to) { return std::pair{i * from / to, (i + 1) * from / to}; };
+  for (int y = 0; y < small.height; ++y)
+    for (int x = 0; x < small.width; ++x) {
+      const auto [top, bottom] = span(y, picture.height, small.height);
+      const auto [left, right] = span(x, picture.width, small.width);
+      const auto count = static_cast<std::uint32_t>((bottom - top) * (right - left));
+      std::uint32_t expected = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        std::uint32_t sum = 0;
+        for (int sy = top; sy < bottom; ++sy)
+          for (int sx = left; sx < right; ++sx)
+            sum +=
+                picture.pixels[static_cast<std::size_t>(sy * picture.width + sx)] >> shift & 0xFF;
+        expected |= (sum + count / 2) / count << shift;
+      }
+      ASSERT_EQ(small.pixels[static_cast<std::size_t>(y * small.width + x)], expected)
+          << x << ", " << y;
+    }
 }
 
 TEST_F(ThumbnailServiceTest, AStoredPictureGetsOneSmallCopySharedByEveryCaller) {
