@@ -477,11 +477,8 @@ bool coverOf(const Layer& layer, double now, WalkScratch& m, std::vector<base::R
   if (layer.delegate() || !layer.sublayers().empty()) return false;
   const LayerState s = layer.presentation(now);
   if (s.hidden || s.opacity <= 0) return true;
+  if (!s.showsOnlyItsPicture()) return false;
   const Transform& t = s.transform;
-  if (!s.contents || s.contentsGravity != ContentsGravity::resize || t.rotation != 0 ||
-      t.scaleX <= 0 || t.scaleY <= 0 || s.shadow.opacity > 0 || !s.filters.empty() ||
-      !s.backgroundColor.isClear() || s.borderWidth > 0)
-    return false;
   if (!(m.inkOf == s.contents)) {
     m.ink = inkBands(s.contents);
     m.inkOf = s.contents;

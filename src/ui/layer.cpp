@@ -58,6 +58,13 @@ base::Rect LayerState::frame() const {
           position.y - anchorPoint.y * bounds.size.height, bounds.size.width, bounds.size.height};
 }
 
+bool LayerState::showsOnlyItsPicture() const {
+  const Transform& t = transform;
+  return contents && contentsGravity == ContentsGravity::resize && t.rotation == 0 &&
+         t.scaleX > 0 && t.scaleY > 0 && shadow.opacity <= 0 && filters.empty() &&
+         backgroundColor.isClear() && borderWidth <= 0;
+}
+
 namespace {
 constexpr std::string_view kFilters = "filters.";
 constexpr std::string_view kInputRadius = ".inputRadius";

@@ -31,11 +31,8 @@ bool drawAsPlacedPicture(cairo_t* cr, const Layer& layer, double now, PlacedCopy
   if (layer.delegate() || !layer.sublayers().empty()) return false;
   const LayerState s = layer.presentation(now);
   if (s.hidden || s.opacity <= 0) return true;
+  if (!s.showsOnlyItsPicture() || (s.masksToBounds && s.cornerRadius > 0)) return false;
   const Transform& t = s.transform;
-  if (!s.contents || s.contentsGravity != ContentsGravity::resize || t.rotation != 0 ||
-      t.scaleX <= 0 || t.scaleY <= 0 || s.shadow.opacity > 0 || !s.filters.empty() ||
-      !s.backgroundColor.isClear() || s.borderWidth > 0 || (s.masksToBounds && s.cornerRadius > 0))
-    return false;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
