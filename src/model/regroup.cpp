@@ -289,6 +289,16 @@ DockStore::PidSlots DockStore::windowSlotsOf(const std::vector<WindowInfo>& wind
     if (it == owners.end() || it->first != space) return std::nullopt;
     return it->second;
   };
+  // A pid's place in `pids`; the list gives an app's windows mostly one
+  // after another, so the last place found is tried first.
+  std::optional<std::size_t> last;
+  const auto placeOf = [&pids, &last](std::int32_t pid) -> std::optional<std::size_t> {
+    if (last && pids[*last] == pid) return last;
+    const auto it = std::lower_bound(pids.begin(), pids.end(), pid);
+    if (it == pids.end() || *it != pid) return std::nullopt;
+    last = static_cast<std::size_t>(it - pids.begin());
+    return last;
+  };
   // (place of the pid in `pids`, slot) for each placed window.
   std::vector<std::pair<std::size_t, Slot>> found;
   found.reserve(windows.size());
@@ -296,8 +306,8 @@ DockStore::PidSlots DockStore::windowSlotsOf(const std::vector<WindowInfo>& wind
     if (!window.isOnScreen && window.title.empty()) continue;
     const auto spaces = map.windowSpaces.find(window.id);
     if (spaces == map.windowSpaces.end() || spaces->second.empty()) continue;
-    const auto pid = std::lower_bound(pids.begin(), pids.end(), window.pid);
-    if (pid == pids.end() || *pid != window.pid) continue;
+    const std::optional<std::size_t> pid = placeOf(window.pid);
+    if (!pid) continue;
     std::optional<std::uint32_t> display = ownerOf(spaces->second.front());
     if (!display) display = Display::best(window.bounds, displays);
     if (!display) continue;
@@ -306,7 +316,7 @@ DockStore::PidSlots DockStore::windowSlotsOf(const std::vector<WindowInfo>& wind
     if (spaces->second.size() > 1)
       if (const auto first = map.firstDesktops.find(*display); first != map.firstDesktops.end())
         space = first->second;
-    found.emplace_back(static_cast<std::size_t>(pid - pids.begin()), Slot{*display, space});
+    found.emplace_back(*pid, Slot{*display, space});
   }
   // The pids are few and known: the windows are counted into each pid's run,
   // and only a run (an app's few windows) is sorted.
