@@ -279,33 +279,64 @@ DockStore::PidSlots DockStore::windowSlotsOf(const std::vector<WindowInfo>& wind
                                              const std::vector<std::int32_t>& pids,
                                              const SpaceMap& map,
                                              const std::vector<Display>& displays) {
-  PidSlots found;
+  // The Spaces' owners in one sorted block: a window's owner is found
+  // without walking the map's nodes.
+  const std::vector<std::pair<std::uint64_t, std::uint32_t>> owners(map.owners.begin(),
+                                                                    map.owners.end());
+  const auto ownerOf = [&owners](std::uint64_t space) -> std::optional<std::uint32_t> {
+    const auto it = std::lower_bound(owners.begin(), owners.end(), space,
+                                     [](const auto& e, std::uint64_t s) { return e.first < s; });
+    if (it == owners.end() || it->first != space) return std::nullopt;
+    return it->second;
+  };
+  // A pid's place in `pids`; the list gives an app's windows mostly one
+  // after another, so the last place found is tried first.
+  std::optional<std::size_t> last;
+  const auto placeOf = [&pids, &last](std::int32_t pid) -> std::optional<std::size_t> {
+    if (last && pids[*last] == pid) return last;
+    const auto it = std::lower_bound(pids.begin(), pids.end(), pid);
+    if (it == pids.end() || *it != pid) return std::nullopt;
+    last = static_cast<std::size_t>(it - pids.begin());
+    return last;
+  };
+  // (place of the pid in `pids`, slot) for each placed window.
+  std::vector<std::pair<std::size_t, Slot>> found;
   found.reserve(windows.size());
   for (const WindowInfo& window : windows) {
     if (!window.isOnScreen && window.title.empty()) continue;
     const auto spaces = map.windowSpaces.find(window.id);
     if (spaces == map.windowSpaces.end() || spaces->second.empty()) continue;
-    if (!std::binary_search(pids.begin(), pids.end(), window.pid)) continue;
-    std::optional<std::uint32_t> display;
-    if (const auto owner = map.owners.find(spaces->second.front()); owner != map.owners.end())
-      display = owner->second;
-    else
-      display = Display::best(window.bounds, displays);
+    const std::optional<std::size_t> pid = placeOf(window.pid);
+    if (!pid) continue;
+    std::optional<std::uint32_t> display = ownerOf(spaces->second.front());
+    if (!display) display = Display::best(window.bounds, displays);
     if (!display) continue;
     // As `SpaceMap::space` files it: several Spaces go under the display's first desktop.
     std::optional<std::uint64_t> space = spaces->second.front();
     if (spaces->second.size() > 1)
       if (const auto first = map.firstDesktops.find(*display); first != map.firstDesktops.end())
         space = first->second;
-    found.emplace_back(window.pid, Slot{*display, space});
+    found.emplace_back(*pid, Slot{*display, space});
   }
-  const auto less = [](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return SlotLess{}(a.second, b.second);
-  };
-  std::sort(found.begin(), found.end(), less);
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  return found;
+  // The pids are few and known: the windows are counted into each pid's run,
+  // and only a run (an app's few windows) is sorted.
+  std::vector<std::size_t> starts(pids.size() + 1, 0);
+  for (const auto& [at, slot] : found) ++starts[at + 1];
+  for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+  PidSlots out(found.size());
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  for (const auto& [at, slot] : found) out[next[at]++] = {pids[at], slot};
+  const auto less = [](const auto& a, const auto& b) { return SlotLess{}(a.second, b.second); };
+  auto kept = out.begin();
+  for (std::size_t i = 0; i < pids.size(); ++i) {
+    const auto first = out.begin() + static_cast<std::ptrdiff_t>(starts[i]);
+    const auto last = out.begin() + static_cast<std::ptrdiff_t>(starts[i + 1]);
+    std::sort(first, last, less);
+    const auto unique = std::unique(first, last);
+    kept = kept == first ? unique : std::move(first, unique, kept);
+  }
+  out.erase(kept, out.end());
+  return out;
 }
 
 std::string DockStore::regroupDescription(

@@ -215,34 +215,22 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
   });
   leftWindowApps.set(std::move(left));
 
-  // 7. Each slot's apps in `ordered` order, then the groups in slot order:
-  // (slot, rank in `ordered`, position in `windowApps`) sorted by slot, then rank.
-  struct Placed {
-    Slot slot;
-    std::size_t rank = 0;
-    std::size_t position = 0;
-  };
-  std::vector<Placed> bySlot;
-  bySlot.reserve(appSlots.size());
-  for (std::size_t rank = 0; rank < ordered.size(); ++rank) {
-    const std::size_t k = ordered[rank];
-    for (std::size_t s = slotStarts[k]; s < slotStarts[k + 1]; ++s)
-      bySlot.push_back({appSlots[s], rank, k});
-  }
-  std::sort(bySlot.begin(), bySlot.end(), [](const Placed& a, const Placed& b) {
-    if (!(a.slot == b.slot)) return SlotLess{}(a.slot, b.slot);
-    return a.rank < b.rank;
-  });
+  // 7. The groups in the displays' slot order, each slot's apps in `ordered`
+  // order. The slots are few and known before the apps are placed: each
+  // app's slots are counted into their slot's run in rank order (a stable
+  // bucketing), so no comparison sort runs over every (app, slot).
   struct Planned {
     std::optional<std::uint32_t> display;
     Slot slot;
     bool isRing = false;
-    // The slot's run of `bySlot`.
+    // The slot's bucket: its run of `bySlot`.
+    std::size_t bucket = 0;
     std::size_t first = 0;
     std::size_t last = 0;
   };
   std::vector<Planned> planned;
-  std::vector<bool> grouped(windowApps.size(), false);
+  // (slot, bucket) by slot; a slot planned twice shares its bucket.
+  std::vector<std::pair<Slot, std::size_t>> buckets;
   const bool severalDisplays = connected.size() >= 2;
   for (const std::uint32_t display : connected) {
     std::optional<std::uint64_t> first;
@@ -255,19 +243,49 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
     }
     for (const auto& space : slotSpaces) {
       const Slot slot{display, space};
-      const auto run = std::equal_range(
-          bySlot.begin(), bySlot.end(), Placed{slot},
-          [](const Placed& a, const Placed& b) { return SlotLess{}(a.slot, b.slot); });
-      if (run.first == run.second) continue;
-      for (auto it = run.first; it != run.second; ++it) grouped[it->position] = true;
+      const auto known = std::find_if(buckets.begin(), buckets.end(),
+                                      [&](const auto& b) { return b.first == slot; });
+      const std::size_t bucket = known != buckets.end() ? known->second : buckets.size();
+      if (known == buckets.end()) buckets.emplace_back(slot, bucket);
       planned.push_back({severalDisplays ? std::optional<std::uint32_t>(display) : std::nullopt,
-                         slot, space.has_value() && (!first || *space != *first),
-                         static_cast<std::size_t>(run.first - bySlot.begin()),
-                         static_cast<std::size_t>(run.second - bySlot.begin())});
+                         slot, space.has_value() && (!first || *space != *first), bucket});
     }
   }
+  const std::size_t unplanned = buckets.size();
+  std::sort(buckets.begin(), buckets.end(),
+            [](const auto& a, const auto& b) { return SlotLess{}(a.first, b.first); });
+  const auto bucketOf = [&](const Slot& slot) {
+    const auto it =
+        std::lower_bound(buckets.begin(), buckets.end(), slot,
+                         [](const auto& b, const Slot& s) { return SlotLess{}(b.first, s); });
+    return it != buckets.end() && it->first == slot ? it->second : unplanned;
+  };
+  std::vector<std::size_t> appBuckets(appSlots.size());
+  std::vector<std::size_t> starts(unplanned + 2, 0);
+  for (std::size_t s = 0; s < appSlots.size(); ++s) {
+    appBuckets[s] = bucketOf(appSlots[s]);
+    ++starts[appBuckets[s] + 1];
+  }
+  for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  // Positions in `windowApps`, each slot's run in rank order.
+  std::vector<std::size_t> bySlot(appSlots.size());
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  for (const std::size_t k : ordered)
+    for (std::size_t s = slotStarts[k]; s < slotStarts[k + 1]; ++s)
+      bySlot[next[appBuckets[s]]++] = k;
+  // A slot without apps makes no group.
+  std::vector<bool> grouped(windowApps.size(), false);
+  std::size_t kept = 0;
+  for (Planned& plan : planned) {
+    plan.first = starts[plan.bucket];
+    plan.last = starts[plan.bucket + 1];
+    if (plan.first == plan.last) continue;
+    for (std::size_t at = plan.first; at < plan.last; ++at) grouped[bySlot[at]] = true;
+    planned[kept++] = plan;
+  }
+  planned.resize(kept);
   const auto tileAt = [&](std::size_t at) -> const DockItem& {
-    return tiles[windowApps[bySlot[at].position]];
+    return tiles[windowApps[bySlot[at]]];
   };
 
   // 8. The groups are copied out only when they differ from those published:
