@@ -477,16 +477,14 @@ bool coverOf(const Layer& layer, double now, WalkScratch& m, std::vector<base::R
   if (layer.delegate() || !layer.sublayers().empty()) return false;
   const LayerState s = layer.presentation(now);
   if (s.hidden || s.opacity <= 0) return true;
-  if (!s.showsOnlyItsPicture()) return false;
-  const Transform& t = s.transform;
+  const std::optional<base::Rect> frame = s.pictureFrame();
+  if (!frame) return false;
   if (!(m.inkOf == s.contents)) {
     m.ink = inkBands(s.contents);
     m.inkOf = s.contents;
   }
-  const base::Rect b = s.bounds;
-  const double w = b.width() * t.scaleX, h = b.height() * t.scaleY;
-  const double x = s.position.x + t.translateX - s.anchorPoint.x * w;
-  const double y = s.position.y + t.translateY - s.anchorPoint.y * h;
+  const auto [x, y] = frame->origin;
+  const auto [w, h] = frame->size;
   // A pixel's width and height in the superlayer's space: a band reaches a
   // row further each way (its rows' edges need not meet a band's).
   const double across = w / s.contents.pixelWidth(), down = h / s.contents.pixelHeight();

@@ -58,11 +58,15 @@ base::Rect LayerState::frame() const {
           position.y - anchorPoint.y * bounds.size.height, bounds.size.width, bounds.size.height};
 }
 
-bool LayerState::showsOnlyItsPicture() const {
+std::optional<base::Rect> LayerState::pictureFrame() const {
   const Transform& t = transform;
-  return contents && contentsGravity == ContentsGravity::resize && t.rotation == 0 &&
-         t.scaleX > 0 && t.scaleY > 0 && shadow.opacity <= 0 && filters.empty() &&
-         backgroundColor.isClear() && borderWidth <= 0;
+  if (!contents || contentsGravity != ContentsGravity::resize || t.rotation != 0 || t.scaleX <= 0 ||
+      t.scaleY <= 0 || shadow.opacity > 0 || !filters.empty() || !backgroundColor.isClear() ||
+      borderWidth > 0)
+    return std::nullopt;
+  const double w = bounds.width() * t.scaleX, h = bounds.height() * t.scaleY;
+  return base::Rect{position.x + t.translateX - anchorPoint.x * w,
+                    position.y + t.translateY - anchorPoint.y * h, w, h};
 }
 
 namespace {

@@ -102,9 +102,11 @@ struct LayerState {
 
   // The frame in the superlayer's space (untransformed).
   base::Rect frame() const;
-  // Shows its contents stretched over its bounds and nothing else, scaled
-  // and moved without rotation: such a layer can be placed as a picture.
-  bool showsOnlyItsPicture() const;
+  // Where a layer that shows its contents stretched over its bounds and
+  // nothing else, scaled and moved without rotation, puts that picture (in
+  // its superlayer's space): such a layer can be placed as a picture. None
+  // for a layer drawn otherwise.
+  std::optional<base::Rect> pictureFrame() const;
   std::optional<AnimValue> value(std::string_view keyPath) const;
   // False when the key path is unknown or the value has the wrong type.
   bool setValue(std::string_view keyPath, const AnimValue& value);
