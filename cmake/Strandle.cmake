@@ -28,7 +28,13 @@ function(strandle_library name)
     target_link_libraries(strandle_${name} INTERFACE ${A_LIBS})
     return()
   endif()
-  add_library(strandle_${name} STATIC ${sources})
+  # Shared in the sanitizer build so that each test binary stays small and quick to start;
+  # static elsewhere, so that the executable and the benchmarks stand alone.
+  if(STRANDLE_SHARED)
+    add_library(strandle_${name} SHARED ${sources})
+  else()
+    add_library(strandle_${name} STATIC ${sources})
+  endif()
   target_include_directories(strandle_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   foreach(dep IN LISTS A_DEPS)
     target_link_libraries(strandle_${name} PUBLIC strandle_${dep})
@@ -122,7 +128,8 @@ function(strandle_test name)
     STRANDLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     STRANDLE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   strandle_warnings(${name}_tests)
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+  # Listing a test binary on a loaded machine can take many seconds: never let it time out.
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
     PROPERTIES ENVIRONMENT "STRANDLE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
