@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/scheduler.h"
+#include "ui/icon_image.h"
 #include "ui/shape.h"
 
 namespace strandle {
@@ -16,8 +17,6 @@ constexpr double kSide = 64;  // points, drawn at scale 2
 constexpr double kScale = 2;
 
 struct IconCache {
-  std::map<std::uint32_t, ui::Bitmap> apps;
-  std::map<platform::ImageRef, ui::Bitmap> artwork;  // keeps the pictures it was made from
   std::map<bool, ui::Bitmap> trash;
 };
 
@@ -37,45 +36,10 @@ ui::Bitmap draw(const std::function<void(cairo_t*)>& paint) {
   return bitmap;
 }
 
-// The system's artwork as a picture of the icon's size in points.
-ui::Bitmap artworkBitmap(const platform::ImageRef& image) {
-  auto& artwork = cache().artwork;
-  if (auto it = artwork.find(image); it != artwork.end()) return it->second;
-  ui::Bitmap bitmap = ui::Bitmap::fromImage(image, image->width / kSide);
-  artwork.emplace(image, bitmap);
-  return bitmap;
-}
-
 }  // namespace
 
 ui::Bitmap appIconBitmap(const platform::Icon& icon) {
-  const auto& image = icon.image;
-  if (image && image->width > 0 && image->height > 0 &&
-      image->pixels.size() >= static_cast<std::size_t>(image->width) * image->height)
-    return artworkBitmap(image);
-  auto& apps = cache().apps;
-  if (auto it = apps.find(icon.argb); it != apps.end()) return it->second;
-  const double r = ((icon.argb >> 16) & 0xFF) / 255.0;
-  const double g = ((icon.argb >> 8) & 0xFF) / 255.0;
-  const double b = (icon.argb & 0xFF) / 255.0;
-  ui::Bitmap bitmap = draw([&](cairo_t* cr) {
-    // The squircle of an app icon, lit from the top.
-    const base::Rect body{4, 4, kSide - 8, kSide - 8};
-    ui::addRoundedRect(cr, body, 0.225 * body.width(), ui::CornerCurve::continuous);
-    cairo_pattern_t* fill = cairo_pattern_create_linear(0, body.minY(), 0, body.maxY());
-    cairo_pattern_add_color_stop_rgb(fill, 0, std::min(1.0, r * 1.12 + 0.06),
-                                     std::min(1.0, g * 1.12 + 0.06),
-                                     std::min(1.0, b * 1.12 + 0.06));
-    cairo_pattern_add_color_stop_rgb(fill, 1, r * 0.82, g * 0.82, b * 0.82);
-    cairo_set_source(cr, fill);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(fill);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
-    cairo_set_line_width(cr, 0.75);
-    cairo_stroke(cr);
-  });
-  apps.emplace(icon.argb, bitmap);
-  return bitmap;
+  return ui::iconImage(icon);
 }
 
 ui::Bitmap trashBitmap(bool isEmpty) {

@@ -10,20 +10,16 @@
 #include "previews/card_content.h"
 #include "previews/preview_cards.h"
 #include "previews/preview_controller.h"
+#include "ui/icon_image.h"
 
 namespace strandle {
 
 namespace {
 
-ui::Color iconColor(const platform::Icon& icon) {
-  return ui::Color::rgb(((icon.argb >> 16) & 0xFF) / 255.0, ((icon.argb >> 8) & 0xFF) / 255.0,
-                        (icon.argb & 0xFF) / 255.0);
-}
-
-// The app's icon drawn to fill `side` points.
+// The app's icon, its picture stretched to fill `side` points.
 ui::View iconView(const std::optional<platform::Icon>& icon, double side) {
   if (!icon) return ui::ColorView(ui::Color::clear()).frame(side, side);
-  return ui::RoundedRectangle(0.225 * side).fill(iconColor(*icon)).frame(side, side);
+  return ui::Image(ui::iconImage(*icon)).resizable().frame(side, side);
 }
 
 ui::View face(const CardContent& content, PreviewController* controller,

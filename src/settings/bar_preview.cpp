@@ -134,12 +134,13 @@ struct Row {
       const FavoriteTile& fav = favorites[t];
       if (fav.items.empty()) continue;
       if (fav.items.size() == 1) {
-        items.push_back(tile(fileIconBitmap(fav.items[0].url().path()), m.largeIcon).id(fav.id));
+        items.push_back(
+            tile(iconBitmap(store.finderIcons.icon(fav.items[0].url())), m.largeIcon).id(fav.id));
         continue;
       }
       std::vector<Bitmap> icons;
       for (std::size_t i = 0; i < std::min<std::size_t>(4, fav.items.size()); ++i)
-        icons.push_back(fileIconBitmap(fav.items[i].url().path()));
+        icons.push_back(iconBitmap(store.finderIcons.icon(fav.items[i].url())));
       std::vector<View> rows;
       for (std::size_t r = 0; r < 2; ++r) {
         std::vector<View> cells;
@@ -242,6 +243,7 @@ View BarPreview::body() const {
     subs->push_back(s->windowAppGroups.observe(invalidate));
     subs->push_back(s->backgroundItems.observe(invalidate));
     subs->push_back(s->favorites.observe(invalidate));
+    subs->push_back(s->finderIcons.images.observe(any));
     subs->push_back(l->style.observe(any));
     subs->push_back(l->glass.observe(any));
     subs->push_back(l->glassBlur.observe(any));

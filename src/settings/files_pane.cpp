@@ -7,6 +7,7 @@
 #include "panelkit/hover_tracking.h"
 #include "platform/alerts.h"
 #include "platform/application.h"
+#include "platform/desktop_pictures.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "settings/icon_bitmaps.h"
@@ -56,6 +57,19 @@ std::vector<PlaceFolder> placeFolders() {
           {files.folder(F::systemApplications), "Every app, to open one quickly.",
            "ApplicationsFolderIcon"},
           {files.homeDirectory(), "Your home folder.", "HomeFolderIcon"}};
+}
+
+// Where the system keeps its folder icons.
+constexpr const char* kSystemIcons =
+    "/System/Library/CoreServices/CoreTypes.bundle/Contents/Resources/";
+
+ui::Bitmap placeIcon(const PlaceFolder& place, const FinderIcons& icons) {
+  const std::string file = std::string(kSystemIcons) + place.iconName + ".icns";
+  // The icon file decoded at the size icons are drawn (64 points at 2x).
+  if (auto* pictures = platform::Platform::current().desktopPictures())
+    if (auto image = pictures->thumbnail(file, static_cast<int>(FinderIcons::kIconSize * 2)))
+      return iconBitmap(platform::Icon{0xFF5AB0F0, file, std::move(image)});
+  return iconBitmap(icons.icon(FileURL::fromPath(place.path, true)));
 }
 
 std::string abbreviatingWithTilde(const std::string& path) {
@@ -122,6 +136,8 @@ View FilesPane::body() const {
     auto subs = std::make_shared<std::vector<base::Subscription>>();
     subs->push_back(store->favorites.observe(invalidate));
     subs->push_back(look->showsTrash.observe([invalidate](bool) { invalidate(); }));
+    subs->push_back(store->finderIcons.images.observe(
+        [invalidate](const std::map<std::string, platform::ImageRef>&) { invalidate(); }));
     return subs;
   };
   return Observing(subscribe, [store, look] {
@@ -142,8 +158,8 @@ View FilesPane::body() const {
           break;
         }
       const std::string path = place.path;
-      placeRows.push_back(settings::FileRow{fileIconBitmap(path), displayName(path), place.caption,
-                                            SwitchMark{match.has_value()}.body(),
+      placeRows.push_back(settings::FileRow{placeIcon(place, store->finderIcons), displayName(path),
+                                            place.caption, SwitchMark{match.has_value()}.body(),
                                             [store, match, path] {
                                               withAnimation(favoritesSpring(), [&] {
                                                 if (match)
@@ -167,13 +183,15 @@ View FilesPane::body() const {
     for (const auto& [key, item] : all) {
       if (placeKeys.count(key) || !listed.insert(item.id()).second) continue;
       const std::string path = item.id();
-      otherRows.push_back(settings::FileRow{
-          fileIconBitmap(path), item.displayName(), abbreviatingWithTilde(path),
-          pillButton("Remove", PillButtonStyle::Kind::destructive,
-                     [store, path] {
-                       withAnimation(favoritesSpring(), [&] { store->removeFavorite(path); });
-                     })
-              .accessibilityIdentifier("Remove " + path)}
+      otherRows.push_back(settings::FileRow{iconBitmap(store->finderIcons.icon(item.url())),
+                                            item.displayName(), abbreviatingWithTilde(path),
+                                            pillButton("Remove", PillButtonStyle::Kind::destructive,
+                                                       [store, path] {
+                                                         withAnimation(favoritesSpring(), [&] {
+                                                           store->removeFavorite(path);
+                                                         });
+                                                       })
+                                                .accessibilityIdentifier("Remove " + path)}
                               .body()
                               .id(path));
     }

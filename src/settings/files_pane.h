@@ -20,6 +20,7 @@
 namespace strandle {
 
 class DockStore;
+class FinderIcons;
 class SettingsController;
 
 struct PlaceFolder {
@@ -30,6 +31,8 @@ struct PlaceFolder {
 
 // Downloads, Desktop, Documents, Applications and Home, in that order.
 std::vector<PlaceFolder> placeFolders();
+// The system's icon of a place, else its Finder icon.
+ui::Bitmap placeIcon(const PlaceFolder& place, const FinderIcons& icons);
 // `path` with the home folder written as a tilde.
 std::string abbreviatingWithTilde(const std::string& path);
 // Asks for folders, documents or apps in an open panel and adds each as a

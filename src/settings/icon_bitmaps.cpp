@@ -1,25 +1,18 @@
 #include "settings/icon_bitmaps.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <array>
 #include <map>
 
 #include "base/scheduler.h"
 #include "platform/platform.h"
-#include "ui/shape.h"
+#include "ui/icon_image.h"
 
 namespace strandle {
 
 namespace {
 
-constexpr double kSide = 64;  // points, drawn at scale 2
-constexpr double kScale = 2;
-
 struct IconCache {
-  std::map<std::uint32_t, ui::Bitmap> colours;
-  std::map<platform::ImageRef, ui::Bitmap> artwork;  // keeps the pictures it was made from
   std::optional<std::vector<ui::Bitmap>> samples;
 };
 
@@ -36,31 +29,7 @@ constexpr std::array<const char*, 10> kSampleApps{
 }  // namespace
 
 ui::Bitmap iconBitmap(const platform::Icon& icon) {
-  const auto& image = icon.image;
-  if (image && image->width > 0 && image->height > 0 &&
-      image->pixels.size() >= static_cast<std::size_t>(image->width) * image->height) {
-    auto& artwork = cache().artwork;
-    if (auto it = artwork.find(image); it != artwork.end()) return it->second;
-    ui::Bitmap bitmap = ui::Bitmap::fromImage(image, image->width / kSide);
-    artwork.emplace(image, bitmap);
-    return bitmap;
-  }
-  auto& colours = cache().colours;
-  if (auto it = colours.find(icon.argb); it != colours.end()) return it->second;
-  ui::Bitmap bitmap = ui::Bitmap::create(static_cast<int>(kSide * kScale),
-                                         static_cast<int>(kSide * kScale), kScale);
-  cairo_t* cr = cairo_create(bitmap.surface());
-  cairo_scale(cr, kScale, kScale);
-  const base::Rect body{4, 4, kSide - 8, kSide - 8};
-  ui::addRoundedRect(cr, body, 0.225 * body.width(), ui::CornerCurve::continuous);
-  cairo_set_source_rgb(cr, ((icon.argb >> 16) & 0xFF) / 255.0, ((icon.argb >> 8) & 0xFF) / 255.0,
-                       (icon.argb & 0xFF) / 255.0);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(bitmap.surface());
-  cairo_surface_mark_dirty(bitmap.surface());
-  colours.emplace(icon.argb, bitmap);
-  return bitmap;
+  return ui::iconImage(icon);
 }
 
 ui::Bitmap fileIconBitmap(const std::string& path) {

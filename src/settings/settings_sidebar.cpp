@@ -10,6 +10,7 @@
 #include "settings/kit_style.h"
 #include "settings/symbol_tile.h"
 #include "stores/app_version.h"
+#include "ui/icon_image.h"
 
 namespace strandle {
 
@@ -31,12 +32,11 @@ View hoverTracked(View view, State<bool> hovered) {
   });
 }
 
-Color iconColor() {
-  if (!platform::Platform::isInstalled()) return Color::gray();
+// The application's icon: the workspace's icon of the program's own bundle.
+platform::Icon applicationIcon() {
+  if (!platform::Platform::isInstalled()) return {};
   auto& mac = platform::Platform::current();
-  const std::uint32_t argb = mac.workspace().iconForFile(mac.systemInfo().mainBundlePath()).argb;
-  return Color::rgb(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                    (argb & 0xFF) / 255.0);
+  return mac.workspace().iconForFile(mac.systemInfo().mainBundlePath());
 }
 
 }  // namespace
@@ -144,14 +144,11 @@ View QuitRow::body() const {
 }
 
 View AppMark::body() const {
-  // A standard icon draws its artwork in the middle 824 of its 1024 units.
+  // A standard icon draws its artwork in the middle 824 of its 1024 units:
+  // stretched this far, the artwork fills `size` and only the clear margin
+  // reaches beyond it.
   const double drawn = size * 1024 / 824;
-  const double artwork = size;
-  return RoundedRectangle(0.225 * artwork)
-      .fill(standardGradient(iconColor()))
-      .frame(artwork, artwork)
-      .frame(drawn, drawn)
-      .frame(size, size);
+  return Image(iconImage(applicationIcon())).resizable().frame(drawn, drawn).frame(size, size);
 }
 
 }  // namespace strandle

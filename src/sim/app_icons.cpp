@@ -6,8 +6,11 @@
 
 #include <algorithm>
 
+#include "base/scheduler.h"
+
 #include "sim/cairo_image.h"
 #include "sim/mac.h"
+#include "sim/program_icon.h"
 #include "ui/color.h"
 #include "ui/shape.h"
 #include "ui/text.h"
@@ -84,6 +87,24 @@ platform::ImageRef SimulatedMac::appIcon(const std::string& bundle) const {
   cairo_surface_destroy(surface);
   cached = {key, image};
   return image;
+}
+
+platform::Icon programIcon() {
+  struct Drawn {
+    platform::ImageRef image;
+  };
+  auto& drawn = base::Scheduler::current().processShared<Drawn>();
+  if (!drawn.image) {
+    const int pixels = static_cast<int>(kSide * kScale);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kScale, kScale);
+    drawIcon(cr, kProgramIconColour, "dock.rectangle", "Strandle");
+    cairo_destroy(cr);
+    drawn.image = imageOf(surface, pixels);
+    cairo_surface_destroy(surface);
+  }
+  return {kProgramIconColour, kProgramBundlePath, drawn.image};
 }
 
 }  // namespace sim

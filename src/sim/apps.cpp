@@ -6,6 +6,7 @@
 #include "base/scheduler.h"
 #include "sim/mac.h"
 #include "sim/power.h"
+#include "sim/program_icon.h"
 #include "sim/services.h"
 
 namespace sim {
@@ -225,6 +226,7 @@ void SimWorkspace::activateFileViewerSelecting(const std::vector<std::string>& p
 platform::Icon SimWorkspace::iconForFile(const std::string& path) {
   for (const auto& [bundle, a] : mac_.apps_)
     if (a.path == path) return {a.icon, path, mac_.appIcon(bundle)};
+  if (path == kProgramBundlePath) return programIcon();
   std::error_code ec;
   const bool folder = std::filesystem::is_directory(path, ec);
   return {folder ? 0xFF5AB0F0u : 0xFFE8E8E8u, path};

@@ -5,6 +5,7 @@
 
 #include "platform/screens.h"
 #include "sim/mac.h"
+#include "sim/program_icon.h"
 
 namespace sim {
 
@@ -46,6 +47,8 @@ std::optional<std::string> SimDesktopPictures::desktopImageURL(const platform::S
 
 platform::ImageRef SimDesktopPictures::thumbnail(const std::string& path, int maxPixelSize) {
   ++decodes_;
+  if (unreadable.count(path)) return nullptr;
+  if (auto icon = systemIconFile(path, maxPixelSize)) return icon;
   const std::string folder = kFolder;
   if (!path.starts_with(folder) || !path.ends_with(kExtension)) return nullptr;
   const std::string name =

@@ -8,6 +8,8 @@
 // and close it as the user would. Main thread.
 
 #include <functional>
+#include <set>
+#include <string>
 
 #include "platform/desktop_pictures.h"
 
@@ -20,9 +22,12 @@ class SimDesktopPictures : public platform::DesktopPictures {
   static constexpr const char* kFolder = "/System/Library/Desktop Pictures/";
   explicit SimDesktopPictures(SimulatedMac& mac) : mac_(mac) {}
   std::optional<std::string> desktopImageURL(const platform::Screen& screen) override;
+  // Also reads the system's folder icons (sim/program_icon.h).
   platform::ImageRef thumbnail(const std::string& path, int maxPixelSize) override;
   // How many pictures were decoded so far.
   int decodeCount() const { return decodes_; }
+  // Picture files a test made unreadable.
+  std::set<std::string> unreadable;
 
  private:
   SimulatedMac& mac_;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/main_thread.h"
+#include "model/dock_store.h"
 #include "panelkit/file_icon_view.h"
 #include "panelkit/glass.h"
 #include "panelkit/hover_tracking.h"
@@ -48,14 +49,26 @@ const platform::Calendar& rowDates() {
 
 // --- Header controls ---
 
+// The folder's Finder icon: the workspace's until the rendered one is
+// published, then that one.
+View folderIcon(const FileURL& url, FinderIcons& icons) {
+  FinderIcons* cache = &icons;
+  return ui::Observing(
+      [cache](std::function<void()> invalidate) -> std::shared_ptr<void> {
+        return std::make_shared<base::Subscription>(cache->images.observe(
+            [invalidate](const std::map<std::string, platform::ImageRef>&) { invalidate(); }));
+      },
+      [cache, url] { return fileIconView(cache->icon(url), 20); });
+}
+
 View folderButton(const StackItem& stack, StackController& controller) {
   const std::string name = displayName(stack.url.path());
-  const std::string path = stack.url.path();
+  const FileURL url = stack.url;
   StackController* c = &controller;
-  return ui::WithState<bool>(false, [name, path, c](ui::State<bool> hovered) {
+  return ui::WithState<bool>(false, [name, url, c](ui::State<bool> hovered) {
     const View label =
         ui::HStack({.spacing = 6, .alignment = ui::Alignment::center()},
-                   {fileIconView(path, 20),
+                   {folderIcon(url, c->store().finderIcons),
                     ui::Text(name).font(Font::system(13, FontWeight::semibold)).lineLimit(1),
                     ui::SymbolImage("arrow.up.forward")
                         .font(Font::system(9, FontWeight::bold))

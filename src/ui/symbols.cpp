@@ -51,6 +51,7 @@ std::optional<char32_t> symbolCodepoint(std::string_view name) {
       {"hammer.fill", 0xe869},
       {"hand.raised.fill", 0xe764},
       {"hourglass", 0xe88b},
+      {"house", 0xe88a},
       {"info", 0xe88e},
       {"info.circle", 0xe88e},
       {"infinity", 0xeb3d},

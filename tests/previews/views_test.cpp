@@ -9,6 +9,7 @@
 #include "previews/window_card.h"
 #include "previews_fixture.h"
 #include "ui/hosting_view.h"
+#include "ui/renderer.h"
 
 namespace strandle {
 namespace {
@@ -55,6 +56,43 @@ TEST_F(PreviewsTest, ACardWithoutATitleKeepsItsTitleLine) {
   EXPECT_NE(dump.find("\" \""), std::string::npos) << dump;
   EXPECT_NE(dump.find("height=18"), std::string::npos);
   EXPECT_EQ(dump.find("Close Window"), std::string::npos);  // only while hovered
+}
+
+// An icon whose artwork is red above and blue below: a flat square in the
+// icon's colour (grey here) shows neither.
+platform::Icon twoToneIcon() {
+  auto image = std::make_shared<platform::Image>();
+  image->width = image->height = 128;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) image->pixels.push_back(y < 64 ? 0xFFFF0000 : 0xFF0000FF);
+  return platform::Icon{0xFF808080, "/Applications/Two.app", image};
+}
+
+TEST_F(PreviewsTest, TheCardDrawsTheAppsIconPictureInTheTitleLineAndThePlaceholder) {
+  boot(desk(72));
+  struct Case {
+    const char* name;
+    base::Point top, bottom;  // in the icon's upper and lower half, in points
+  };
+  // The title line's 16-point icon sits at (10, 11); the placeholder's
+  // 40-point icon in the middle of the picture area (10, 34, 208, 130).
+  const Case cases[] = {{"TitleLine", {18, 14}, {18, 24}}, {"Placeholder", {114, 85}, {114, 113}}};
+  auto content = std::make_shared<CardContent>();
+  content->setIcon(twoToneIcon());
+  WindowPreview preview;
+  preview.window.id = 9;
+  preview.window.title = "Notes";
+  content->setPreview(preview);
+  const ui::Bitmap card = ui::renderView(WindowCard{content, &previews()}.body(), {228, 174}, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ui::Color top = card.pixel(static_cast<int>(c.top.x), static_cast<int>(c.top.y));
+    const ui::Color bottom = card.pixel(static_cast<int>(c.bottom.x), static_cast<int>(c.bottom.y));
+    EXPECT_GT(top.r, 0.9);
+    EXPECT_LT(top.b, 0.1);
+    EXPECT_GT(bottom.b, 0.9);
+    EXPECT_LT(bottom.r, 0.1);
+  }
 }
 
 TEST_F(PreviewsTest, TheBubbleShowsItsTitleAndMarkAtTheirIdealSize) {

@@ -9,8 +9,10 @@
 #include "app/app_controller.h"
 #include "settings/about_pane.h"
 #include "settings/settings_fixture.h"
+#include "settings/settings_sidebar.h"
 #include "settings/text_frames.h"
 #include "system/diagnostics.h"
+#include "ui/renderer.h"
 
 namespace strandle {
 namespace {
@@ -40,6 +42,21 @@ TEST(AboutTextTest, VersionsSizesAndChecks) {
   EXPECT_EQ(lastCheckText(std::nullopt, now), "Not checked yet.");
   EXPECT_EQ(lastCheckText(base::Date{now.sinceReferenceDate - 300}, now),
             "Last checked 5 minutes ago.");
+}
+
+TEST_F(AboutPaneTest, TheAppMarkShowsTheProgramsOwnIconAtTheSidebarsAndThePanesSize) {
+  start();
+  for (const double size : {30.0, 56.0}) {
+    SCOPED_TRACE(size);
+    const ui::Bitmap mark = ui::renderView(AppMark{size}.body(), {size, size}, 1);
+    // Near the top of the artwork, above its mark: the program's blue.
+    const ui::Color top = mark.pixel(static_cast<int>(size / 2), static_cast<int>(size / 10));
+    EXPECT_GT(top.b, 0.8);
+    EXPECT_LT(top.r, 0.45);
+    EXPECT_GT(top.a, 0.95);
+    // The corner lies outside the rounded artwork.
+    EXPECT_LT(mark.pixel(0, 0).a, 0.1);
+  }
 }
 
 TEST_F(AboutPaneTest, TheSettingsLineNamesTheLook) {

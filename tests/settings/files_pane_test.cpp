@@ -9,6 +9,8 @@
 #include "platform/files.h"
 #include "settings/files_pane.h"
 #include "settings/settings_fixture.h"
+#include "sim/desktop.h"
+#include "sim/program_icon.h"
 
 namespace strandle {
 namespace {
@@ -55,6 +57,38 @@ TEST_F(FilesPaneTest, APlaceSwitchAddsATileAndRemovesThePlaceFromEveryTile) {
   EXPECT_TRUE(shows("Remove /tmp/report.pdf"));
   clickOn("Remove /tmp/report.pdf");
   EXPECT_TRUE(tiles().empty());
+}
+
+TEST_F(FilesPaneTest, APlaceShowsTheSystemsFolderIconElseItsFinderIcon) {
+  start();
+  // No place is a favourite, so none has a rendered Finder icon: the
+  // workspace's stands in.
+  store().updateFavorites([](std::vector<FavoriteTile>& t) { t.clear(); });
+  settle();
+  auto& files = dynamic_cast<sim::SimDesktopPictures&>(*mac().desktopPictures());
+  struct Case {
+    const char* name;
+    bool isReadable;
+    double alphaAboveTheFront;  // at (50, 8) of the 64-point icon
+  };
+  // The system's folder leaves the corner above its tab clear; the Finder's
+  // icon of a folder (the workspace's here) is a rounded square that fills it.
+  const Case cases[] = {{"SystemIconFile", true, 0}, {"UnreadableIconFile", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const PlaceFolder& place : placeFolders()) {
+      SCOPED_TRACE(place.iconName);
+      const std::string file = std::string(sim::kSystemIconFolder) + place.iconName + ".icns";
+      if (c.isReadable)
+        files.unreadable.erase(file);
+      else
+        files.unreadable.insert(file);
+      const ui::Bitmap icon = placeIcon(place, store().finderIcons);
+      const double scale = icon.scale();
+      EXPECT_NEAR(icon.pixel(static_cast<int>(50 * scale), static_cast<int>(8 * scale)).a,
+                  c.alphaAboveTheFront, 0.05);
+    }
+  }
 }
 
 TEST_F(FilesPaneTest, ChosenItemsFollowTheLastTileInThePanelsOrder) {

@@ -193,6 +193,29 @@ TEST_F(StackControllerTest, ThePanelFitsTheListingInGridAndList) {
   }
 }
 
+// The folder button's icon is the folder's Finder icon: it changes when the
+// cache publishes a newly rendered one, while the stack stays open.
+TEST_F(StackControllerTest, TheHeaderShowsTheFoldersFinderIconAsItIsPublished) {
+  open();
+  advance(0.1);
+  // Red anywhere in the folder button's corner of the header.
+  const auto showsRed = [this] {
+    const ui::Bitmap picture = ui::renderWindow(*stacks().panel(), 1);
+    for (int y = 14; y < 44; ++y)
+      for (int x = 14; x < 60; ++x) {
+        const ui::Color c = picture.pixel(x, y);
+        if (c.r > 0.9 && c.g < 0.1 && c.b < 0.1 && c.a > 0.9) return true;
+      }
+    return false;
+  };
+  EXPECT_FALSE(showsRed());
+  auto rendered = store().finderIcons.images.get();
+  rendered[downloads()] = platform::Image::filled(128, 128, 0xFFFF0000);
+  store().finderIcons.images.set(rendered);
+  advance(0.1);
+  EXPECT_TRUE(showsRed());
+}
+
 // A Trash that cannot be read may hold anything: "Empty Trash" stays available.
 TEST_F(StackControllerTest, AnUnreadableTrashKeepsEmptyTrashAvailable) {
   fs::remove_all(mac().home() + "/.Trash");

@@ -1,0 +1,16 @@
+#pragma once
+// The picture of an icon the workspace handed out (NSImage of an app's or a
+// file's icon): the system's artwork when it has some, else the rounded
+// square of an app icon in the icon's colour, lit from the top. Every view
+// that shows an icon draws it from here, so a tile, a card and a settings
+// row show the same picture. Made once per artwork or colour and shared.
+// Main thread.
+
+#include "platform/workspace.h"
+#include "ui/bitmap.h"
+
+namespace ui {
+
+Bitmap iconImage(const platform::Icon& icon);
+
+}  // namespace ui
