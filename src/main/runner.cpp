@@ -59,11 +59,24 @@ OutputPaths outputPaths(const RunOptions& o) {
 // How long a run goes on after a quit for the Dock to settle, in seconds.
 constexpr double kQuitSettleLimit = 5;
 
+// How long a drag's rests hold it after its start, in seconds.
+double restsOf(const sim::TimelineAction& a) {
+  const auto rest = [](const nlohmann::json& stop) {
+    const auto r = stop.find("rest");
+    return r != stop.end() && r->is_number() ? std::max(0.0, r->get<double>()) : 0.0;
+  };
+  double total = rest(a.fields);
+  if (const auto via = a.fields.find("via"); via != a.fields.end() && via->is_array())
+    for (const auto& stop : *via)
+      if (stop.is_object()) total += rest(stop);
+  return total;
+}
+
 double runTime(const RunOptions& o, const sim::Scenario& s) {
   if (o.run) return *o.run;
   if (s.run) return *s.run;
   double last = 0;
-  for (const auto& a : s.timeline) last = std::max(last, a.at);
+  for (const auto& a : s.timeline) last = std::max(last, a.at + restsOf(a));
   return std::max(10.0, last + 1);
 }
 

@@ -8,6 +8,8 @@
 #include "platform/menus.h"
 #include "platform/status_bar.h"
 #include "stores/bar_mode.h"
+#include "ui/accessible_labels.h"
+#include "ui/window.h"
 
 namespace strandle {
 
@@ -58,11 +60,13 @@ json stateDump(const HostPlatform& host, AppController* controller, base::Second
   json panels = json::array();
   for (const auto& w : host.allWindows()) {
     if (w.state.kind == "bar") continue;  // the bar controller describes its own
-    panels.push_back({{"kind", w.state.kind},
-                      {"title", w.state.title},
-                      {"frame", frameJSON(w.state.frame)},
-                      {"visible", w.state.visible},
-                      {"number", w.number}});
+    json panel = {
+        {"kind", w.state.kind},       {"title", w.state.title}, {"frame", frameJSON(w.state.frame)},
+        {"visible", w.state.visible}, {"number", w.number},     {"level", w.state.level}};
+    // What a check can aim at: the labels of the views shown.
+    if (const auto* window = dynamic_cast<const ui::Window*>(w.window); window && w.state.visible)
+      panel["labels"] = ui::accessibleLabels(*window);
+    panels.push_back(std::move(panel));
   }
   if (controller && controller->hasBars()) {
     // Every bar shows the same sections; the tools are the look's.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <memory>
 #include <set>
 
 #include "base/scheduler.h"
@@ -10,6 +11,7 @@
 #include "platform/pasteboards.h"
 #include "platform/status_bar.h"
 #include "platform/window_server.h"
+#include "sim/desktop.h"
 #include "sim/services.h"
 #include "ui/drag_session.h"
 #include "ui/scroll_view.h"
@@ -164,7 +166,7 @@ void UserActions::sendToMonitors(platform::EventType type, base::Point screen, b
   e.type = type;
   e.locationInScreen = screen;
   e.clickCount = 1;
-  e.modifierFlags = flags;
+  e.modifierFlags = flags | host_.mac().heldModifiers();
   e.windowNumber = window;
   e.timestamp = base::Scheduler::current().now().sinceBoot.count();
   events->dispatch(e, toProgram);
@@ -178,16 +180,48 @@ ui::Window* UserActions::programWindowAt(base::Point screen) const {
   return nullptr;
 }
 
-void UserActions::drag(const sim::TimelineAction& a) {
+std::vector<UserActions::DragStop> UserActions::dragStops(const sim::TimelineAction& a,
+                                                          base::Point from) {
+  const auto seconds = [&](const nlohmann::json& v, const std::string& where) {
+    if (!v.is_number() || v.get<double>() < 0)
+      throw sim::ScenarioError(fmt::format("{}: \"{}\" must be seconds", when(a), where));
+    return v.get<double>();
+  };
+  std::vector<DragStop> stops;
+  if (const auto via = a.fields.find("via"); via != a.fields.end()) {
+    if (!via->is_array())
+      throw sim::ScenarioError(fmt::format("{}: \"via\" must list stops", when(a)));
+    for (std::size_t i = 0; i < via->size(); ++i) {
+      const auto& v = (*via)[i];
+      const std::string where = fmt::format("via[{}]", i);
+      if (!v.is_object() || (!v.contains("to") && !v.contains("target")))
+        throw sim::ScenarioError(fmt::format(
+            "{}: \"{}\" must be {{\"to\": [x, y]}} or {{\"target\": ...}}", when(a), where));
+      sim::TimelineAction stop = a;
+      stop.fields = v;
+      DragStop s;
+      s.point = pointOrTarget(stop, "to", "target");
+      if (v.contains("rest")) s.rest = seconds(v["rest"], where + ".rest");
+      stops.push_back(s);
+    }
+  }
   base::Point to = host_.mac().pointer();
   if (a.fields.contains("toTarget")) {
     to = aimAt(a, "toTarget");
   } else if (const auto t = point(a, "to")) {
     to = *t;
   }
+  // The pointer goes half way first, so that targets on the way hear it.
+  const base::Point last = stops.empty() ? from : stops.back().point;
+  stops.push_back({{(last.x + to.x) / 2, (last.y + to.y) / 2}, 0});
+  stops.push_back({to, a.fields.contains("rest") ? seconds(a.fields["rest"], "rest") : 0});
+  return stops;
+}
+
+void UserActions::drag(const sim::TimelineAction& a) {
   const char* kinds[] = {"none", "copy", "move"};
-  auto record = [&](base::Point from, unsigned operation, const ui::DragItem& item,
-                    const std::string& source) {
+  auto record = [this, kinds](base::Point from, base::Point to, unsigned operation,
+                              const ui::DragItem& item, const std::string& source) {
     nlohmann::json types = nlohmann::json::array();
     for (const auto& [type, data] : item.representations) types.push_back(type);
     const char* done = operation == ui::DragOperation::none  ? kinds[0]
@@ -198,25 +232,6 @@ void UserActions::drag(const sim::TimelineAction& a) {
                             {"source", source},
                             {"types", types},
                             {"operation", done}});
-  };
-  // The pointer goes half way first, so that targets on the way hear it.
-  // The mouse events go to the program when the drag began in its window.
-  auto travel = [&](ui::DragSession& session, base::Point from, std::optional<int> window) {
-    const base::Point mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
-    // The left button stays down until the release.
-    host_.mac().setPressedButtons(1);
-    struct Release {
-      sim::SimulatedMac& mac;
-      ~Release() { mac.setPressedButtons(0); }
-    } release{host_.mac()};
-    for (const base::Point p : {mid, to}) {
-      host_.mac().movePointer(p);
-      sendToMonitors(platform::EventType::leftMouseDragged, p, window.has_value(), window);
-      session.moveTo(p, programWindowAt(p));
-    }
-    const unsigned operation = session.drop(to, programWindowAt(to));
-    sendToMonitors(platform::EventType::leftMouseUp, to, window.has_value(), window);
-    return operation;
   };
 
   if (const auto files = a.fields.find("files"); files != a.fields.end()) {
@@ -232,13 +247,18 @@ void UserActions::drag(const sim::TimelineAction& a) {
           host_.fileSystem().fileURLString(host_.mac().homePath(f.get<std::string>())));
     }
     const base::Point from = point(a, "from").value_or(host_.mac().pointer());
+    auto stops = dragStops(a, from);
     moveTo(from);
     auto session = ui::DragSession::fromOutside(item, {from.x - 24, from.y - 24, 48, 48});
-    record(from, travel(*session, from, std::nullopt), item, "Finder");
+    travel(std::move(session), std::move(stops), 0, std::nullopt,
+           [record, from, item](base::Point to, unsigned operation) {
+             record(from, to, operation, item, "Finder");
+           });
     return;
   }
 
   const base::Point from = pointOrTarget(a, "from", "target");
+  auto stops = dragStops(a, from);
   press(from, false);
   ui::Window* window = nullptr;
   if (pressedIn_)
@@ -247,13 +267,47 @@ void UserActions::drag(const sim::TimelineAction& a) {
   auto session = window ? ui::DragSession::beginFrom(*window, from) : nullptr;
   if (!session) {
     // Nothing there offers a drag: the pointer moves with the button down.
-    dragTo(to, false);
-    release(to, false);
+    dragTo(stops.back().point, false);
+    release(stops.back().point, false);
     return;
   }
   window->pressTakenByDrag();
   const auto pressed = std::exchange(pressedIn_, std::nullopt);
-  record(from, travel(*session, from, pressed), session->item(), "Strandle");
+  const ui::DragItem item = session->item();
+  travel(std::move(session), std::move(stops), 0, pressed,
+         [record, from, item](base::Point to, unsigned operation) {
+           record(from, to, operation, item, "Strandle");
+         });
+}
+
+// The mouse events go to the program when the drag began in its window.
+// The left button stays down until the release. A rest lets virtual time
+// pass with the pointer still, the program's timers running meanwhile.
+void UserActions::travel(std::shared_ptr<ui::DragSession> session, std::vector<DragStop> stops,
+                         std::size_t next, std::optional<int> window, DragEnd end) {
+  auto& mac = host_.mac();
+  mac.setPressedButtons(1);
+  for (; next < stops.size(); ++next) {
+    const base::Point p = stops[next].point;
+    mac.movePointer(p);
+    sendToMonitors(platform::EventType::leftMouseDragged, p, window.has_value(), window);
+    session->moveTo(p, programWindowAt(p));
+    if (stops[next].rest > 0) {
+      auto& s = base::Scheduler::current();
+      s.post(
+          s.mainThread(),
+          [this, alive = std::weak_ptr<bool>(alive_), session, stops, next, window, end] {
+            if (alive.lock()) travel(session, stops, next + 1, window, end);
+          },
+          base::Seconds(stops[next].rest));
+      return;
+    }
+  }
+  const base::Point to = stops.back().point;
+  const unsigned operation = session->drop(to, programWindowAt(to));
+  sendToMonitors(platform::EventType::leftMouseUp, to, window.has_value(), window);
+  mac.setPressedButtons(0);
+  end(to, operation);
 }
 
 void UserActions::moveTo(base::Point screen) {
@@ -265,6 +319,7 @@ void UserActions::moveTo(base::Point screen) {
 }
 
 void UserActions::press(base::Point screen, bool right, std::uint64_t flags) {
+  flags |= host_.mac().heldModifiers();
   if (host_.mac().pointer() != screen) moveTo(screen);
   const auto hit = windowAt(screen);
   const auto type =
@@ -279,6 +334,11 @@ void UserActions::press(base::Point screen, bool right, std::uint64_t flags) {
                             host_.application().isActive(), flags);
           pressedIn_ = w.number;
         }
+    return;
+  }
+  if (hit && hit->first == static_cast<int>(sim::SimColorPanel::kWindowNumber)) {
+    // The colour panel is the program's: the click stays in the program.
+    sendToMonitors(type, screen, true, hit->first, flags);
     return;
   }
   sendToMonitors(type, screen, false, std::nullopt, flags);

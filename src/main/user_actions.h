@@ -7,16 +7,20 @@
 // whose accessibility label or identifier matches, front to back, scrolled
 // into view first when a scroll view hides it.
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/geometry.h"
 #include "main/host_platform.h"
 #include "sim/scenario.h"
 
 namespace ui {
+class DragSession;
 class Window;
-}
+}  // namespace ui
 
 namespace strandle {
 
@@ -60,8 +64,20 @@ class UserActions {
   base::Point pointOrTarget(const sim::TimelineAction& action, const char* pointKey,
                             const char* targetKey);
   // The "drag" action: the program's drag and drop when a view under the
-  // start offers a drag, a Finder drag of `files`, else a plain drag.
+  // start offers a drag, a Finder drag of `files`, else a plain drag. With
+  // rests ("via" stops, "rest" at the end) it goes on over virtual time.
   void drag(const sim::TimelineAction& action);
+  // Where the pointer goes after the press, and how long it rests at each.
+  struct DragStop {
+    base::Point point;
+    double rest = 0;  // seconds
+  };
+  std::vector<DragStop> dragStops(const sim::TimelineAction& action, base::Point from);
+  // Where the drag was released and the operation done.
+  using DragEnd = std::function<void(base::Point, unsigned)>;
+  // Moves the drag through `stops` from `next` on, then drops it.
+  void travel(std::shared_ptr<ui::DragSession> session, std::vector<DragStop> stops,
+              std::size_t next, std::optional<int> window, DragEnd end);
   ui::Window* programWindowAt(base::Point screen) const;
   void sendToMonitors(platform::EventType type, base::Point screen, bool toProgram,
                       std::optional<int> window, std::uint64_t flags = 0);
@@ -71,6 +87,8 @@ class UserActions {
 
   HostPlatform& host_;
   std::optional<int> pressedIn_;  // the program's window that took the press
+  // A drag resting over virtual time goes on only while this object lives.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace strandle

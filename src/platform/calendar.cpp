@@ -6,6 +6,8 @@
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -84,7 +86,8 @@ Calendar::Calendar(std::string timeZone, std::string locale)
     : timeZone_(std::move(timeZone)),
       locale_(std::move(locale)),
       formatter_(std::make_shared<Formatter>()),
-      relative_(std::make_shared<Formatter>()) {}
+      relative_(std::make_shared<Formatter>()),
+      plain_(std::make_shared<Formatter>()) {}
 
 Calendar Calendar::current() {
   UChar zone[128];
@@ -157,23 +160,46 @@ std::string Calendar::monthName(base::Date date) const {
   return utf8(out, n);
 }
 
-std::string Calendar::relativeDateTime(base::Date date) const {
-  if (!relative_->format) {
-    const std::u16string zone = utf16(timeZone_);
+namespace {
+
+// Formats with `f`, opened in the zone and locale on first use; empty on failure.
+std::string formatDate(UDateFormat*& f, UDateFormatStyle dateStyle, const std::string& timeZone,
+                       const std::string& locale, base::Date date) {
+  if (!f) {
+    const std::u16string zone = utf16(timeZone);
     UErrorCode status = U_ZERO_ERROR;
-    relative_->format = udat_open(UDAT_SHORT, UDAT_MEDIUM_RELATIVE, locale_.c_str(),
-                                  reinterpret_cast<const UChar*>(zone.data()),
-                                  static_cast<int32_t>(zone.size()), nullptr, 0, &status);
+    f = udat_open(UDAT_SHORT, dateStyle, locale.c_str(),
+                  reinterpret_cast<const UChar*>(zone.data()), static_cast<int32_t>(zone.size()),
+                  nullptr, 0, &status);
     if (U_FAILURE(status)) {
-      relative_->format = nullptr;
+      f = nullptr;
       return {};
     }
   }
   UChar out[128];
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t n = udat_format(relative_->format, millis(date), out, 128, nullptr, &status);
+  const int32_t n = udat_format(f, millis(date), out, 128, nullptr, &status);
   if (U_FAILURE(status)) return {};
   return utf8(out, n);
+}
+
+}  // namespace
+
+// ICU names the days near its own clock's today, the host's; "now" here is
+// the Mac's clock (virtual in a run). A date near now is moved by the whole
+// days between the two todays, so that ICU names the day it is to the Mac;
+// one further off is formatted without names.
+std::string Calendar::relativeDateTime(base::Date date) const {
+  const auto daysBetween = [this](base::Date from, base::Date to) {
+    return static_cast<int>(
+        std::lround((startOfDay(to).unixTime() - startOfDay(from).unixTime()) / 86400.0));
+  };
+  const base::Date now = base::Date::now();
+  if (std::abs(daysBetween(now, date)) > kNamedDays)
+    return formatDate(plain_->format, UDAT_MEDIUM, timeZone_, locale_, date);
+  const base::Date hostNow = fromMillis(ucal_getNow());
+  const base::Date moved = addingDays(date, daysBetween(now, hostNow)).value_or(date);
+  return formatDate(relative_->format, UDAT_MEDIUM_RELATIVE, timeZone_, locale_, moved);
 }
 
 }  // namespace platform

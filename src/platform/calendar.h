@@ -29,7 +29,8 @@ class Calendar {
   int year(base::Date date) const;
   // The full month name, from the localized template "MMMM".
   std::string monthName(base::Date date) const;
-  // Medium date and short time, recent days named ("Today, 09:30").
+  // Medium date and short time, recent days named ("Today, 09:30") as they
+  // are to the Mac's clock (base::Date::now), not the host's.
   std::string relativeDateTime(base::Date date) const;
 
  private:
@@ -38,6 +39,9 @@ class Calendar {
   std::string locale_;
   std::shared_ptr<Formatter> formatter_;
   std::shared_ptr<Formatter> relative_;
+  std::shared_ptr<Formatter> plain_;
+  // Days either side of today that may carry a name ("Yesterday").
+  static constexpr int kNamedDays = 2;
 };
 
 }  // namespace platform

@@ -121,6 +121,38 @@ bool SimRunningApplication::forceTerminate() {
   return true;
 }
 
+// --- SimOwnApplication ---
+
+std::optional<std::string> SimOwnApplication::bundleIdentifier() const {
+  const std::string id = mac_->systemInfo().mainBundleIdentifier();
+  return id.empty() ? std::nullopt : std::optional<std::string>(id);
+}
+
+std::optional<std::string> SimOwnApplication::bundleURL() const {
+  return mac_->systemInfo().mainBundlePath();
+}
+
+std::optional<std::string> SimOwnApplication::executableURL() const {
+  return mac_->systemInfo().mainBundlePath() + "/Contents/MacOS/Strandle";
+}
+
+std::int32_t SimOwnApplication::processIdentifier() const {
+  return mac_->ownPid_;
+}
+
+platform::ActivationPolicy SimOwnApplication::activationPolicy() const {
+  return mac_->application().activationPolicy();
+}
+
+bool SimOwnApplication::isActive() const {
+  return mac_->programActive_;
+}
+
+bool SimOwnApplication::activate(bool allWindows) {
+  mac_->application().activate(allWindows);
+  return true;
+}
+
 // --- SimWorkspace ---
 
 std::vector<platform::RunningApplicationRef> SimWorkspace::runningApplications() {
@@ -133,14 +165,22 @@ std::vector<platform::RunningApplicationRef> SimWorkspace::runningApplications()
   return {list.begin(), list.end()};
 }
 
+// While the program is active, it is the front app, as on the Mac.
 platform::RunningApplicationRef SimWorkspace::frontmostApplication() {
+  if (mac_.programActive_) return ownApplication();
   if (AppState* a = mac_.appByPid(mac_.frontPid_)) return a->object;
   return nullptr;
 }
 
 platform::RunningApplicationRef SimWorkspace::runningApplication(std::int32_t pid) {
+  if (pid > 0 && pid == mac_.ownPid_) return ownApplication();
   if (AppState* a = mac_.appByPid(pid)) return a->object;
   return nullptr;
+}
+
+platform::RunningApplicationRef SimWorkspace::ownApplication() {
+  if (!own_) own_ = std::make_shared<SimOwnApplication>(mac_);
+  return own_;
 }
 
 std::optional<std::string> SimWorkspace::urlForApplication(const std::string& bundle) {

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "platform/screens.h"
 #include "sim/mac.h"
 #include "sim/program_icon.h"
+#include "sim/timeline_fields.h"
+#include "ui/color.h"
 
 namespace sim {
 
@@ -103,6 +107,34 @@ void SimColorPanel::pick(platform::PanelColor color) {
   if (!visible_) return;
   color_ = color;
   if (auto changed = changed_) changed(color);
+}
+
+bool SimulatedMac::performColorPanelAction(const TimelineAction& a) {
+  if (a.action != "pickColor" && a.action != "closeColorPanel") return false;
+  SimColorPanel& panel = *colorPanel_;
+  if (!panel.isVisible())
+    throw ScenarioError(fmt::format("{}: the colour panel is not open", a.place));
+  if (a.action == "closeColorPanel") {
+    panel.close();
+    return true;
+  }
+  const auto c = ui::Color::hex(stringField(a, "color", ""));
+  if (!c)
+    throw ScenarioError(fmt::format("{}.color: expected \"#RRGGBB\" or \"#RRGGBBAA\"", a.place));
+  panel.pick({c->r, c->g, c->b, c->a});
+  return true;
+}
+
+nlohmann::json SimulatedMac::colorPanelDump() const {
+  const SimColorPanel& panel = *colorPanel_;
+  if (!panel.exists()) return nullptr;
+  const base::Rect f = SimColorPanel::kFrame;
+  const auto c = panel.color();
+  return {{"visible", panel.isVisible()},
+          {"number", SimColorPanel::kWindowNumber},
+          {"frame", {f.minX(), f.minY(), f.width(), f.height()}},
+          {"level", panel.level()},
+          {"color", ui::Color::rgb(c.red, c.green, c.blue, c.alpha).hexString()}};
 }
 
 }  // namespace sim

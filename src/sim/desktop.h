@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "base/geometry.h"
 #include "platform/desktop_pictures.h"
 
 namespace sim {
@@ -34,8 +35,15 @@ class SimDesktopPictures : public platform::DesktopPictures {
   int decodes_ = 0;
 };
 
+// The system colour panel, a window of the program's process while it is
+// open: the window server lists it at its level, a click in it stays in
+// the program, and the timeline's "pickColor" is the user choosing in it.
 class SimColorPanel : public platform::ColorPanel {
  public:
+  static constexpr std::uint32_t kWindowNumber = 4;
+  // Where it opens: global display coordinates of the main display.
+  static constexpr base::Rect kFrame{40, 80, 232, 354};
+
   bool exists() const override { return exists_; }
   bool isVisible() const override { return visible_; }
   void show(platform::PanelColor color, int windowLevel,

@@ -19,6 +19,7 @@ std::optional<int> SimulatedMac::keyWindow() const {
 }
 
 void SimulatedMac::pressKey(std::uint16_t keyCode, std::uint64_t flags) {
+  flags |= heldModifiers_;
   const auto key = keyWindow();
   if (key && ownWindows_.at(*key).window->performKeyEquivalent(keyCode, flags)) return;
   platform::Event e;

@@ -441,6 +441,10 @@ const DisplayState* SimulatedMac::displayOfSpace(std::uint64_t space) const {
   return nullptr;
 }
 
+bool SimulatedMac::spaceExists(std::uint64_t space) const {
+  return displayOfSpace(space) || customSpaces_.count(space);
+}
+
 std::uint64_t SimulatedMac::currentSpaceOfDisplay(std::uint32_t display) const {
   const DisplayState* main = displays_.empty() ? nullptr : &displays_.front();
   for (const auto& d : displays_) {
@@ -558,16 +562,19 @@ std::int32_t SimulatedMac::launch(const std::string& bundle) {
   a->object = std::make_shared<SimRunningApplication>(*this, bundle, a->pid);
   auto object = a->object;
   runningListChanged();
-  postWorkspace(platform::wsnote::kDidLaunchApplication, object);
-  // It finishes launching a moment later, opens its windows and comes to the front.
+  // It finishes launching a moment later, and only then does the workspace
+  // say it launched; it opens its windows and comes to the front.
   onMain(
       [this, bundle, object] {
         AppState* s = app(bundle);
         if (!s || s->object != object) return;
         s->finishedLaunching = true;
+        postWorkspace(platform::wsnote::kDidLaunchApplication, object);
         for (auto w : s->windowsAtLaunch) {
           ScenarioWindow sw{w.title, w.frame, std::nullopt, w.minimized};
-          if (!w.spaces.empty()) sw.space = *w.spaces.begin();
+          // A Space that went with its display: the window opens on the
+          // current Space of the display it lies on, as the Mac puts it.
+          if (!w.spaces.empty() && spaceExists(*w.spaces.begin())) sw.space = *w.spaces.begin();
           openWindow(bundle, sw);
         }
         if (s->policy == platform::ActivationPolicy::regular) {
@@ -664,8 +671,7 @@ std::uint32_t SimulatedMac::openWindow(const std::string& bundle, const Scenario
   w.minimized = spec.minimized;
   w.elementId = a->nextElementId++;
   if (spec.space) {
-    if (!displayOfSpace(*spec.space) && !customSpaces_.count(*spec.space))
-      throw ScenarioError(fmt::format("no Space {}", *spec.space));
+    if (!spaceExists(*spec.space)) throw ScenarioError(fmt::format("no Space {}", *spec.space));
     w.spaces.insert(*spec.space);
   } else {
     w.spaces.insert(currentSpaceOfDisplay(displayForPoint(spec.frame.mid())));
@@ -712,8 +718,7 @@ void SimulatedMac::moveWindow(std::uint32_t number, std::optional<base::Rect> fr
     if (moved) notifyAX(w.pid, element, platform::ax::kWindowMoved);
   }
   if (space) {
-    if (!displayOfSpace(*space) && !customSpaces_.count(*space))
-      throw ScenarioError(fmt::format("no Space {}", *space));
+    if (!spaceExists(*space)) throw ScenarioError(fmt::format("no Space {}", *space));
     w.spaces = {*space};
   }
 }
@@ -864,7 +869,8 @@ void SimulatedMac::recordAlert(const platform::Alert& alert, int response) {
   alertsShown_.push_back({{"message", alert.messageText},
                           {"informative", alert.informativeText},
                           {"buttons", alert.buttons},
-                          {"response", response}});
+                          {"response", response},
+                          {"level", kModalPanelLevel}});
 }
 
 }  // namespace sim

@@ -144,6 +144,11 @@ class SimulatedMac : public platform::Platform {
   void movePointer(base::Point screenPoint);
   // The mouse buttons held down (NSEvent.pressedMouseButtons bits), as a drag holds them.
   void setPressedButtons(std::uint32_t buttons) { pressedButtons_ = buttons; }
+  // The modifier keys the user holds down (platform::modifier bits): what
+  // NSEvent.modifierFlags says, what every click and key carries, and which
+  // alternates a menu shows.
+  void holdModifiers(std::uint64_t flags) { heldModifiers_ = flags; }
+  std::uint64_t heldModifiers() const { return heldModifiers_; }
   void connectDisplay(const ScenarioDisplay& display);
   void disconnectDisplay(std::uint32_t id);
   void setPermission(std::optional<bool> accessibility, std::optional<bool> screenRecording,
@@ -238,7 +243,12 @@ class SimulatedMac : public platform::Platform {
   const SystemState& system() const { return system_; }
   const std::vector<std::string>& timelineErrors() const { return timelineErrors_; }
   const std::vector<std::vector<std::string>>& menusShown() const { return menusShown_; }
+  // Every menu shown, as the user saw it (alternates by the modifiers held):
+  // each item's title ("-" a separator), whether it was enabled, its submenu.
+  const std::vector<nlohmann::json>& menuItemsShown() const { return menuItemsShown_; }
   const std::vector<nlohmann::json>& alertsShown() const { return alertsShown_; }
+  // The window level an alert or open panel runs at (NSModalPanelWindowLevel).
+  static constexpr int kModalPanelLevel = 8;
   const std::vector<ChildRecord>& processesRun() const { return processesRun_; }
   const std::vector<std::pair<std::int32_t, platform::KeyboardEvent>>& postedKeys() const {
     return postedKeys_;
@@ -249,6 +259,8 @@ class SimulatedMac : public platform::Platform {
   AppState* app(const std::string& bundle);
   AppState* appByPid(std::int32_t pid);
   const DisplayState* displayOfSpace(std::uint64_t space) const;
+  // A Space of a display, or one the program created.
+  bool spaceExists(std::uint64_t space) const;
   // Whether the window server counts the window as on screen now.
   bool isOnScreen(const WindowState& window) const;
   // The same with the window's owner given: the first running app (in
@@ -290,6 +302,7 @@ class SimulatedMac : public platform::Platform {
   friend class SimSystemInfo;
   friend class SimApplication;
   friend class SimRunningApplication;
+  friend class SimOwnApplication;
   friend class SimAXObserver;
   friend class SimScreenCapture;
   friend class SimUpdateFramework;
@@ -343,6 +356,9 @@ class SimulatedMac : public platform::Platform {
   nlohmann::json powerAssertionsDump() const;
   nlohmann::json appleEventsDump() const;
   nlohmann::json screenSaverDump() const;
+  // The colour panel: "pickColor", "closeColorPanel" and its dump (desktop.cpp).
+  bool performColorPanelAction(const TimelineAction& action);
+  nlohmann::json colorPanelDump() const;
   // Desktop widgets (widgets.cpp).
   void buildWidgets(const Scenario& scenario);
   std::optional<platform::AXResult<platform::AXValue>> widgetAttribute(
@@ -385,6 +401,7 @@ class SimulatedMac : public platform::Platform {
   bool programActive_ = false;
   base::Point pointer_;
   std::uint32_t pressedButtons_ = 0;
+  std::uint64_t heldModifiers_ = 0;
   std::uint64_t nextSpace_ = 1;
   std::uint32_t nextWindow_ = 40;
   std::int32_t nextPid_ = 400;
@@ -398,6 +415,7 @@ class SimulatedMac : public platform::Platform {
   std::vector<std::string> alertAnswers_;
   std::vector<std::vector<std::string>> openPanelAnswers_;
   std::vector<std::vector<std::string>> menusShown_;
+  std::vector<nlohmann::json> menuItemsShown_;
   std::vector<nlohmann::json> alertsShown_;
   std::vector<ChildRecord> processesRun_;
   std::vector<nlohmann::json> drags_;

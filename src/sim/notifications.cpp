@@ -26,8 +26,10 @@ void SimUserNotifications::requestAuthorization(std::uint32_t options,
 }
 
 void SimUserNotifications::add(const platform::NotificationRequest& request) {
+  // A request with the identifier of an earlier one replaces it, delivered
+  // or not: the centre keeps one notification per identifier.
+  std::erase_if(posted, [&](const auto& r) { return r.identifier == request.identifier; });
   posted.push_back(request);
-  // A request with the identifier of a delivered one replaces it.
   removeDelivered({request.identifier});
   delivered.push_back(request);
   if (programActive && delegate_)

@@ -44,7 +44,7 @@ json SimulatedMac::notificationsDump() const {
   for (const auto& r : userNotifications_->posted) {
     bool delivered = false;
     for (const auto& d : userNotifications_->delivered)
-      delivered = delivered || (d.identifier == r.identifier && d.title == r.title);
+      delivered = delivered || d.identifier == r.identifier;
     out.push_back({{"identifier", r.identifier},
                    {"title", r.title},
                    {"body", r.body},

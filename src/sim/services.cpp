@@ -166,9 +166,39 @@ void SimStatusBar::removeStatusItem(const std::shared_ptr<platform::StatusItem>&
   items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
 }
 
+namespace {
+
+// Whether the user sees the item at `index` with `held` modifiers down: an
+// alternate replaces the item before it while its modifiers are held.
+bool isShown(const std::vector<platform::MenuItem>& items, std::size_t index, std::uint64_t held) {
+  const auto holds = [held](const platform::MenuItem& item) {
+    return item.keyEquivalentModifierMask != 0 &&
+           (held & item.keyEquivalentModifierMask) == item.keyEquivalentModifierMask;
+  };
+  if (items[index].isAlternate) return holds(items[index]);
+  return !(index + 1 < items.size() && items[index + 1].isAlternate && holds(items[index + 1]));
+}
+
+nlohmann::json shownItems(const platform::Menu& menu, std::uint64_t held) {
+  nlohmann::json out = nlohmann::json::array();
+  for (std::size_t i = 0; i < menu.items.size(); ++i) {
+    const auto& item = menu.items[i];
+    if (!isShown(menu.items, i, held)) continue;
+    nlohmann::json entry = {{"title", item.isSeparator ? std::string("-") : item.title},
+                            {"enabled", item.enabled && !item.isSeparator}};
+    if (item.submenu) entry["submenu"] = shownItems(*item.submenu, held);
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+}  // namespace
+
 std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
                                                 const platform::MenuAnchor&) {
+  const std::uint64_t held = mac_.heldModifiers_;
   mac_.menusShown_.push_back(menu.titles());
+  mac_.menuItemsShown_.push_back(shownItems(menu, held));
   if (mac_.menuAnswers_.empty()) return std::nullopt;  // closed without a choice
   const std::string answer = mac_.menuAnswers_.front();
   mac_.menuAnswers_.erase(mac_.menuAnswers_.begin());
@@ -186,8 +216,10 @@ std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
   for (std::size_t level = 0; level < path.size(); ++level) {
     if (!current) return std::nullopt;
     const auto& items = current->items;
+    // Only what the user sees can be chosen.
     auto it = std::find_if(items.begin(), items.end(), [&](const platform::MenuItem& i) {
-      return !i.isSeparator && i.enabled && i.title == path[level];
+      return !i.isSeparator && i.enabled && i.title == path[level] &&
+             isShown(items, static_cast<std::size_t>(&i - items.data()), held);
     });
     if (it == items.end()) return std::nullopt;
     chosen.push_back(static_cast<int>(it - items.begin()));
@@ -220,7 +252,8 @@ platform::AlertResult SimAlerts::runModal(const platform::Alert& alert) {
 }
 
 std::vector<std::string> SimAlerts::runOpenPanel(const platform::OpenPanelRequest& request) {
-  mac_.alertsShown_.push_back({{"openPanel", request.message}});
+  mac_.alertsShown_.push_back(
+      {{"openPanel", request.message}, {"level", SimulatedMac::kModalPanelLevel}});
   if (mac_.openPanelAnswers_.empty()) return {};
   auto answer = mac_.openPanelAnswers_.front();
   mac_.openPanelAnswers_.erase(mac_.openPanelAnswers_.begin());

@@ -46,6 +46,33 @@ class SimRunningApplication : public platform::RunningApplication {
   bool terminated_ = false;
 };
 
+// The program itself as the workspace lists it: the Mac's front app while
+// the program is active.
+class SimOwnApplication : public platform::RunningApplication {
+ public:
+  explicit SimOwnApplication(SimulatedMac& mac) : mac_(&mac) {}
+  std::optional<std::string> bundleIdentifier() const override;
+  std::optional<std::string> localizedName() const override { return "Strandle"; }
+  std::optional<std::string> bundleURL() const override;
+  std::optional<std::string> executableURL() const override;
+  std::int32_t processIdentifier() const override;
+  std::optional<platform::Icon> icon() const override { return std::nullopt; }
+  platform::ActivationPolicy activationPolicy() const override;
+  std::optional<base::Date> launchDate() const override { return std::nullopt; }
+  bool isFinishedLaunching() const override { return true; }
+  bool isTerminated() const override { return false; }
+  bool isHidden() const override { return false; }
+  bool isActive() const override;
+  bool hide() override { return false; }
+  bool unhide() override { return false; }
+  bool activate(bool allWindows) override;
+  bool terminate() override { return false; }
+  bool forceTerminate() override { return false; }
+
+ private:
+  SimulatedMac* mac_;
+};
+
 class SimWindowServer : public platform::WindowServer, public platform::OwnWindowRegistry {
  public:
   explicit SimWindowServer(SimulatedMac& mac) : mac_(mac) {}
@@ -238,7 +265,10 @@ class SimWorkspace : public platform::Workspace {
 
  private:
   friend class SimulatedMac;
+  // The program's own running application, made when first asked for.
+  platform::RunningApplicationRef ownApplication();
   SimulatedMac& mac_;
+  std::shared_ptr<SimOwnApplication> own_;
   base::Signal<> runningChanged_;
   base::Signal<const platform::WorkspaceNotification&> notifications_;
 };
@@ -263,7 +293,7 @@ class SimEvents : public platform::Events {
   explicit SimEvents(SimulatedMac& mac) : mac_(mac) {}
   base::Point mouseLocation() override;
   std::uint32_t pressedMouseButtons() override;
-  std::uint64_t modifierFlags() override { return 0; }
+  std::uint64_t modifierFlags() override { return mac_.heldModifiers_; }
   std::optional<platform::Event> currentEvent() override { return current_; }
   std::unique_ptr<platform::EventMonitor> addGlobalMonitor(
       platform::EventMask mask, std::function<void(const platform::Event&)> handler) override;
@@ -563,7 +593,8 @@ class SimUserNotifications : public platform::UserNotifications {
   int authorizationRequests = 0;
   std::vector<std::uint32_t> authorizationOptions;
   std::vector<platform::NotificationRequest> delivered;
-  // Every request added, removed or not (the dump lists them).
+  // Every request added, removed or not, the latest of each identifier
+  // (the dump lists them).
   std::vector<platform::NotificationRequest> posted;
   // The presentation options the delegate chose for each notification that
   // arrived while the program was active.

@@ -37,6 +37,32 @@ std::optional<std::uint64_t> spaceField(const TimelineAction& a) {
   return it->get<std::uint64_t>();
 }
 
+// "keys": the names of the modifier keys held down; none or [] lets them go.
+std::uint64_t modifierKeysField(const TimelineAction& a) {
+  static const std::map<std::string, std::uint64_t> kKeys{
+      {"shift", platform::modifier::kShift},
+      {"control", platform::modifier::kControl},
+      {"option", platform::modifier::kOption},
+      {"command", platform::modifier::kCommand},
+      {"function", platform::modifier::kFunction}};
+  std::uint64_t flags = 0;
+  const auto it = a.fields.find("keys");
+  if (it == a.fields.end()) return flags;
+  const auto bad = [&] {
+    return ScenarioError(
+        fmt::format("{}.keys: expected a list of \"shift\", \"control\", \"option\", \"command\", "
+                    "\"function\"",
+                    a.place));
+  };
+  if (!it->is_array()) throw bad();
+  for (const auto& key : *it) {
+    const auto k = key.is_string() ? kKeys.find(key.get<std::string>()) : kKeys.end();
+    if (k == kKeys.end()) throw bad();
+    flags |= k->second;
+  }
+  return flags;
+}
+
 }  // namespace
 
 void SimulatedMac::scheduleTimeline() {
@@ -151,11 +177,12 @@ void SimulatedMac::perform(const TimelineAction& a) {
     if (a.fields.contains("openPanel")) {
       const auto& v = a.fields["openPanel"];
       std::vector<std::string> paths;
+      // Paths under the home folder unless absolute, as everywhere in a scenario.
       if (v.is_string())
-        paths.push_back(v.get<std::string>());
+        paths.push_back(homePath(v.get<std::string>()));
       else if (v.is_array())
         for (const auto& p : v)
-          if (p.is_string()) paths.push_back(p.get<std::string>());
+          if (p.is_string()) paths.push_back(homePath(p.get<std::string>()));
       queueOpenPanelAnswer(paths);
     }
   } else if (what == "key") {
@@ -166,6 +193,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
     if (flags != a.fields.end() && !flags->is_number_unsigned())
       throw ScenarioError(fmt::format("{}.flags: expected modifier flags", a.place));
     pressKey(code->get<std::uint16_t>(), flags == a.fields.end() ? 0 : flags->get<std::uint64_t>());
+  } else if (what == "holdKeys") {
+    holdModifiers(modifierKeysField(a));
   } else if (what == "copy") {
     performCopy(a);
   } else if (what == "dockBadge") {
@@ -187,6 +216,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
     // download: a file arrives in a folder.
   } else if (performPowerAction(a)) {
     // setPower, startScreenSaver, stopScreenSaver.
+  } else if (performColorPanelAction(a)) {
+    // pickColor, closeColorPanel.
   } else if (performServiceAction(a)) {
     // offerUpdate, updateAttention, finishUpdate, clickNotification.
   } else {
@@ -239,6 +270,18 @@ json SimulatedMac::dump() const {
     for (const auto& s : d.spaces) ids.push_back(s.id);
     spaces.push_back({{"display", d.id}, {"spaces", ids}, {"current", d.current}});
   }
+  // Keys the program posted: to the system (a pid of 0) or to one app.
+  json keys = json::array();
+  for (const auto& [pid, key] : postedKeys_) {
+    json to = "system";
+    if (pid != 0) {
+      to = nullptr;
+      for (const auto& [b, a] : apps_)
+        if (a.running && a.pid == pid) to = b;
+    }
+    keys.push_back(
+        {{"code", key.virtualKey}, {"flags", key.flags}, {"down", key.keyDown}, {"to", to}});
+  }
   json processes = json::array();
   for (const auto& p : processesRun_) processes.push_back(p.arguments);
   const auto front = frontmostBundle();
@@ -259,8 +302,10 @@ json SimulatedMac::dump() const {
         {"display", displays_.empty() ? json(nullptr) : json(dockDisplay().id)}}},
       {"frontmost", front ? json(*front) : json(nullptr)},
       {"menusShown", menusShown_},
+      {"menuItemsShown", menuItemsShown_},
       {"alertsShown", alertsShown_},
       {"processesRun", processes},
+      {"keysPosted", keys},
       {"timelineErrors", timelineErrors_},
       {"notifications", notificationsDump()},
       {"opened", workspace_->opened},
@@ -271,6 +316,7 @@ json SimulatedMac::dump() const {
       {"appleEventsSent", appleEventsDump()},
       {"screenSaver", screenSaverDump()},
       {"desktopWidgets", widgetsDump()},
+      {"colorPanel", colorPanelDump()},
       {"home", home_},
       {"recycled", workspace_->recycled},
       {"servicesPerformed", workspace_->servicesPerformed},

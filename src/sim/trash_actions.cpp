@@ -34,8 +34,15 @@ std::optional<std::string> SimFileSystem::trashItem(const std::string& path) {
   // The link itself goes to the Trash, also when what it names is gone.
   if (!fs::exists(fs::symlink_status(item, ec)))
     return "The file \"" + item.filename().string() + "\" doesn't exist.";
-  const auto [h, _] = std::mismatch(home.begin(), home.end(), item.begin(), item.end());
-  if (h != home.end() || item == home || item == trash) return refused;
+  // Where the item really lies: its folder with every link resolved (a
+  // linked folder of the home may lead outside it); the item itself is
+  // not followed, since a link goes to the Trash as the link.
+  const fs::path realHome = fs::weakly_canonical(home, ec);
+  const fs::path realItem = fs::weakly_canonical(item.parent_path(), ec) / item.filename();
+  const auto [h, _] =
+      std::mismatch(realHome.begin(), realHome.end(), realItem.begin(), realItem.end());
+  if (ec || h != realHome.end() || realItem == realHome || realItem == realHome / ".Trash")
+    return refused;
   fs::create_directories(trash, ec);
   // A name already in the Trash gets a number, as the Finder does.
   fs::path target = trash / item.filename();

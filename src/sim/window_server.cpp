@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/scheduler.h"
+#include "sim/desktop.h"
 #include "sim/mac.h"
 #include "sim/services.h"
 
@@ -82,6 +83,23 @@ std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t 
     if (withDetails) {
       row.bounds = base::flipped(s.frame, mac_.mainHeight());
       row.name = s.title;
+    }
+    rows.push_back(std::move(row));
+  }
+  // The colour panel, a window of the program's process while it is open.
+  if (const SimColorPanel& panel = *mac_.colorPanel_;
+      panel.exists() && (panel.isVisible() || !onScreenOnly)) {
+    Listed row{panel.level(),
+               SimColorPanel::kWindowNumber,
+               mac_.ownPid_,
+               &kOwnName,
+               1,
+               {},
+               panel.isVisible(),
+               std::nullopt};
+    if (withDetails) {
+      row.bounds = SimColorPanel::kFrame;
+      row.name = std::string("Colors");
     }
     rows.push_back(std::move(row));
   }
@@ -547,6 +565,8 @@ void SimulatedMac::registerPrivateFunctions() {
             AppState* a = appByPid(static_cast<std::int32_t>(psn->lowLongOfPSN));
             if (!a) return 1001;
             if (a->hidden) setHidden(a->bundle, false);
+            // The app comes forward as the active app: the program is no longer it.
+            programActive_ = false;
             setFrontmost(a->pid);
             if (auto w = windows_.find(window); w != windows_.end()) {
               zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), window), zOrder_.end());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,22 @@ TEST_F(TrashTest, BothWaysRefuseTheSameThingsAndTakeADanglingLink) {
   fs::create_symlink(home("Documents/gone.txt"), home("Desktop/link"));
   EXPECT_EQ(recycle(home("Desktop/link")), std::nullopt);
   EXPECT_TRUE(fs::is_symlink(home(".Trash/link")));
+}
+
+TEST_F(TrashTest, AnItemIsJudgedByWhereItReallyLiesNotByItsPathsText) {
+  const fs::path outside = fs::path(mac_->home()).string() + "-outside";
+  fs::create_directories(outside);
+  { std::ofstream(outside / "inner.txt") << "keep"; }
+  fs::create_directory_symlink(outside, home("Downloads/link-dir"));
+  fs::create_directory_symlink(home("Documents"), home("Desktop/docs"));
+
+  EXPECT_TRUE(files().trashItem(home("Downloads/link-dir/inner.txt")));
+  EXPECT_TRUE(recycle(home("Downloads/link-dir/inner.txt")));
+  EXPECT_TRUE(fs::exists(outside / "inner.txt"));
+  // A link that stays inside the home is followed to the item it reaches.
+  EXPECT_EQ(files().trashItem(home("Desktop/docs/a.txt")), std::nullopt);
+  EXPECT_FALSE(fs::exists(home("Documents/a.txt")));
+  fs::remove_all(outside);
 }
 
 }  // namespace

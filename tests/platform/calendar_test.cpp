@@ -1,0 +1,45 @@
+// The calendar names the days near the Mac's clock, not the host's: a run's
+// stack rows read the same on any day the run happens.
+
+#include "platform/calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/scheduler.h"
+
+namespace platform {
+namespace {
+
+struct Case {
+  const char* name;
+  double clock;       // the Mac's date, Unix seconds
+  double hoursAgo;    // how long before it the date lies
+  const char* start;  // what the text begins with
+};
+
+class RelativeDates : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RelativeDates, DaysAreNamedAsTheyAreToTheMacsClock) {
+  const Case& c = GetParam();
+  base::Scheduler scheduler(base::Scheduler::Mode::virtualTime, base::Date::fromUnix(c.clock));
+  const Calendar calendar("UTC", "en_US");
+  const base::Date date = base::Date::now().adding(base::Seconds(-c.hoursAgo * 3600));
+  const std::string text = calendar.relativeDateTime(date);
+  EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+}
+
+// 1797238800 is 2026-12-14 09:00 UTC; 1925024400 is 2031-01-01 09:00 UTC.
+INSTANTIATE_TEST_SUITE_P(Clocks, RelativeDates,
+                         ::testing::Values(Case{"EarlierToday", 1797238800, 8, "today"},
+                                           Case{"LateYesterday", 1797238800, 9.5, "yesterday"},
+                                           Case{"TenDaysAgo", 1797238800, 240, "Dec 4, 2026"},
+                                           Case{"TodayYearsAhead", 1925024400, 1, "today"},
+                                           Case{"YesterdayYearsAhead", 1925024400, 24, "yesterday"},
+                                           Case{"LastMonthYearsAhead", 1925024400, 24 * 31,
+                                                "Dec 1, 2030"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,83 @@
+// Whole runs on the parts of the simulated Mac that the program depends on:
+// a menu's Option alternate chosen while the user holds Option, and an app
+// relaunching onto a Space whose display went.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scenario_fixture.h"
+
+namespace strandle {
+namespace {
+
+TEST_F(ScenarioRunTest, ForceQuitCanBeChosenOnlyWhileOptionIsHeld) {
+  const Outcome o = run({"--scenario", scenario("held_option.json"), "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(path("state.json"));
+  std::set<std::string> running;
+  for (const auto& w : state["windows"]) running.insert(w["bundle"].get<std::string>());
+  EXPECT_TRUE(running.count("com.apple.mail"));     // no Option: only Quit was shown
+  EXPECT_FALSE(running.count("com.apple.Safari"));  // Option held: Force Quit in its place
+  const auto& menus = state["menuItemsShown"];
+  ASSERT_EQ(menus.size(), 2u) << menus;
+  const auto titles = [](const nlohmann::json& menu) {
+    std::vector<std::string> out;
+    for (const auto& item : menu) out.push_back(item["title"]);
+    return out;
+  };
+  EXPECT_EQ(titles(menus[0]).back(), "Quit");
+  EXPECT_EQ(titles(menus[1]).back(), "Force Quit");
+  EXPECT_EQ(menus[1].back()["enabled"], true);
+}
+
+TEST_F(ScenarioRunTest, AnAppRelaunchingOntoASpaceWhoseDisplayWentOpensOnTheMainDisplay) {
+  const Outcome o =
+      run({"--scenario", scenario("relaunch_gone_display.json"), "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(path("state.json"));
+  ASSERT_EQ(state["windows"].size(), 1u) << state["windows"];
+  EXPECT_EQ(state["windows"][0]["title"], "Draft");
+  EXPECT_EQ(state["windows"][0]["space"], 1);
+  EXPECT_EQ(state["windows"][0]["onScreen"], true);
+}
+
+// What a check can aim at in a panel: its level and the labels of its views.
+TEST_F(ScenarioRunTest, TheDumpShowsEachPanelsLevelAndTheLabelsOfAVisibleOne) {
+  const Outcome o =
+      run({"--scenario", scenario("clipboard_labels.json"), "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(path("state.json"));
+  for (const auto& panel : state["panels"]) {
+    SCOPED_TRACE(panel.dump());
+    EXPECT_TRUE(panel["level"].is_number_integer());
+    EXPECT_EQ(panel.contains("labels"), panel["visible"].get<bool>());
+    if (panel["kind"] == "clipboard") {
+      EXPECT_EQ(panel["labels"], nlohmann::json::array({"Clear the clipboard history", "Hello"}));
+    }
+  }
+}
+
+// The drag starts at 1 s, rests 0.5 s on its way and 1 s on Downloads: it
+// is released at 2.5 s, with the button held all the while.
+TEST_F(ScenarioRunTest, ADragThatRestsIsReleasedOnlyAfterItsRests) {
+  struct Case {
+    const char* run;
+    bool released;
+  };
+  for (const Case& c : {Case{"2.4", false}, Case{"2.6", true}}) {
+    SCOPED_TRACE(c.run);
+    const Outcome o = run({"--scenario", scenario("drag_rests.json"), "--run", c.run, "--home",
+                           path(std::string("home-") + c.run), "--dump", path("state.json")});
+    ASSERT_EQ(o.status, kExitCompleted) << o.err;
+    const auto state = readJSON(path("state.json"));
+    EXPECT_TRUE(state["timelineErrors"].empty()) << state["timelineErrors"];
+    EXPECT_EQ(state["drags"].size(), c.released ? 1u : 0u) << state["drags"];
+    const std::string report = path(std::string("home-") + c.run) + "/Documents/report.txt";
+    const auto& favorites = state["bars"][0]["sections"]["favorites"];
+    EXPECT_EQ(favorites.dump().find(report) != std::string::npos, c.released) << favorites;
+  }
+}
+
+}  // namespace
+}  // namespace strandle
