@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/dock_fitting.h"
+#include "app/dock_restore.h"
 #include "app/login_item.h"
 #include "app/permissions_window.h"
 #include "bar/bar_controller.h"
@@ -215,10 +216,7 @@ void AppController::useSystemDock() {
   BarSettings::setMode(BarMode::systemDock);
   bars().hideAll();
   if (fitting_) fitting_->cancel();
-  if (const auto saved = BarSettings::savedDockProfile()) {
-    DockProfile::apply(*saved);
-    BarSettings::removeSavedDockProfile();
-  }
+  giveDockBack();
   installStatusItem();
 }
 
@@ -258,6 +256,12 @@ void AppController::setGlass(GlassKind kind) {
 
 void AppController::terminate() {
   expectMainThread("AppController.terminate");
+  // The Dock gets its settings back before the pending pins restart it: a
+  // restarting Dock takes none.
+  if (mode_ == BarMode::morvane) {
+    if (fitting_) fitting_->cancel();
+    giveDockBack();
+  }
   if (store_->pinnedWrite && !store_->pinnedWrite->isFinished()) {
     store_->pinnedWrite->cancel();
     store_->pinnedWrite.reset();
@@ -269,13 +273,6 @@ void AppController::terminate() {
   keepAwakePanel_->keepAwake().stopLid();
   // Sleep must be on again before the process ends.
   keepAwakePanel_->keepAwake().finishRequests();
-  if (mode_ == BarMode::morvane) {
-    if (fitting_) fitting_->cancel();
-    if (const auto saved = BarSettings::savedDockProfile()) {
-      DockProfile::apply(*saved);
-      BarSettings::removeSavedDockProfile();
-    }
-  }
 }
 
 }  // namespace strandle

@@ -7,6 +7,7 @@
 #include "base/weak.h"
 #include "files/trash_service.h"
 #include "model/dock_store.h"
+#include "model/pinning.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -101,7 +102,11 @@ ui::DropDelegate AppDropDelegate::delegate() const {
       .dropUpdated = [self](const ui::DropInfo& info) -> std::optional<ui::DropOperation> {
         DockStore& store = *self->store;
         if (dragKind(store, info.item) == DragKind::icon) {
-          if (self->pins) return ui::DropOperation::move;
+          if (self->pins) {
+            // An app that cannot be pinned is refused, so its icon flies back.
+            const auto payload = store.dragPayload();
+            return payload && isPinnable(payload->id) ? ui::DropOperation::move : kForbidden;
+          }
           store.updateSpaceDropTarget(pointer());
           return store.spaceDropTarget.get() ? ui::DropOperation::move : kForbidden;
         }
@@ -116,8 +121,9 @@ ui::DropDelegate AppDropDelegate::delegate() const {
             if (dragKind(store, info.item) == DragKind::icon) {
               if (!self->pins) return dropIconOnSpace(store);
               // The reordering happened on the way in.
+              const auto payload = store.dragPayload();
               store.isDragSource();
-              return true;
+              return payload && isPinnable(payload->id);
             }
             store.dropFiles(DockStore::fileURLs(info.item), self->item, self->pins);
             return true;

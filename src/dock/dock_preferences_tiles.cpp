@@ -29,7 +29,9 @@ std::optional<std::string> DockPreferences::bundleIdentifier(const PlistValue& t
   const PlistValue* data = tile.find("tile-data");
   if (!data || !data->isDict()) return std::nullopt;
   const PlistValue* id = data->find("bundle-identifier");
-  if (!id) return std::nullopt;
+  // An empty identifier names no app: such a tile is kept as it is, like a
+  // spacer, rather than given to an app.
+  if (!id || !id->isString() || id->string()->empty()) return std::nullopt;
   return id->string();
 }
 

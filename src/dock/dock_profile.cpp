@@ -58,6 +58,12 @@ std::optional<DockProfile> DockProfile::current() {
   return getters->read();
 }
 
+bool DockProfile::isValid() const {
+  const bool edge = orientation == kBottom || orientation == kLeft || orientation == kRight;
+  return edge && pinning >= 0 && pinning <= kLastPinning && std::isfinite(tileSize) &&
+         tileSize >= 0 && tileSize <= 1;
+}
+
 void DockProfile::apply(const DockProfile& profile) {
   const auto getters = Getters::find();
   if (!getters) return;
@@ -73,6 +79,24 @@ void DockProfile::apply(const DockProfile& profile) {
   if (profile.magnification != now.magnification)
     if (auto set = table.lookup(platform::sym::CoreDockSetMagnificationEnabled))
       (*set)(profile.magnification);
+}
+
+bool DockProfile::holds(const DockProfile& profile) {
+  const auto getters = Getters::find();
+  if (!getters) return false;
+  const DockProfile now = getters->read();
+  auto& table = symbols();
+  namespace sym = platform::sym;
+  // The Dock keeps its tile size in pixels, from 16 up: within half a pixel
+  // it holds the size asked for.
+  const bool tile = std::abs(now.tileSize - profile.tileSize) <= 0.5f / 112 ||
+                    !table.has(sym::CoreDockSetTileSize);
+  const bool hide = now.autoHide == profile.autoHide || !table.has(sym::CoreDockSetAutoHideEnabled);
+  const bool edge = (now.orientation == profile.orientation && now.pinning == profile.pinning) ||
+                    !table.has(sym::CoreDockSetOrientationAndPinning);
+  const bool magnify = now.magnification == profile.magnification ||
+                       !table.has(sym::CoreDockSetMagnificationEnabled);
+  return tile && hide && edge && magnify;
 }
 
 bool DockProfile::hasTileSizeFunctions() {

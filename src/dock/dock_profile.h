@@ -15,6 +15,10 @@ namespace strandle {
 struct DockProfile {
   // The bottom edge of the screen, the orientation the bar mode sets.
   static constexpr std::int32_t kBottom = 2;
+  static constexpr std::int32_t kLeft = 3;
+  static constexpr std::int32_t kRight = 4;
+  // Places along the edge run from 0 (the system's choice) to 3 (the end).
+  static constexpr std::int32_t kLastPinning = 3;
 
   float tileSize = 0;  // the Dock's 0-to-1 scale
   bool autoHide = false;
@@ -28,6 +32,11 @@ struct DockProfile {
 
   friend bool operator==(const DockProfile&, const DockProfile&) = default;
 
+  // Whether the Dock takes these values: the bottom, left or right edge, a
+  // known place along it (0 to 3), and a tile size from 0 to 1. A stored
+  // profile with any other value is not the user's and is never applied.
+  bool isValid() const;
+
   // At the bottom, neither hiding nor magnifying, with tiles no larger than
   // the bar mode leaves them: how the bar mode keeps the Dock.
   bool hasBarModeShape() const {
@@ -40,6 +49,11 @@ struct DockProfile {
   // Makes the Dock's settings equal to `profile`, setting only what differs.
   // Does nothing at all when a getter cannot be found.
   static void apply(const DockProfile& profile);
+  // Whether the Dock now holds `profile`, read back through its getters:
+  // every field it can be given (a field whose setter is missing cannot be,
+  // so it is not compared), the tile size within half a pixel. False when a
+  // getter cannot be found.
+  static bool holds(const DockProfile& profile);
 
   // Whether both CoreDockGetTileSize and CoreDockSetTileSize can be found:
   // the condition for offering or starting a fitting.
@@ -51,7 +65,7 @@ struct DockProfile {
   // {"tileSize":…,"autoHide":…,"orientation":…,"pinning":…,"magnification":…};
   // none when the tile size is not a finite number, which JSON cannot hold.
   std::optional<std::string> toJSON() const;
-  // All five keys with values of their types, else none.
+  // All five keys with values of their types that the Dock takes, else none.
   static std::optional<DockProfile> fromJSON(const std::string& json);
 };
 

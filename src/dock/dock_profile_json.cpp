@@ -70,6 +70,7 @@ std::optional<DockProfile> DockProfile::fromJSON(const std::string& json) {
   profile.orientation = *o;
   profile.pinning = *p;
   profile.magnification = magnify->get<bool>();
+  if (!profile.isValid()) return std::nullopt;
   return profile;
 }
 

@@ -9,6 +9,7 @@
 
 #include "dock/dock_preferences.h"
 #include "model/dock_store.h"
+#include "model/pinning.h"
 #include "ui/animation.h"
 
 namespace strandle {
@@ -22,6 +23,10 @@ bool isBundleIdentifier(const std::string& id) {
 }
 
 }  // namespace
+
+bool isPinnable(const std::string& id) {
+  return isBundleIdentifier(id) && id != DockStore::kFinder;
+}
 
 void DockStore::rebuildAnimated(double response, double damping) {
   rebuildAnimated(response, damping, Display::all());
@@ -50,6 +55,9 @@ void DockStore::togglePinned(const DockItem& item) {
 }
 
 void DockStore::unpin(const std::string& id) {
+  // The Finder stays whatever the Dock's list says; unpinning it would only
+  // take it out of the Dock's list and restart the Dock.
+  if (id == kFinder) return;
   if (std::find(pinnedIDs.begin(), pinnedIDs.end(), id) == pinnedIDs.end()) return;
   std::vector<std::string> ids = pinnedIDs;
   std::erase(ids, id);
@@ -57,7 +65,7 @@ void DockStore::unpin(const std::string& id) {
 }
 
 void DockStore::movePinned(const std::string& id, const std::string& before) {
-  if (id == before || id == kFinder || !isBundleIdentifier(id)) return;
+  if (id == before || !isPinnable(id)) return;
   const bool targetPinned =
       std::find(pinnedIDs.begin(), pinnedIDs.end(), before) != pinnedIDs.end();
   if (!targetPinned && before != kFinder) return;

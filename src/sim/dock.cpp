@@ -4,9 +4,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "base/scheduler.h"
+#include "sim/dock_settings.h"
 #include "sim/mac.h"
 #include "sim/services.h"
 
@@ -18,7 +20,38 @@ double clampTile(double px) {
   return std::clamp(px, 16.0, 128.0);
 }
 
+const char* orientationName(std::int32_t o) {
+  return o == platform::dock::kOrientationLeft    ? "left"
+         : o == platform::dock::kOrientationRight ? "right"
+                                                  : "bottom";
+}
+
+// A Boolean the way the preferences system reads one: a Boolean, a number
+// (non-zero is on; users write `-int 1`), or "YES"/"true"/"NO"/"false".
+std::optional<bool> preferenceBoolean(const platform::PlistValue& v) {
+  if (v.isBool()) return v.boolean();
+  if (const auto n = v.real()) return *n != 0;
+  if (const auto text = v.string()) {
+    std::string t = *text;
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (t == "yes" || t == "true") return true;
+    if (t == "no" || t == "false") return false;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+double dockTilePixels(double scale) {
+  return std::round(clampTile(scale * 112.0 + 15.75) * 100) / 100;
+}
+
+bool isDockEdge(std::int32_t orientation, std::int32_t pinning) {
+  const bool edge = orientation == platform::dock::kOrientationBottom ||
+                    orientation == platform::dock::kOrientationLeft ||
+                    orientation == platform::dock::kOrientationRight;
+  return edge && pinning >= 0 && pinning <= 3;
+}
 
 void SimulatedMac::startDock(bool restart) {
   AppState& a = apps_[platform::dock::kBundleIdentifier];
@@ -41,16 +74,18 @@ void SimulatedMac::startDock(bool restart) {
       for (const auto& tile : *list) {
         const auto* data = tile.find(platform::dock::kTileData);
         const auto* id = data ? data->find(platform::dock::kBundleIdentifierKey) : nullptr;
-        if (id && id->isString()) dock_.persistentApps.push_back(*id->string());
+        if (id && id->isString() && !id->string()->empty())
+          dock_.persistentApps.push_back(*id->string());
       }
     }
   }
   auto read = [&](const char* key) { return preferences_->copyAppValue(key, domain); };
-  if (auto v = read(platform::dock::kTileSize); v && v->isNumber())
+  if (auto v = read(platform::dock::kTileSize); v && v->isNumber() && std::isfinite(*v->real()))
     dock_.tileSize = clampTile(*v->real());
-  if (auto v = read(platform::dock::kAutoHide); v && v->isBool()) dock_.autoHide = *v->boolean();
-  if (auto v = read(platform::dock::kMagnification); v && v->isBool())
-    dock_.magnification = *v->boolean();
+  if (auto v = read(platform::dock::kAutoHide))
+    if (const auto on = preferenceBoolean(*v)) dock_.autoHide = *on;
+  if (auto v = read(platform::dock::kMagnification))
+    if (const auto on = preferenceBoolean(*v)) dock_.magnification = *on;
   if (auto v = read(platform::dock::kOrientation); v && v->isString()) {
     const std::string o = *v->string();
     dock_.orientation = o == "left"    ? platform::dock::kOrientationLeft
@@ -66,17 +101,19 @@ void SimulatedMac::startDock(bool restart) {
 void SimulatedMac::applyDockSetting(const std::function<void()>& change) {
   // The Dock acts on its settings only while it runs.
   if (!dock_.pid) return;
+  const DockState before = dock_;
   change();
+  // Only what changed goes to the domain: a key the user never had stays absent.
   const std::string domain = platform::dock::kDomain;
-  preferences_->setAppValue(platform::dock::kTileSize, dock_.tileSize, domain);
-  preferences_->setAppValue(platform::dock::kAutoHide, dock_.autoHide, domain);
-  preferences_->setAppValue(
-      platform::dock::kOrientation,
-      std::string(dock_.orientation == platform::dock::kOrientationLeft    ? "left"
-                  : dock_.orientation == platform::dock::kOrientationRight ? "right"
-                                                                           : "bottom"),
-      domain);
-  preferences_->setAppValue(platform::dock::kMagnification, dock_.magnification, domain);
+  if (dock_.tileSize != before.tileSize)
+    preferences_->setAppValue(platform::dock::kTileSize, dock_.tileSize, domain);
+  if (dock_.autoHide != before.autoHide)
+    preferences_->setAppValue(platform::dock::kAutoHide, dock_.autoHide, domain);
+  if (dock_.orientation != before.orientation)
+    preferences_->setAppValue(platform::dock::kOrientation,
+                              std::string(orientationName(dock_.orientation)), domain);
+  if (dock_.magnification != before.magnification)
+    preferences_->setAppValue(platform::dock::kMagnification, dock_.magnification, domain);
   scheduleStripUpdate();
 }
 
@@ -121,7 +158,7 @@ void SimulatedMac::setDock(const nlohmann::json& fields, const std::string& plac
   if (spec.pinning) dock_.pinning = *spec.pinning;
   if (spec.tileSize || spec.autoHide || spec.orientation || spec.magnification) {
     applyDockSetting([&] {
-      if (spec.tileSize) dock_.tileSize = clampTile(*spec.tileSize * 112.0 + 15.75);
+      if (spec.tileSize) dock_.tileSize = dockTilePixels(*spec.tileSize);
       if (spec.autoHide) dock_.autoHide = *spec.autoHide;
       if (spec.orientation) dock_.orientation = *spec.orientation;
       if (spec.magnification) dock_.magnification = *spec.magnification;

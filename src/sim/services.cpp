@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/run_loop.h"
 #include "base/scheduler.h"
 #include "sim/mac.h"
 #include "sim/power.h"
@@ -16,6 +17,16 @@
 namespace sim {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The system's own thread, where it starts processes again (the Dock after
+// signal 15). It lives as long as the machine, which the scheduler stands for.
+struct SystemLauncher {
+  base::Thread thread{"launchd"};
+};
+
+}  // namespace
 
 // --- Screens ---
 
@@ -341,7 +352,15 @@ int SimProcesses::kill(std::int32_t pid, int signal) {
     mac_.dock_.pid = 0;
     mac_.runningListChanged();
     mac_.postWorkspace(platform::wsnote::kDidTerminateApplication, object);
-    mac_.onMain([m = &mac_] { m->startDock(true); }, base::Seconds(1.0));
+    // The system starts it again on its own side: a program that waits for
+    // the Dock on its main thread sees it come back.
+    auto& scheduler = base::Scheduler::current();
+    scheduler.post(
+        scheduler.processShared<SystemLauncher>().thread.id(),
+        [alive = std::weak_ptr<bool>(mac_.alive_), m = &mac_] {
+          if (alive.lock()) m->startDock(true);
+        },
+        base::Seconds(1.0));
     return 0;
   }
   mac_.terminate(a->bundle, signal == platform::kSigKill);

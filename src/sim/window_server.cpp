@@ -8,6 +8,7 @@
 
 #include "base/scheduler.h"
 #include "sim/desktop.h"
+#include "sim/dock_settings.h"
 #include "sim/mac.h"
 #include "sim/services.h"
 
@@ -389,9 +390,8 @@ void SimulatedMac::registerPrivateFunctions() {
               return static_cast<float>((dock_.tileSize + 0.25 - 16) / 112);
             }));
   t.provide(sym::CoreDockSetTileSize, std::function<void(int, float)>([this](int, float size) {
-              applyDockSetting([&] {
-                dock_.tileSize = std::clamp(static_cast<double>(size) * 112.0 + 15.75, 16.0, 128.0);
-              });
+              if (!std::isfinite(size)) return;
+              applyDockSetting([&] { dock_.tileSize = dockTilePixels(size); });
             }));
   t.provide(sym::CoreDockGetAutoHideEnabled,
             std::function<bool()>([this] { return dock_.autoHide; }));
@@ -405,6 +405,8 @@ void SimulatedMac::registerPrivateFunctions() {
             }));
   t.provide(sym::CoreDockSetOrientationAndPinning,
             std::function<void(std::int32_t, std::int32_t)>([this](std::int32_t o, std::int32_t p) {
+              // An edge or a place the Dock does not know is ignored.
+              if (!isDockEdge(o, p)) return;
               applyDockSetting([&] {
                 dock_.orientation = o;
                 dock_.pinning = p;

@@ -34,34 +34,53 @@ const base::Logger& settingsLog() {
   return logger;
 }
 
-// A stored profile that is there but does not decode is copied under the
-// first free key of its own (unless the same value is kept already) and
-// logged. True when such a value was there.
+// Keeps `value` under the first free key for unreadable profiles (unless
+// the same value is kept already) and logs where. True when it is kept.
+bool keepAside(const platform::PlistValue& value, const char* what) {
+  for (int n = 1; n <= kMostUnreadableProfiles; ++n) {
+    const std::string key = fmt::format("{}{}", BarSettings::kUnreadableProfileKey, n);
+    const auto kept = defaults().object(key);
+    if (kept && *kept == value) return true;
+    if (kept) continue;
+    defaults().set(key, value);
+    settingsLog().error(fmt::format("{} could not be read; it is kept under \"{}\"", what, key));
+    return true;
+  }
+  return false;
+}
+
+// A stored profile that is there but does not decode is kept aside. True
+// when such a value was there.
 bool keepUnreadableProfileAside() {
   const auto stored = defaults().object(kProfileKey);
   if (!stored) return false;
   if (const auto* data = stored->data();
       data && DockProfile::fromJSON(std::string(data->begin(), data->end())))
     return false;
-  for (int n = 1; n <= kMostUnreadableProfiles; ++n) {
-    const std::string key = fmt::format("{}{}", BarSettings::kUnreadableProfileKey, n);
-    const auto kept = defaults().object(key);
-    if (kept && *kept == *stored) return true;
-    if (kept) continue;
-    defaults().set(key, *stored);
-    settingsLog().error(
-        fmt::format("The saved Dock profile could not be read; it is kept under \"{}\"", key));
-    return true;
-  }
-  return false;
+  return keepAside(*stored, "The saved Dock profile");
 }
 
-std::optional<DockProfile> readProfileCopy() {
+// The copy's bytes; none when there is no copy.
+std::optional<std::string> readProfileCopyText() {
   std::ifstream in(BarSettings::savedDockProfileCopyPath(), std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;
   text << in.rdbuf();
-  return DockProfile::fromJSON(text.str());
+  return text.str();
+}
+
+std::optional<DockProfile> readProfileCopy() {
+  const auto text = readProfileCopyText();
+  if (!text) return std::nullopt;
+  return DockProfile::fromJSON(*text);
+}
+
+// A copy that is there but does not decode is kept aside before it is
+// replaced or removed, as the stored profile is.
+void keepUnreadableCopyAside() {
+  const auto text = readProfileCopyText();
+  if (!text || DockProfile::fromJSON(*text)) return;
+  keepAside(platform::PlistData(text->begin(), text->end()), "The copy of the saved Dock profile");
 }
 
 void removeProfileCopy() {
@@ -99,6 +118,7 @@ std::optional<DockProfile> BarSettings::savedDockProfile() {
 void BarSettings::setSavedDockProfile(const DockProfile& profile) {
   expectMainThread("BarSettings.savedDockProfile");
   keepUnreadableProfileAside();
+  keepUnreadableCopyAside();
   const auto json = profile.toJSON();
   if (!json) {
     removeSavedDockProfile();
@@ -112,7 +132,15 @@ void BarSettings::setSavedDockProfile(const DockProfile& profile) {
 void BarSettings::removeSavedDockProfile() {
   expectMainThread("BarSettings.savedDockProfile");
   keepUnreadableProfileAside();
+  const auto stored = savedDockProfile();
   defaults().remove(kProfileKey);
+  keepUnreadableCopyAside();
+  // A readable copy of another profile was not what was given back: it stays.
+  const auto copy = readProfileCopy();
+  if (copy && copy != stored) {
+    settingsLog().notice("The copy of the saved Dock profile differs from it; the copy is kept");
+    return;
+  }
   removeProfileCopy();
 }
 

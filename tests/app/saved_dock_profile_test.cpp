@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 
-#include "stores/bar_settings.h"
-#include "dock/dock_profile.h"
 #include "bar/bar_controller.h"
+#include "dock/dock_profile.h"
 #include "platform/plist.h"
 #include "shell_fixture.h"
+#include "stores/bar_settings.h"
 
 namespace strandle {
 namespace {
@@ -156,6 +157,67 @@ TEST_F(SavedDockProfileTest, ProfileLostWithThePreferencesComesBackFromItsCopy) 
     EXPECT_FALSE(defaults().object("savedDockProfile")) << c.damage;
     EXPECT_FALSE(fs::exists(BarSettings::savedDockProfileCopyPath())) << c.damage;
   }
+}
+
+// A record with a value the Dock does not take is not the user's profile:
+// it is kept aside, and the intact copy gives the Dock back.
+TEST_F(SavedDockProfileTest, ValuesTheDockDoesNotTakeAreKeptAsideAndTheCopyIsUsed) {
+  const char* records[] = {
+      R"({"tileSize":0.5,"autoHide":true,"orientation":99,"pinning":1,"magnification":true})",
+      R"({"tileSize":-5,"autoHide":true,"orientation":3,"pinning":1,"magnification":true})",
+      R"({"tileSize":0.5,"autoHide":true,"orientation":3,"pinning":9,"magnification":true})",
+  };
+  for (const char* record : records) {
+    TearDown();
+    SetUp();
+    crashedRun(kLeftDock);
+    auto stored = platform::readPlistFile(home_ + kPreferences);
+    (*stored->dict())["savedDockProfile"] = PlistValue(bytes(record));
+    platform::writePlistFile(home_ + kPreferences, *stored);
+
+    boot("{}", {home_});
+    launch();
+    quit();
+    expectUsersLeftDock();
+    EXPECT_EQ(defaults().object("savedDockProfileUnreadable1"), PlistValue(bytes(record)));
+    EXPECT_FALSE(defaults().object("savedDockProfile")) << record;
+    EXPECT_FALSE(fs::exists(BarSettings::savedDockProfileCopyPath())) << record;
+  }
+}
+
+TEST_F(SavedDockProfileTest, DamagedCopyIsKeptAsideBeforeItIsReplacedOrRemoved) {
+  boot(kLeftDock, {home_});
+  const std::string copy = BarSettings::savedDockProfileCopyPath();
+  fs::create_directories(fs::path(copy).parent_path());
+  std::ofstream(copy) << "{\"tileSize\":0.5,";
+  launch();
+  EXPECT_EQ(defaults().object("savedDockProfileUnreadable1"),
+            PlistValue(bytes("{\"tileSize\":0.5,")));
+  EXPECT_EQ(logLinesWith("savedDockProfileUnreadable1"), 1);
+  std::ifstream written(copy);
+  const std::string text((std::istreambuf_iterator<char>(written)),
+                         std::istreambuf_iterator<char>());
+  EXPECT_EQ(DockProfile::fromJSON(text), BarSettings::savedDockProfile());
+
+  std::ofstream(copy, std::ios::trunc) << "damaged again";
+  quit();
+  expectUsersLeftDock();
+  EXPECT_EQ(defaults().object("savedDockProfileUnreadable2"), PlistValue(bytes("damaged again")));
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+TEST_F(SavedDockProfileTest, CopyOfAnotherProfileIsNotRemovedWithTheRecord) {
+  boot(kLeftDock, {home_});
+  launch();
+  const std::string other =
+      R"({"tileSize":0.2,"autoHide":false,"orientation":4,"pinning":2,"magnification":false})";
+  std::ofstream(BarSettings::savedDockProfileCopyPath(), std::ios::trunc) << other;
+  quit();
+  expectUsersLeftDock();
+  EXPECT_FALSE(defaults().object("savedDockProfile"));
+  std::ifstream kept(BarSettings::savedDockProfileCopyPath());
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+            other);
 }
 
 TEST_F(SavedDockProfileTest, CopyIsNotUsedOnceTheUserHasChangedTheDock) {

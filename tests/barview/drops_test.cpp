@@ -228,6 +228,40 @@ TEST_F(DropsTest, TheTrashTakesOnlyWhatItCanActOn) {
   EXPECT_FALSE(store().isTrashEmpty.get());
 }
 
+TEST_F(DropsTest, AnIconThatCannotBePinnedIsRefusedOnAPinnedTileAndFliesBack) {
+  auto icon = [](const std::string& text) {
+    return ui::DragItem{{{"public.utf8-plain-text", text}, {"com.tarnell.morvane.icon", text}}};
+  };
+  const struct Row {
+    const char* name;
+    ui::DragItem item;
+    bool taken;
+  } rows[] = {
+      {"an app without a bundle identifier", icon("pid:512\n1:1"), false},
+      {"the Finder", icon("com.apple.finder\n"), false},
+      {"a running app", icon("com.apple.mail\n1:1"), true},
+  };
+  const Ids before = store().pinnedIDs;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::optional<std::string> target;
+    const ui::DropDelegate sketch =
+        AppDropDelegate{DockItem{"com.example.Sketch", "Sketch", {}, {}, true, {}},
+                        &store(),
+                        true,
+                        "pinned",
+                        {[&] { return target; }, [&](std::optional<std::string> t) { target = t; }}}
+            .delegate();
+    ui::DragSession::fromOutside(row.item, {0, 0, 10, 10});  // onto the drag pasteboard
+    const ui::DropInfo info{{0, 0}, row.item};
+    sketch.dropEntered(info);
+    EXPECT_EQ(sketch.dropUpdated(info),
+              row.taken ? ui::DropOperation::move : ui::DropOperation::cancel);
+    EXPECT_EQ(sketch.performDrop(info), row.taken);
+    EXPECT_EQ(store().pinnedIDs != before, row.taken);
+  }
+}
+
 TEST_F(DropsTest, AFavouriteDroppedOnTheTrashLeavesTheBarButNotTheDisk) {
   const std::string path = mac().home() + "/Documents/keep.txt";
   std::filesystem::create_directories(mac().home() + "/Documents");

@@ -108,6 +108,23 @@ TEST(DockPreferencesTilesTest, ReadsEachAppOnceInOrder) {
   EXPECT_EQ(DockPreferences::identifiers(tiles), (std::vector<std::string>{"A", "B"}));
 }
 
+// A tile the bar does not understand is written back as it was, wherever
+// the apps around it go: one with an empty identifier names no app.
+TEST(DockPreferencesTilesTest, TileWithAnEmptyIdentifierIsWrittenBackAsItWas) {
+  const PlistValue blank =
+      PlistDict{{"GUID", 9},
+                {"tile-type", "file-tile"},
+                {"tile-data", PlistDict{{"bundle-identifier", ""}, {"file-label", "Old"}}}};
+  const PlistArray tiles = {appTile("A"), blank, appTile("B")};
+  EXPECT_FALSE(DockPreferences::bundleIdentifier(blank));
+  EXPECT_EQ(DockPreferences::identifiers(tiles), (std::vector<std::string>{"A", "B"}));
+
+  const auto none = [](const std::string&) -> std::optional<PlistValue> { return std::nullopt; };
+  EXPECT_EQ(DockPreferences::rewritten(tiles, {"B"}, none), (PlistArray{appTile("B"), blank}));
+  EXPECT_EQ(DockPreferences::rewritten(tiles, {"B", "A"}, none),
+            (PlistArray{appTile("B"), blank, appTile("A")}));
+}
+
 TEST(DockPreferencesTilesTest, MalformedValuesReadAsNoTiles) {
   const PlistValue notArray = PlistDict{{"A", 1}};
   const PlistValue mixed = PlistArray{appTile("A"), "B"};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "dock/dock_profile.h"
 
@@ -20,8 +21,9 @@ TEST(DockProfileJSONTest, WritesTheFiveKeysInOrder) {
 
 TEST(DockProfileJSONTest, RoundTripGivesTheSameValues) {
   for (const DockProfile& profile :
-       {DockProfile{0.5f, true, 1, 3, true}, DockProfile{0.25f / 112, false, 2, 0, false},
-        DockProfile{0.7183f, false, 3, -1, true}}) {
+       {DockProfile{0.5f, true, 4, 3, true}, DockProfile{0.25f / 112, false, 2, 0, false},
+        DockProfile{0.7183f, false, 3, 2, true}, DockProfile{0, false, 2, 1, false},
+        DockProfile{1, true, 3, 1, false}}) {
     const auto json = profile.toJSON();
     ASSERT_TRUE(json);
     const auto decoded = DockProfile::fromJSON(*json);
@@ -44,17 +46,38 @@ TEST(DockProfileJSONTest, ReadsWholeNumbersAndIgnoresUnknownKeys) {
 
 TEST(DockProfileJSONTest, MalformedFormsAreNoProfile) {
   const char* cases[] = {
-      R"({"tileSize":0.5,"autoHide":true,"orientation":1,"magnification":false})",
-      R"({"tileSize":"0.5","autoHide":true,"orientation":1,"pinning":3,"magnification":false})",
-      R"({"tileSize":0.5,"autoHide":1,"orientation":1,"pinning":3,"magnification":false})",
-      R"({"tileSize":0.5,"autoHide":true,"orientation":1.5,"pinning":3,"magnification":false})",
-      R"({"tileSize":0.5,"autoHide":true,"orientation":1,"pinning":4294967296,"magnification":false})",
-      R"({"tileSize":0.5,"autoHide":true,"orientation":1,"pinning":3,"magnification":null})",
-      R"([0.5,true,1,3,false])",
+      R"({"tileSize":0.5,"autoHide":true,"orientation":3,"magnification":false})",
+      R"({"tileSize":"0.5","autoHide":true,"orientation":3,"pinning":3,"magnification":false})",
+      R"({"tileSize":0.5,"autoHide":1,"orientation":3,"pinning":3,"magnification":false})",
+      R"({"tileSize":0.5,"autoHide":true,"orientation":3.5,"pinning":3,"magnification":false})",
+      R"({"tileSize":0.5,"autoHide":true,"orientation":3,"pinning":4294967296,"magnification":false})",
+      R"({"tileSize":0.5,"autoHide":true,"orientation":3,"pinning":3,"magnification":null})",
+      R"([0.5,true,3,3,false])",
       R"({"tileSize":0.5,)",
       "",
   };
   for (const char* json : cases) EXPECT_FALSE(DockProfile::fromJSON(json)) << json;
+}
+
+// Values the Dock does not take would be pushed to it as they are: such a
+// record is not the user's profile.
+TEST(DockProfileJSONTest, ValuesTheDockDoesNotTakeAreNoProfile) {
+  const struct {
+    const char* field;
+    const char* value;
+  } cases[] = {
+      {"orientation", "99"},     {"orientation", "1"}, {"orientation", "0"},
+      {"orientation", "-2"},     {"tileSize", "-5"},   {"tileSize", "1.01"},
+      {"tileSize", "-0.01"},     {"pinning", "4"},     {"pinning", "-1"},
+      {"pinning", "2147483647"},
+  };
+  for (const auto& c : cases) {
+    nlohmann::json j = nlohmann::json::parse(
+        R"({"tileSize":0.5,"autoHide":true,"orientation":3,"pinning":1,"magnification":false})");
+    ASSERT_TRUE(DockProfile::fromJSON(j.dump()));
+    j[c.field] = nlohmann::json::parse(c.value);
+    EXPECT_FALSE(DockProfile::fromJSON(j.dump())) << c.field << " " << c.value;
+  }
 }
 
 }  // namespace

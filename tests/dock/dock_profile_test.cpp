@@ -121,6 +121,37 @@ TEST_F(DockProfileTest, CurrentReadsTheFiveValues) {
   EXPECT_EQ(DockProfile::current(), now);
 }
 
+TEST_F(DockProfileTest, HoldsComparesWhatTheDockCanBeGivenBack) {
+  const DockProfile wanted{0.5f, true, 3, 2, true};
+  const struct Case {
+    const char* name;
+    DockProfile dock;
+    std::vector<std::string> missing;
+    bool holds;
+  } cases[] = {
+      {"equal", wanted, {}, true},
+      {"tile size within half a pixel", {0.504f, true, 3, 2, true}, {}, true},
+      {"tile size off", {0.51f, true, 3, 2, true}, {}, false},
+      {"auto-hide off", {0.5f, false, 3, 2, true}, {}, false},
+      {"other edge", {0.5f, true, 2, 2, true}, {}, false},
+      {"other place on the edge", {0.5f, true, 3, 1, true}, {}, false},
+      {"no magnification", {0.5f, true, 3, 2, false}, {}, false},
+      // A field that cannot be set cannot be given back: it is not waited for.
+      {"no magnification setter",
+       {0.5f, true, 3, 2, false},
+       {"CoreDockSetMagnificationEnabled"},
+       true},
+      {"no getter", wanted, {"CoreDockIsMagnificationEnabled"}, false},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    boot();
+    provide(c.missing);
+    now = c.dock;
+    EXPECT_EQ(DockProfile::holds(wanted), c.holds) << c.name;
+  }
+}
+
 TEST_F(DockProfileTest, TileSizePairDecidesWhetherFittingIsOffered) {
   provide({"CoreDockSetTileSize"});
   EXPECT_FALSE(DockProfile::hasTileSizeFunctions());

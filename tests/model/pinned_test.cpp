@@ -133,6 +133,25 @@ TEST_F(PinnedTest, FinderAndAppsWithoutBundleIdentifierAreNeverWritten) {
   EXPECT_EQ(DockPreferences::pinnedApps(), (Ids{"com.apple.mail", "com.apple.Safari"}));
 }
 
+// The Finder may stand in the Dock's own list; the bar's "Keep in Dock" on
+// its tile still leaves it there and does not restart the Dock.
+TEST_F(PinnedTest, FinderInTheDocksListStaysWhenItsTileIsToggled) {
+  mac().setDock(
+      nlohmann::json::parse(R"({"persistent-apps": ["com.apple.finder", "com.apple.mail"]})"),
+      "test");
+  start();
+  ASSERT_EQ(store().pinnedIDs, (Ids{"com.apple.finder", "com.apple.mail"}));
+  const auto stored = dockValue();
+  const int before = restarts();
+  store().togglePinned(tile("com.apple.finder"));
+  store().unpin("com.apple.finder");
+  EXPECT_FALSE(store().pinnedWrite);
+  advance(3s);
+  EXPECT_EQ(store().pinnedIDs, (Ids{"com.apple.finder", "com.apple.mail"}));
+  EXPECT_EQ(dockValue(), stored);
+  EXPECT_EQ(restarts(), before);
+}
+
 TEST_F(PinnedTest, UnreadableDockListIsNeitherAdoptedNorOverwritten) {
   setDockValue(unreadable());
   start();

@@ -1,0 +1,52 @@
+#include "app/dock_restore.h"
+
+#include <optional>
+#include <string>
+
+#include "base/log.h"
+#include "base/scheduler.h"
+#include "dock/dock_profile.h"
+#include "platform/dock.h"
+#include "platform/platform.h"
+#include "platform/workspace.h"
+#include "stores/bar_settings.h"
+
+namespace strandle {
+
+namespace {
+
+// The system brings a quit Dock back within about a second.
+constexpr base::Seconds kDockRestartWait{3.0};
+
+const base::Logger& dockLog() {
+  static const base::Logger logger("com.tarnell.Morvane", "Dock");
+  return logger;
+}
+
+bool dockRuns() {
+  const std::optional<std::string> dock(platform::dock::kBundleIdentifier);
+  for (const auto& app : platform::Platform::current().workspace().runningApplications())
+    if (app && app->bundleIdentifier() == dock) return true;
+  return false;
+}
+
+}  // namespace
+
+bool giveDockBack() {
+  const auto saved = BarSettings::savedDockProfile();
+  if (!saved) return true;
+  if (!dockRuns()) {
+    auto& scheduler = base::Scheduler::current();
+    scheduler.blockCurrentUntil(dockRuns, scheduler.now() + kDockRestartWait);
+  }
+  DockProfile::apply(*saved);
+  if (!DockProfile::holds(*saved)) {
+    dockLog().error(
+        "The Dock did not take the saved settings back; they stay saved for the next try");
+    return false;
+  }
+  BarSettings::removeSavedDockProfile();
+  return true;
+}
+
+}  // namespace strandle

@@ -1,0 +1,115 @@
+// Whole runs in which the user's Dock must come back as it was: a pin edit
+// just before quitting, a quit while the Dock restarts after a pin write, a
+// switch to the system Dock during that restart; and a Dock list whose
+// tiles the bar does not understand, edited on the bar. Each is checked in
+// the preference files the run leaves in the home folder.
+
+#include <algorithm>
+
+#include "dock/dock_preferences.h"
+#include "scenario_fixture.h"
+
+namespace strandle {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::PlistValue;
+
+class DockRestoreRunTest : public ScenarioRunTest {
+ protected:
+  std::optional<PlistValue> dockPreference(const std::string& key) {
+    return preference(path("home"), "com.apple.dock", key);
+  }
+  std::vector<std::string> pinnedApps() {
+    const auto tiles = dockPreference("persistent-apps");
+    return DockPreferences::identifiers(DockPreferences::tiles(tiles ? &*tiles : nullptr));
+  }
+  void expectUsersLeftDock(const std::string& desk) {
+    EXPECT_EQ(dockPreference("orientation"), PlistValue("left")) << desk;
+    EXPECT_EQ(dockPreference("autohide"), PlistValue(true)) << desk;
+    EXPECT_EQ(dockPreference("magnification"), PlistValue(true)) << desk;
+    EXPECT_EQ(dockPreference("tilesize"), PlistValue(71.75)) << desk;
+    EXPECT_FALSE(preference(path("home"), "com.tarnell.Morvane", "savedDockProfile")) << desk;
+    EXPECT_FALSE(
+        fs::exists(path("home") + "/Library/Application Support/Morvane/savedDockProfile.json"))
+        << desk;
+  }
+  // Where `key` of the Dock's domain was first written after the quit; -1 if not.
+  static long writtenAt(const nlohmann::json& afterQuit, const std::string& key) {
+    const auto& writes = afterQuit["preferencesWritten"];
+    for (std::size_t i = 0; i < writes.size(); ++i)
+      if (writes[i][0] == "com.apple.dock" && writes[i][1] == key) return static_cast<long>(i);
+    return -1;
+  }
+};
+
+TEST_F(DockRestoreRunTest, PinEditJustBeforeQuittingLeavesTheUsersDockAndThePin) {
+  const auto o = run({"--scenario", scenario("dock_pin_then_quit.json"), "--home", path("home"),
+                      "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  expectUsersLeftDock("dock_pin_then_quit");
+  EXPECT_EQ(pinnedApps(), (std::vector<std::string>{"com.apple.Safari", "com.apple.finder"}));
+  // The settings went back before the pins restarted the Dock.
+  const auto after = readJSON(path("state.json"))["afterQuit"];
+  EXPECT_TRUE(after["dockSettled"].get<bool>());
+  ASSERT_GE(writtenAt(after, "persistent-apps"), 0);
+  EXPECT_LT(writtenAt(after, "orientation"), writtenAt(after, "persistent-apps"));
+  EXPECT_EQ(after["dock"]["orientation"], 3);
+}
+
+TEST_F(DockRestoreRunTest, QuitWhileTheDockRestartsWaitsForIt) {
+  const auto o = run({"--scenario", scenario("dock_restart_at_quit.json"), "--home", path("home"),
+                      "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  expectUsersLeftDock("dock_restart_at_quit");
+  EXPECT_EQ(pinnedApps(), (std::vector<std::string>{"com.apple.Safari", "com.apple.finder"}));
+  // The pins were written before the quit and the Dock came back after it.
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_EQ(writtenAt(dump["afterQuit"], "persistent-apps"), -1);
+  EXPECT_EQ(dump["afterQuit"]["dock"]["restarts"], dump["dock"]["restarts"].get<int>() + 1);
+  EXPECT_EQ(dump["afterQuit"]["dock"]["orientation"], 3);
+  EXPECT_EQ(dump["afterQuit"]["dock"]["autoHide"], true);
+}
+
+TEST_F(DockRestoreRunTest, SwitchToTheSystemDockWhileItRestartsWaitsForIt) {
+  const auto o = run({"--scenario", scenario("dock_pin_then_switch.json"), "--home", path("home"),
+                      "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  expectUsersLeftDock("dock_pin_then_switch");
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_EQ(dump["mode"], "systemDock");
+  EXPECT_EQ(dump["dock"]["restarts"], 1);
+  EXPECT_EQ(dump["dock"]["orientation"], 3);
+  EXPECT_EQ(dump["dock"]["magnification"], true);
+  EXPECT_EQ(pinnedApps(), (std::vector<std::string>{"com.apple.Safari", "com.apple.finder"}));
+}
+
+TEST_F(DockRestoreRunTest, TilesTheBarDoesNotUnderstandAndTheFinderSurviveEdits) {
+  const auto o = run({"--scenario", scenario("dock_list_kept.json"), "--home", path("home"),
+                      "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto tiles = dockPreference("persistent-apps");
+  ASSERT_TRUE(tiles && tiles->array());
+  const auto& list = *tiles->array();
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(DockPreferences::bundleIdentifier(list[0]), "com.apple.finder");
+  EXPECT_EQ(
+      list[1],
+      (PlistValue(platform::PlistDict{
+          {"GUID", 7},
+          {"tile-data", platform::PlistDict{{"bundle-identifier", ""}, {"file-label", "Old Tool"}}},
+          {"tile-type", "file-tile"}})));
+  EXPECT_EQ(DockPreferences::bundleIdentifier(list[2]), "com.apple.Safari");
+  EXPECT_EQ(DockPreferences::bundleIdentifier(list[3]), "com.apple.mail");
+  // Keep in Dock was offered on the Finder's tile and changed nothing: one
+  // restart, for the pin.
+  const auto dump = readJSON(path("state.json"));
+  const auto& menus = dump["menusShown"];
+  EXPECT_TRUE(std::any_of(menus.begin(), menus.end(), [](const nlohmann::json& m) {
+    return std::find(m.begin(), m.end(), "Options") != m.end();
+  })) << menus;
+  EXPECT_EQ(dump["afterQuit"]["dock"]["restarts"], 1);
+}
+
+}  // namespace
+}  // namespace strandle
