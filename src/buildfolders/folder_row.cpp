@@ -5,12 +5,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "base/main_thread.h"
+#include "base/scheduler.h"
 #include "base/task.h"
 #include "buildfolders/file_helpers.h"
 #include "buildfolders/xcode_panel.h"
+#include "panelkit/floating_panel.h"
 #include "panelkit/hover_tracking.h"
+#include "panelkit/menu_trigger.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -22,11 +26,45 @@ namespace {
 
 constexpr const char* kXcodeBundle = "com.apple.dt.Xcode";
 
-// Until the panel kit's menu trigger lands: the context menu popped up at
-// the pointer through the platform's menus.
-void popUpAtPointer(const platform::Menu& menu) {
-  auto& platform = platform::Platform::current();
-  platform.menus().popUp(menu, {platform.events().mouseLocation(), std::nullopt});
+// The spinner's spokes, the leading one at full strength and each one behind
+// it fainter, in a square of Spinner::kSize points.
+ui::Bitmap spokes(int leading) {
+  constexpr double kScale = 2;
+  constexpr double size = Spinner::kSize;
+  const int pixels = static_cast<int>(size * kScale);
+  ui::Bitmap bitmap = ui::Bitmap::create(pixels, pixels, kScale);
+  cairo_t* cr = cairo_create(bitmap.surface());
+  cairo_scale(cr, kScale, kScale);
+  cairo_set_line_width(cr, size * 0.1);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  const ui::Color tint = ui::Color::secondaryLabel();
+  for (int i = 0; i < Spinner::kSpokes; ++i) {
+    const int behind = (leading - i + Spinner::kSpokes) % Spinner::kSpokes;
+    const double angle = -std::numbers::pi / 2 + 2 * std::numbers::pi * i / Spinner::kSpokes;
+    const double c = std::cos(angle), s = std::sin(angle);
+    cairo_move_to(cr, size / 2 + c * size * 0.24, size / 2 + s * size * 0.24);
+    cairo_line_to(cr, size / 2 + c * size * 0.44, size / 2 + s * size * 0.44);
+    cairo_set_source_rgba(cr, tint.r, tint.g, tint.b,
+                          tint.a * (1 - 0.8 * behind / double(Spinner::kSpokes - 1)));
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(bitmap.surface());
+  cairo_surface_mark_dirty(bitmap.surface());
+  return bitmap;
+}
+
+double clockSeconds() {
+  return base::Scheduler::current().date().sinceReferenceDate;
+}
+
+// Moves the spinner on one spoke at a time while it shows.
+base::Task<void> turn(ui::State<int> spoke) {
+  while (!base::isCancelled()) {
+    co_await base::sleep(base::Seconds(1.0 / Spinner::kSpokes));
+    if (base::isCancelled()) co_return;
+    spoke.set(Spinner::leadingSpoke(clockSeconds()));
+  }
 }
 
 bool controlIsDown() {
@@ -182,6 +220,14 @@ void FolderActions::deleteFolder(const DerivedDataFolder& folder) const {
   if (derivedData) derivedData->deleteFolders({folder});
 }
 
+base::Rect FolderActions::screenRect(base::Rect inPanel) const {
+  XcodePanel* owner = panel.get();
+  if (!owner) return inPanel;
+  const base::Rect window = owner->panel().frame();
+  return {window.minX() + inPanel.minX(), window.maxY() - inPanel.maxY(), inPanel.width(),
+          inPanel.height()};
+}
+
 platform::Menu FolderActions::contextMenu(const DerivedDataFolder& folder) const {
   const FolderActions self = *this;
   platform::Menu menu;
@@ -242,8 +288,13 @@ ui::View FolderRow::body() const {
                      .font(ui::Font::system(12).monospacedDigit())
                      .foregroundColor(ui::Color::secondaryLabel());
     else
-      trailing = ui::Circle().stroke(ui::Color::secondaryLabel(), 1.5).frame(10, 10);
+      trailing = Spinner{}.body();
 
+    // The menu opens above the row, through the menu kit.
+    const MenuTrigger menu{
+        .makeMenu = [actions, folder] { return std::optional(actions.contextMenu(folder)); },
+        .screenRect = [actions](base::Rect f) { return actions.screenRect(f); }};
+    const auto frame = std::make_shared<std::optional<base::Rect>>();
     const ui::View view =
         ui::HStack({.spacing = 10}, {icon, text, ui::Spacer(8), trailing})
             .padding(ui::EdgeInsets::horizontal(8))
@@ -251,18 +302,31 @@ ui::View FolderRow::body() const {
             .background(ui::RoundedRectangle(10).fill(
                 ui::Color::primaryLabel().withAlpha(*isHovered ? 0.08 : 0)))
             .contentShape(ui::Shape::rectangle())
-            .onTapGesture([actions, folder] {
+            .onGeometryChange([frame](base::Rect f) { *frame = f; })
+            .onTapGesture([actions, folder, menu, frame] {
               expectMainThread("FolderRow.tap");
               // Control-click is the other way to the context menu.
-              if (controlIsDown()) return popUpAtPointer(actions.contextMenu(folder));
+              if (controlIsDown())
+                return menu.open(*frame ? std::optional(actions.screenRect(**frame))
+                                        : std::nullopt);
               actions.openProject(folder);
             })
-            .onRightClick([actions, folder] {
-              expectMainThread("FolderRow.rightClick");
-              popUpAtPointer(actions.contextMenu(folder));
-            })
             .help(folder.isLeftover ? "This project no longer exists" : "Open in Xcode");
-    return onHoverTracked(view, [isHovered](bool inside) { isHovered.set(inside); });
+    return onHoverTracked(menu.over(view), [isHovered](bool inside) { isHovered.set(inside); });
+  });
+}
+
+int Spinner::leadingSpoke(double seconds) {
+  const double turn = seconds - std::floor(seconds);
+  return static_cast<int>(turn * kSpokes) % kSpokes;
+}
+
+ui::View Spinner::body() const {
+  return ui::WithState<int>(leadingSpoke(clockSeconds()), [](ui::State<int> spoke) {
+    return ui::View(ui::Image(spokes(*spoke)).resizable())
+        .frame(kSize, kSize)
+        .task(ui::Key("spin"), [spoke] { return turn(spoke); })
+        .accessibilityIdentifier("spinner");
   });
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "base/geometry.h"
 #include "base/weak.h"
 #include "buildfolders/derived_data.h"
 #include "platform/menus.h"
@@ -45,6 +46,8 @@ struct FolderActions {
   void deleteFolder(const DerivedDataFolder& folder) const;
   // The row's context menu, in display order.
   platform::Menu contextMenu(const DerivedDataFolder& folder) const;
+  // A frame in the panel's hosting view (origin top left) on screen.
+  base::Rect screenRect(base::Rect inPanel) const;
 
  private:
   void closePanel() const;
@@ -56,6 +59,17 @@ struct FolderRow {
   std::optional<IconImage> icon;
   FolderActions actions;
 
+  ui::View body() const;
+};
+
+// The small indeterminate progress indicator of a row whose size is still
+// being measured: twelve spokes whose brightest one goes round once a second.
+struct Spinner {
+  static constexpr double kSize = 12;
+  static constexpr int kSpokes = 12;
+
+  // The spoke that is brightest at `seconds` on the system's clock.
+  static int leadingSpoke(double seconds);
   ui::View body() const;
 };
 

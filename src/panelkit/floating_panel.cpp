@@ -18,14 +18,20 @@ namespace {
 // The intrinsic-content-size sizing option of a hosting view.
 constexpr unsigned kIntrinsicContentSize = 1u << 0;
 
-// The frame of the first screen that meets `anchor`, else of the main screen.
-std::optional<base::Rect> screenFrameFor(const base::Rect& anchor) {
+// The first screen that meets `anchor`, else the main screen.
+std::optional<platform::Screen> screenFor(const base::Rect& anchor) {
   if (!platform::Platform::isInstalled()) return std::nullopt;
   auto& screens = platform::Platform::current().screens();
   for (const auto& screen : screens.screens())
-    if (screen.frame.intersects(anchor)) return screen.frame;
-  if (const auto main = screens.mainScreen()) return main->frame;
-  return std::nullopt;
+    if (screen.frame.intersects(anchor)) return screen;
+  return screens.mainScreen();
+}
+
+bool isOnSomeScreen(const base::Rect& anchor) {
+  if (!platform::Platform::isInstalled()) return true;
+  for (const auto& screen : platform::Platform::current().screens().screens())
+    if (screen.frame.intersects(anchor)) return true;
+  return false;
 }
 
 }  // namespace
@@ -69,6 +75,18 @@ FloatingPanel::FloatingPanel(std::string kind, std::shared_ptr<FirstClickHosting
   hosting_->setAutoresizingMask(ui::Autoresizing::widthSizable | ui::Autoresizing::heightSizable);
   setContentView(panelBackground(hosting_, drawsGlass() && !large,
                                  large ? kLargeCornerRadius : kCornerRadius));
+  if (platform::Platform::isInstalled())
+    screensObserver_ = platform::Platform::current().screens().screenParametersChanged().observe(
+        base::weakCallback(weakFactory_.weak(),
+                           [](FloatingPanel& panel) { panel.screensChanged(); }));
+}
+
+void FloatingPanel::screensChanged() {
+  expectMainThread("FloatingPanel.screensChanged");
+  if (!isVisible()) return;
+  // A panel whose tile went with its screen would float off every screen.
+  if (!isOnSomeScreen(anchor_) && onScreenLost) return onScreenLost();
+  position();
 }
 
 FloatingPanel::~FloatingPanel() {
@@ -100,10 +118,14 @@ void FloatingPanel::position() {
   const double w = fit.width, h = fit.height;
   if (w <= 0 || h <= 0) return;
   double x = anchor_.midX() - w / 2;
-  const double y = anchor_.maxY() + kGap;
-  if (const auto screen = screenFrameFor(anchor_)) {
-    x = std::max(x, screen->minX() + kGap);
-    x = std::min(x, screen->maxX() - kGap - w);
+  double y = anchor_.maxY() + kGap;
+  if (const auto screen = screenFor(anchor_)) {
+    x = std::max(x, screen->frame.minX() + kGap);
+    x = std::min(x, screen->frame.maxX() - kGap - w);
+    // A panel taller than the room above its tile comes down over the bar
+    // rather than reaching past the top of the screen (or under the menu bar).
+    y = std::min(y, screen->visibleFrame.maxY() - h);
+    y = std::max(y, screen->frame.minY());
   }
   const base::Rect target{x, y, w, h};
   if (isVisible() && frame() == target) return;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/geometry.h"
+#include "base/observable.h"
 #include "base/weak.h"
 #include "ui/effect_views.h"
 #include "ui/hosting_view.h"
@@ -77,14 +78,24 @@ class FloatingPanel : public ui::Window {
   // it once more after this turn of the run loop, when late content has
   // settled.
   void present(base::Rect anchor);
-  // Fits the panel to its content above the anchor.
+  // Fits the panel to its content above the anchor, inside the visible
+  // frame of the anchor's screen (or the main screen's) vertically too.
   void position();
 
+  // Told when the screens changed and the shown panel's anchor lies on none
+  // of them any more; owners close their panel. Without it the panel is
+  // placed again on the main screen. A shown panel whose anchor survived is
+  // placed again on its screen.
+  std::function<void()> onScreenLost;
+
  private:
+  void screensChanged();
+
   FloatingPanel(std::string kind, std::shared_ptr<FirstClickHostingView> hosting, bool large);
 
   std::shared_ptr<FirstClickHostingView> hosting_;
   base::Rect anchor_{};
+  base::Subscription screensObserver_;
   base::WeakPtrFactory<FloatingPanel> weakFactory_{this};
 };
 

@@ -363,6 +363,11 @@ void PreviewCards::removeCard(std::uint32_t window) {
   }
 }
 
+std::optional<base::Rect> PreviewCards::hintFrame() const {
+  if (!currentFrame || hint_->isHidden()) return std::nullopt;
+  return hint_->frame().offsetBy(frame.minX(), frame.minY());
+}
+
 void PreviewCards::placeHint(base::Rect grid) {
   const bool hidden = ThumbnailService::canCapture();
   hint_->setHidden(hidden);

@@ -92,6 +92,9 @@ class PreviewCards {
 
   // The grid rectangle of the group shown now (screen coordinates), none when folded.
   std::optional<base::Rect> currentFrame;
+  // The screen frame of the screen-recording hint while it stands above the
+  // shown group; none when it is hidden or nothing is shown.
+  std::optional<base::Rect> hintFrame() const;
   // The key of the group shown last, none after a fold or hideAll().
   std::optional<std::string> currentKey;
   std::vector<Slot> slots;

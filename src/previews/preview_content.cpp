@@ -151,8 +151,10 @@ void PreviewController::closeWindow(const AppWindow& window) {
   thumbnails_.cache().erase(window.id);
   thumbnails_.small().erase(window.id);
   model_.removeWindow(window.id);
+  const std::optional<base::Rect> grid = cardsRegion();
   cards().removeCard(window.id);
   if (model_.windows().empty()) return dismiss();
+  formerGrid = grid;
   placeTipBeside(cards().currentFrame);
 }
 

@@ -88,6 +88,7 @@ void PreviewController::iconHovered(base::Rect frame, const DockItem& item,
   log().debug("icon hovered: " + item.name);
   anchor = frame;
   isIconHovered = true;
+  formerGrid.reset();
   removeLeaveMonitors();
   tips_.pointerEntered(tip, frame);
   show(item, group);
@@ -99,6 +100,7 @@ void PreviewController::labelHovered(base::Rect frame, std::string title,
   log().debug("label hovered: " + title);
   anchor = frame;
   isIconHovered = true;
+  formerGrid.reset();
   removeLeaveMonitors();
   tips_.pointerEntered(tip, frame);
   if (capturing) capturing->cancel();
@@ -169,17 +171,31 @@ base::Task<void> PreviewController::foldLater(PreviewController* controller) {
 }
 
 bool PreviewController::isPointerInside(base::Point p) {
-  std::optional<base::Rect> region = cards().currentFrame;
-  if (!region && panel_ && panel_->isVisible()) region = panel_->frame();
-  if (!region) return false;
   // The gap between the tile and the preview counts as inside; the tile does not.
-  const base::Rect inside{region->minX(), anchor.maxY(), region->width(),
-                          region->maxY() - anchor.maxY()};
-  return mouseInRect(p, inside);
+  const auto inside = [&](base::Rect region) {
+    return mouseInRect(
+        p, {region.minX(), anchor.maxY(), region.width(), region.maxY() - anchor.maxY()});
+  };
+  // A closed card shrinks the grid away from the pointer: the grid it stood
+  // in still counts until the pointer leaves it.
+  if (formerGrid && inside(*formerGrid)) return true;
+  formerGrid.reset();
+  std::optional<base::Rect> region = cardsRegion();
+  if (!region && panel_ && panel_->isVisible()) region = panel_->frame();
+  return region && inside(*region);
+}
+
+std::optional<base::Rect> PreviewController::cardsRegion() {
+  const std::optional<base::Rect> grid = cards().currentFrame;
+  // The hint above the cards is part of the preview: its button must be reachable.
+  if (grid)
+    if (const auto hint = cards().hintFrame()) return grid->unionWith(*hint);
+  return grid;
 }
 
 void PreviewController::foldAway() {
   log().debug("folding away");
+  formerGrid.reset();
   cancelCapture();
   tips_.dismiss();
   cards().foldAll();
@@ -198,6 +214,7 @@ void PreviewController::previewHover(bool entered) {
 void PreviewController::dismiss() {
   expectMainThread("PreviewController.dismiss");
   log().debug("dismissed");
+  formerGrid.reset();
   removeLeaveMonitors();
   cancelCapture();
   tips_.dismiss();

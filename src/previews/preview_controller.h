@@ -119,6 +119,9 @@ class PreviewController {
   base::Rect anchor{};
   // From a hover entry until iconLeft().
   bool isIconHovered = false;
+  // The cards' region (hint included) before the last card was closed; it
+  // counts as inside until the pointer leaves it, a hover or a fold.
+  std::optional<base::Rect> formerGrid;
   // The screen frames of the window-app tiles, by group id, ":" and item id;
   // the bars keep it.
   std::map<std::string, IconAnchor> icons;
@@ -138,6 +141,8 @@ class PreviewController {
   static base::Task<void> captureOne(PreviewController* controller, std::uint32_t window,
                                      bool isOnOtherSpace);
   void cancelCapture();
+  // The cards' grid with the hint above it, none while no cards show.
+  std::optional<base::Rect> cardsRegion();
   void reportFrame(std::optional<base::Rect> frame);
   void placeTipBeside(std::optional<base::Rect> frame);
 

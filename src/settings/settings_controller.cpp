@@ -33,8 +33,10 @@ void SettingsController::close() {
 }
 
 FloatingPanel& SettingsController::panel() {
-  if (!panel_)
+  if (!panel_) {
     panel_ = std::make_unique<FloatingPanel>("settings", SettingsView{this}.body(), true);
+    panel_->onScreenLost = [this] { close(); };
+  }
   return *panel_;
 }
 

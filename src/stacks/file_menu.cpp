@@ -102,9 +102,9 @@ void rename(const std::string& path, StackController& controller) {
   else
     fs::rename(path, to, error);
   if (error) {
+    // The alert made from the error: its own words, the system's one button.
     platform::Alert failure;
-    failure.style = platform::AlertStyle::critical;
-    failure.messageText = "\u201C" + current + "\u201D: " + error.message();
+    failure.messageText = error.message();
     runModalAlert(failure, controller);
   }
   controller.reload();
@@ -259,7 +259,10 @@ platform::Menu fileMenu(const FileURL& url, StackController& controller) {
   add("Compress", [stacks, path] { compress(path, *stacks); });
   add("Duplicate", [stacks, path] { duplicate(path, *stacks); });
   add("Make Alias", [stacks, path] { makeAlias(path, *stacks); });
-  add("Quick Look", [path] { mac().workspace().showQuickLook(path, quickLookPanelLevel()); });
+  add("Quick Look", [path] {
+    mac().application().activate(true);
+    mac().workspace().showQuickLook(path, quickLookPanelLevel());
+  });
   add("Copy", [url] { writeFileURL(mac().pasteboards().general(), url); });
   add("Copy Path", [path] {
     auto& board = mac().pasteboards().general();

@@ -36,10 +36,12 @@ void StackController::show() {
 }
 
 void StackController::present() {
-  if (!panel_)
+  if (!panel_) {
     panel_ = std::make_unique<FloatingPanel>("stack", [this] {
       return StackView{model, *this}.body();
     });
+    panel_->onScreenLost = [this] { close(); };
+  }
   panel_->hosting().invalidate();
   panel_->present(anchor_);
 }

@@ -36,6 +36,7 @@ FloatingPanel& KeepAwakePanel::panel() {
   if (!panel_) {
     const KeepAwakeView content{&keepAwake_, &screenSaver_, this, tint};
     panel_ = std::make_unique<FloatingPanel>("keepAwake", content.body());
+    panel_->onScreenLost = [this] { close(); };
   }
   return *panel_;
 }

@@ -81,6 +81,7 @@ FloatingPanel& WidgetController::panel() {
   if (!panel_) {
     const WidgetsView content{&model, this};
     panel_ = std::make_unique<FloatingPanel>("widgets", content.body());
+    panel_->onScreenLost = [this] { close(); };
   }
   return *panel_;
 }

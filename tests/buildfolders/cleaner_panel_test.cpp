@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "buildfolders/derived_data_fixture.h"
 #include "buildfolders/derived_data_view.h"
 #include "buildfolders/folder_row.h"
@@ -188,6 +190,40 @@ TEST_F(CleanerPanelTest, TheContextMenuOffersWhatTheFolderAllows) {
   };
   for (const auto& [folder, titles] : cases)
     EXPECT_EQ(actions.contextMenu(folder).titles(), titles) << folder.name;
+}
+
+TEST_F(CleanerPanelTest, ARightClickOnARowOpensItsMenu) {
+  const std::string project = makeProject("P/App.xcodeproj");
+  makeFolder("App-1", project);
+  XcodePanel panel;
+  open(panel);
+  // The row's frame in the panel, as its layout dump gives it (origin top left).
+  const std::string dump = panel.panel().hosting().layoutDump();
+  const auto at = dump.find("help=\"Open in Xcode\"");
+  ASSERT_NE(at, std::string::npos) << dump;
+  double x = 0, y = 0, w = 0, h = 0;
+  const auto open = dump.rfind('[', at);
+  ASSERT_EQ(std::sscanf(dump.c_str() + open, "[%lf, %lf, %lf, %lf]", &x, &y, &w, &h), 4);
+  const base::Rect window = panel.panel().frame();
+  const base::Point row{window.minX() + x + w / 2, window.maxY() - y - h / 2};
+  ASSERT_TRUE(panel.panel().rightClick(row, true));
+  ASSERT_FALSE(mac_.menusShown().empty());
+  EXPECT_EQ(mac_.menusShown().back(),
+            (std::vector<std::string>{"Open in Xcode", "Show Project in Finder",
+                                      "Show DerivedData in Finder", "-", "Delete DerivedData"}));
+  EXPECT_TRUE(panel.panel().isVisible());  // the menu leaves the panel open
+}
+
+TEST_F(CleanerPanelTest, ARowStillBeingMeasuredShowsASpinnerGoingRoundOnceASecond) {
+  FloatingPanel host(
+      "row",
+      FolderRow{{"/D/App-1", std::nullopt, "App", false}, std::nullopt, std::nullopt, {}}.body());
+  host.present({400, 40, 40, 40});
+  settle();
+  EXPECT_TRUE(host.findAccessible("spinner"));
+  const std::vector<std::pair<double, int>> cases = {
+      {0, 0}, {1.0 / 12, 1}, {0.5, 6}, {0.99, 11}, {12.25, 3}};
+  for (const auto& [seconds, spoke] : cases) EXPECT_EQ(Spinner::leadingSpoke(seconds), spoke);
 }
 
 }  // namespace

@@ -45,7 +45,15 @@ TEST_F(FloatingPanelTest, StandsCentredEightPointsAboveItsTileWithinTheScreensSi
        {3000, 0, 60, 60},
        {300, 200},
        {1132, 68, 300, 200}},
-      {"never clamped vertically", {600, 880, 60, 60}, {300, 200}, {480, 948, 300, 200}},
+      {"kept under the visible frame's top", {600, 880, 60, 60}, {300, 200}, {480, 676, 300, 200}},
+      {"taller than the room above the tile: down over the tile",
+       {600, 0, 60, 110},
+       {300, 800},
+       {480, 76, 300, 800}},
+      {"taller than the screen: from the screen's bottom",
+       {600, 0, 60, 60},
+       {300, 1000},
+       {480, 0, 300, 1000}},
   };
   for (const Case& c : cases) {
     FloatingPanel panel("test", block(c.content.width, c.content.height));
@@ -56,6 +64,31 @@ TEST_F(FloatingPanelTest, StandsCentredEightPointsAboveItsTileWithinTheScreensSi
     EXPECT_EQ(panel.hosting().frame(), (base::Rect{0, 0, c.frame.width(), c.frame.height()}))
         << c.name;
   }
+}
+
+TEST_F(FloatingPanelTest,
+       WhenTheScreensChangeAShownPanelIsPlacedAgainOrItsOwnerHearsItsTileIsGone) {
+  start(R"({"displays": [{"id": 1, "frame": [0, 0, 1440, 900]},
+                         {"id": 2, "frame": [1440, 0, 1920, 1080]}]})");
+  FloatingPanel kept("kept", block(300, 200));
+  FloatingPanel owned("owned", block(300, 200));
+  int lost = 0;
+  owned.onScreenLost = [&] {
+    ++lost;
+    owned.orderOut();
+  };
+  const base::Rect onSecond{2000, 0, 60, 60};
+  kept.present(onSecond);
+  owned.present(onSecond);
+  advance(0.1);
+  ASSERT_GT(kept.frame().minX(), 1440);
+  mac().disconnectDisplay(2);
+  advance(1);
+  EXPECT_EQ(lost, 1);
+  EXPECT_FALSE(owned.isVisible());
+  // Without an owner to close it, the panel comes to the main screen.
+  EXPECT_TRUE(kept.isVisible());
+  EXPECT_EQ(kept.frame(), (base::Rect{1132, 68, 300, 200}));
 }
 
 TEST_F(FloatingPanelTest, StandsOnGlassFromMacOS26UnlessLargeAndOnTheFrostedMaterialBefore) {

@@ -10,6 +10,7 @@
 #include "platform/window_server.h"
 #include "previews/card_grid.h"
 #include "previews/card_view.h"
+#include "previews/screen_access_hint.h"
 #include "previews_fixture.h"
 #include "sim/services.h"
 
@@ -386,6 +387,53 @@ TEST_F(CardsTest, ClosingAWindowTakesItsCardAwayAndTheOthersSlideTogether) {
   EXPECT_EQ(onScreen(ids[0]).origin, cardOrigin(0, 2, grid));
   EXPECT_EQ(onScreen(ids[2]).origin, cardOrigin(1, 2, grid));
   EXPECT_EQ(previews().model().windows().size(), 2u);
+}
+
+TEST_F(CardsTest, ClosingTheRightmostCardKeepsThePreviewUntilThePointerLeavesItsGrid) {
+  boot(cardsDesk());
+  mac().movePointer(tile("1:1:com.apple.Safari").mid());
+  advance(1.0);
+  const std::vector<std::size_t> ids = up();
+  ASSERT_EQ(ids.size(), 3u);
+  const base::Rect grid = *cards().currentFrame;
+  const base::Rect last = onScreen(ids[2]);
+  mac().movePointer(last.mid());
+  advance(0.1);
+  const auto close = cards().panel().findAccessible("Close Window");
+  ASSERT_TRUE(close);
+  ASSERT_TRUE(cards().panel().click(close->center()));
+  advance(0.01);
+  // The grid of two shrinks away from the pointer, which stays where the card was.
+  ASSERT_EQ(up().size(), 2u);
+  ASSERT_FALSE(cards().currentFrame->contains({last.maxX() - 4, last.midY()}));
+  mac().movePointer({last.maxX() - 4, last.midY()});
+  advance(0.5);
+  EXPECT_EQ(up().size(), 2u);
+  // Out of the grid it was in, off the bar: the preview folds.
+  mac().movePointer({last.maxX() - 4, grid.maxY() + 40});
+  advance(0.5);
+  EXPECT_TRUE(up().empty());
+}
+
+TEST_F(CardsTest, ThePointerMayCrossFromTheTileToTheHintAndOpenSettings) {
+  boot(cardsDesk(false));
+  mac().movePointer(tile("1:1:com.apple.Safari").mid());
+  advance(1.0);
+  ASSERT_EQ(up().size(), 3u);
+  const base::Rect panel = cards().panel().frame();
+  const base::Rect hint = cards().hint().frame().offsetBy(panel.minX(), panel.minY());
+  // Over the grid, then in the gap above it, then on the hint: the cards stay up.
+  const base::Rect grid = *cards().currentFrame;
+  for (const base::Point p : {grid.mid(), base::Point{hint.midX(), grid.maxY() + 4}, hint.mid()}) {
+    mac().movePointer(p);
+    advance(0.5);
+    EXPECT_EQ(up().size(), 3u) << p.x << "," << p.y;
+  }
+  const auto open = cards().panel().findAccessible("Open Settings");
+  ASSERT_TRUE(open);
+  ASSERT_TRUE(cards().panel().click(open->center()));
+  EXPECT_EQ(static_cast<sim::SimWorkspace&>(mac().workspace()).opened,
+            std::vector<std::string>{ScreenAccessHint::kSettingsAddress});
 }
 
 TEST_F(CardsTest, ClosingTheLastWindowDismissesTheCards) {

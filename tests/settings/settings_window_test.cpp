@@ -102,6 +102,40 @@ TEST_F(SettingsWindowTest, AClickInAnotherAppClosesWithoutGuardingTheReopening) 
   EXPECT_TRUE(settings().isOpen.get());
 }
 
+TEST_F(SettingsWindowTest, UnpluggingTheScreenUnderThePanelClosesItSoTheNextClickOpensIt) {
+  start();
+  sim::ScenarioDisplay second;
+  second.id = 2;
+  second.frame = {1512, 0, 1920, 1080};
+  mac().connectDisplay(second);
+  advance(1s);
+  settings().toggle({2400, 0, 40, 72});
+  settle();
+  ASSERT_TRUE(panel().isVisible());
+  ASSERT_GT(panel().frame().minX(), 1512);
+  mac().disconnectDisplay(2);
+  advance(1s);
+  EXPECT_FALSE(settings().isOpen.get());
+  EXPECT_FALSE(panel().isVisible());
+  EXPECT_EQ(settings().monitorCount(), 0u);
+  settings().toggle(kTile);  // the gear on the remaining screen
+  EXPECT_TRUE(settings().isOpen.get());
+  EXPECT_LT(panel().frame().maxX(), 1512);
+}
+
+TEST_F(SettingsWindowTest, OnAShortScreenWithATallBarThePanelStaysOnTheScreen) {
+  boot(R"({"displays": [{"id": 1, "frame": [0, 0, 1024, 640]}],
+           "defaults": {"com.tarnell.Morvane": {"barHeight": 110}}})");
+  launch();
+  advance(2s);
+  settings().toggle({900, 0, 40, 110});
+  settle();
+  const platform::Screen screen = *platform::Platform::current().screens().mainScreen();
+  EXPECT_EQ(panel().frame().height(), 560);
+  EXPECT_EQ(panel().frame().maxY(), screen.visibleFrame.maxY());
+  EXPECT_GE(panel().frame().minY(), screen.frame.minY());
+}
+
 struct StoredPaneCase {
   const char* name;
   const char* stored;  // JSON member, or empty for none

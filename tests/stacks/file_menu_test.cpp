@@ -3,8 +3,10 @@
 // listed again afterwards.
 
 #include <fstream>
+#include <system_error>
 
 #include "files/file_tags.h"
+#include "platform/application.h"
 #include "platform/pasteboards.h"
 #include "stacks/file_menu.h"
 #include "stacks_fixture.h"
@@ -82,6 +84,26 @@ TEST_F(FileMenuTest, RenameTrimsRejectsAndReportsATakenName) {
   EXPECT_TRUE(exists(downloads() + "/final.pdf"));
   EXPECT_EQ(mac().alertsShown().size(), alerts + 2);
   EXPECT_EQ(listed(), (std::vector<std::string>{"final.pdf", "taken.pdf"}));
+}
+
+TEST_F(FileMenuTest, AFailedRenameShowsTheErrorsOwnAlert) {
+  const std::string report = makeFile("report.pdf");
+  makeFile("taken.pdf");
+  mac().queueAlertAnswer("taken.pdf");
+  choose(menuFor(report), "Rename\u2026");
+  const nlohmann::json& shown = mac().alertsShown().back();
+  EXPECT_EQ(shown["message"], std::make_error_code(std::errc::file_exists).message());
+  EXPECT_EQ(shown["informative"], "");
+  EXPECT_EQ(shown["buttons"], nlohmann::json::array());
+}
+
+TEST_F(FileMenuTest, QuickLookBringsTheProgramForward) {
+  const std::string report = makeFile("report.pdf");
+  auto& app = platform::Platform::current().application();
+  ASSERT_FALSE(app.isActive());
+  choose(menuFor(report), "Quick Look");
+  EXPECT_TRUE(app.isActive());
+  EXPECT_EQ(dump("quickLooks"), nlohmann::json({report}));
 }
 
 TEST_F(FileMenuTest, CompressRunsTheArchiverWithArgumentsThatAreNeverOptions) {
