@@ -164,6 +164,11 @@ void AppController::start() {
           app.bars().frontWindowShrinks(frame);
       });
 
+  // The model read the windows once when it was made, before the report was
+  // connected: hand the bars what that read saw, so a bar built on a screen
+  // that shows a full-screen Space goes down at once.
+  if (!(store_->fullScreen == FullScreenState{})) bars().fullScreenChanged(store_->fullScreen);
+
   // A profile lost with the preferences comes back from its copy first.
   BarSettings::recoverSavedDockProfile();
   if (mode_ == BarMode::systemDock)

@@ -9,8 +9,23 @@
 
 namespace strandle {
 
+namespace {
+
+// The default time-out of every message to another app: a hung app holds
+// up one read or action for at most half a second. Set before the
+// controller is made, since the model reads the windows (and asks the apps
+// about them) while it is built.
+void boundMessagesToOtherApps() {
+  auto& accessibility = platform::Platform::current().accessibility();
+  accessibility.setMessagingTimeout(accessibility.createSystemWide(),
+                                    WindowPresence::kMessagingTimeout);
+}
+
+}  // namespace
+
 AppDelegate::AppDelegate() {
   expectMainThread("AppDelegate.init");
+  boundMessagesToOtherApps();
   controller_ = std::make_unique<AppController>();
 }
 
@@ -18,11 +33,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
   expectMainThread("applicationDidFinishLaunching");
-  // The default time-out of every message to another app: a hung app holds
-  // up one read or action for at most half a second.
-  auto& accessibility = platform::Platform::current().accessibility();
-  accessibility.setMessagingTimeout(accessibility.createSystemWide(),
-                                    WindowPresence::kMessagingTimeout);
+  boundMessagesToOtherApps();
   Diagnostics::start();
   controller_->start();
 }

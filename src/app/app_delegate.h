@@ -14,7 +14,7 @@ class AppController;
 
 class AppDelegate : public platform::ApplicationDelegate {
  public:
-  // Builds the whole object graph at once.
+  // Bounds the messages to other apps, then builds the whole object graph.
   AppDelegate();
   ~AppDelegate() override;
   AppDelegate(const AppDelegate&) = delete;

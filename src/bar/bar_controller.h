@@ -190,6 +190,9 @@ class BarController {
   // Two screen rectangles are the same screen when their left and bottom
   // edges, widths and heights each differ by at most 1 pt.
   static bool sameScreen(const base::Rect& a, const base::Rect& b);
+  // The pointer is on `screen` and at most `within` pt above its bottom edge.
+  // The lower bound matters where another screen stands below this one.
+  static bool atBottomEdge(const base::Rect& screen, base::Point p, double within);
 
  private:
   void closeBar(const Bar& bar);

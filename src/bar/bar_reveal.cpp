@@ -31,8 +31,7 @@ void BarController::revealAtEdge() {
   for (const Bar& bar : bars) {
     if (cover(bar) == Cover::none) continue;
     const PanelID id = bar.panel.get();
-    const bool atEdge =
-        p.y <= bar.screen.minY() + 1 && p.x >= bar.screen.minX() && p.x <= bar.screen.maxX();
+    const bool atEdge = atBottomEdge(bar.screen, p, 1);
     if (atEdge && !revealed.count(id)) {
       SpaceSwitchLog::note(
           "bar", fmt::format("display {} pointer at the bottom edge; reveal", bar.display),

@@ -181,7 +181,7 @@ void BarController::dockSlid(bool down, std::uint32_t display) {
   if (down != bar.panel->isWanted) return;
   if (revealed.count(bar.panel.get())) return;
   const base::Point p = platform::Platform::current().events().mouseLocation();
-  if (p.y <= bar.screen.minY() + 2 && p.x >= bar.screen.minX() && p.x <= bar.screen.maxX()) return;
+  if (atBottomEdge(bar.screen, p, 2)) return;
 
   SpaceSwitchLog::note(
       "bar", fmt::format("display {} goes {} with the Dock", bar.display, down ? "down" : "up"),
@@ -191,6 +191,9 @@ void BarController::dockSlid(bool down, std::uint32_t display) {
   const base::Date t = now();
   expected.push_back(
       {bar.screen, down ? Cover::space : Cover::none, t, t.adding(base::Seconds(2.0))});
+  // Nothing else may look at the bar when the guess lapses (the pointer may
+  // already be back on its display): look again then.
+  rerunVisibility(2.05);
   holdWindowReads(1.5);
   slide(bar, !down, Motion::dock);
   if (down) dismissPanels();
@@ -223,6 +226,11 @@ void BarController::updateEdgeMonitor() {
   } else if (!needed && edgeMonitor) {
     edgeMonitor.reset();
   }
+}
+
+bool BarController::atBottomEdge(const base::Rect& screen, base::Point p, double within) {
+  return p.y >= screen.minY() && p.y <= screen.minY() + within && p.x >= screen.minX() &&
+         p.x <= screen.maxX();
 }
 
 bool BarController::isCovered(PanelID id) const {

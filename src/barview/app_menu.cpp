@@ -42,7 +42,17 @@ platform::Menu AppMenu::show(const DockItem& item, DockStore& store) {
     std::vector<AppWindow> windows =
         WindowPresence::appWindows(pid, WindowPresence::kMessagingTimeout)
             .value_or(std::vector<AppWindow>{});
-    for (AppWindow& w : store.windowsOnDisplay(pid)) windows.push_back(std::move(w));
+    // A hidden app answers with its windows on other Spaces too: each window
+    // is listed once, where Accessibility put it, and reached on its Space.
+    for (AppWindow& w : store.windowsOnDisplay(pid)) {
+      const auto known = std::find_if(windows.begin(), windows.end(), [&](const AppWindow& a) {
+        return w.id != 0 && a.id == w.id;
+      });
+      if (known == windows.end())
+        windows.push_back(std::move(w));
+      else
+        known->isOnOtherSpace = true;
+    }
     for (const AppWindow& window : windows) {
       platform::MenuItem entry =
           MenuAction::item(window.title.empty() ? item.name : window.title, [&store, window, app] {

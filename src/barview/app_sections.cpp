@@ -55,13 +55,13 @@ ui::View BarView::pinnedSection() const {
   std::vector<ui::View> cells;
   for (const DockItem& item : store_->pinnedItems.get())
     cells.push_back(appTile(item, DockItemView::Style::small, true, nullptr).id(item.id));
-  return twoRowGrid(barsize::gridRow(height()), std::move(cells))
+  return twoRowGrid(barsize::gridRow(tileHeight()), std::move(cells))
       .accessibilityIdentifier("pinnedApps");
 }
 
 ui::View BarView::windowAppsSection() const {
   std::vector<ui::View> entries;
-  const double h = height();
+  const double h = tileHeight();
   for (const DisplayGroup& g : store_->windowAppGroups.get()) {
     std::vector<ui::View> parts;
     if (needsSeparator(g))
@@ -175,7 +175,7 @@ ui::View BarView::backgroundSection() const {
   // itself (runningAppTile).
   for (const DockItem& item : store_->backgroundItems.get())
     cells.push_back(appTile(item, DockItemView::Style::small, false, nullptr).id(item.id));
-  return twoRowGrid(barsize::gridRow(height()), std::move(cells))
+  return twoRowGrid(barsize::gridRow(tileHeight()), std::move(cells))
       .accessibilityIdentifier("backgroundApps");
 }
 
@@ -201,7 +201,7 @@ ui::View BarView::trashTile() const {
   const TileView tile{
       .icon = trashIcon(),
       .name = "Trash",
-      .iconSize = barsize::trashIcon(height()),
+      .iconSize = barsize::trashIcon(tileHeight()),
       .isSmall = false,
       .isOpen = false,
       .isDropTarget = state->isTrashTargeted,

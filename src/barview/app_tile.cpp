@@ -103,7 +103,7 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
                           const std::shared_ptr<const DisplayGroup>& group) const {
   const DisplayGroup* g = group.get();
   const std::string key = tileKey(item, pins, g);
-  const double h = height();
+  const double h = tileHeight();
   const bool bouncerActive = bouncer_ && bouncer_->isActive.get();
 
   bool isAirborne = bouncer_ && bouncer_->airborne->count(key);
@@ -265,15 +265,18 @@ ui::View BarView::builtAppTile(const std::shared_ptr<const BarView>& bar,
     view = view.onDrop({droptype::kItem, droptype::kFileURL, droptype::kText, droptype::kIcon},
                        drop.delegate());
   }
-  const MenuTrigger menu{.makeMenu = [bar, in]() -> std::optional<platform::Menu> {
-                           bar->services().previews.dismiss();
-                           return AppMenu::show(in->item, bar->store());
-                         },
-                         .screenRect =
-                             [frame = bar->barFrame_](base::Rect f) {
-                               return base::Rect{frame.minX() + f.minX(), frame.maxY() - f.maxY(),
-                                                 f.width(), f.height()};
-                             }};
+  const MenuTrigger menu{
+      .makeMenu = [bar, in]() -> std::optional<platform::Menu> {
+        bar->services().previews.dismiss();
+        return AppMenu::show(in->item, bar->store());
+      },
+      .screenRect =
+          [frame = bar->barFrame_](base::Rect f) {
+            return base::Rect{frame.minX() + f.minX(), frame.maxY() - f.maxY(), f.width(),
+                              f.height()};
+          },
+      .isRaisePending =
+          [store = bar->store().weak()] { return store.get() && store.get()->hasPendingRaise(); }};
   return menu.over(view);
 }
 

@@ -8,6 +8,7 @@
 #include "barview/favorites_view.h"
 #include "barview/island_glass.h"
 #include "barview/pointer_glow.h"
+#include "barview/row_fit.h"
 #include "base/main_thread.h"
 #include "buildfolders/xcode_panel.h"
 #include "clipboard/clipboard_controller.h"
@@ -26,6 +27,7 @@
 #include "system/pointer_watcher.h"
 #include "tools/keep_awake_panel.h"
 #include "tools/widget_controller.h"
+#include "ui/text.h"
 
 namespace strandle {
 
@@ -53,6 +55,7 @@ std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> in
   on(s.spaceDropRefused);
   on(s.showsEmptyDesktops);
   on(s.draggedFrom);
+  on(s.favorites);  // how many favourites tiles the row must find room for
   BarLook& look = bar.services().look;
   on(look.style);
   on(look.glass);
@@ -105,10 +108,33 @@ ui::View BarView::body() const {
         return ui::WithState<ViewState>({}, [self](ui::State<ViewState> state) {
           BarView bar = self;
           bar.state_ = state;
+          bar.tileHeight_ = bar.fittedTileHeight();
           bar.shared_ = std::make_shared<const BarView>(bar);
           return bar.content();
         });
       });
+}
+
+double BarView::fittedTileHeight() const {
+  RowContents row;
+  row.pinned = store_->pinnedItems.get().size();
+  for (const DisplayGroup& g : store_->windowAppGroups.get()) {
+    row.groups.push_back({g.items.size(), g.isRing, needsSeparator(g)});
+    if (store_->showsEmptyDesktops.get() && isLastGroupOfDisplay(g))
+      row.emptyDesktops += emptyDesktopSlots(g.slot.display).size();
+  }
+  if (warning_)
+    row.warningWidth =
+        12 + 4 + 16 + ui::measureText(*warning_, ui::TextStyle{ui::Font::system(12)}).width;
+  row.background = store_->backgroundItems.get().size();
+  const std::vector<FavoriteTile> favorites =
+      state_ ? (*state_)->favoritesDrag->shownTiles(*store_->favorites) : *store_->favorites;
+  for (const FavoriteTile& tile : favorites) row.favorites.push_back(tile.items.size());
+  const BarLook& look = services_->look;
+  row.showsTrash = look.showsTrash.get();
+  row.tools = look.tools.get().size();
+  const double padding = look.style.get() == BarStyle::bar ? 8 : look.islandPadding.get();
+  return strandle::fittedTileHeight(row, height(), barFrame_.width() - 2 * padding);
 }
 
 base::Rect BarView::screenRect(base::Rect f) const {
@@ -155,8 +181,8 @@ ui::View BarView::favoritesSection() const {
   return FavoritesView{.store = store_,
                        .app = services_,
                        .barFrame = barFrame_,
-                       .iconSize = barsize::trashIcon(height()),
-                       .cellSize = barsize::gridRow(height()),
+                       .iconSize = barsize::trashIcon(tileHeight()),
+                       .cellSize = barsize::gridRow(tileHeight()),
                        .drag = (*state_)->favoritesDrag,
                        .icons = {"favoriteIcons"},
                        .itemFrames = nullptr}
@@ -166,7 +192,7 @@ ui::View BarView::favoritesSection() const {
 
 ui::View BarView::sectionDivider() const {
   return ui::Divider()
-      .frame(std::nullopt, barsize::divider(height()))
+      .frame(std::nullopt, barsize::divider(tileHeight()))
       .padding(ui::EdgeInsets::horizontal(2));
 }
 

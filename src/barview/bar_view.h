@@ -163,6 +163,10 @@ class BarView {
   ui::View sectionDivider() const;
   ui::View withLook(ui::View stack) const;
   double height() const { return barFrame_.height(); }
+  // The height every tile size follows from: the bar height, or less when
+  // the row would not fit the bar at that height.
+  double tileHeight() const { return tileHeight_.value_or(height()); }
+  double fittedTileHeight() const;
 
   DockStore* store_;
   const BarServices* services_;
@@ -171,6 +175,7 @@ class BarView {
   std::shared_ptr<IconBouncer> bouncer_;
   ui::Namespace runningIcons_{"runningIcons"};
   std::optional<ui::State<ViewState>> state_;
+  std::optional<double> tileHeight_;
   // The copy the closures of this pass share (holds none of its own).
   std::shared_ptr<const BarView> shared_;
 };

@@ -173,6 +173,8 @@ class DockStore {
     base::TaskHandle<void> task;
   };
   std::optional<Slide> slide;
+  // A window's raise is under way: waiting for its Space to slide into view, or running.
+  bool hasPendingRaise() const { return slide.has_value(); }
 
   // --- Entry points ---
   // Workspace and screen handlers (main thread).

@@ -38,7 +38,10 @@ void MenuTrigger::open(std::optional<base::Rect> frame) const {
 
   if (previous)
     base::DispatchQueue::main().asyncAfter(base::Seconds(kFocusReturnDelay),
-                                           [previous] { returnFocus(previous); });
+                                           [previous, pending = isRaisePending] {
+                                             if (pending && pending()) return;
+                                             returnFocus(previous);
+                                           });
   if (isOpen) isOpen(false);
 }
 

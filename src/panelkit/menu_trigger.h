@@ -6,7 +6,8 @@
 // clicks, moves, drags) reaches the views below. Before the menu opens the
 // program is activated; 0.2 s after it closed, the app that was in front
 // before gets the focus back unless the program has moved on (a chosen item
-// activated another app, or a window of the program took the keys).
+// activated another app or is about to, or a window of the program took the
+// keys).
 //
 // Values, made while a view's body is computed; everything runs on the main
 // thread. `contextMenuTrigger` is the trigger that opens at the pointer.
@@ -32,6 +33,10 @@ struct MenuTrigger {
   // The view's frame in its hosting view (origin top left) in screen
   // coordinates; without it the menu opens at the pointer.
   std::function<base::Rect(base::Rect)> screenRect{};
+  // Whether a raise that a chosen item started still waits (for a Space to
+  // slide into view): the focus is then not handed back, since the raise
+  // brings the chosen app forward itself.
+  std::function<bool()> isRaisePending{};
 
   // `content` with the trigger over it.
   ui::View over(ui::View content) const;

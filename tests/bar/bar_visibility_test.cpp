@@ -168,6 +168,58 @@ TEST_F(BarTest, DraggingAlongTheEdgeRevealsOnlyThatScreensBar) {
   EXPECT_EQ(bars().revealed, (std::set<BarController::PanelID>{bar(1).panel.get()}));
 }
 
+// Display 2 stands right below display 1, so its points have lower y values
+// than display 1's bottom edge.
+constexpr const char* kStackedDisplays = R"({
+  "displays": [{"id": 1, "frame": [0, 0, 1512, 982]},
+               {"id": 2, "frame": [0, 982, 1512, 982]}],
+  "pointer": [700, 500]
+})";
+
+class StackedEdgeTest : public BarTest, public testing::WithParamInterface<EdgePoint> {
+ protected:
+  void SetUp() override { boot(kStackedDisplays); }
+};
+
+TEST_P(StackedEdgeTest, OnlyThePointerOnTheUpperScreenIsAtItsBottomEdge) {
+  bars().fullScreen.spaces = {bar(0).screen};
+  bars().updateVisibility();
+  bars().updateEdgeMonitor();
+  advance(0.5);
+  const auto from = mark();
+  mac().movePointer(GetParam().point);
+  advance(0.05);
+  EXPECT_EQ(logged("bar: display 1 pointer at the bottom edge; reveal", from), GetParam().reveals);
+  EXPECT_EQ(bar(0).panel->isWanted, GetParam().reveals);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edge, StackedEdgeTest,
+                         testing::Values(EdgePoint{{700, 0}, true}, EdgePoint{{700, 1}, true},
+                                         EdgePoint{{700, -1}, false},
+                                         EdgePoint{{700, -500}, false}));
+
+TEST_F(BarTest, TheDockLeavingForTheScreenBelowTakesTheUpperBarDown) {
+  boot(kStackedDisplays);
+  ASSERT_TRUE(bar(0).panel->isWanted);
+  mac().movePointer({700, -981});  // display 2's bottom edge, far below display 1's
+  const auto from = mark();
+  bars().dockSlid(true, 1);
+  EXPECT_TRUE(logged("bar: display 1 goes down with the Dock", from));
+  EXPECT_FALSE(bar(0).panel->isWanted);
+}
+
+TEST_F(BarTest, ABarThatWentDownWithTheDockComesBackWhenTheGuessLapses) {
+  boot(kTwoDisplays);
+  ASSERT_TRUE(bar(0).panel->isWanted);
+  bars().dockSlid(true, 1);
+  ASSERT_FALSE(bar(0).panel->isWanted);
+  // The pointer never leaves display 1 and nothing else asks the bars to look again.
+  advance(2.0);
+  EXPECT_FALSE(bar(0).panel->isWanted);
+  advance(0.1);
+  EXPECT_TRUE(bar(0).panel->isWanted);
+}
+
 TEST_F(BarSlideTest, TheBarFollowsTheDocksOwnSlides) {
   auto from = mark();
   mac().slideDock(true);

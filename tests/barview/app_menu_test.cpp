@@ -92,6 +92,19 @@ TEST_F(AppMenuTest, LayoutsOfTheTilesCases) {
   EXPECT_EQ(AppMenu::show(noBundle, store()).items[4].submenu->titles(), Titles{"Keep in Dock"});
 }
 
+TEST_F(AppMenuTest, AHiddenAppListsEachWindowOnce) {
+  // Hidden, Notes answers with its window on the other Space too, which the
+  // model also knows as a window of a Space not shown.
+  mac().openWindow("com.apple.Notes", {"Start", {320, 320, 500, 400}, 1, false});
+  mac().app("com.apple.Notes")->object->hide();
+  advance(0.6);
+  const Titles titles = menu("com.apple.Notes").titles();
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), "List"), 1)
+      << ::testing::PrintToString(titles);
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), "Start"), 1)
+      << ::testing::PrintToString(titles);
+}
+
 TEST_F(AppMenuTest, RightAndControlClicksOpenTheMenuAPlainClickDoesNot) {
   const std::string before = front();
   ASSERT_NE(before, "com.apple.mail");

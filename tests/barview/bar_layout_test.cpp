@@ -53,6 +53,63 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{48, false, 19, 19, 1.28 * 36, 1.28 * 30, 26.4, 0},
                     LayoutCase{48, true, 19, 19, 1.28 * 36, 1.28 * 30, 26.4, 16}));
 
+// A full desk: `pinned` apps kept in the Dock that do not run and
+// `running` apps with a window each on the one desktop.
+std::string crowdedDesk(int pinned, int running, const std::string& look) {
+  std::string dock = R"("com.apple.finder")", apps;
+  for (int i = 0; i < pinned; ++i) {
+    const std::string id = "com.example.Kept" + std::to_string(i);
+    dock += ", \"" + id + "\"";
+    apps += R"({"bundle": ")" + id + R"(", "running": false},)";
+  }
+  for (int i = 0; i < running; ++i)
+    apps += R"({"bundle": "com.example.Busy)" + std::to_string(i) +
+            R"(", "windows": [{"title": "W", "frame": [100, 100, 400, 300], "space": 1}]},)";
+  apps.pop_back();
+  return R"({"system": {"version": "26.0"},
+             "displays": [{"id": 1, "frame": [0, 0, 1512, 982]}],
+             "dock": {"persistent-apps": [)" +
+         dock + R"(]}, "apps": [)" + apps + R"(],
+             "defaults": {"com.tarnell.Morvane": {"barHeight": 72)" +
+         look + R"(}}, "pointer": [700, 500]})";
+}
+
+struct CrowdCase {
+  const char* name;
+  std::string look;
+};
+
+class CrowdedBarTest : public BarViewTest, public testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(CrowdedBarTest, TilesShrinkSoThatEverySectionStaysOnTheBar) {
+  // At full size this row is about 2,000 pt wide on a 1,512 pt screen.
+  boot(crowdedDesk(12, 22, GetParam().look));
+  const std::string d = dump();
+  SCOPED_TRACE(d);
+  const base::Rect pinned = frameOf(line(d, "id=\"pinnedApps\""));
+  const base::Rect tools = frameOf(line(d, "id=\"tools\""));
+  const base::Rect trash = frameOf(line(d, "label=\"Trash\""));
+  EXPECT_GE(pinned.minX(), 8);
+  EXPECT_LE(tools.maxX(), 1512 - 8);
+  EXPECT_LT(trash.maxX(), tools.minX());
+  // Smaller than at 72 pt, but no smaller than it takes: the row fills most of the bar.
+  const base::Rect busy = frameOf(line(d, "label=\"Busy0\""));
+  EXPECT_LT(busy.width(), 1.28 * 53);
+  EXPECT_GT(tools.maxX() - pinned.minX(), 1512 - 8 - 8 - 2 * busy.width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, CrowdedBarTest,
+                         testing::Values(CrowdCase{"bar", R"(, "style": "bar")"},
+                                         CrowdCase{"island", R"(, "style": "island",
+                                                   "islandInset": 0, "islandPadding": 14)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BarViewTest, ABarWithRoomKeepsItsFullSizeTiles) {
+  boot(crowdedDesk(4, 6, R"(, "style": "bar")"));
+  const std::string d = dump();
+  EXPECT_NEAR(frameOf(line(d, "label=\"Busy0\"")).width(), 1.28 * 53, 1e-9);
+}
+
 TEST_F(BarViewTest, GroupsOfOtherDesktopsAreRingsWithTheirDesktopNumber) {
   boot(desk(72));
   const std::string d = dump();

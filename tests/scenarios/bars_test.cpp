@@ -41,6 +41,15 @@ TEST_F(ScenarioRunTest, ADockThatHidesItselfPutsTheWarningOnTheBars) {
   EXPECT_EQ(bars[1]["visible"], false);
 }
 
+TEST_F(ScenarioRunTest, ABarStartedOverAFullScreenSpaceStaysDown) {
+  const std::string dump = path("state.json");
+  const Outcome o = run({"--scenario", scenario("full_screen_at_start.json"), "--dump", dump});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(dump);
+  ASSERT_EQ(state["bars"].size(), 1u) << state.dump(2);
+  EXPECT_EQ(state["bars"][0]["visible"], false);
+}
+
 TEST_F(ScenarioRunTest, PointerActionsAimAtAPointOrAtAView) {
   const std::string dump = path("state.json");
   const Outcome o = run({"--scenario", scenario("pointer_actions.json"), "--dump", dump});

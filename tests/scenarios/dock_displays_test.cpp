@@ -29,5 +29,17 @@ TEST_F(ScenarioRunTest, TheDockMovesToTheDisplayWhereThePointerRestsAtTheBottomE
   EXPECT_NE(text.find("Dock strip on [display 2]"), std::string::npos);
 }
 
+TEST_F(ScenarioRunTest, ABarThatWentDownWithTheDockIsBackOnceThePointerStaysOnItsDisplay) {
+  // The pointer returns to display 1 while the bar there is still expected
+  // down, and then stays: the bar comes back when that guess lapses.
+  const std::string dump = path("state.json");
+  const Outcome o = run({"--scenario", scenario("dock_moves_back.json"), "--dump", dump});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(dump);
+  EXPECT_EQ(state["dock"]["display"], 2);
+  ASSERT_EQ(state["bars"].size(), 2u) << state.dump(2);
+  EXPECT_EQ(state["bars"][0]["visible"], true);
+}
+
 }  // namespace
 }  // namespace strandle

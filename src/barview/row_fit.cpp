@@ -1,0 +1,79 @@
+#include "barview/row_fit.h"
+
+#include <cmath>
+
+#include "barview/bar_sizes.h"
+
+namespace strandle {
+
+namespace {
+
+constexpr double kSectionSpacing = 6;
+constexpr double kTileSpacing = 2;
+constexpr double kDivider = 1 + 2 * 2;    // the line and its padding
+constexpr double kSeparator = 2 + 2 * 6;  // the capsule and its padding
+constexpr double kRingPadding = 2 * 3;
+
+// `count` items of `width` with `spacing` between them.
+double run(std::size_t count, double width, double spacing) {
+  if (count == 0) return 0;
+  return static_cast<double>(count) * width + static_cast<double>(count - 1) * spacing;
+}
+
+// A two-row grid of `count` cells of side `side`, filled column by column.
+double twoRows(std::size_t count, double side) {
+  return run((count + 1) / 2, side, kTileSpacing);
+}
+
+}  // namespace
+
+double rowWidth(const RowContents& row, double h) {
+  const double gridRow = barsize::gridRow(h);
+  const double largeTile = 1.28 * barsize::largeIcon(h);
+  const double trashTile = 1.28 * barsize::trashIcon(h);
+
+  double windowApps = 0;
+  std::size_t entries = 0;
+  for (const RowContents::Group& g : row.groups) {
+    double entry = run(g.tiles, largeTile, kTileSpacing) + (g.isRing ? kRingPadding : 0);
+    if (g.hasSeparator) entry += kSeparator + kTileSpacing;
+    windowApps += entry;
+    ++entries;
+  }
+  windowApps += static_cast<double>(row.emptyDesktops) * (largeTile + kRingPadding);
+  entries += row.emptyDesktops;
+  if (entries > 1) windowApps += static_cast<double>(entries - 1) * kTileSpacing;
+
+  double favorites = 0;
+  for (const std::size_t items : row.favorites)
+    favorites += items >= 2 ? 2 * gridRow + 2 : trashTile;
+  if (row.favorites.size() > 1)
+    favorites += static_cast<double>(row.favorites.size() - 1) * kSectionSpacing;
+
+  // Pinned, divider, window apps, spacer, background, divider, favourites,
+  // tools; the warning and the Trash when shown.
+  std::size_t sections = 8;
+  double width = twoRows(row.pinned, gridRow) + kDivider + windowApps +
+                 twoRows(row.background, gridRow) + kDivider + favorites +
+                 twoRows(row.tools, gridRow);
+  if (row.warningWidth > 0) {
+    width += row.warningWidth;
+    ++sections;
+  }
+  if (row.showsTrash) {
+    width += trashTile;
+    ++sections;
+  }
+  return width + static_cast<double>(sections - 1) * kSectionSpacing;
+}
+
+double fittedTileHeight(const RowContents& row, double barHeight, double available) {
+  if (rowWidth(row, barHeight) <= available) return barHeight;
+  double h = std::floor(barHeight);
+  if (h == barHeight) h -= 1;
+  for (; h > kSmallestTileHeight; h -= 1)
+    if (rowWidth(row, h) <= available) return h;
+  return kSmallestTileHeight;
+}
+
+}  // namespace strandle
