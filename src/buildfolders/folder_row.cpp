@@ -274,9 +274,7 @@ ui::View FolderRow::body() const {
                         .font(ui::Font::system(13, ui::FontWeight::medium))
                         .lineLimit(1)
                         .truncationMode(ui::Truncation::middle),
-                    ui::HStack({.spacing = 4}, std::move(subtitle)).font(ui::Font::system(11))})
-            // The path takes the room before the spacer does.
-            .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()});
+                    ui::HStack({.spacing = 4}, std::move(subtitle)).font(ui::Font::system(11))});
 
     const FolderActions actions = row.actions;
     ui::View trailing;

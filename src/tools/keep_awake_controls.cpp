@@ -61,7 +61,7 @@ ui::View Chip::body() const {
                                                                   : ui::FontWeight::regular)
                                  .monospacedDigit())
                        .lineLimit(1)
-                       .fixedSize(true, false);
+                       .minimumScaleFactor(0.8);
     const ui::View label =
         content.padding(ui::EdgeInsets{0, 2, 0, 2})
             .foregroundColor(chip.content())

@@ -79,40 +79,57 @@ class StackElement final : public Element {
   }
 
   // Sizes of the children for a main-axis proposal, as the framework's
-  // stacks share space: the least flexible children first, each offered an
-  // even share of what is left.
+  // stacks share space. Children go in tiers: higher layout priority first,
+  // and within a priority those that stop growing before those that grow
+  // without end (spacers, stretched frames), which take what the others
+  // leave. Within a tier the least flexible child goes first, offered an
+  // equal share of what is left once the children of later tiers have their
+  // minimums set aside.
   std::vector<base::Size> distribute(Node& n, std::optional<double> mainP,
                                      std::optional<double> crossP) const {
     const std::size_t count = n.children.size();
     std::vector<base::Size> sizes(count);
     if (count == 0) return sizes;
-    const double spacing = s_.spacing * (count - 1);
+    const double spacing = s_.spacing * static_cast<double>(count - 1);
     if (!mainP) {
       for (std::size_t i = 0; i < count; ++i)
         sizes[i] = measure(n.children[i], prop(std::nullopt, crossP));
       return sizes;
     }
+    struct Child {
+      double lo = 0, flex = 0, priority = 0;
+      bool unbounded = false;
+    };
+    std::vector<Child> info(count);
     std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), 0);
-    std::vector<double> flex(count), priority(count);
     for (std::size_t i = 0; i < count; ++i) {
       Node& c = n.children[i];
       const double lo = main(measure(c, prop(0.0, crossP)));
       const double hi = main(measure(c, prop(infinity, crossP)));
-      flex[i] = hi - lo;
-      priority[i] = c.element->layoutPriority();
+      info[i] = {lo, hi - lo, c.element->layoutPriority(), !std::isfinite(hi)};
     }
+    auto sameTier = [&](std::size_t a, std::size_t b) {
+      return info[a].priority == info[b].priority && info[a].unbounded == info[b].unbounded;
+    };
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      if (priority[a] != priority[b]) return priority[a] > priority[b];
-      return flex[a] < flex[b];
+      if (info[a].priority != info[b].priority) return info[a].priority > info[b].priority;
+      if (info[a].unbounded != info[b].unbounded) return !info[a].unbounded;
+      return info[a].flex < info[b].flex;
     });
     double remaining = std::max(0.0, *mainP - spacing);
-    std::size_t left = count;
-    for (std::size_t i : order) {
-      const double share = remaining / static_cast<double>(left);
+    double laterMin = 0;  // the minimums of the tiers after the current one
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = order[k];
+      std::size_t tierLeft = 1;
+      while (k + tierLeft < count && sameTier(i, order[k + tierLeft])) ++tierLeft;
+      if (k == 0 || !sameTier(order[k - 1], i)) {
+        laterMin = 0;
+        for (std::size_t j = k + tierLeft; j < count; ++j) laterMin += info[order[j]].lo;
+      }
+      const double share = std::max(0.0, remaining - laterMin) / static_cast<double>(tierLeft);
       sizes[i] = measure(n.children[i], prop(share, crossP));
       remaining = std::max(0.0, remaining - main(sizes[i]));
-      --left;
     }
     return sizes;
   }

@@ -223,6 +223,10 @@ View View::truncationMode(Truncation t) const {
   return make<EnvElement>(*this, [t](Environment& e) { e.truncation = t; });
 }
 
+View View::minimumScaleFactor(double f) const {
+  return make<EnvElement>(*this, [f](Environment& e) { e.minimumScaleFactor = f; });
+}
+
 View View::multilineTextAlignment(TextAlignment a) const {
   return make<EnvElement>(*this, [a](Environment& e) { e.textAlignment = a; });
 }

@@ -37,6 +37,7 @@ struct Environment {
   std::optional<Paint> foreground;
   int lineLimit = 0;
   Truncation truncation = Truncation::tail;
+  double minimumScaleFactor = 1;
   TextAlignment textAlignment = TextAlignment::leading;
   std::optional<Axis> stackAxis;
   bool disabled = false;

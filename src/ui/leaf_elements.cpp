@@ -26,7 +26,7 @@ class EmptyElement final : public Element {
 };
 
 TextStyle styleOf(const Environment& env) {
-  return {env.font, env.lineLimit, env.truncation, env.textAlignment};
+  return {env.font, env.lineLimit, env.truncation, env.textAlignment, env.minimumScaleFactor};
 }
 
 // What a font draws with, for drawing keys.
@@ -37,6 +37,7 @@ void appendFontKey(std::string& key, const Environment& env) {
                 static_cast<int>(f.monospacedDigits), env.lineLimit,
                 static_cast<int>(env.truncation), static_cast<int>(env.textAlignment)})
     key += static_cast<char>(v);
+  appendKey(key, env.minimumScaleFactor);
 }
 
 std::string fontText(const Font& f) {
@@ -87,6 +88,12 @@ class TextElement final : public Element {
     line += " \"" + text_ + "\" " + fontText(n.env.font) +
             " color=" + paintColor(n.env.foreground.value_or(Color::primaryLabel())).hexString();
     if (n.env.lineLimit) line += " lines=" + std::to_string(n.env.lineLimit);
+    if (n.env.lineLimit && n.env.truncation != Truncation::tail)
+      line += n.env.truncation == Truncation::head ? " truncation=head" : " truncation=middle";
+    if (n.env.minimumScaleFactor < 1) {
+      const double scale = textScale(text_, styleOf(n.env), n.frame.width());
+      if (scale < 1) line += " scale=" + formatNumber(scale);
+    }
     return true;
   }
 

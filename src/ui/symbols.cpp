@@ -11,6 +11,7 @@ namespace ui {
 std::optional<char32_t> symbolCodepoint(std::string_view name) {
   // Symbol names the views use, each onto the closest Material icon.
   static const std::map<std::string_view, char32_t> kSymbols = {
+      {"accessibility", 0xe84e},
       {"app.badge.checkmark", 0xe86c},
       {"arrow.counterclockwise", 0xe5d5},
       {"arrow.down", 0xe5db},
@@ -55,6 +56,7 @@ std::optional<char32_t> symbolCodepoint(std::string_view name) {
       {"info", 0xe88e},
       {"info.circle", 0xe88e},
       {"infinity", 0xeb3d},
+      {"laptopcomputer", 0xe31e},
       {"lightbulb.fill", 0xe0f0},
       {"list.bullet", 0xe896},
       {"list.clipboard", 0xe14f},
@@ -68,6 +70,7 @@ std::optional<char32_t> symbolCodepoint(std::string_view name) {
       {"pin.fill", 0xf10d},
       {"plus", 0xe145},
       {"power", 0xe8ac},
+      {"questionmark", 0xe8fd},
       {"questionmark.circle", 0xe887},
       {"rectangle.dashed.badge.record", 0xe3c6},
       {"rectangle.inset.filled", 0xe3c6},

@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -207,19 +208,67 @@ bool fontsAvailable() {
   return Fonts::shared().available;
 }
 
+double textScale(const std::string& text, const TextStyle& style, std::optional<double> width) {
+  if (style.minimumScaleFactor >= 1 || style.lineLimit <= 0 || !width || !std::isfinite(*width) ||
+      text.empty())
+    return 1;
+  const double floor = std::max(0.01, style.minimumScaleFactor);
+  const double w = std::max(0.0, *width);
+  auto scaled = [&](double scale) {
+    TextStyle s = style;
+    s.font.size *= scale;
+    return s;
+  };
+  if (style.lineLimit == 1) {
+    // One line: the width shrinks with the font, so the share is a ratio,
+    // tried again where kerning makes the smaller font a hair wider.
+    double scale = 1;
+    for (int i = 0; i < 3; ++i) {
+      const double natural =
+          measureWith(text, scaled(scale), std::nullopt, kSystemFontFamily).width;
+      if (natural <= w + 0.01) return scale;
+      scale = std::max(floor, scale * w / natural);
+      if (scale <= floor) return floor;
+    }
+    return scale;
+  }
+  // Several lines: the largest size whose words wrap into the limit.
+  for (double scale = 1; scale > floor; scale -= 0.02) {
+    TextStyle s = scaled(scale);
+    const double limit = s.lineLimit;
+    s.lineLimit = 0;
+    const double lineHeight = measureWith(" ", s, std::nullopt, kSystemFontFamily).height;
+    if (measureWith(text, s, w, kSystemFontFamily).height <= lineHeight * limit + 0.5) return scale;
+  }
+  return floor;
+}
+
+namespace {
+
+// The style the text is set in at `width`: shrunk when it must be.
+TextStyle fittedStyle(const std::string& text, const TextStyle& style,
+                      std::optional<double> width) {
+  TextStyle s = style;
+  s.font.size *= textScale(text, style, width);
+  s.minimumScaleFactor = 1;
+  return s;
+}
+
+}  // namespace
+
 base::Size measureText(const std::string& text, const TextStyle& style,
                        std::optional<double> width) {
   if (text.empty()) {
     // An empty text still has the line height of its font.
     return {0, measureWith(" ", style, std::nullopt, kSystemFontFamily).height};
   }
-  return measureWith(text, style, width, kSystemFontFamily);
+  return measureWith(text, fittedStyle(text, style, width), width, kSystemFontFamily);
 }
 
 void drawText(cairo_t* cr, const std::string& text, const TextStyle& style, Color color,
               const base::Rect& rect) {
   if (text.empty()) return;
-  drawWith(cr, text, style, color, rect, kSystemFontFamily);
+  drawWith(cr, text, fittedStyle(text, style, rect.width()), color, rect, kSystemFontFamily);
 }
 
 base::Size measureSymbol(char32_t codepoint, const Font& font) {

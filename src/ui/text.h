@@ -47,15 +47,22 @@ struct TextStyle {
   int lineLimit = 0;  // 0: no limit
   Truncation truncation = Truncation::tail;
   TextAlignment alignment = TextAlignment::leading;
+  // Text cut by its line limit may shrink down to this share of its size
+  // first (1: never shrinks).
+  double minimumScaleFactor = 1;
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
 // The size the text takes when laid out in `width` (unlimited when absent):
-// wrapped at words, cut to the line limit with an ellipsis.
+// wrapped at words, shrunk as far as its minimum scale factor allows to fit
+// its line limit, then cut to it with an ellipsis.
 base::Size measureText(const std::string& text, const TextStyle& style,
                        std::optional<double> width = std::nullopt);
-// Draws the text laid out in `rect.width`, from the rectangle's top left, in
-// the current user space of `cr` (y down).
+// The share of its font size the text is set at in `width`: below 1 only
+// when it would not fit its line limit at full size.
+double textScale(const std::string& text, const TextStyle& style, std::optional<double> width);
+// Draws the text laid out in `rect.width` (shrunk as measureText shrinks it), from the rectangle's
+// top left, in the current user space of `cr` (y down).
 void drawText(cairo_t* cr, const std::string& text, const TextStyle& style, Color color,
               const base::Rect& rect);
 

@@ -209,6 +209,8 @@ class View {
   View foregroundColor(Color color) const { return foregroundStyle(color); }
   View lineLimit(int lines) const;
   View truncationMode(Truncation mode) const;
+  // Text cut by its line limit shrinks down to this share of its size first.
+  View minimumScaleFactor(double factor) const;
   View multilineTextAlignment(TextAlignment alignment) const;
   View monospacedDigit() const;
   View disabled(bool disabled) const;

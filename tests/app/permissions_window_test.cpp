@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "sim/mac.h"
 #include "sim/services.h"
+#include "ui/dump_subtree.h"
 #include "ui/window.h"
 
 namespace strandle {
@@ -131,6 +132,40 @@ TEST_F(PermissionsWindowTest, AllowForScreenRecordingOpensSettingsOnlyWhenNotGra
   mac_->setPermission(std::nullopt, true, std::nullopt);
   PermissionsWindow::grantScreenRecording();
   EXPECT_EQ(opened().size(), 1u);
+}
+
+TEST_F(PermissionsWindowTest, DetailTextsTakeTheRowsWidthUpToTheButton) {
+  boot(R"({"accessibility": false, "screenRecording": true})");
+  window_->show();
+  advance(10ms);
+  const std::string text = dump();
+  EXPECT_EQ(
+      ui::dumpSubtree(text, "VStack [24, 42.12, 432, 235.75] spacing=18"),
+      "VStack [24, 42.12, 432, 235.75] spacing=18\n"
+      "  Text [24, 42.12, 259, 20.75] \"Strandle needs two permissions\" font=17 semibold "
+      "color=#000000D9\n"
+      "  HStack [24, 80.88, 432, 49] spacing=12\n"
+      "    Symbol [24, 80.88, 17, 17] \"exclamationmark.circle.fill\" font=17\n"
+      "    VStack [53, 80.88, 308, 49] spacing=4\n"
+      "      Text [53, 80.88, 84, 15.75] \"Accessibility\" font=13 bold color=#000000D9\n"
+      "      Text [53, 100.62, 308, 29.25] \"To list, hide and show other apps' windows, and to "
+      "read badges from the Dock.\" font=12 color=#00000080\n"
+      "    Spacer [373, 80.88, 27, 0]\n"
+      "    Button [412, 80.88, 44, 15.75] id=\"allow.Accessibility\"\n"
+      "      Text [412, 80.88, 44, 15.75] \"Allow…\" font=13 color=#000000D9\n"
+      "  HStack [24, 147.88, 432, 49] spacing=12\n"
+      "    Symbol [24, 147.88, 17, 17] \"checkmark.circle.fill\" font=17\n"
+      "    VStack [53, 147.88, 371, 49] spacing=4\n"
+      "      Text [53, 147.88, 114, 15.75] \"Screen Recording\" font=13 bold color=#000000D9\n"
+      "      Text [53, 167.62, 371, 29.25] \"For window previews and the animation when an app "
+      "hides into its icon.\" font=12 color=#00000080\n"
+      "    Spacer [436, 147.88, 20, 0]\n"
+      "  Text [24, 214.88, 429, 29.25] \"If a permission still shows as missing after you allow "
+      "it, quit Strandle and open it again.\" font=12 color=#00000080\n"
+      "  HStack [24, 262.12, 432, 15.75] spacing=8\n"
+      "    Spacer [24, 270, 391, 0]\n"
+      "    Button [423, 262.12, 33, 15.75] id=\"done\"\n"
+      "      Text [423, 262.12, 33, 15.75] \"Done\" font=13 color=#000000D9\n");
 }
 
 }  // namespace

@@ -7,12 +7,17 @@
 #include "panelkit/floating_panel.h"
 #include "tools/keep_awake_fixture.h"
 #include "tools/widget_controller.h"
+#include "ui/dump_subtree.h"
 
 namespace strandle {
 namespace {
 
 base::Task<std::vector<WidgetEntry>> nothingListed() {
   co_return std::vector<WidgetEntry>{};
+}
+
+base::Task<std::vector<WidgetEntry>> oneSmallWidget() {
+  co_return std::vector<WidgetEntry>{{7, {40, 40, 170, 170}, "Clock", std::nullopt}};
 }
 
 class WidgetsViewTest : public KeepAwakeFixture {
@@ -62,6 +67,31 @@ TEST_F(WidgetsViewTest, TheEmptyPanelIsTheHeaderAndTheMessageBlock) {
   ASSERT_TRUE(c.panel().isVisible());
   // 14 of padding round a 30-point header, 12 of spacing and the 320 × 80 block.
   EXPECT_EQ(c.panel().frame().size, base::Size(348, 150));
+}
+
+TEST_F(WidgetsViewTest, WithOneSmallWidgetTheEditPillKeepsItsTitleOnOneLine) {
+  WidgetController c({[] { return oneSmallWidget(); }, nullptr, nullptr, nullptr});
+  c.toggle({600, 0, 40, 60});
+  advance(0.1);
+  const std::string dump = c.panel().hosting().layoutDump();
+  EXPECT_EQ(ui::dumpSubtree(dump, "HStack [14, 14, 205, 30] spacing=8"),
+            "HStack [14, 14, 205, 30] spacing=8\n"
+            "  Padding [14, 21.12, 56, 15.75] top=0 leading=4 bottom=0 trailing=0\n"
+            "    Text [18, 21.12, 52, 15.75] \"Widgets\" font=13 semibold color=#000000D9\n"
+            "  Spacer [78, 29, 16, 0]\n"
+            "  Overlay [102, 14, 117, 30]\n"
+            "    Background [102, 14, 117, 30] label=\"Edit Widgets\" help=\"Add, remove and move "
+            "widgets on the desktop\"\n"
+            "      Capsule [102, 14, 117, 30] continuous fill=#F7F7F7D1\n"
+            "      Background [102, 14, 117, 30]\n"
+            "        Capsule [102, 14, 117, 30] continuous fill=#00000000\n"
+            "        Frame [102, 14, 117, 30] height=30\n"
+            "          Padding [102, 21.12, 117, 15.75] top=0 leading=11 bottom=0 trailing=11\n"
+            "            HStack [113, 21.12, 95, 15.75] spacing=5\n"
+            "              Symbol [113, 23.5, 11, 11] \"plus\" font=11 bold\n"
+            "              Text [129, 21.12, 79, 15.75] \"Edit Widgets\" font=13 medium "
+            "color=#000000D9\n");
+  EXPECT_EQ(c.panel().frame().size, base::Size(233, 240));
 }
 
 }  // namespace

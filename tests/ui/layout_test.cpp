@@ -146,6 +146,85 @@ const LayoutCase kCases[] = {
      "    Color [0, 0, 10, 10] fill=#FF3B30\n"
      "  Frame [15, 0, 10, 10] width=10 height=10\n"
      "    Color [15, 0, 10, 10] fill=#FF3B30\n"},
+    {"ATextBesideASpacerKeepsItsOneLine",
+     [] {
+       return HStack({Text("Keep Awake").font(Font::system(13, FontWeight::semibold)), Spacer(12),
+                      Text("Your Mac sleeps as usual").font(Font::system(11))});
+     },
+     {300, 20},
+     "HStack [0, 2.12, 300, 15.75] spacing=8\n"
+     "  Text [0, 2.12, 77, 15.75] \"Keep Awake\" font=13 semibold color=#000000D9\n"
+     "  Spacer [85, 10, 77, 0]\n"
+     "  Text [170, 3.25, 130, 13.5] \"Your Mac sleeps as usual\" font=11 color=#000000D9\n"},
+    {"ATextBesideAStretchedFrameKeepsItsOneLine",
+     [] {
+       return HStack({.spacing = 5},
+                     {Text("Edit Widgets").font(Font::system(13)),
+                      ColorView(Color::red()).frame(FrameSpec{.maxWidth = infinity})})
+           .frame(std::nullopt, 20);
+     },
+     {120, 20},
+     "Frame [0, 0, 120, 20] height=20\n"
+     "  HStack [0, 0, 120, 20] spacing=5\n"
+     "    Text [0, 2.12, 79, 15.75] \"Edit Widgets\" font=13 color=#000000D9\n"
+     "    Frame [84, 0, 36, 20] maxWidth=inf\n"
+     "      Color [84, 0, 36, 20] fill=#FF3B30\n"},
+    {"TextsShareWhatIsLeftAndHeadTruncationKeepsThePathsEnd",
+     [] {
+       return HStack({.spacing = 10},
+                     {box(30, 30),
+                      VStack({.spacing = 1, .alignment = Alignment::leading()},
+                             {Text("Quarterly").lineLimit(1).truncationMode(Truncation::middle),
+                              Text("~/Developer/Projects/Quarterly/Quarterly.xcodeproj")
+                                  .font(Font::system(11))
+                                  .lineLimit(1)
+                                  .truncationMode(Truncation::head)}),
+                      Spacer(8), Text("1.2 GB").font(Font::system(12))});
+     },
+     {240, 40},
+     "HStack [0, 4.88, 240, 30.25] spacing=10\n"
+     "  Frame [0, 5, 30, 30] width=30 height=30\n"
+     "    Color [0, 5, 30, 30] fill=#FF3B30\n"
+     "  VStack [40, 4.88, 137, 30.25] spacing=1\n"
+     "    Text [40, 4.88, 58, 15.75] \"Quarterly\" font=13 color=#000000D9 lines=1 "
+     "truncation=middle\n"
+     "    Text [40, 21.62, 137, 13.5] \"~/Developer/Projects/Quarterly/Quarterly.xcodeproj\" "
+     "font=11 color=#000000D9 lines=1 truncation=head\n"
+     "  Spacer [187, 20, 8, 0]\n"
+     "  Text [205, 12.62, 35, 14.75] \"1.2 GB\" font=12 color=#000000D9\n"},
+    {"AHigherLayoutPriorityIsOfferedWhatTheOthersLeaveAtTheirMinimum",
+     [] {
+       return HStack({Text("Quarterly Reports").lineLimit(1), Spacer(0),
+                      Text("Date Modified").lineLimit(1).layoutPriority(1)});
+     },
+     {120, 20},
+     "HStack [0, 2.12, 120, 15.75] spacing=8\n"
+     "  Text [0, 2.12, 16, 15.75] \"Quarterly Reports\" font=13 color=#000000D9 lines=1\n"
+     "  Spacer [24, 10, 0, 0]\n"
+     "  Text [32, 2.12, 88, 15.75] \"Date Modified\" font=13 color=#000000D9 lines=1\n"},
+    {"EqualChipsShrinkTheirTextBeforeCuttingIt",
+     [] {
+       std::vector<View> chips;
+       for (const char* t : {"15m", "30m", "120m"})
+         chips.push_back(Text(t)
+                             .font(Font::system(11))
+                             .lineLimit(1)
+                             .minimumScaleFactor(0.8)
+                             .padding(EdgeInsets{0, 2, 0, 2})
+                             .frame(FrameSpec{.maxWidth = infinity}));
+       return HStack({.spacing = 3}, std::move(chips));
+     },
+     {80, 20},
+     "HStack [0, 3.62, 80, 12.75] spacing=3\n"
+     "  Frame [0, 3.62, 24.67, 12.75] maxWidth=inf\n"
+     "    Padding [0.33, 3.62, 24, 12.75] top=0 leading=2 bottom=0 trailing=2\n"
+     "      Text [2.33, 3.62, 20, 12.75] \"15m\" font=11 color=#000000D9 lines=1 scale=0.91\n"
+     "  Frame [27.67, 4.25, 24.67, 11.5] maxWidth=inf\n"
+     "    Padding [28, 4.25, 24, 11.5] top=0 leading=2 bottom=0 trailing=2\n"
+     "      Text [30, 4.25, 20, 11.5] \"30m\" font=11 color=#000000D9 lines=1 scale=0.83\n"
+     "  Frame [55.33, 4.62, 24.67, 10.75] maxWidth=inf\n"
+     "    Padding [55.33, 4.62, 24.67, 10.75] top=0 leading=2 bottom=0 trailing=2\n"
+     "      Text [57.33, 4.62, 20.67, 10.75] \"120m\" font=11 color=#000000D9 lines=1 scale=0.8\n"},
 };
 
 class LayoutTest : public testing::TestWithParam<LayoutCase> {};

@@ -1,0 +1,92 @@
+// The stack panel laid out, checked through its layout dump: the header's
+// folder name takes what the sort and layout buttons leave, with the sort
+// title on one line, and list rows give names the room up to their dates.
+
+#include <gtest/gtest.h>
+
+#include "panelkit/floating_panel.h"
+#include "stacks/stacks_fixture.h"
+#include "ui/dump_subtree.h"
+
+namespace strandle {
+namespace {
+
+class StackLayoutTest : public StacksTest {};
+
+// The dump without the lines of relative dates, which read the clock.
+std::string withoutDates(const std::string& dump) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < dump.size()) {
+    const std::size_t end = dump.find('\n', at);
+    const std::string line = dump.substr(at, end - at + 1);
+    if (line.find("today,") == std::string::npos) out += line;
+    at = end == std::string::npos ? dump.size() : end + 1;
+  }
+  return out;
+}
+
+TEST_F(StackLayoutTest, TheHeaderAndTheRowsGiveTheirTextsTheRoomBeforeTheSpacers) {
+  const std::string folder = mac_->home() + "/Quarterly Reports 2026 Northwind";
+  fs::create_directories(folder);
+  std::ofstream(folder + "/Northwind quarterly revenue summary final.pdf") << "abc";
+  std::ofstream(folder + "/notes.txt") << "abc";
+  stacks().toggle(
+      StackItem{FileURL::fromPath(folder, true), StackArrangement::dateModified, StackLayout::list},
+      {600, 0, 60, 60});
+  advance(0.5);
+  const std::string dump = stacks().panel()->hosting().layoutDump();
+  EXPECT_EQ(
+      ui::dumpSubtree(dump, "HStack [14, 14, 476, 30] spacing=8"),
+      "HStack [14, 14, 476, 30] spacing=8\n"
+      "  Overlay [14, 14, 249, 30] label=\"Open Quarterly Reports 2026 Northwind in Finder\" "
+      "help=\"Open in Finder\"\n"
+      "    Background [14, 14, 249, 30]\n"
+      "      Capsule [14, 14, 249, 30] continuous fill=#F7F7F7D1\n"
+      "      Background [14, 14, 249, 30]\n"
+      "        Capsule [14, 14, 249, 30] continuous fill=#00000000\n"
+      "        Frame [14, 14, 249, 30] height=30\n"
+      "          Padding [14, 19, 249, 20] top=0 leading=7 bottom=0 trailing=11\n"
+      "            HStack [21, 19, 231, 20] spacing=6\n"
+      "              Frame [21, 19, 20, 20] width=20 height=20\n"
+      "                RoundedRectangle [21, 19, 20, 20] r=4.4 continuous fill=#5AB0F0\n"
+      "              Text [47, 21.12, 190, 15.75] \"Quarterly Reports 2026 Northwind\" font=13 "
+      "semibold color=#000000D9 lines=1\n"
+      "              Symbol [243, 24.5, 9, 9] \"arrow.up.forward\" font=9 bold\n"
+      "  Spacer [271, 29, 0, 0]\n"
+      "  Overlay [279, 14, 131, 30] label=\"Sort By Date Modified\"\n"
+      "    Background [279, 14, 131, 30]\n"
+      "      Capsule [279, 14, 131, 30] continuous fill=#F7F7F7D1\n"
+      "      Background [279, 14, 131, 30]\n"
+      "        Capsule [279, 14, 131, 30] continuous fill=#00000000\n"
+      "        Frame [279, 14, 131, 30] height=30\n"
+      "          Padding [279, 21.62, 131, 14.75] top=0 leading=11 bottom=0 trailing=11\n"
+      "            HStack [290, 21.62, 109, 14.75] spacing=5\n"
+      "              Symbol [290, 24, 10, 10] \"arrow.up.arrow.down\" font=10 semibold\n"
+      "              Text [305, 21.62, 81, 14.75] \"Date Modified\" font=12 medium "
+      "color=#000000D9\n"
+      "              Symbol [391, 25, 8, 8] \"chevron.down\" font=8 bold\n"
+      "  Background [418, 14, 72, 30]\n"
+      "    Capsule [418, 14, 72, 30] continuous fill=#F7F7F7D1\n"
+      "    Padding [418, 14, 72, 30] 2\n"
+      "      HStack [420, 16, 68, 26] spacing=0\n"
+      "        Frame [420, 16, 34, 26] label=\"View as Grid\" help=\"Grid\" width=34 height=26\n"
+      "          Symbol [431, 23, 12, 12] \"square.grid.2x2\" font=12 semibold\n"
+      "        Background [454, 16, 34, 26] label=\"View as List\" help=\"List\"\n"
+      "          Capsule [454, 16, 34, 26] shadow=#0000001F/1.5 continuous fill=#FFFFFFE6\n"
+      "          Frame [454, 16, 34, 26] width=34 height=26\n"
+      "            Symbol [465, 23, 12, 12] \"list.bullet\" font=12 semibold\n");
+  EXPECT_EQ(withoutDates(ui::dumpSubtree(dump, "HStack [24, 89, 456, 20] spacing=8")),
+            "HStack [24, 89, 456, 20] spacing=8\n"
+            "  Frame [24, 89, 20, 20] width=20 height=20\n"
+            "    RoundedRectangle [24, 89, 20, 20] r=4.4 continuous fill=#E8E8E8\n"
+            "  Text [52, 91.62, 208, 14.75] \"Northwind quarterly revenue summary final.pdf\" "
+            "font=12 color=#000000D9 lines=1 truncation=middle\n"
+            "  Spacer [268, 99, 8, 0]\n"
+            "  Frame [284, 92.25, 128, 13.5] width=128\n"
+            "  Frame [420, 92.25, 60, 13.5] width=60\n"
+            "    Text [441, 92.25, 39, 13.5] \"3 bytes\" font=11 color=#00000080\n");
+}
+
+}  // namespace
+}  // namespace strandle
