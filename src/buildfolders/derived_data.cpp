@@ -15,8 +15,8 @@ constexpr base::Date kDistantPast{-63114076800.0};
 
 // The background work, as tasks to start detached with a priority. Each gets
 // plain values and never touches the model.
-base::Task<std::vector<DerivedDataFolder>> scanning(DerivedData::URL root) {
-  co_return DerivedData::scan(root);
+base::Task<std::vector<DerivedDataFolder>> scanning(std::optional<DerivedData::URL> root) {
+  co_return root ? DerivedData::scan(*root) : std::vector<DerivedDataFolder>{};
 }
 
 base::Task<std::int64_t> measuring(DerivedData::URL folder) {
@@ -73,10 +73,10 @@ void DerivedData::startLoad(bool cleansUp) {
   load_.cancel();
   loadDate_ = base::Date::now();
   isLoading_.set(true);
-  load_ = base::runOnMain(runLoad(location(), cleansUp));
+  load_ = base::runOnMain(runLoad(safeLocation(), cleansUp));
 }
 
-base::Task<void> DerivedData::runLoad(URL root, bool cleansUp) {
+base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
   const std::vector<DerivedDataFolder> list =
       co_await base::detached(base::QoS::userInitiated, scanning(root)).value();
   if (base::isCancelled()) co_return;
@@ -165,7 +165,11 @@ void DerivedData::cleanLeftovers() {
 
 void DerivedData::setCleansLeftovers(bool on) {
   cleansLeftovers_.set(on);
-  if (on) cleanLeftovers();
+  if (!on) return;
+  // Switched on before the list was ever read (the panel never opened): the
+  // load cleans up as soon as it has the list.
+  if (loadDate_ == kDistantPast) return reload();
+  cleanLeftovers();
 }
 
 }  // namespace strandle

@@ -14,7 +14,8 @@
 // Deletion never leaves the DerivedData folder: only a real directory (not
 // a link) directly inside the folder the list was read from is removed, and
 // that folder is never the home folder, a folder holding it, "/" or a volume
-// root (see `location`). A folder that could not be deleted is listed again.
+// root, links resolved (see `safeLocation`); no other folder stands in for a
+// refused one. A folder that could not be deleted is listed again.
 //
 //   DerivedData model;
 //   model.reload();                       // scan, then sizes and icons
@@ -84,22 +85,27 @@ class DerivedData {
   void deleteFolders(const std::vector<DerivedDataFolder>& folders);
   // Deletes every listed leftover; nothing when there is none.
   void cleanLeftovers();
-  // Stores the setting (also an unchanged value) and, when on, cleans up.
+  // Stores the setting (also an unchanged value) and, when on, cleans up;
+  // when nothing was loaded yet, it loads the list first.
   void setCleansLeftovers(bool on);
   // Cancels the running icon pass and searches icons for `folders`.
   void loadIcons(const std::vector<DerivedDataFolder>& folders);
 
   // --- File work, any thread; none touches a model ---
   // The DerivedData folder: the build tool's custom location (a leading
-  // tilde expanded) when it is safe to delete inside, else
-  // Library/Developer/Xcode/DerivedData in the home folder (and a log line why).
+  // tilde expanded) when it has one, else Library/Developer/Xcode/DerivedData
+  // in the home folder. Whether it exists or is safe is not checked here.
   static URL location();
+  // `location()` when it is safe to list and delete inside (see
+  // `unsafeLocationReason`), else none (and a log line why, unless the folder
+  // is simply missing). A refused location is never replaced by another.
+  static std::optional<URL> safeLocation();
   // Why `path` must not be the DerivedData folder, or none when it may: it
   // must be an absolute path to an existing folder that is neither "/", a
   // volume root, `home` nor a folder holding `home` (links resolved).
   static std::optional<std::string> unsafeLocationReason(const URL& path, const URL& home);
-  // The folders of `root` (default: `location()`) in display order; empty
-  // when it cannot be listed.
+  // The folders of `root` (default: `safeLocation()`) in display order;
+  // empty when it cannot be listed or there is no safe location.
   static std::vector<DerivedDataFolder> scan();
   static std::vector<DerivedDataFolder> scan(const URL& root);
   // One entry of the root as a folder, or none when it is not one.
@@ -142,7 +148,7 @@ class DerivedData {
   static bool projectNameFirst(const URL& a, const URL& b, const std::string& name);
 
  private:
-  base::Task<void> runLoad(URL root, bool cleansUp);
+  base::Task<void> runLoad(std::optional<URL> root, bool cleansUp);
   void startLoad(bool cleansUp);
   static base::Task<void> runDeletion(base::WeakPtr<DerivedData> model, Remover remover,
                                       std::vector<URL> urls, URL root);

@@ -82,23 +82,31 @@ std::optional<std::string> DerivedData::unsafeLocationReason(const URL& path, co
 DerivedData::URL DerivedData::location() {
   auto& platform = platform::Platform::current();
   const std::string home = platform.fileSystem().homeDirectory();
-  const URL standard = URL(home) / kDefaultLocation;
   const platform::UserDefaults xcode(platform.preferences(), kXcodeDomain);
-  const auto custom = xcode.string(kCustomLocationKey);
-  if (!custom) return standard;
+  if (const auto custom = xcode.string(kCustomLocationKey))
+    return files::normalFolder(URL(expandingTilde(*custom, home)));
+  return URL(home) / kDefaultLocation;
+}
+
+std::optional<DerivedData::URL> DerivedData::safeLocation() {
+  const URL path = location();
+  const URL home(platform::Platform::current().fileSystem().homeDirectory());
   // Every folder directly inside this one may be deleted: a location that
-  // holds the user's own files must never become it.
-  const URL path = files::normalFolder(URL(expandingTilde(*custom, home)));
-  if (const auto reason = unsafeLocationReason(path, URL(home))) {
-    log().error("DerivedData location \"" + *custom + "\" refused (" + *reason +
-                "); using the standard one");
-    return standard;
-  }
-  return path;
+  // holds the user's own files must never become it, and no other folder
+  // stands in for a refused one.
+  const auto reason = unsafeLocationReason(path, home);
+  if (!reason) return path;
+  // A missing folder (nothing built yet, an unplugged disk) simply lists nothing.
+  std::error_code ec;
+  if (path.is_absolute() && !fs::exists(path, ec)) return std::nullopt;
+  log().error("DerivedData location \"" + path.string() + "\" refused (" + *reason +
+              "); listing nothing");
+  return std::nullopt;
 }
 
 std::vector<DerivedDataFolder> DerivedData::scan() {
-  return scan(location());
+  const auto root = safeLocation();
+  return root ? scan(*root) : std::vector<DerivedDataFolder>{};
 }
 
 std::vector<DerivedDataFolder> DerivedData::scan(const URL& root) {

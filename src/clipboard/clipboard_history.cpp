@@ -125,13 +125,27 @@ bool ClipboardHistory::isPictureFileName(std::string_view name) {
 
 void ClipboardHistory::load() {
   const fs::path file = fs::path(folder_) / kFileName;
+  // What a save stopped by a kill left beside the file.
+  platform::removeAtomicWriteLeftovers(file.string());
   std::error_code ec;
   if (!fs::exists(file, ec)) return;  // a first start, or a folder that could not be made
   const auto bytes = readFile(file);
   if (!bytes) return setAside("it cannot be read");
   auto decoded = decodeHistory(*bytes);
   if (!decoded.entries) return setAside(decoded.error);
-  entries.set(std::move(*decoded.entries));
+  // A longer history (written by hand or by another program) is cut to the
+  // newest, as a capture would: the panel lists every entry it holds.
+  std::vector<ClipboardEntry> list = std::move(*decoded.entries);
+  std::vector<ClipboardEntry> trimmed;
+  if (list.size() > kLimit) {
+    trimmed.assign(std::make_move_iterator(list.begin() + kLimit),
+                   std::make_move_iterator(list.end()));
+    list.erase(list.begin() + kLimit, list.end());
+  }
+  entries.set(std::move(list));
+  if (trimmed.empty()) return;
+  for (const auto& old : trimmed) dropFiles(old);
+  scheduleSave();
 }
 
 void ClipboardHistory::setAside(const std::string& reason) {

@@ -2,6 +2,7 @@
 
 #include <pango/pango.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace strandle {
@@ -46,7 +47,15 @@ bool isWhiteSpaceOrNewline(char32_t c) {
 }  // namespace
 
 bool isValidUTF8(std::string_view text) {
-  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+  // GLib's check stops at a NUL byte, which is a valid character (U+0000):
+  // each run between two NULs is checked on its own.
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\0', start), text.size());
+    if (!g_utf8_validate(text.data() + start, static_cast<gssize>(end - start), nullptr))
+      return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 bool isBlankText(std::string_view text) {

@@ -226,7 +226,12 @@ View card(ClipboardController& controller, const ClipboardEntry& entry) {
 }  // namespace
 
 std::string ageLabel(base::Date date, base::Date now) {
-  const auto s = static_cast<long long>(now.timeIntervalSince(date).count());
+  // A stored date may be anything: clamp before the conversion, which is
+  // undefined outside the range of the integer (about 31,700 years here).
+  constexpr double kLongest = 1e12;
+  const double seconds = now.timeIntervalSince(date).count();
+  const auto s =
+      static_cast<long long>(std::isnan(seconds) ? 0.0 : std::clamp(seconds, -kLongest, kLongest));
   if (s < 60) return "now";
   if (s < 3600) return fmt::format("{}m", s / 60);
   if (s < 86400) return fmt::format("{}h", s / 3600);

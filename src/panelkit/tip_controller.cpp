@@ -23,11 +23,13 @@ constexpr const char* kTipsShownKey = "tipsShown";
 constexpr double kScreenInset = 8;
 constexpr double kBottomInset = 4;
 
-// "tipsShown" as an integer; 0 when absent or unreadable.
+// "tipsShown" as an integer; 0 when absent or unreadable. A count is never
+// negative: a negative one was written by a counter that wrapped past the
+// largest, so it counts as the limit (the next tip turns tips off).
 int storedCount() {
   const std::int64_t count = platform::UserDefaults::standard().integer(kTipsShownKey).value_or(0);
-  return static_cast<int>(std::clamp<std::int64_t>(count, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+  if (count < 0) return TipController::kLimit;
+  return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
 }
 
 bool mouseButtonPressed() {
@@ -90,7 +92,9 @@ void TipController::show(BarTip tip) {
   pending.reset();
   waiting.reset();
   shown = tip;
-  shownCount.set(shownCount.get() + 1);
+  // Saturating: a count stored at the largest integer stays there.
+  const int count = shownCount.get();
+  shownCount.set(count < std::numeric_limits<int>::max() ? count + 1 : count);
   if (shownCount.get() >= kLimit) isOn.set(false);
   TipPanel& p = panel();
   p.tip = tip;

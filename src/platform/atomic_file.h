@@ -14,4 +14,14 @@ namespace platform {
 // was and no temporary file left behind, when any step fails.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// As `writeFileAtomically`, but only when nothing is at `path` yet: an
+// existing file (also one made meanwhile) is never replaced. False then.
+bool writeNewFileAtomically(const std::string& path, std::string_view bytes);
+
+// Removes the temporary files that writes of `path` left beside it when the
+// process was stopped mid-write ("<name>.tmp-" and six letters or digits).
+// Call it once at start, before the first write. Only plain files of that
+// exact form go; the number removed.
+int removeAtomicWriteLeftovers(const std::string& path);
+
 }  // namespace platform

@@ -5,7 +5,10 @@
 // "com.apple.dt.Xcode") are reached with the CFPreferences app functions.
 // Values are property-list values; a typed read of a value of another type
 // reads as absent. Synchronizing writes what is pending and takes in what
-// other processes wrote.
+// other processes wrote. A file of the program's own domain that cannot be
+// read is kept beside itself as "<domain>.plist.broken" (then "-2", "-3", …;
+// never overwritten) before the first read or write of that domain, and
+// logged once.
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +34,13 @@ class Preferences {
   virtual bool appSynchronize(const std::string& domain) = 0;
   // Every key of a domain.
   virtual PlistDict copyDomain(const std::string& domain) = 0;
+  // The file of `domain` when it is there but cannot be read, told once: the
+  // store reads such a domain as empty and never writes over that file while
+  // it is there, so that the caller can move it aside. None otherwise.
+  virtual std::optional<std::string> takeUnreadableFile(const std::string& domain) {
+    (void)domain;
+    return std::nullopt;
+  }
 };
 
 // UserDefaults: typed access to one domain (by default the program's own).
@@ -59,8 +69,14 @@ class UserDefaults {
   bool synchronize() const;
 
  private:
+  // Moves an unreadable file of the program's own domain aside, once,
+  // before it could be replaced. Other programs' files are left where they
+  // are (the store still never writes over them).
+  void keepUnreadableAside() const;
+
   Preferences* preferences_;
   std::string domain_;
+  bool isOwnDomain_ = false;
 };
 
 }  // namespace platform

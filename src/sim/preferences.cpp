@@ -1,9 +1,12 @@
 // User defaults: one binary property list per domain under
 // ~/Library/Preferences, written through on every change so that another
-// process (or the next run) sees it.
+// process (or the next run) sees it. A file that is there but cannot be read
+// reads as empty, is told once through `takeUnreadableFile`, and is never
+// written over while it is there.
 
 #include <filesystem>
 
+#include "platform/atomic_file.h"
 #include "sim/mac.h"
 #include "sim/services.h"
 
@@ -16,13 +19,31 @@ std::string SimPreferences::pathOf(const std::string& domain) const {
 platform::PlistDict& SimPreferences::loaded(const std::string& domain) {
   auto it = cache_.find(domain);
   if (it != cache_.end()) return it->second;
+  const std::string path = pathOf(domain);
+  // What a write stopped by a kill left beside the file.
+  if (swept_.insert(domain).second) platform::removeAtomicWriteLeftovers(path);
   platform::PlistDict values;
   // A missing or broken file, or one that is not a dictionary, reads as empty.
-  if (auto v = platform::readPlistFile(pathOf(domain)); v && v->dict()) values = *v->dict();
+  if (auto v = platform::readPlistFile(path); v && v->dict()) {
+    values = *v->dict();
+    unreadable_.erase(domain);  // mended or replaced meanwhile
+  } else {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+      unreadable_.try_emplace(domain, false);
+  }
   return cache_.emplace(domain, std::move(values)).first->second;
 }
 
 bool SimPreferences::write(const std::string& domain) {
+  if (const auto it = unreadable_.find(domain); it != unreadable_.end()) {
+    std::error_code ec;
+    // Not found is the one answer that lets a write through.
+    if (std::filesystem::symlink_status(pathOf(domain), ec).type() !=
+        std::filesystem::file_type::not_found)
+      return false;
+    unreadable_.erase(it);  // moved aside meanwhile
+  }
   return platform::writePlistFile(pathOf(domain), platform::PlistValue(loaded(domain)));
 }
 
@@ -59,6 +80,15 @@ bool SimPreferences::appSynchronize(const std::string& domain) {
 platform::PlistDict SimPreferences::copyDomain(const std::string& domain) {
   if (domain.empty() || domain.find('/') != std::string::npos) return {};
   return loaded(domain);
+}
+
+std::optional<std::string> SimPreferences::takeUnreadableFile(const std::string& domain) {
+  if (domain.empty() || domain.find('/') != std::string::npos) return std::nullopt;
+  loaded(domain);
+  const auto it = unreadable_.find(domain);
+  if (it == unreadable_.end() || it->second) return std::nullopt;
+  it->second = true;
+  return pathOf(domain);
 }
 
 }  // namespace sim

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -116,7 +117,10 @@ platform::OperatingSystemVersion versionFrom(const std::string& v, const std::st
   while (std::getline(in, piece, '.') && n < 3) {
     if (piece.empty() || piece.find_first_not_of("0123456789") != std::string::npos)
       fail(place, fmt::format("bad system version \"{}\"", v));
-    parts[n++] = std::stoi(piece);
+    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), parts[n]);
+    if (error != std::errc() || end != piece.data() + piece.size())
+      fail(place, fmt::format("system version \"{}\": \"{}\" is out of range", v, piece));
+    ++n;
   }
   if (n == 0) fail(place, fmt::format("bad system version \"{}\"", v));
   out.majorVersion = parts[0];

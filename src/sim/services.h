@@ -208,6 +208,7 @@ class SimPreferences : public platform::Preferences {
                    const std::string& domain) override;
   bool appSynchronize(const std::string& domain) override;
   platform::PlistDict copyDomain(const std::string& domain) override;
+  std::optional<std::string> takeUnreadableFile(const std::string& domain) override;
   std::string pathOf(const std::string& domain) const;
   // Domain and key of every value set or removed, in order.
   std::vector<std::pair<std::string, std::string>> writes;
@@ -218,6 +219,11 @@ class SimPreferences : public platform::Preferences {
   SimulatedMac& mac_;
   std::string appDomain_;
   std::map<std::string, platform::PlistDict> cache_;
+  // Domains whose file is there but could not be read, and whether that was
+  // told; such a file is never written over while it is there.
+  std::map<std::string, bool> unreadable_;
+  // Domains whose leftover temporary files were removed in this run.
+  std::set<std::string> swept_;
 };
 
 class SimWorkspace : public platform::Workspace {

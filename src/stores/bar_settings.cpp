@@ -146,6 +146,8 @@ void BarSettings::removeSavedDockProfile() {
 
 void BarSettings::recoverSavedDockProfile() {
   expectMainThread("BarSettings.recoverSavedDockProfile");
+  // What a copy's write stopped by a kill left beside it.
+  platform::removeAtomicWriteLeftovers(savedDockProfileCopyPath());
   if (keepUnreadableProfileAside()) defaults().remove(kProfileKey);
   if (defaults().object(kProfileKey)) return;
   const auto copy = readProfileCopy();

@@ -53,7 +53,8 @@ struct BarSettings {
   static void setSavedDockProfile(const DockProfile& profile);
   // Removes the profile and its copy, keeping an unreadable value aside.
   static void removeSavedDockProfile();
-  // At start, before the Dock is taken or given back: keeps an unreadable
+  // At start, before the Dock is taken or given back: removes the temporary
+  // files of copies whose write was stopped, keeps an unreadable
   // stored profile aside and removes it; then, when none is stored and the
   // Dock still has the bar mode's shape, stores the copy again.
   static void recoverSavedDockProfile();

@@ -71,12 +71,13 @@ base::Task<std::vector<std::string>> readLastDay() {
 
 }  // namespace
 
-std::string Diagnostics::exportFileName(base::Date date) {
+std::string Diagnostics::exportFileName(base::Date date, int copy) {
   const std::time_t t = static_cast<std::time_t>(std::floor(date.unixTime()));
   std::tm tm{};
   gmtime_r(&t, &tm);
-  return fmt::format("Strandle log {:04d}-{:02d}-{:02d} {:02d}.{:02d}.txt", tm.tm_year + 1900,
-                     tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min);
+  const std::string number = copy > 1 ? fmt::format(" {}", copy) : std::string();
+  return fmt::format("Strandle log {:04d}-{:02d}-{:02d} {:02d}.{:02d}{}.txt", tm.tm_year + 1900,
+                     tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, number);
 }
 
 std::string Diagnostics::sysctlString(const std::string& name) {
@@ -160,11 +161,22 @@ base::Task<void> Diagnostics::exportLog(std::vector<std::string> extraLines) {
       "Logs";
   std::error_code ec;
   fs::create_directories(folder, ec);
-  const fs::path file = folder / exportFileName(base::Date::now());
   lines.emplace_back();
   lines.insert(lines.end(), log.begin(), log.end());
-  if (!platform::writeFileAtomically(file.string(), joined(lines, "\n"))) co_return;
-  mac.workspace().activateFileViewerSelecting({file.string()});
+  const std::string text = joined(lines, "\n");
+  // An earlier export of the same minute is one the user may have sent or
+  // kept: the new one takes the first free name and never replaces it.
+  const base::Date now = base::Date::now();
+  for (int copy = 1; copy <= kExportCopies; ++copy) {
+    const fs::path file = folder / exportFileName(now, copy);
+    if (fs::symlink_status(file, ec).type() != fs::file_type::not_found) continue;
+    if (platform::writeNewFileAtomically(file.string(), text)) {
+      mac.workspace().activateFileViewerSelecting({file.string()});
+      co_return;
+    }
+    // Taken meanwhile: try the next name; any other failure ends the export.
+    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) co_return;
+  }
 }
 
 }  // namespace strandle

@@ -71,7 +71,12 @@ std::optional<std::int64_t> firstCharge(bool onBatteryOnly) {
 
 KeepAwake::Mode KeepAwake::Mode::on(std::int64_t minutes, base::Date now) {
   Mode m{true, minutes, now, std::nullopt};
-  if (minutes > 0) m.endDate = now.adding(base::Seconds(static_cast<double>(minutes) * 60.0));
+  if (minutes > 0) {
+    // A stored length may be any integer: the end is never later than the
+    // latest date there is, so that it stays a date every reader can show.
+    const double longest = std::max(0.0, kLatestEnd.sinceReferenceDate - now.sinceReferenceDate);
+    m.endDate = now.adding(base::Seconds(std::min(static_cast<double>(minutes) * 60.0, longest)));
+  }
   return m;
 }
 

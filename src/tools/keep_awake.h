@@ -35,6 +35,10 @@ namespace strandle {
 
 class KeepAwake {
  public:
+  // The latest end a mode can have: the year 4001, the platform's distant
+  // future. Earlier than this a date converts to a calendar time everywhere.
+  static constexpr base::Date kLatestEnd{63113904000.0};
+
   struct Mode {
     bool isOn = false;
     // The length last chosen, in minutes; 0 means until turned off.
@@ -44,7 +48,8 @@ class KeepAwake {
 
     // The same mode turned off: the length stays, the dates go.
     Mode off() const { return {false, minutes, std::nullopt, std::nullopt}; }
-    // On from `now` for `minutes` (no end for 0 or less).
+    // On from `now` for `minutes` (no end for 0 or less), ending at the
+    // latest at `kLatestEnd`.
     static Mode on(std::int64_t minutes, base::Date now);
 
     // The stored record: compact JSON with "isOn", "minutes" and the dates

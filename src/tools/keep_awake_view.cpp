@@ -1,6 +1,7 @@
 #include "tools/keep_awake_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <utility>
 
@@ -30,7 +31,14 @@ base::Task<void> tick(base::Date from, base::Date to, ui::State<double> left) {
 }  // namespace
 
 std::string shortTime(base::Date date) {
-  const auto seconds = static_cast<std::time_t>(date.sinceReferenceDate + kUnixOf2001);
+  // A stored date may be anything: clamp it before the conversion, which is
+  // undefined outside the range of the integer.
+  const double since2001 =
+      std::isnan(date.sinceReferenceDate)
+          ? 0.0
+          : std::clamp(date.sinceReferenceDate, -KeepAwake::kLatestEnd.sinceReferenceDate,
+                       KeepAwake::kLatestEnd.sinceReferenceDate);
+  const auto seconds = static_cast<std::time_t>(since2001 + kUnixOf2001);
   std::tm local{};
   localtime_r(&seconds, &local);
   char text[8];

@@ -220,6 +220,27 @@ TEST_F(SavedDockProfileTest, CopyOfAnotherProfileIsNotRemovedWithTheRecord) {
             other);
 }
 
+// A kill in the middle of a write leaves its temporary file beside the store;
+// the next start removes the program's own.
+TEST_F(SavedDockProfileTest, TemporaryFilesOfStoppedWritesGoAtTheNextStart) {
+  crashedRun(kLeftDock);
+  const std::string support = home_ + "/Library/Application Support/Morvane";
+  const std::vector<std::string> leftovers = {
+      home_ + kPreferences + ".tmp-k3Jq9Z",
+      support + "/savedDockProfile.json.tmp-Qw7eR1",
+      support + "/Clipboard/history.json.tmp-0aZ9xY",
+  };
+  for (const auto& path : leftovers) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << "cut short";
+  }
+  boot("{}", {home_});
+  launch();
+  for (const auto& path : leftovers) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(home_ + kPreferences));
+  quit();
+}
+
 TEST_F(SavedDockProfileTest, CopyIsNotUsedOnceTheUserHasChangedTheDock) {
   crashedRun(kLeftDock);
   fs::resize_file(home_ + kPreferences, 0);

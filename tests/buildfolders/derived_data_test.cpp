@@ -44,9 +44,11 @@ TEST_F(DerivedDataTest, LocationFollowsTheBuildToolsCustomSetting) {
 }
 
 // Every folder directly inside the DerivedData folder may be deleted, so a
-// location that holds the user's own files falls back to the standard one.
-TEST_F(DerivedDataTest, AnUnsafeCustomLocationFallsBackToTheStandardOne) {
+// location that holds the user's own files is refused, and no other folder
+// takes its place.
+TEST_F(DerivedDataTest, AnUnsafeCustomLocationIsRefusedWithoutAStandIn) {
   const std::string h = home().string();
+  fs::create_directories(root());
   fs::create_directories(home() / "Builds/DD");
   fs::create_directory_symlink(home(), home() / "Builds/HomeLink");
   const std::vector<std::string> unsafe = {
@@ -60,13 +62,13 @@ TEST_F(DerivedDataTest, AnUnsafeCustomLocationFallsBackToTheStandardOne) {
       "Builds/DD",  // relative: would depend on the working directory
       "./DD",
       "",
-      h + "/Missing/DD",
+      h + "/Missing/DD",  // an unplugged disk
       "~other/DD",
   };
   for (const std::string& value : unsafe) {
     mac_.preferences().setAppValue("IDECustomDerivedDataLocation", platform::PlistValue(value),
                                    "com.apple.dt.Xcode");
-    EXPECT_EQ(DerivedData::location(), root()) << value;
+    EXPECT_EQ(DerivedData::safeLocation(), std::nullopt) << value;
   }
   // A volume root: another device than the folder above it.
   if (fs::is_directory("/proc")) {
@@ -74,7 +76,21 @@ TEST_F(DerivedDataTest, AnUnsafeCustomLocationFallsBackToTheStandardOne) {
   }
 }
 
-TEST_F(DerivedDataTest, WithAnUnsafeLocationTheCleanUpDeletesNothingOfTheUsers) {
+// The standard folder gets the same test once its links are resolved.
+TEST_F(DerivedDataTest, AStandardLocationThatLinksToTheUsersFoldersIsRefused) {
+  fs::create_directories(root().parent_path());
+  for (const fs::path& target : {home(), home().parent_path(), fs::path("/")}) {
+    fs::remove(root());
+    fs::create_directory_symlink(target, root());
+    EXPECT_EQ(DerivedData::safeLocation(), std::nullopt) << target;
+  }
+  fs::remove(root());
+  fs::create_directories(home() / "Elsewhere/DD");
+  fs::create_directory_symlink(home() / "Elsewhere/DD", root());
+  EXPECT_EQ(DerivedData::safeLocation(), root());
+}
+
+TEST_F(DerivedDataTest, WithAnUnsafeOrMissingLocationTheCleanUpListsAndDeletesNothing) {
   // A folder of the user's that looks like a leftover: an info file
   // pointing to a missing project, and a document.
   const std::string h = home().string();
@@ -83,18 +99,31 @@ TEST_F(DerivedDataTest, WithAnUnsafeLocationTheCleanUpDeletesNothingOfTheUsers) 
   platform::writePlistFile((mine / "info.plist").string(),
                            platform::PlistDict{{"WorkspacePath", "/nowhere/Gone.xcodeproj"}});
   writeText(mine / "diary.txt", "mine");
-  const fs::path real = makeFolder("Gone-1", h + "/P/Gone.xcodeproj");
+  const fs::path standardLeftover = makeFolder("Gone-1", h + "/P/Gone.xcodeproj");
   platform::UserDefaults::standard().set("xcodeCleansLeftovers", true);
-  for (const std::string& value : {std::string("~"), std::string("~/"), h}) {
-    mac_.preferences().setAppValue("IDECustomDerivedDataLocation", platform::PlistValue(value),
-                                   "com.apple.dt.Xcode");
+
+  const auto loadsNothing = [&](const std::string& why) {
     DerivedData model;
     model.reload();
     settle();
-    EXPECT_TRUE(fs::exists(mine / "diary.txt")) << value;
+    EXPECT_TRUE(model.folders()->empty()) << why;
+    EXPECT_TRUE(fs::exists(mine / "diary.txt")) << why;
+  };
+  for (const std::string& value : {std::string("~"), std::string("~/"), h, h + "/Unplugged/DD"}) {
+    mac_.preferences().setAppValue("IDECustomDerivedDataLocation", platform::PlistValue(value),
+                                   "com.apple.dt.Xcode");
+    loadsNothing(value);
+    EXPECT_TRUE(fs::exists(standardLeftover)) << "no stand-in for " << value;
   }
-  // The standard location was cleaned in its place.
-  EXPECT_FALSE(fs::exists(real));
+
+  // The standard folder itself a link to the home folder.
+  mac_.preferences().setAppValue("IDECustomDerivedDataLocation", std::nullopt,
+                                 "com.apple.dt.Xcode");
+  const fs::path moved = home() / "OldDD";
+  fs::rename(root(), moved);
+  fs::create_directory_symlink(home(), root());
+  loadsNothing("standard folder linked to home");
+  EXPECT_TRUE(fs::exists(moved / "Gone-1"));
 }
 
 TEST_F(DerivedDataTest, ScanListsProjectsAndLeftoversWithTheModuleCacheLast) {
@@ -239,7 +268,7 @@ TEST_F(DerivedDataTest, ALoadWithTheCleanUpOnDeletesLeftoversBeforeMeasuringThem
   makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
   platform::UserDefaults::standard().set("xcodeCleansLeftovers", true);
   DerivedData model;
-  model.setCleansLeftovers(true);  // nothing loaded yet: nothing to delete
+  model.setCleansLeftovers(true);  // loads at once; the reload below replaces that load
   std::set<fs::path> measured;
   auto watch = model.sizes().observe([&](const DerivedData::Sizes& sizes) {
     for (const auto& [url, size] : sizes) measured.insert(url);

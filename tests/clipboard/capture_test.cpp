@@ -178,6 +178,24 @@ TEST(ClipboardText, CharactersAndBlankTexts) {
   EXPECT_TRUE(isBlankText(" \t\r\n\u00A0\u2028"));
   EXPECT_FALSE(isBlankText(" .\n"));
   EXPECT_FALSE(isValidUTF8("\xC3("));
+  using namespace std::string_view_literals;
+  EXPECT_TRUE(isValidUTF8("a\0b\0"sv));
+  EXPECT_TRUE(isValidUTF8("\0"sv));
+  EXPECT_FALSE(isValidUTF8("a\0\xC3("sv));
+}
+
+TEST_F(ClipboardCaptureTest, ATextHoldingANulCharacterIsKeptWhole) {
+  using namespace std::string_view_literals;
+  start();
+  const std::string_view text = "before\0after"sv;
+  copyText(text);
+  advanceBy(0.5s);
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries()[0].content, ClipboardEntry::Content::text(std::string(text)));
+  advanceBy(0.5s);
+  restart();
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries()[0].content, ClipboardEntry::Content::text(std::string(text)));
 }
 
 TEST_F(ClipboardCaptureTest, TextThatIsNotUTF8IsNotKeptAsText) {

@@ -183,6 +183,31 @@ TEST_F(ClipboardStoredFormTest, ABrokenFileIsSetAsideAndTheHistoryStartsEmpty) {
   }
 }
 
+// The panel lists every entry held, so a longer stored history (by hand, by
+// another program) is cut to the newest at load, as a capture cuts it.
+TEST_F(ClipboardStoredFormTest, ALongerStoredHistoryIsCutToThe200NewestAtLoad) {
+  const std::string picture = "0A1B2C3D-0000-4000-8000-00000000000F.png";
+  write(folder() + "/" + picture, "png bytes");
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 0; i < 1000; ++i) {
+    nlohmann::json content = {{"text", {{"_0", "text " + std::to_string(i)}}}};
+    if (i == 999) content = {{"image", {{"file", picture}, {"width", 1}, {"height", 1}}}};
+    const std::string n = std::to_string(i);
+    list.push_back({{"id", "00000000-0000-4000-8000-" + std::string(12 - n.size(), '0') + n},
+                    {"date", 800000000.0 - i},
+                    {"content", content},
+                    {"key", "k" + std::to_string(i)}});
+  }
+  write(historyFile(), list.dump());
+  start();
+  ASSERT_EQ(entries().size(), 200u);
+  EXPECT_EQ(entries().front().content, ClipboardEntry::Content::text("text 0"));
+  EXPECT_EQ(entries().back().content, ClipboardEntry::Content::text("text 199"));
+  EXPECT_TRUE(pngFiles().empty()) << "the cut picture's file goes with it";
+  advanceBy(0.5s);
+  EXPECT_EQ(nlohmann::json::parse(read(historyFile())).size(), 200u);
+}
+
 TEST_F(ClipboardStoredFormTest, ASecondBrokenFileDoesNotReplaceTheFirst) {
   write(historyFile(), "first");
   start();

@@ -42,6 +42,9 @@ TEST(ClipboardViewTest, AgesInWholeMinutesHoursAndDays) {
                         {-30, "now"}};
   for (const auto& c : cases)
     EXPECT_EQ(ageLabel(now.adding(base::Seconds(-c.secondsAgo)), now), c.label) << c.secondsAgo;
+  // Stored dates out of any range: the oldest and the newest there can be.
+  EXPECT_EQ(ageLabel(base::Date{-1e300}, now), "11574074d");
+  EXPECT_EQ(ageLabel(base::Date{1e300}, now), "now");
 }
 
 TEST(ClipboardViewTest, PixelSizesAndFileLabels) {

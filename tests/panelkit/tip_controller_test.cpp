@@ -143,6 +143,11 @@ TEST_F(TipControllerTest, TheHundredthTipIsShownAndTurnsTheTipsOff) {
       {R"("tipsShown": 98)", 99, true},
       {R"("tipsShown": 99)", 100, false},
       {R"("tipsShown": 150, "showsTips": true)", 151, false},
+      // Counts at and past the 32-bit limit, and one a wrapped counter wrote.
+      {R"("tipsShown": 2147483647)", 2147483647, false},
+      {R"("tipsShown": 2147483648)", 2147483647, false},
+      {R"("tipsShown": 9223372036854775807)", 2147483647, false},
+      {R"("tipsShown": -2147483648)", 101, false},
   };
   for (const Case& c : cases) {
     start(c.stored);

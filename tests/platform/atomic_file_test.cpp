@@ -75,5 +75,36 @@ TEST_F(AtomicFileTest, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
   EXPECT_EQ(othersThan({"taken"}), std::vector<std::string>{});
 }
 
+TEST_F(AtomicFileTest, ANewFileNeverReplacesWhatIsThere) {
+  ASSERT_TRUE(writeNewFileAtomically(path("log.txt"), "first"));
+  EXPECT_FALSE(writeNewFileAtomically(path("log.txt"), "second"));
+  EXPECT_EQ(read(path("log.txt")), "first");
+  EXPECT_EQ(othersThan({"log.txt"}), std::vector<std::string>{});
+}
+
+// Only the temporary files of writes of that very file go, and only plain files.
+TEST_F(AtomicFileTest, LeftoversOfStoppedWritesAreRemovedAndNothingElse) {
+  const std::vector<std::pair<std::string, bool>> files = {
+      {"history.json.tmp-a1B2c3", false},
+      {"history.json.tmp-ZZZZZZ", false},
+      {"history.json", true},
+      {"history.json.tmp-abc", true},
+      {"history.json.tmp-abc-de", true},
+      {"history.json.tmp-abcdefg", true},
+      {"other.json.tmp-a1B2c3", true},
+      {"xhistory.json.tmp-a1B2c3", true},
+      {"history.json.broken", true},
+  };
+  for (const auto& [name, kept] : files) std::ofstream(path(name)) << name;
+  fs::create_directory(path("history.json.tmp-Folder"));
+  fs::create_symlink(path("history.json"), path("history.json.tmp-Link01"));
+
+  EXPECT_EQ(removeAtomicWriteLeftovers(path("history.json")), 2);
+  for (const auto& [name, kept] : files) EXPECT_EQ(fs::exists(path(name)), kept) << name;
+  EXPECT_TRUE(fs::is_directory(path("history.json.tmp-Folder")));
+  EXPECT_TRUE(fs::is_symlink(path("history.json.tmp-Link01")));
+  EXPECT_EQ(removeAtomicWriteLeftovers(path("missing/history.json")), 0);
+}
+
 }  // namespace
 }  // namespace platform

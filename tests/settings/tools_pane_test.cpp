@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/app_controller.h"
+#include "platform/plist.h"
 #include "settings/settings_fixture.h"
 #include "settings/tools_pane.h"
 #include "tools/keep_awake.h"
@@ -65,6 +68,26 @@ TEST_F(ToolsPaneTest, EachSwitchStoresTheToolsInTheirOwnOrder) {
   EXPECT_TRUE(shows("batteryFloor"));
   EXPECT_TRUE(shows("clearClipboardHistory"));
   EXPECT_TRUE(shows("Clean up leftovers by itself"));
+}
+
+// The cleaner's panel was never opened, so its list was never read.
+TEST_F(ToolsPaneTest, SwitchingTheCleanUpOnDeletesLeftoversAtOnce) {
+  namespace fs = std::filesystem;
+  start(R"("tools": ["xcode", "settings"])");
+  const fs::path root = fs::path(mac().home()) / "Library/Developer/Xcode/DerivedData";
+  const fs::path kept = fs::path(mac().home()) / "P/Kept.xcodeproj";
+  fs::create_directories(kept);
+  for (const auto& [name, project] :
+       {std::pair{"Gone-1", fs::path("/nowhere/Gone.xcodeproj")}, std::pair{"Kept-1", kept}}) {
+    fs::create_directories(root / name);
+    platform::writePlistFile((root / name / "info.plist").string(),
+                             platform::PlistDict{{"WorkspacePath", project.string()}});
+  }
+  showPane();
+  clickOn("Clean up leftovers by itself");
+  EXPECT_EQ(defaults().boolean("xcodeCleansLeftovers"), true);
+  EXPECT_FALSE(fs::exists(root / "Gone-1"));
+  EXPECT_TRUE(fs::exists(root / "Kept-1"));
 }
 
 TEST_F(ToolsPaneTest, TurningKeepAwakeOffStopsItsModeAndItsCardGoes) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -72,15 +73,73 @@ TEST_F(DefaultsTest, WrongTypeReadsAbsentAndRemoveForgets) {
   EXPECT_FALSE(defaults.object("mode"));
 }
 
-TEST_F(DefaultsTest, BrokenFileReadsEmptyAndIsReplacedOnWrite) {
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What the user had is never written over: each unreadable file gets a name
+// of its own beside the new one, and is logged once.
+TEST_F(DefaultsTest, BrokenFileReadsEmptyAndIsKeptAsideBeforeTheNextWrite) {
   load("{}");
   auto defaults = platform::UserDefaults::standard();
   const std::string plist = mac_->home() + "/Library/Preferences/" + defaults.domain() + ".plist";
-  std::ofstream(plist) << "not a plist";
-  EXPECT_TRUE(defaults.synchronize());
-  EXPECT_FALSE(defaults.object("mode"));
-  defaults.set("mode", "morvane");
-  ASSERT_TRUE(platform::readPlistFile(plist));
+  defaults.set("mode", "systemDock");
+  const std::string whole = contents(plist);
+  const std::vector<std::string> broken = {whole.substr(0, whole.size() / 2), "not a plist"};
+  for (std::size_t i = 0; i < broken.size(); ++i) {
+    std::ofstream(plist, std::ios::binary | std::ios::trunc) << broken[i];
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(defaults.object("mode"));
+    defaults.set("barHeight", 80);
+    defaults.set("mode", "morvane");
+    const auto stored = platform::readPlistFile(plist);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->find("mode")->string(), "morvane");
+  }
+  EXPECT_EQ(contents(plist + ".broken"), broken[0]);
+  EXPECT_EQ(contents(plist + ".broken-2"), broken[1]);
+  int logged = 0;
+  for (const auto& entry : mac_->logEntries())
+    logged +=
+        entry.message.find(defaults.domain() + ".plist could not be read") != std::string::npos;
+  EXPECT_EQ(logged, 2);
+}
+
+// Another program's file is not the program's to move; it is not written over either.
+TEST_F(DefaultsTest, ABrokenFileOfAnotherDomainIsNeverWrittenOver) {
+  load("{}");
+  const std::string plist = mac_->home() + "/Library/Preferences/com.example.Editor.plist";
+  std::ofstream(plist, std::ios::binary) << "bplist00 cut short";
+  const platform::UserDefaults editor(mac_->preferences(), "com.example.Editor");
+  EXPECT_FALSE(editor.object("fontSize"));
+  editor.set("fontSize", 12);
+  EXPECT_EQ(contents(plist), "bplist00 cut short");
+  EXPECT_FALSE(std::filesystem::exists(plist + ".broken"));
+}
+
+// A run stopped mid-write leaves its temporary file; the next run removes
+// its own and nothing else.
+TEST_F(DefaultsTest, TemporaryFilesOfStoppedWritesGoAtTheFirstRead) {
+  load("{}");
+  const std::string folder = mac_->home() + "/Library/Preferences/";
+  const std::string plist = folder + "com.tarnell.Morvane.plist";
+  std::filesystem::create_directories(folder);
+  const std::vector<std::pair<std::string, bool>> files = {
+      {plist + ".tmp-a1B2c3", false},
+      {plist + ".tmp-ZZZZZZ", false},
+      {plist + ".tmp-abc", true},
+      {plist + ".tmp-abcdefg", true},
+      {folder + "history.json.tmp-a1B2c3", true},
+      {folder + "notes.txt", true},
+  };
+  for (const auto& [path, kept] : files) std::ofstream(path) << "x";
+  std::filesystem::create_directory(plist + ".tmp-Folder");
+  EXPECT_FALSE(platform::UserDefaults::standard().object("mode"));
+  for (const auto& [path, kept] : files) EXPECT_EQ(std::filesystem::exists(path), kept) << path;
+  EXPECT_TRUE(std::filesystem::is_directory(plist + ".tmp-Folder"));
 }
 
 }  // namespace

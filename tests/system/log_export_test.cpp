@@ -102,15 +102,30 @@ TEST_F(LogExportTest, EntriesOlderThanADayAreLeftOutAndAnEmptyLogEndsWithTheEmpt
   EXPECT_TRUE(text.ends_with("Apps open: Finder, Safari 18.4, Plain\n")) << text;
 }
 
-TEST_F(LogExportTest, TwoExportsInOneMinuteReplaceTheFile) {
+// An earlier export may be one the user kept or is sending.
+TEST_F(LogExportTest, ExportsInOneMinuteEachGetANameOfTheirOwn) {
+  base::Date date;
+  ASSERT_TRUE(base::Date::parseISO8601("2026-12-01T09:05:59Z", date));
+  EXPECT_EQ(Diagnostics::exportFileName(date, 2), "Strandle log 2026-12-01 09.05 2.txt");
+
+  // A link in the way of the second name is passed over, not written through.
+  const std::string first = Diagnostics::exportFileName(base::Date::now());
+  const std::string second = Diagnostics::exportFileName(base::Date::now(), 2);
+  const std::string third = Diagnostics::exportFileName(base::Date::now(), 3);
+  const std::string fourth = Diagnostics::exportFileName(base::Date::now(), 4);
   exportNow({"first"});
-  advance(10s);
+  fs::create_symlink(mac_->home() + "/elsewhere.txt", logs() / second);
   exportNow({"second"});
-  ASSERT_EQ(files().size(), 1u);
-  const std::string text = read(files().at(0));
-  EXPECT_NE(text.find("second"), std::string::npos);
-  EXPECT_EQ(text.find("first"), std::string::npos);
-  EXPECT_EQ(workspace().revealed.size(), 2u);
+  exportNow({"third"});
+  EXPECT_NE(read(logs() / first).find("first"), std::string::npos);
+  EXPECT_NE(read(logs() / third).find("second"), std::string::npos);
+  EXPECT_NE(read(logs() / fourth).find("third"), std::string::npos);
+  EXPECT_FALSE(fs::exists(mac_->home() + "/elsewhere.txt"));
+  EXPECT_EQ(files().size(), 4u);
+  EXPECT_EQ(
+      workspace().revealed,
+      (std::vector<std::vector<std::string>>{
+          {(logs() / first).string()}, {(logs() / third).string()}, {(logs() / fourth).string()}}));
 }
 
 TEST_F(LogExportTest, AnUnreadableLogStoreIsSaidInTheFile) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "tools/keep_awake_fixture.h"
+#include "tools/keep_awake_view.h"
 
 namespace strandle {
 namespace {
@@ -95,6 +96,29 @@ TEST_F(KeepAwakeTest, StartingIdleAgainCountsTheNewLengthFromNow) {
   EXPECT_EQ(held().size(), 1u);
   advance(15 * 60);
   EXPECT_TRUE(k.idle->isOn);
+}
+
+// A stored length may be any integer; the end it gives is still in the future
+// and still a date that shows.
+TEST_F(KeepAwakeTest, AHugeStoredLengthEndsAtTheLatestDateThereIs) {
+  for (const std::int64_t minutes :
+       {std::int64_t{9'223'372'036'854'775'807}, std::int64_t{153'722'867'280'912'930},
+        std::int64_t{1} << 40}) {
+    model_.reset();
+    defaults().remove("keepAwakeIdle");
+    defaults().set("keepAwakeIdleMinutes", minutes);
+    KeepAwake& k = start();
+    ASSERT_EQ(k.idle->minutes, minutes);
+    k.startIdle(k.idle->minutes);
+    ASSERT_TRUE(k.idle->endDate);
+    EXPECT_EQ(*k.idle->endDate, KeepAwake::kLatestEnd) << minutes;
+    EXPECT_EQ(defaults().integer("keepAwakeIdleMinutes"), minutes);
+    advance(3600);
+    EXPECT_TRUE(k.idle->isOn) << minutes;
+  }
+  // Dates read back from a record may be anything at all.
+  for (const double date : {1e300, -1e300, 63113904000.0})
+    EXPECT_EQ(shortTime(base::Date{date}).size(), 5u) << date;
 }
 
 TEST_F(KeepAwakeTest, TheStoredRecordIsCompactJSONWithDatesSince2001) {
