@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -15,9 +16,42 @@ namespace {
 constexpr double kSide = 64;  // points, drawn at scale 2
 constexpr double kScale = 2;
 
+// Pictures kept by what they were made from, the least recently asked for
+// let go past a bound (re-rendered artwork would otherwise pile up: each new
+// picture of an icon is a new key).
+template <class Key>
+class Kept {
+ public:
+  explicit Kept(std::size_t bound) : bound_(bound) {}
+  const ui::Bitmap* find(const Key& key) {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    it->second.lastUse = ++uses_;
+    return &it->second.bitmap;
+  }
+  void add(const Key& key, ui::Bitmap bitmap) {
+    if (entries_.size() >= bound_) {
+      const auto oldest = std::min_element(
+          entries_.begin(), entries_.end(),
+          [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+      entries_.erase(oldest);
+    }
+    entries_.insert_or_assign(key, Entry{std::move(bitmap), ++uses_});
+  }
+
+ private:
+  struct Entry {
+    ui::Bitmap bitmap;
+    std::uint64_t lastUse = 0;
+  };
+  std::map<Key, Entry> entries_;
+  std::size_t bound_;
+  std::uint64_t uses_ = 0;
+};
+
 struct IconCache {
-  std::map<std::uint32_t, ui::Bitmap> apps;
-  std::map<platform::ImageRef, ui::Bitmap> artwork;  // keeps the pictures it was made from
+  Kept<std::uint32_t> apps{kKeptAppIcons};
+  Kept<platform::ImageRef> artwork{kKeptAppIcons};  // keeps the pictures it was made from
   std::map<bool, ui::Bitmap> trash;
 };
 
@@ -40,9 +74,9 @@ ui::Bitmap draw(const std::function<void(cairo_t*)>& paint) {
 // The system's artwork as a picture of the icon's size in points.
 ui::Bitmap artworkBitmap(const platform::ImageRef& image) {
   auto& artwork = cache().artwork;
-  if (auto it = artwork.find(image); it != artwork.end()) return it->second;
+  if (const ui::Bitmap* kept = artwork.find(image)) return *kept;
   ui::Bitmap bitmap = ui::Bitmap::fromImage(image, image->width / kSide);
-  artwork.emplace(image, bitmap);
+  artwork.add(image, bitmap);
   return bitmap;
 }
 
@@ -54,7 +88,7 @@ ui::Bitmap appIconBitmap(const platform::Icon& icon) {
       image->pixels.size() >= static_cast<std::size_t>(image->width) * image->height)
     return artworkBitmap(image);
   auto& apps = cache().apps;
-  if (auto it = apps.find(icon.argb); it != apps.end()) return it->second;
+  if (const ui::Bitmap* kept = apps.find(icon.argb)) return *kept;
   const double r = ((icon.argb >> 16) & 0xFF) / 255.0;
   const double g = ((icon.argb >> 8) & 0xFF) / 255.0;
   const double b = (icon.argb & 0xFF) / 255.0;
@@ -74,7 +108,7 @@ ui::Bitmap appIconBitmap(const platform::Icon& icon) {
     cairo_set_line_width(cr, 0.75);
     cairo_stroke(cr);
   });
-  apps.emplace(icon.argb, bitmap);
+  apps.add(icon.argb, bitmap);
   return bitmap;
 }
 
