@@ -42,10 +42,9 @@ std::vector<AppWindow> WindowAnimator::windows(std::int32_t pid) {
 }
 
 void WindowAnimator::cacheWindows(const std::vector<AppWindow>& list, std::int32_t pid) {
-  if (list.empty())
-    windowLists.erase(pid);
-  else
-    windowLists[pid] = WindowList{list, base::Date::now()};
+  // An empty list is kept too: an app whose windows are all on other Spaces
+  // would otherwise be read again on every hover.
+  windowLists[pid] = WindowList{list, base::Date::now()};
 }
 
 void WindowAnimator::forget(std::int32_t pid) {

@@ -115,7 +115,7 @@ class WindowAnimator {
   // The app's windows: a list read less than 2.0 s ago, else a read with a
   // 0.1 s time-out; empty for an app that once did not answer.
   std::vector<AppWindow> windows(std::int32_t pid);
-  // Keeps a non-empty list as the app's latest; drops the entry for an empty one.
+  // Keeps the list, empty or not, as the app's latest.
   void cacheWindows(const std::vector<AppWindow>& windows, std::int32_t pid);
   // The pointer rests on the app's tile: its pictures are brought up to date.
   void prepare(const platform::RunningApplicationRef& app);

@@ -1,6 +1,8 @@
 #include "system/thumbnail_service.h"
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "base/continuation.h"
 #include "base/main_thread.h"
@@ -27,8 +29,11 @@ struct ThumbnailService::State {
   std::optional<platform::ShareableContent> content;
   base::Date contentDate{-std::numeric_limits<double>::max()};
   std::optional<base::TaskHandle<void>> listing;
+  std::vector<std::function<void(bool)>> listWaiters;
   int drawn = 0;
   std::size_t limit = ThumbnailService::kCacheLimit;
+  // The service has gone: tasks that still finish store and start nothing.
+  bool gone = false;
 };
 
 namespace {
@@ -63,6 +68,7 @@ base::Task<std::optional<ImageRef>> drawSmallCopy(ImageRef picture) {
 }
 
 base::Task<std::optional<ImageRef>> smallCopyOf(StatePtr s, std::uint32_t window) {
+  if (s->gone) co_return std::nullopt;
   const auto source = s->cache.find(window);
   if (source == s->cache.end()) co_return std::nullopt;
   const Picture picture = source->second;
@@ -90,6 +96,7 @@ base::Task<std::optional<ImageRef>> smallCopyOf(StatePtr s, std::uint32_t window
 }
 
 void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window) {
+  if (s->gone) return;
   s->cache[window] = {std::move(picture), base::Date::now()};
   std::size_t total = 0;
   for (const auto& [number, entry] : s->cache) total += bytesOf(entry.image);
@@ -121,12 +128,18 @@ base::Task<void> fetchContent(StatePtr s) {
     }
   }
   s->listing.reset();
+  for (auto& resume : std::exchange(s->listWaiters, {})) resume(true);
 }
 
 base::Task<std::optional<platform::ShareableContent>> listContent(StatePtr s) {
-  if (!s->listing) s->listing = base::runOnMain(fetchContent(s));
-  const auto listing = *s->listing;
-  co_await listing.value();
+  if (s->gone) co_return std::nullopt;
+  // Waiting through the state (not on the listing's task) lets the service
+  // drop its waiters when it goes: a task waiting on another that never
+  // ends would keep both, and the state, for good.
+  co_await base::withContinuation<bool>([&s](auto resume) {
+    s->listWaiters.push_back(std::move(resume));
+    if (!s->listing) s->listing = base::runOnMain(fetchContent(s));
+  });
   co_return s->content;
 }
 
@@ -184,7 +197,23 @@ ThumbnailService::ThumbnailService() : state_(std::make_shared<State>()) {}
 ThumbnailService::ThumbnailService(std::size_t cacheLimit) : ThumbnailService() {
   state_->limit = cacheLimit;
 }
-ThumbnailService::~ThumbnailService() = default;
+ThumbnailService::~ThumbnailService() {
+  // The state holds its running listing and small copies, and they hold the
+  // state: a task still running when the service goes (the program's end)
+  // would keep both, pictures and all, for good. The tasks are cancelled and
+  // let go; those that still finish find an empty state.
+  State& s = *state_;
+  s.gone = true;
+  if (s.listing) s.listing->cancel();
+  s.listing.reset();
+  const auto waiters = std::exchange(s.listWaiters, {});
+  for (auto& [window, making] : s.making) making.task.cancel();
+  s.making.clear();
+  s.onSmallCopy = nullptr;
+  s.cache.clear();
+  s.small.clear();
+  s.content.reset();
+}
 
 bool ThumbnailService::canCapture() {
   struct PermissionCheck {

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "base/scheduler.h"
@@ -15,9 +16,41 @@ namespace {
 constexpr double kSide = 64;  // points, drawn at scale 2
 constexpr double kScale = 2;
 
+// Pictures kept by what they were made from, the least recently asked for let
+// go past a bound.
+template <class Key>
+class Kept {
+ public:
+  explicit Kept(std::size_t bound) : bound_(bound) {}
+  const Bitmap* find(const Key& key) {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    it->second.lastUse = ++uses_;
+    return &it->second.bitmap;
+  }
+  void add(const Key& key, Bitmap bitmap) {
+    if (entries_.size() >= bound_) {
+      const auto oldest = std::min_element(
+          entries_.begin(), entries_.end(),
+          [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+      entries_.erase(oldest);
+    }
+    entries_.insert_or_assign(key, Entry{std::move(bitmap), ++uses_});
+  }
+
+ private:
+  struct Entry {
+    Bitmap bitmap;
+    std::uint64_t lastUse = 0;
+  };
+  std::map<Key, Entry> entries_;
+  std::size_t bound_;
+  std::uint64_t uses_ = 0;
+};
+
 struct IconImages {
-  std::map<std::uint32_t, Bitmap> colours;
-  std::map<platform::ImageRef, Bitmap> artwork;  // keeps the pictures it was made from
+  Kept<std::uint32_t> colours{kKeptIconImages};
+  Kept<platform::ImageRef> artwork{kKeptIconImages};  // keeps the pictures it was made from
 };
 
 IconImages& cache() {
@@ -61,16 +94,16 @@ Bitmap colouredSquare(std::uint32_t argb) {
 Bitmap iconImage(const platform::Icon& icon) {
   if (hasPixels(icon.image)) {
     auto& artwork = cache().artwork;
-    if (auto it = artwork.find(icon.image); it != artwork.end()) return it->second;
+    if (const Bitmap* kept = artwork.find(icon.image)) return *kept;
     // The artwork is a square picture of the icon's whole 64-point extent.
     Bitmap bitmap = Bitmap::fromImage(icon.image, icon.image->width / kSide);
-    artwork.emplace(icon.image, bitmap);
+    artwork.add(icon.image, bitmap);
     return bitmap;
   }
   auto& colours = cache().colours;
-  if (auto it = colours.find(icon.argb); it != colours.end()) return it->second;
+  if (const Bitmap* kept = colours.find(icon.argb)) return *kept;
   Bitmap bitmap = colouredSquare(icon.argb);
-  colours.emplace(icon.argb, bitmap);
+  colours.add(icon.argb, bitmap);
   return bitmap;
 }
 

@@ -3,13 +3,18 @@
 // file's icon): the system's artwork when it has some, else the rounded
 // square of an app icon in the icon's colour, lit from the top. Every view
 // that shows an icon draws it from here, so a tile, a card and a settings
-// row show the same picture. Made once per artwork or colour and shared.
-// Main thread.
+// row show the same picture. Made once per artwork or colour and shared; the
+// kKeptIconImages asked for last of each kind are kept (new artwork of the same
+// icons would otherwise pile up over a long session). Main thread.
+
+#include <cstddef>
 
 #include "platform/workspace.h"
 #include "ui/bitmap.h"
 
 namespace ui {
+
+inline constexpr std::size_t kKeptIconImages = 256;
 
 Bitmap iconImage(const platform::Icon& icon);
 

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/scheduler.h"
 #include "ui/canvas.h"
 #include "ui/hosting_view.h"
 #include "ui/layer.h"
@@ -464,6 +467,74 @@ std::optional<double> wholePixelScale(cairo_t* cr) {
   return m.xx;
 }
 
+// How far a shadow's blur spreads past its shape, in device pixels, as an
+// offscreen composite takes it.
+int shadowMargin(const DropShadow& sh, double scale) {
+  return static_cast<int>(std::ceil((3 * sh.radius / 2 + 2) * scale));
+}
+
+// The blurred shadow of a shape `draw` paints into a surface of the shape's
+// device size grown by `margin` on every side (its origin at the margin).
+Bitmap blurredShadow(int width, int height, int margin, const DropShadow& sh, double scale,
+                     const std::function<void(cairo_t*)>& draw) {
+  const Bitmap shape = Bitmap::create(width + 2 * margin, height + 2 * margin);
+  cairo_t* g = cairo_create(shape.surface());
+  draw(g);
+  cairo_destroy(g);
+  Bitmap out = Bitmap::create(shape.pixelWidth(), shape.pixelHeight());
+  cairo_t* sc = cairo_create(out.surface());
+  cairo_set_source_rgba(sc, sh.color.r, sh.color.g, sh.color.b, sh.color.a);
+  cairo_mask_surface(sc, shape.surface(), 0, 0);
+  cairo_destroy(sc);
+  blurImageSurface(out.surface(), sh.radius * scale / 2);
+  cairo_surface_flush(out.surface());
+  return out;
+}
+
+// Puts a kept shadow down with its shape's top left at the whole device
+// pixel (x, y), moved by the shadow's offset.
+void putShadow(cairo_t* cr, const Bitmap& shadow, int margin, double x, double y,
+               const DropShadow& sh, double opacity) {
+  double sx = sh.offset.width, sy = sh.offset.height;
+  cairo_user_to_device_distance(cr, &sx, &sy);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, shadow.surface(), x - margin + sx, y - margin + sy);
+  if (opacity >= 1)
+    cairo_paint(cr);
+  else
+    cairo_paint_with_alpha(cr, opacity);
+  cairo_restore(cr);
+}
+
+std::string shadowKey(const char* kind, const DropShadow& sh, std::initializer_list<double> more) {
+  std::string key = kind;
+  for (double v : {sh.color.r, sh.color.g, sh.color.b, sh.color.a, sh.radius}) appendDouble(key, v);
+  for (double v : more) appendDouble(key, v);
+  return key;
+}
+
+// Foreign windows' shadows, by size, scale and look: blurring one is most of
+// what a full redraw costs, and it looks the same on every redraw. The
+// least recently used go past kKept.
+struct ForeignShadows {
+  static constexpr std::size_t kKept = 32;
+  std::vector<std::pair<std::string, Bitmap>> kept;  // least recently used first
+
+  Bitmap find(const std::string& key, const std::function<Bitmap()>& make) {
+    const auto it =
+        std::find_if(kept.begin(), kept.end(), [&](const auto& e) { return e.first == key; });
+    if (it != kept.end()) {
+      std::rotate(it, it + 1, kept.end());
+      return kept.back().second;
+    }
+    Bitmap made = make();
+    if (kept.size() >= kKept) kept.erase(kept.begin());
+    kept.emplace_back(key, made);
+    return made;
+  }
+};
+
 void drawOwnWindow(cairo_t* cr, const Window& window) {
   const base::Rect f = window.frame();
   Composite e;
@@ -472,6 +543,33 @@ void drawOwnWindow(cairo_t* cr, const Window& window) {
   // Composed from the window's kept picture, with only what changed drawn
   // again; drawn afresh where the picture would have to be resampled.
   const std::optional<double> scale = wholePixelScale(cr);
+  if (scale && e.shadow) {
+    // The shadow is kept with the picture (it goes when the picture changes).
+    if (e.opacity <= 0) return;
+    const Bitmap picture = renderWindow(window, *scale);
+    double x = 0, y = 0;
+    cairo_user_to_device(cr, &x, &y);
+    x = std::round(x), y = std::round(y);
+    const DropShadow& sh = *e.shadow;
+    const int margin = shadowMargin(sh, *scale);
+    const Bitmap shadow = picture.derived(shadowKey("window shadow:", sh, {*scale}), [&] {
+      return blurredShadow(picture.pixelWidth(), picture.pixelHeight(), margin, sh, *scale,
+                           [&](cairo_t* g) {
+                             cairo_set_source_surface(g, picture.surface(), margin, margin);
+                             cairo_paint(g);
+                           });
+    });
+    putShadow(cr, shadow, margin, x, y, sh, e.opacity);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, picture.surface(), x, y);
+    if (e.opacity >= 1)
+      cairo_paint(cr);
+    else
+      cairo_paint_with_alpha(cr, e.opacity);
+    cairo_restore(cr);
+    return;
+  }
   drawComposited(cr, {0, 0, f.width(), f.height()}, e, [&] {
     if (!scale) return drawWindowContent(cr, window);
     const Bitmap picture = renderWindow(window, *scale);
@@ -487,12 +585,44 @@ void drawOwnWindow(cairo_t* cr, const Window& window) {
 
 void drawForeign(cairo_t* cr, const ForeignWindow& w, const base::Rect& at) {
   const double titleBar = std::min(28.0, at.height());
-  drawComposited(cr, at, {1, 0, DropShadow{Color::black().opacity(0.35), 14, {0, 8}}}, [&] {
-    cairo_new_path(cr);
-    addRoundedRect(cr, at, 10, CornerCurve::continuous);
-    cairo_set_source_rgba(cr, w.color.r, w.color.g, w.color.b, w.color.a);
-    cairo_fill(cr);
-  });
+  const DropShadow sh{Color::black().opacity(0.35), 14, {0, 8}};
+  const auto body = [&](cairo_t* c) {
+    cairo_new_path(c);
+    addRoundedRect(c, at, 10, CornerCurve::continuous);
+    cairo_set_source_rgba(c, w.color.r, w.color.g, w.color.b, w.color.a);
+    cairo_fill(c);
+  };
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy == 0 && m.yx == 0 && m.xx == m.yy && m.xx > 0) {
+    // The shadow from the shapes kept by size, scale and where in a pixel
+    // the window starts.
+    const double scale = m.xx;
+    double x = at.minX(), y = at.minY();
+    cairo_user_to_device(cr, &x, &y);
+    const double fx = x - std::floor(x), fy = y - std::floor(y);
+    const int margin = shadowMargin(sh, scale);
+    const int width = static_cast<int>(std::ceil(fx + at.width() * scale));
+    const int height = static_cast<int>(std::ceil(fy + at.height() * scale));
+    const auto make = [&] {
+      return blurredShadow(width, height, margin, sh, scale, [&](cairo_t* g) {
+        cairo_translate(g, margin + fx, margin + fy);
+        cairo_scale(g, scale, scale);
+        cairo_translate(g, -at.minX(), -at.minY());
+        body(g);
+      });
+    };
+    const Bitmap shadow = base::Scheduler::isInstalled()
+                              ? base::Scheduler::current().processShared<ForeignShadows>().find(
+                                    shadowKey("foreign shadow:", sh,
+                                              {at.width(), at.height(), scale, fx, fy, w.color.a}),
+                                    make)
+                              : make();
+    putShadow(cr, shadow, margin, std::floor(x), std::floor(y), sh, 1);
+    body(cr);
+  } else {
+    drawComposited(cr, at, {1, 0, sh}, [&] { body(cr); });
+  }
   cairo_save(cr);
   cairo_new_path(cr);
   addRoundedRect(cr, at, 10, CornerCurve::continuous);

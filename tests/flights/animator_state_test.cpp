@@ -15,7 +15,7 @@ TEST_F(FlightsTest, APendingHideIsHidingAndAnAppWithNeitherHasNoPhase) {
   EXPECT_EQ(animator().phase(42), WindowAnimator::Phase::hiding);
 }
 
-TEST_F(FlightsTest, AWindowListIsReusedForTwoSecondsAndAnEmptyOneIsNot) {
+TEST_F(FlightsTest, AWindowListIsReusedForTwoSecondsAndAnEmptyOneToo) {
   const std::int32_t safari = pid("com.apple.Safari");
   ASSERT_EQ(animator().windows(safari).size(), 2u);
   const base::Date read = animator().windowLists.at(safari).date;
@@ -26,9 +26,17 @@ TEST_F(FlightsTest, AWindowListIsReusedForTwoSecondsAndAnEmptyOneIsNot) {
   animator().windows(safari);
   EXPECT_GT(animator().windowLists.at(safari).date, read);
 
+  // An app without a window here is not read again on the next hover.
+  const std::int32_t mail = pid("com.apple.mail");
   mac().closeWindow(window("com.apple.mail", "Inbox"));
-  EXPECT_TRUE(animator().windows(pid("com.apple.mail")).empty());
-  EXPECT_FALSE(animator().windowLists.count(pid("com.apple.mail")));
+  EXPECT_TRUE(animator().windows(mail).empty());
+  const base::Date empty = animator().windowLists.at(mail).date;
+  advance(1.5s);
+  EXPECT_TRUE(animator().windows(mail).empty());
+  EXPECT_EQ(animator().windowLists.at(mail).date, empty);
+  advance(0.6s);
+  animator().windows(mail);
+  EXPECT_GT(animator().windowLists.at(mail).date, empty);
 }
 
 TEST_F(FlightsTest, AnAppThatDidNotAnswerIsNotAskedAgainUntilAPreparationReadsIt) {

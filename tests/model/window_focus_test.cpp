@@ -49,6 +49,23 @@ TEST_F(WindowFocusTest, HoverLooksTheElementsUpOnceInTheBackground) {
   EXPECT_TRUE(away("com.apple.Notes", 3).element);
 }
 
+TEST_F(WindowFocusTest, AnElementNotFoundIsLookedUpAgainOnlyOnceTheShownSpaceChanged) {
+  mac().setPermission(false, std::nullopt, std::nullopt);
+  store().prepareHover(tile("com.apple.Notes").item, tile("com.apple.Notes").groupPtr());
+  advance(0.3s);
+  EXPECT_FALSE(away("com.apple.Notes", 3).element);
+  store().prepareHover(tile("com.apple.Notes").item, tile("com.apple.Notes").groupPtr());
+  EXPECT_TRUE(store().reachingWindows.empty());
+
+  mac().setPermission(true, std::nullopt, std::nullopt);
+  mac().switchToSpace(2);
+  advance(0.6s);
+  store().prepareHover(tile("com.apple.Notes").item, tile("com.apple.Notes").groupPtr());
+  EXPECT_EQ(store().reachingWindows.size(), 1u);
+  advance(0.3s);
+  EXPECT_TRUE(away("com.apple.Notes", 3).element);
+}
+
 TEST_F(WindowFocusTest, WindowOnTheShownSpaceIsRaisedAtOnce) {
   mac().setMinimized(*mac().findWindow("com.apple.mail", "Inbox"), true);
   mac().setHidden("com.apple.mail", true);

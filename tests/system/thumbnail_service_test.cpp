@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -288,6 +289,28 @@ TEST_F(ThumbnailServiceTest, AStoredPictureGetsOneSmallCopySharedByEveryCaller) 
   // Asked again, the stored copy answers.
   EXPECT_EQ(run(service.smallCopy(notes())), *a.result());
   EXPECT_EQ(service.smallCopiesDrawn(), 1);
+}
+
+// The whole program's end in small: the service goes while a listing and a
+// small copy still run, then the platform and the clock go without running
+// them. Nothing the service kept may outlive it.
+TEST(ThumbnailServiceEnd, APictureIsFreedWhenTheServiceGoesWhileAListingRuns) {
+  std::weak_ptr<const platform::Image> kept;
+  {
+    base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+    sim::SimulatedMac mac{sim::Scenario::parse(kDesk)};
+    platform::ScopedPlatform installed{mac};
+    auto service = std::make_unique<ThumbnailService>();
+    const auto picture = platform::Image::filled(1000, 500, 0xFF000000);
+    kept = picture;
+    const std::uint32_t notes = *mac.findWindow("com.example.Editor", "Notes");
+    service->store(picture, notes);
+    auto taking = base::runOnMain(service->image(notes, false));
+    scheduler.advanceBy(base::Seconds(0.001));
+    ASSERT_TRUE(service->isListing());
+    service.reset();
+  }
+  EXPECT_TRUE(kept.expired());
 }
 
 }  // namespace

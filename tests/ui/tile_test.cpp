@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cmath>
 #include <regex>
+#include <variant>
 
 #include "base/scheduler.h"
 #include "sample_tile.h"
+#include "ui/canvas.h"
 #include "ui/format.h"
 #include "ui/golden.h"
 #include "ui/layer.h"
@@ -186,6 +191,86 @@ TEST(RendererTest, ScreenShowsWallpaperForeignWindowsAndOwnPanels) {
   picture = renderScene(scene);
   EXPECT_TRUE(near(picture.pixel(150, 165), scene.wallpaper));
   EXPECT_TRUE(near(picture.pixel(150, 190), Color::red()));
+}
+
+// Window shadows are blurred once and kept; put down again they must be
+// the very pixels a shadow blurred afresh for that draw gives.
+TEST(RendererTest, KeptWindowShadowsAreThePixelsOfShadowsBlurredAfresh) {
+  base::Scheduler scheduler;
+  Window panel("panel");
+  panel.setFrame({50, 70, 120, 50});  // on whole pixels: drawn from its picture
+  panel.setOpaque(false);
+  panel.setHasShadow(true);
+  panel.setContentView(std::make_shared<HostingView>(ColorView(Color::blue())));
+  panel.orderFront();
+  const ForeignWindow foreign{{20.3, 60.6, 150, 90}, "", Color::white()};
+  const base::Rect screen{0, 0, 300, 200};
+  const Color wallpaper = Color::rgb(0.2, 0.33, 0.47);
+
+  // The whole screen drawn as one offscreen composite per window draws it.
+  const auto afresh = [&](const SceneItem& item, double scale) {
+    const Bitmap out = Bitmap::create(static_cast<int>(std::ceil(screen.width() * scale)),
+                                      static_cast<int>(std::ceil(screen.height() * scale)), scale);
+    cairo_t* cr = cairo_create(out.surface());
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_rgba(cr, wallpaper.r, wallpaper.g, wallpaper.b, wallpaper.a);
+    cairo_paint(cr);
+    if (const auto* f = std::get_if<ForeignWindow>(&item.content)) {
+      const base::Rect at{f->frame.minX(), screen.maxY() - f->frame.maxY(), f->frame.width(),
+                          f->frame.height()};
+      drawComposited(cr, at, {1, 0, DropShadow{Color::black().opacity(0.35), 14, {0, 8}}}, [&] {
+        cairo_new_path(cr);
+        addRoundedRect(cr, at, 10, CornerCurve::continuous);
+        cairo_set_source_rgba(cr, f->color.r, f->color.g, f->color.b, f->color.a);
+        cairo_fill(cr);
+      });
+    } else {
+      const base::Rect wf = panel.frame();
+      cairo_translate(cr, wf.minX(), screen.maxY() - wf.maxY());
+      drawComposited(cr, {0, 0, wf.width(), wf.height()},
+                     {1, 0, DropShadow{Color::black().opacity(0.3), 12, {0, 6}}}, [&] {
+                       const Bitmap picture = renderWindow(panel, scale);
+                       double x = 0, y = 0;
+                       cairo_user_to_device(cr, &x, &y);
+                       cairo_save(cr);
+                       cairo_identity_matrix(cr);
+                       cairo_set_source_surface(cr, picture.surface(), std::round(x),
+                                                std::round(y));
+                       cairo_paint(cr);
+                       cairo_restore(cr);
+                     });
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(out.surface());
+    return out;
+  };
+  // The foreign window's body has a title bar the composite above leaves out:
+  // only what lies outside it is compared.
+  const auto outside = [](const ForeignWindow& f, int x, int y, double scale) {
+    const double top = 200 - f.frame.maxY();
+    return (x + 1) / scale <= f.frame.minX() || x / scale >= f.frame.maxX() ||
+           (y + 1) / scale <= top || y / scale >= top + f.frame.height();
+  };
+
+  for (const double scale : {1.0, 0.9, 2.0})
+    for (const SceneItem& item : {SceneItem{foreign}, SceneItem{&panel}}) {
+      const ScreenScene scene{screen, scale, wallpaper, {item}};
+      const Bitmap expected = afresh(item, scale);
+      for (int draw = 0; draw < 2; ++draw) {  // the second from the kept shadow
+        const Bitmap picture = renderScene(scene);
+        int differing = 0;
+        for (int y = 0; y < picture.pixelHeight(); ++y)
+          for (int x = 0; x < picture.pixelWidth(); ++x)
+            if ((std::holds_alternative<const Window*>(item.content) ||
+                 outside(foreign, x, y, scale)) &&
+                picture.rawPixel(x, y) != expected.rawPixel(x, y))
+              ++differing;
+        EXPECT_EQ(differing, 0) << "scale " << scale << ", draw " << draw << ", "
+                                << (std::holds_alternative<const Window*>(item.content)
+                                        ? "own window"
+                                        : "foreign window");
+      }
+    }
 }
 
 TEST(RendererTest, LayerContentsOpacityAndCornerMask) {
