@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "panelkit/floating_panel.h"
 #include "stacks/stacks_fixture.h"
 #include "ui/dump_subtree.h"
@@ -31,6 +33,11 @@ TEST_F(StackLayoutTest, TheHeaderAndTheRowsGiveTheirTextsTheRoomBeforeTheSpacers
   fs::create_directories(folder);
   std::ofstream(folder + "/Northwind quarterly revenue summary final.pdf") << "abc";
   std::ofstream(folder + "/notes.txt") << "abc";
+  // Modified when the simulated Mac's clock starts, so the row's date is named "today".
+  using namespace std::chrono;
+  const sys_seconds clockStart = sys_days{year{2026} / 12 / 14} + hours{9};
+  const auto start = file_clock::from_sys(clockStart);
+  for (const auto& entry : fs::directory_iterator(folder)) fs::last_write_time(entry.path(), start);
   stacks().toggle(
       StackItem{FileURL::fromPath(folder, true), StackArrangement::dateModified, StackLayout::list},
       {600, 0, 60, 60});
@@ -49,7 +56,7 @@ TEST_F(StackLayoutTest, TheHeaderAndTheRowsGiveTheirTextsTheRoomBeforeTheSpacers
       "          Padding [14, 19, 249, 20] top=0 leading=7 bottom=0 trailing=11\n"
       "            HStack [21, 19, 231, 20] spacing=6\n"
       "              Frame [21, 19, 20, 20] width=20 height=20\n"
-      "                RoundedRectangle [21, 19, 20, 20] r=4.4 continuous fill=#5AB0F0\n"
+      "                Image [21, 19, 20, 20] bitmap=64x64\n"
       "              Text [47, 21.12, 190, 15.75] \"Quarterly Reports 2026 Northwind\" font=13 "
       "semibold color=#000000D9 lines=1\n"
       "              Symbol [243, 24.5, 9, 9] \"arrow.up.forward\" font=9 bold\n"
@@ -79,7 +86,7 @@ TEST_F(StackLayoutTest, TheHeaderAndTheRowsGiveTheirTextsTheRoomBeforeTheSpacers
   EXPECT_EQ(withoutDates(ui::dumpSubtree(dump, "HStack [24, 89, 456, 20] spacing=8")),
             "HStack [24, 89, 456, 20] spacing=8\n"
             "  Frame [24, 89, 20, 20] width=20 height=20\n"
-            "    RoundedRectangle [24, 89, 20, 20] r=4.4 continuous fill=#E8E8E8\n"
+            "    Image [24, 89, 20, 20] bitmap=64x64\n"
             "  Text [52, 91.62, 208, 14.75] \"Northwind quarterly revenue summary final.pdf\" "
             "font=12 color=#000000D9 lines=1 truncation=middle\n"
             "  Spacer [268, 99, 8, 0]\n"
