@@ -12,6 +12,7 @@
 #include "sim/mac.h"
 #include "sim/program_icon.h"
 #include "ui/color.h"
+#include "ui/icon_image.h"
 #include "ui/shape.h"
 #include "ui/text.h"
 
@@ -37,18 +38,7 @@ void drawIcon(cairo_t* cr, std::uint32_t argb, const std::string& symbol, const 
   const double r = ((argb >> 16) & 0xFF) / 255.0;
   const double g = ((argb >> 8) & 0xFF) / 255.0;
   const double b = (argb & 0xFF) / 255.0;
-  const base::Rect body{4, 4, kSide - 8, kSide - 8};
-  ui::addRoundedRect(cr, body, 0.225 * body.width(), ui::CornerCurve::continuous);
-  cairo_pattern_t* fill = cairo_pattern_create_linear(0, body.minY(), 0, body.maxY());
-  cairo_pattern_add_color_stop_rgb(fill, 0, std::min(1.0, r * 1.12 + 0.06),
-                                   std::min(1.0, g * 1.12 + 0.06), std::min(1.0, b * 1.12 + 0.06));
-  cairo_pattern_add_color_stop_rgb(fill, 1, r * 0.82, g * 0.82, b * 0.82);
-  cairo_set_source(cr, fill);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(fill);
-  cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
-  cairo_set_line_width(cr, 0.75);
-  cairo_stroke(cr);
+  const base::Rect body = ui::drawAppIconBody(cr, argb);
 
   // Light marks on dark tiles, dark ones on light tiles.
   const double luminance = 0.2126 * r + 0.7152 * g + 0.0722 * b;

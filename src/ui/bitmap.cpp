@@ -1,5 +1,7 @@
 #include "ui/bitmap.h"
 
+#include "ui/kept_pictures.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -61,8 +63,8 @@ std::optional<Bitmap> normalised(cairo_surface_t* s, double scale) {
 // What is kept with a picture's pixels, as the surface's user data: the
 // surface frees it when its last reference goes.
 struct Copies {
-  std::vector<Bitmap> halvings;                         // half, quarter, ...
-  std::vector<std::pair<std::string, Bitmap>> derived;  // least recently asked first
+  std::vector<Bitmap> halvings;  // half, quarter, ...
+  KeptPictures derived;
   std::optional<std::pair<int, int>> cornerExtent;
 };
 
@@ -233,16 +235,19 @@ Bitmap Bitmap::reduced(double fraction) const {
 
 Bitmap Bitmap::derived(const std::string& key, const std::function<Bitmap()>& make) const {
   if (!surface_) return make();
-  auto& kept = copiesOf(surface_.get()).derived;
+  return keptOrMade(copiesOf(surface_.get()).derived, kKeptDerived, key, make);
+}
+
+Bitmap keptOrMade(KeptPictures& kept, std::size_t bound, const std::string& key,
+                  const std::function<Bitmap()>& make) {
   const auto it =
       std::find_if(kept.begin(), kept.end(), [&](const auto& e) { return e.first == key; });
   if (it != kept.end()) {
     std::rotate(it, it + 1, kept.end());
     return kept.back().second;
   }
-  // Made before the list changes: `make` may ask this picture for copies.
   Bitmap made = make();
-  if (kept.size() >= kKeptDerived) kept.erase(kept.begin());
+  if (kept.size() >= bound) kept.erase(kept.begin());
   kept.emplace_back(key, made);
   return made;
 }

@@ -63,13 +63,23 @@ bool hasPixels(const platform::ImageRef& image) {
 }
 
 Bitmap colouredSquare(std::uint32_t argb) {
-  const double r = ((argb >> 16) & 0xFF) / 255.0;
-  const double g = ((argb >> 8) & 0xFF) / 255.0;
-  const double b = (argb & 0xFF) / 255.0;
   Bitmap bitmap =
       Bitmap::create(static_cast<int>(kSide * kScale), static_cast<int>(kSide * kScale), kScale);
   cairo_t* cr = cairo_create(bitmap.surface());
   cairo_scale(cr, kScale, kScale);
+  drawAppIconBody(cr, argb);
+  cairo_destroy(cr);
+  cairo_surface_flush(bitmap.surface());
+  cairo_surface_mark_dirty(bitmap.surface());
+  return bitmap;
+}
+
+}  // namespace
+
+base::Rect drawAppIconBody(cairo_t* cr, std::uint32_t argb) {
+  const double r = ((argb >> 16) & 0xFF) / 255.0;
+  const double g = ((argb >> 8) & 0xFF) / 255.0;
+  const double b = (argb & 0xFF) / 255.0;
   // The squircle of an app icon inside its standard margin, lit from the top.
   const base::Rect body{4, 4, kSide - 8, kSide - 8};
   addRoundedRect(cr, body, 0.225 * body.width(), CornerCurve::continuous);
@@ -83,13 +93,8 @@ Bitmap colouredSquare(std::uint32_t argb) {
   cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
   cairo_set_line_width(cr, 0.75);
   cairo_stroke(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(bitmap.surface());
-  cairo_surface_mark_dirty(bitmap.surface());
-  return bitmap;
+  return body;
 }
-
-}  // namespace
 
 Bitmap iconImage(const platform::Icon& icon) {
   if (hasPixels(icon.image)) {

@@ -8,14 +8,20 @@
 // icons would otherwise pile up over a long session). Main thread.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/workspace.h"
 #include "ui/bitmap.h"
+#include "ui/shape.h"
 
 namespace ui {
 
 inline constexpr std::size_t kKeptIconImages = 256;
 
 Bitmap iconImage(const platform::Icon& icon);
+
+// Draws the lit squircle of an app icon in `argb` inside the standard margin
+// of a 64-point icon and gives back its rectangle.
+base::Rect drawAppIconBody(cairo_t* cr, std::uint32_t argb);
 
 }  // namespace ui

@@ -14,6 +14,7 @@
 #include "base/scheduler.h"
 #include "ui/canvas.h"
 #include "ui/hosting_view.h"
+#include "ui/kept_pictures.h"
 #include "ui/layer.h"
 #include "ui/shape.h"
 #include "ui/text.h"
@@ -519,19 +520,10 @@ std::string shadowKey(const char* kind, const DropShadow& sh, std::initializer_l
 // least recently used go past kKept.
 struct ForeignShadows {
   static constexpr std::size_t kKept = 32;
-  std::vector<std::pair<std::string, Bitmap>> kept;  // least recently used first
+  KeptPictures kept;
 
   Bitmap find(const std::string& key, const std::function<Bitmap()>& make) {
-    const auto it =
-        std::find_if(kept.begin(), kept.end(), [&](const auto& e) { return e.first == key; });
-    if (it != kept.end()) {
-      std::rotate(it, it + 1, kept.end());
-      return kept.back().second;
-    }
-    Bitmap made = make();
-    if (kept.size() >= kKept) kept.erase(kept.begin());
-    kept.emplace_back(key, made);
-    return made;
+    return keptOrMade(kept, kKept, key, make);
   }
 };
 
