@@ -17,13 +17,6 @@ namespace {
 class ColorPanelTest : public SimTest {
  protected:
   void SetUp() override { load("{}"); }
-  void perform(const std::string& json) {
-    TimelineAction a;
-    a.fields = nlohmann::json::parse(json);
-    a.action = a.fields["do"];
-    a.place = "timeline[2]";
-    mac_->perform(a);
-  }
   // The panel's entry in the on-screen window list: its level and owner.
   std::optional<std::pair<std::int64_t, std::int64_t>> listed() {
     const auto list = platform::Platform::current().windowServer().copyWindowInfo(

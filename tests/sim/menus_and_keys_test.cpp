@@ -15,13 +15,6 @@ namespace {
 class MenusAndKeysTest : public SimTest {
  protected:
   void SetUp() override { load(R"({"apps": [{"bundle": "com.apple.TextEdit"}]})"); }
-  void perform(const std::string& json) {
-    TimelineAction a;
-    a.fields = nlohmann::json::parse(json);
-    a.action = a.fields["do"];
-    a.place = "timeline[0]";
-    mac_->perform(a);
-  }
   platform::Platform& mac() { return platform::Platform::current(); }
   // Quit with Force Quit as its Option alternate, after a disabled item.
   platform::Menu appMenu(std::string& chosen) {

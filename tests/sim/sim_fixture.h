@@ -2,6 +2,7 @@
 // A simulated Mac on a virtual clock, made from a scenario text.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
@@ -19,6 +20,14 @@ class SimTest : public ::testing::Test {
     mac_.reset();
     mac_ = std::make_unique<SimulatedMac>(Scenario::parse(json), options);
     platform_ = std::make_unique<platform::ScopedPlatform>(*mac_);
+  }
+  // Carries out one timeline action given as its JSON text.
+  void perform(const std::string& json) {
+    TimelineAction a;
+    a.fields = nlohmann::json::parse(json);
+    a.action = a.fields["do"];
+    a.place = "timeline[0]";
+    mac_->perform(a);
   }
   void TearDown() override {
     platform_.reset();

@@ -12,13 +12,6 @@ namespace {
 
 class UserActionsTest : public SimTest {
  protected:
-  void perform(const std::string& json) {
-    TimelineAction a;
-    a.fields = nlohmann::json::parse(json);
-    a.action = a.fields["do"];
-    a.place = "timeline[0]";
-    mac_->perform(a);
-  }
   std::vector<platform::PasteboardItem> copied() {
     return platform::Platform::current().pasteboards().general().items();
   }
