@@ -1,0 +1,268 @@
+#include "ui/backdrop.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/scheduler.h"
+#include "ui/effect_views.h"
+#include "ui/look_hash.h"
+#include "ui/shape.h"
+#include "ui/window.h"
+
+namespace ui {
+
+namespace {
+
+// The radius a glass view's backdrop layer holds, when it has one.
+std::optional<double> glassRadius(const GlassEffectView& glass) {
+  for (const auto& sublayer : glass.layer()->sublayers()) {
+    if (sublayer->name != "CABackdropLayer") continue;
+    if (const auto value = sublayer->value("filters.glassBackground.inputRadius"))
+      if (const double* radius = std::get_if<double>(&*value)) return *radius;
+  }
+  return std::nullopt;
+}
+
+void collect(const NativeView& view, double windowHeight, std::vector<Backdrop>& out) {
+  if (view.isHidden() || view.alphaValue() <= 0) return;
+  std::optional<Backdrop> found;
+  const base::Rect inWindow = view.convertToWindow(view.bounds());
+  const base::Rect rect{inWindow.minX(), windowHeight - inWindow.maxY(), inWindow.width(),
+                        inWindow.height()};
+  if (const auto* glass = dynamic_cast<const GlassEffectView*>(&view)) {
+    if (const auto radius = glassRadius(*glass))
+      found = Backdrop{rect, glass->cornerRadius, *radius};
+  } else if (const auto* material = dynamic_cast<const VisualEffectView*>(&view)) {
+    // A mask drawn by roundedMaskBitmap keeps its corners in its cap insets.
+    if (material->blendingMode == VisualEffectView::BlendingMode::behindWindow)
+      found = Backdrop{rect, material->maskImage() ? material->maskCapInsets().top : 0,
+                       kMaterialBlurRadius};
+  }
+  if (found && found->radius > 0 && !found->rect.isEmpty()) out.push_back(*found);
+  for (const auto& sub : view.subviews()) collect(*sub, windowHeight, out);
+}
+
+// One box pass along rows (`step` 1) or columns (`step` the row's length) of
+// 16-bit channels, four to a pixel: `count` lines of `length` pixels, lines
+// `lineStep` apart. Sums run in 32 bits; the mean is a fixed-point product.
+void boxPass(const std::uint16_t* in, std::uint16_t* out, int length, int count,
+             std::ptrdiff_t step, std::ptrdiff_t lineStep, int radius) {
+  const std::uint32_t width = 2 * static_cast<std::uint32_t>(radius) + 1;
+  const std::uint64_t scale = ((std::uint64_t{1} << 32) + width / 2) / width;
+  auto at = [&](const std::uint16_t* line, int i) {
+    return line + std::clamp(i, 0, length - 1) * step * 4;
+  };
+  for (int l = 0; l < count; ++l) {
+    const std::uint16_t* src = in + l * lineStep * 4;
+    std::uint16_t* dst = out + l * lineStep * 4;
+    std::uint32_t sum[4] = {0, 0, 0, 0};
+    for (int i = -radius; i <= radius; ++i) {
+      const std::uint16_t* p = at(src, i);
+      for (int c = 0; c < 4; ++c) sum[c] += p[c];
+    }
+    for (int i = 0; i < length; ++i) {
+      std::uint16_t* d = dst + i * step * 4;
+      for (int c = 0; c < 4; ++c)
+        d[c] = static_cast<std::uint16_t>((sum[c] * scale + (std::uint64_t{1} << 31)) >> 32);
+      const std::uint16_t* leaving = at(src, i - radius);
+      const std::uint16_t* coming = at(src, i + radius + 1);
+      for (int c = 0; c < 4; ++c) sum[c] += coming[c] - leaving[c];
+    }
+  }
+}
+
+// The same down the columns, a row at a time (the rows stay in the cache):
+// each column's sum moves down with the window.
+void columnPass(const std::uint16_t* in, std::uint16_t* out, int width, int height, int radius,
+                std::vector<std::uint32_t>& sums) {
+  const std::size_t lanes = static_cast<std::size_t>(width) * 4;
+  const std::uint32_t span = 2 * static_cast<std::uint32_t>(radius) + 1;
+  const std::uint64_t scale = ((std::uint64_t{1} << 32) + span / 2) / span;
+  auto row = [&](int y) {
+    return in + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * lanes;
+  };
+  sums.assign(lanes, 0);
+  for (int y = -radius; y <= radius; ++y) {
+    const std::uint16_t* r = row(y);
+    for (std::size_t i = 0; i < lanes; ++i) sums[i] += r[i];
+  }
+  for (int y = 0; y < height; ++y) {
+    std::uint16_t* d = out + static_cast<std::size_t>(y) * lanes;
+    for (std::size_t i = 0; i < lanes; ++i)
+      d[i] = static_cast<std::uint16_t>((sums[i] * scale + (std::uint64_t{1} << 31)) >> 32);
+    const std::uint16_t* leaving = row(y - radius);
+    const std::uint16_t* coming = row(y + radius + 1);
+    for (std::size_t i = 0; i < lanes; ++i) sums[i] += coming[i] - leaving[i];
+  }
+}
+
+// The blurs put down lately, by what they were made from; the least
+// recently used go past kKept (a bar and its panels on a few displays).
+struct BackdropPictures {
+  static constexpr std::size_t kKept = 12;
+  struct Kept {
+    std::uint64_t key = 0;
+    Bitmap pixels;  // device pixels of the shape's box
+    std::vector<Bitmap> held;
+  };
+  std::vector<Kept> kept;  // the most recently used last
+  std::uint64_t made = 0;
+};
+
+BackdropPictures* keptPictures() {
+  if (!base::Scheduler::isInstalled()) return nullptr;
+  return &base::Scheduler::current().processShared<BackdropPictures>();
+}
+
+// A box radius of three pixels after reducing (what three passes need to
+// look like a Gaussian), never sampling finer than the device.
+constexpr double kBoxRadius = 3;
+
+Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double cornerRadius,
+                  double radius, const base::Rect& box, const Behind& behind) {
+  const double scale = m.xx;
+  // A blur radius reads as twice the Gaussian's deviation (as a shadow's does).
+  const double sigma = radius / 2;
+  const double reach = 3 * sigma;
+  const double exact = std::sqrt(kBoxRadius * (kBoxRadius + 1.0));
+  const double density = std::min(scale, exact / sigma);
+  base::Rect area = shape.insetBy(-reach, -reach);
+  if (!behind.screen.isEmpty() && area.intersects(behind.screen))
+    area = area.intersection(behind.screen);
+  const int w = std::max(1, static_cast<int>(std::ceil(area.width() * density)));
+  const int h = std::max(1, static_cast<int>(std::ceil(area.height() * density)));
+  Bitmap low = Bitmap::create(w, h);
+  cairo_t* g = cairo_create(low.surface());
+  cairo_scale(g, density, density);
+  cairo_translate(g, -area.minX(), -area.minY());
+  cairo_rectangle(g, area.minX(), area.minY(), area.width(), area.height());
+  cairo_clip(g);
+  behind.paint(g);
+  cairo_destroy(g);
+  // Box size for three passes (as blurImageSurface works it out).
+  const int boxSize = std::max(
+      1, static_cast<int>(std::floor(sigma * density * 3 * std::sqrt(2 * M_PI) / 4 + 0.5)));
+  boxBlur(low, boxSize / 2);
+
+  Bitmap out = Bitmap::create(static_cast<int>(box.width()), static_cast<int>(box.height()));
+  cairo_t* o = cairo_create(out.surface());
+  cairo_matrix_t at = m;
+  at.x0 -= box.minX();
+  at.y0 -= box.minY();
+  cairo_set_matrix(o, &at);
+  // The reduced picture's pixels from the screen's points.
+  cairo_pattern_t* source = cairo_pattern_create_for_surface(low.surface());
+  cairo_matrix_t toLow;
+  cairo_matrix_init_scale(&toLow, density, density);
+  cairo_matrix_translate(&toLow, -area.minX(), -area.minY());
+  cairo_pattern_set_matrix(source, &toLow);
+  cairo_pattern_set_filter(source, CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+  cairo_set_source(o, source);
+  cairo_pattern_destroy(source);
+  addRoundedRect(o, shape, cornerRadius, CornerCurve::continuous);
+  cairo_fill(o);
+  cairo_destroy(o);
+  cairo_surface_flush(out.surface());
+  return out;
+}
+
+}  // namespace
+
+bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, const Behind& behind) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || m.xx <= 0 || backdrop.radius <= 0) return false;
+  const base::Rect shape = backdrop.rect.offsetBy(origin.x, origin.y);
+  // The shape's box in whole device pixels.
+  double x0 = shape.minX(), y0 = shape.minY(), x1 = shape.maxX(), y1 = shape.maxY();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  const base::Rect box{std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
+                       std::ceil(y1) - std::floor(y0)};
+  if (box.isEmpty() || box.width() > 16384 || box.height() > 16384) return false;
+  BackdropPictures* kept = behind.key ? keptPictures() : nullptr;
+  const std::uint64_t key = LookHash()
+                                .add(behind.key.value_or(0))
+                                .add(behind.screen)
+                                .add(shape)
+                                .add(backdrop.cornerRadius)
+                                .add(backdrop.radius)
+                                .add(m.xx)
+                                .add(x0 - box.minX())
+                                .add(y0 - box.minY())
+                                .value();
+  Bitmap pixels;
+  if (kept) {
+    auto it = std::find_if(kept->kept.begin(), kept->kept.end(),
+                           [&](const BackdropPictures::Kept& k) { return k.key == key; });
+    if (it != kept->kept.end()) {
+      std::rotate(it, it + 1, kept->kept.end());
+      pixels = kept->kept.back().pixels;
+    }
+  }
+  if (!pixels) {
+    pixels = blurBehind(m, shape, backdrop.cornerRadius, backdrop.radius, box, behind);
+    if (BackdropPictures* counted = keptPictures()) ++counted->made;
+    if (kept) {
+      kept->kept.push_back({key, pixels, behind.pictures});
+      if (kept->kept.size() > BackdropPictures::kKept) kept->kept.erase(kept->kept.begin());
+    }
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, pixels.surface(), box.minX(), box.minY());
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return true;
+}
+
+std::uint64_t backdropsBlurred() {
+  const BackdropPictures* kept = keptPictures();
+  return kept ? kept->made : 0;
+}
+
+std::vector<Backdrop> backdropsOf(const Window& window) {
+  std::vector<Backdrop> out;
+  if (window.isOpaque() && window.backgroundColor().a >= 1) return out;
+  if (const auto& content = window.contentView()) collect(*content, window.frame().height(), out);
+  return out;
+}
+
+void boxBlur(Bitmap& picture, int boxRadius) {
+  cairo_surface_t* s = picture.surface();
+  if (!s || boxRadius <= 0) return;
+  cairo_surface_flush(s);
+  const int w = picture.pixelWidth(), h = picture.pixelHeight();
+  const int stride = cairo_image_surface_get_stride(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  if (!data || w <= 0 || h <= 0) return;
+  const std::size_t lanes = static_cast<std::size_t>(w) * 4;
+  std::vector<std::uint16_t> a(lanes * static_cast<std::size_t>(h)), b(a.size());
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+    std::copy(row, row + lanes, a.begin() + static_cast<std::ptrdiff_t>(y * lanes));
+  }
+  for (int pass = 0; pass < 3; ++pass) {
+    boxPass(a.data(), b.data(), w, h, 1, w, boxRadius);
+    std::swap(a, b);
+  }
+  std::vector<std::uint32_t> sums;
+  for (int pass = 0; pass < 3; ++pass) {
+    columnPass(a.data(), b.data(), w, h, boxRadius, sums);
+    std::swap(a, b);
+  }
+  for (int y = 0; y < h; ++y) {
+    unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+    const std::uint16_t* from = a.data() + y * lanes;
+    for (std::size_t i = 0; i < lanes; ++i) row[i] = static_cast<unsigned char>(from[i]);
+  }
+  cairo_surface_mark_dirty(s);
+}
+
+}  // namespace ui
