@@ -46,6 +46,7 @@ std::uint64_t lookOfWindow(const ui::Window& w, double now, bool& animating) {
   Hash h;
   h.add(w.frame()).add(w.alphaValue()).add(w.isVisible()).add(w.hasShadow()).add(w.isOpaque());
   h.add(w.backgroundColor()).add(static_cast<const void*>(w.contentView().get()));
+  h.add(std::string_view(w.title()));
   if (const auto& content = w.contentView()) {
     // The renderer lays out before it draws; the look is of what it will draw.
     content->layoutSubtreeIfNeeded();

@@ -119,6 +119,78 @@ BackdropPictures* keptPictures() {
   return &base::Scheduler::current().processShared<BackdropPictures>();
 }
 
+// Where an enlarged picture's pixel centres fall in the small one, along
+// one axis: small = scale × large + offset.
+struct Mapping {
+  double scale = 1, offset = 0;
+};
+
+// Per large pixel along an axis: the small pixel before it and the weight
+// (of 256) of the one after.
+void samples(const Mapping& map, int large, int small, std::vector<int>& index,
+             std::vector<std::uint32_t>& weight) {
+  index.resize(static_cast<std::size_t>(large));
+  weight.resize(static_cast<std::size_t>(large));
+  for (int i = 0; i < large; ++i) {
+    const double at = std::clamp(map.scale * i + map.offset, 0.0, small - 1.0);
+    const int before = std::min(static_cast<int>(at), std::max(0, small - 2));
+    index[static_cast<std::size_t>(i)] = before;
+    weight[static_cast<std::size_t>(i)] =
+        small < 2 ? 0 : static_cast<std::uint32_t>(std::lround((at - before) * 256));
+  }
+}
+
+// Bilinear enlargement in integer lanes: each small row needed is enlarged
+// across once (16 bits a lane), and each large row mixes two of them.
+void enlarge(const Bitmap& small, Bitmap& large, const Mapping& across, const Mapping& down) {
+  cairo_surface_t* from = small.surface();
+  cairo_surface_t* to = large.surface();
+  cairo_surface_flush(from);
+  cairo_surface_flush(to);
+  const int sw = small.pixelWidth(), sh = small.pixelHeight();
+  const int lw = large.pixelWidth(), lh = large.pixelHeight();
+  const unsigned char* src = cairo_image_surface_get_data(from);
+  unsigned char* dst = cairo_image_surface_get_data(to);
+  if (!src || !dst || sw <= 0 || sh <= 0) return;
+  const int srcStride = cairo_image_surface_get_stride(from);
+  const int dstStride = cairo_image_surface_get_stride(to);
+  std::vector<int> xs, ys;
+  std::vector<std::uint32_t> wx, wy;
+  samples(across, lw, sw, xs, wx);
+  samples(down, lh, sh, ys, wy);
+  const std::size_t lanes = static_cast<std::size_t>(lw) * 4;
+  std::vector<std::uint16_t> rows[2] = {std::vector<std::uint16_t>(lanes),
+                                        std::vector<std::uint16_t>(lanes)};
+  int held[2] = {-1, -1};
+  auto rowOf = [&](int y) -> const std::uint16_t* {
+    y = std::clamp(y, 0, sh - 1);
+    for (int k = 0; k < 2; ++k)
+      if (held[k] == y) return rows[k].data();
+    const int k = held[0] < held[1] ? 0 : 1;  // the earlier row goes
+    held[k] = y;
+    const unsigned char* line = src + static_cast<std::ptrdiff_t>(y) * srcStride;
+    std::uint16_t* out = rows[k].data();
+    for (int x = 0; x < lw; ++x) {
+      const unsigned char* a = line + xs[static_cast<std::size_t>(x)] * 4;
+      const unsigned char* b = sw > 1 ? a + 4 : a;
+      const std::uint32_t w = wx[static_cast<std::size_t>(x)];
+      for (int c = 0; c < 4; ++c)
+        out[x * 4 + c] = static_cast<std::uint16_t>(a[c] * (256 - w) + b[c] * w);
+    }
+    return out;
+  };
+  for (int y = 0; y < lh; ++y) {
+    const int before = ys[static_cast<std::size_t>(y)];
+    const std::uint16_t* a = rowOf(before);
+    const std::uint16_t* b = rowOf(before + 1);
+    const std::uint32_t w = wy[static_cast<std::size_t>(y)];
+    unsigned char* line = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
+    for (std::size_t i = 0; i < lanes; ++i)
+      line[i] = static_cast<unsigned char>((a[i] * (256 - w) + b[i] * w + 32768) >> 16);
+  }
+  cairo_surface_mark_dirty(to);
+}
+
 // A box radius of three pixels after reducing (what three passes need to
 // look like a Gaussian), never sampling finer than the device.
 constexpr double kBoxRadius = 3;
@@ -149,23 +221,29 @@ Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double corne
       1, static_cast<int>(std::floor(sigma * density * 3 * std::sqrt(2 * M_PI) / 4 + 0.5)));
   boxBlur(low, boxSize / 2);
 
+  // Enlarged to the device's pixels, then cut to the shape where its edge
+  // runs (the rounded corners, and the rims where it falls inside pixels).
   Bitmap out = Bitmap::create(static_cast<int>(box.width()), static_cast<int>(box.height()));
+  const double toLow = density / m.xx;
+  enlarge(low, out, {toLow, ((box.minX() + 0.5 - m.x0) / m.xx - area.minX()) * density - 0.5},
+          {toLow, ((box.minY() + 0.5 - m.y0) / m.yy - area.minY()) * density - 0.5});
   cairo_t* o = cairo_create(out.surface());
   cairo_matrix_t at = m;
   at.x0 -= box.minX();
   at.y0 -= box.minY();
   cairo_set_matrix(o, &at);
-  // The reduced picture's pixels from the screen's points.
-  cairo_pattern_t* source = cairo_pattern_create_for_surface(low.surface());
-  cairo_matrix_t toLow;
-  cairo_matrix_init_scale(&toLow, density, density);
-  cairo_matrix_translate(&toLow, -area.minX(), -area.minY());
-  cairo_pattern_set_matrix(source, &toLow);
-  cairo_pattern_set_filter(source, CAIRO_FILTER_BILINEAR);
-  cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
-  cairo_set_source(o, source);
-  cairo_pattern_destroy(source);
+  const double rim = std::max(cornerRadius, 1 / m.xx);
+  cairo_set_fill_rule(o, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(o, shape.minX() - rim, shape.minY() - rim, shape.width() + 2 * rim,
+                  shape.height() + 2 * rim);
+  if (shape.width() > 2 * rim && shape.height() > 2 * rim)
+    cairo_rectangle(o, shape.minX() + rim, shape.minY() + rim, shape.width() - 2 * rim,
+                    shape.height() - 2 * rim);
+  cairo_clip(o);
+  cairo_set_fill_rule(o, CAIRO_FILL_RULE_WINDING);
+  cairo_set_operator(o, CAIRO_OPERATOR_DEST_IN);
   addRoundedRect(o, shape, cornerRadius, CornerCurve::continuous);
+  cairo_set_source_rgba(o, 0, 0, 0, 1);
   cairo_fill(o);
   cairo_destroy(o);
   cairo_surface_flush(out.surface());

@@ -20,6 +20,7 @@
 #include "ui/look_hash.h"
 #include "ui/shape.h"
 #include "ui/text.h"
+#include "ui/title_bar.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -455,6 +456,8 @@ void drawWindowContent(cairo_t* cr, const Window& window, ContentPart part) {
     drawLayer(cr, *content->layer(), currentMediaTime(), split);
   }
   cairo_restore(cr);
+  // Over the content, with what paints last.
+  if (part.kind != ContentPart::Kind::before) drawTitleBar(cr, window);
 }
 
 namespace {
@@ -696,15 +699,24 @@ void drawItems(cairo_t* cr, const ScreenScene& scene, const SceneGround* ground,
   LookHash key;
   key.add(ground ? ground->key.value_or(0) : 0).add(scene.frame).add(w);
   count = std::min(count, scene.items.size());
+  // Behind a glass only the few windows under it are drawn.
+  base::Rect kept;
+  if (isBehind) {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    kept = {x0, y0, x1 - x0, y1 - y0};
+  }
   for (std::size_t i = 0; i < count; ++i) {
     const SceneItem& item = scene.items[i];
     if (const auto* f = std::get_if<ForeignWindow>(&item.content)) {
-      drawForeign(cr, *f, inScene(scene, f->frame), !isBehind);
+      const base::Rect at = inScene(scene, f->frame);
+      if (!isBehind || at.intersects(kept)) drawForeign(cr, *f, at, !isBehind);
       if (behind) key.add(f->frame).add(std::string_view(f->title)).add(f->color);
     } else if (const Window* win = std::get<const Window*>(item.content)) {
       if (!win->isVisible()) continue;
       const base::Rect at = inScene(scene, win->frame());
       if (isBehind) {
+        if (!at.intersects(kept)) continue;
         cairo_save(cr);
         cairo_translate(cr, at.minX(), at.minY());
         drawComposited(cr, {0, 0, at.width(), at.height()}, {win->alphaValue()},
