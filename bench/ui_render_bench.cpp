@@ -5,8 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cairo.h>
+
 #include "base/scheduler.h"
 #include "thread_clock.h"
+#include "ui/backdrop.h"
+#include "ui/effect_views.h"
 #include "ui/hosting_view.h"
 #include "ui/renderer.h"
 #include "ui/view.h"
@@ -99,5 +103,42 @@ void BM_LayoutBarPanel(benchmark::State& state) {
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
 }
 BENCHMARK(BM_LayoutBarPanel)->Unit(benchmark::kMillisecond);
+
+// The blurred backdrop of a full-width bar's glass (1512 × 72 points at
+// scale 2, the system's radius) over a screen of windows and a Dock strip:
+// blurred afresh when what lies behind changed (argument 1), only put down
+// when it did not (argument 0).
+void BM_BarBackdrop(benchmark::State& state) {
+  base::Scheduler scheduler;
+  const bool changes = state.range(0) != 0;
+  ui::ScreenScene scene{{0, 0, 1512, 982}, 2, ui::Color::rgb(0.18, 0.29, 0.42), {}};
+  for (int i = 0; i < 4; ++i)
+    scene.items.push_back({ui::ForeignWindow{{60.0 + 280 * i, 20.0 + 40 * i, 720, 460}, "Window"}});
+  const ui::Backdrop bar{{0, 982 - 72, 1512, 72}, 0, ui::GlassEffectView::kSystemBlurRadius};
+  ui::Behind behind;
+  behind.screen = {0, 0, 1512, 982};
+  behind.paint = [&](cairo_t* g) {
+    ui::drawSceneBehind(g, scene);
+    cairo_set_source_rgba(g, 0.12, 0.12, 0.14, 0.55);  // the Dock's strip
+    cairo_rectangle(g, 560, 982 - 24, 392, 24);
+    cairo_fill(g);
+  };
+  ui::Bitmap screen = ui::Bitmap::create(3024, 1964, 2);
+  cairo_t* cr = cairo_create(screen.surface());
+  cairo_scale(cr, 2, 2);
+  std::uint64_t generation = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    if (changes) ++generation;
+    behind.key = generation;
+    const auto start = bench::threadSeconds();
+    ui::drawBackdrop(cr, bar, {0, 0}, behind);
+    seconds += (bench::threadSeconds() - start);
+  }
+  cairo_destroy(cr);
+  state.counters["frameFraction"] =
+      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+BENCHMARK(BM_BarBackdrop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

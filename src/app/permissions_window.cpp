@@ -49,24 +49,24 @@ base::Task<void> recheck(ui::State<Granted> granted) {
 
 ui::View PermissionRow::body() const {
   using namespace ui;
-  return HStack(
-      {.spacing = 12, .alignment = Alignment::top()},
-      {
-          SymbolImage(isGranted ? "checkmark.circle.fill" : "exclamationmark.circle.fill")
-              .font(title2())
-              .foregroundColor(isGranted ? Color::green() : Color::orange()),
-          VStack({.spacing = 4, .alignment = Alignment::leading()},
-                 {
-                     Text(title).font(Font::headline()),
-                     Text(detail)
-                         .font(callout())
-                         .foregroundColor(Color::secondaryLabel())
-                         .fixedSize(false, true),
-                 }),
-          Spacer(),
-          If(!isGranted,
-             Button(grant, Text("Allow\u2026")).accessibilityIdentifier("allow." + title)),
-      });
+  return HStack({.spacing = 12, .alignment = Alignment::top()},
+                {
+                    SymbolImage(isGranted ? "checkmark.circle.fill" : "exclamationmark.circle.fill")
+                        .font(title2())
+                        .foregroundColor(isGranted ? Color::green() : Color::orange()),
+                    VStack({.spacing = 4, .alignment = Alignment::leading()},
+                           {
+                               Text(title).font(Font::headline()),
+                               Text(detail)
+                                   .font(callout())
+                                   .foregroundColor(Color::secondaryLabel())
+                                   .fixedSize(false, true),
+                           }),
+                    Spacer(),
+                    If(!isGranted, Button(grant, Text("Allow\u2026"))
+                                       .buttonStyle(PushButtonStyle())
+                                       .accessibilityIdentifier("allow." + title)),
+                });
 }
 
 ui::View PermissionsView::body() const {
@@ -92,7 +92,9 @@ ui::View PermissionsView::body() const {
                        .font(callout())
                        .foregroundColor(Color::secondaryLabel()),
                    HStack({.alignment = Alignment::center()},
-                          {Spacer(), Button(close, Text("Done")).accessibilityIdentifier("done")}),
+                          {Spacer(), Button(close, Text("Done"))
+                                         .buttonStyle(PushButtonStyle(true))
+                                         .accessibilityIdentifier("done")}),
                })
         .padding(24)
         .frame(kWidth, std::nullopt)
@@ -116,9 +118,15 @@ void PermissionsWindow::show() {
       PermissionsWindow* w = weak.get();
       return w && w->performKeyEquivalent(keyCode);
     };
+    // The close button only orders it out, like "Done".
+    window_->onClose =
+        base::weakCallback(weakFactory_.weak(), [](PermissionsWindow& w) { w.close(); });
     if (const auto screen = platform::Platform::current().screens().mainScreen()) {
       const base::Rect area = screen->visibleFrame;
-      window_->setFrame({area.midX() - kWidth / 2, area.midY() - kHeight / 2, kWidth, kHeight});
+      const base::Rect frame =
+          ui::Window::frameRectFor({0, 0, kWidth, kHeight}, window_->styleMask());
+      window_->setFrame({area.midX() - frame.width() / 2, area.midY() - frame.height() / 2,
+                         frame.width(), frame.height()});
     }
   }
   if (!window_->isVisible())

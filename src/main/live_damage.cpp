@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "ui/backdrop.h"
 #include "ui/hosting_view.h"
 #include "ui/layer.h"
 #include "ui/look_hash.h"
@@ -45,6 +46,7 @@ std::uint64_t lookOfWindow(const ui::Window& w, double now, bool& animating) {
   Hash h;
   h.add(w.frame()).add(w.alphaValue()).add(w.isVisible()).add(w.hasShadow()).add(w.isOpaque());
   h.add(w.backgroundColor()).add(static_cast<const void*>(w.contentView().get()));
+  h.add(std::string_view(w.title()));
   if (const auto& content = w.contentView()) {
     // The renderer lays out before it draws; the look is of what it will draw.
     content->layoutSubtreeIfNeeded();
@@ -76,6 +78,7 @@ void addParts(const ui::ScreenScene& scene, double now, DisplayLook& look) {
       part.key = Hash().add(static_cast<const void*>(w)).value();
       part.area = inPicture(w->frame(), scene.frame).insetBy(-kOwnMargin, -kOwnMargin);
       part.look = lookOfWindow(*w, now, look.animating);
+      part.seesThrough = !ui::backdropsOf(*w).empty();
     }
     look.parts.push_back(part);
   }
@@ -93,21 +96,10 @@ DisplayLook lookOfDisplay(const HostPlatform& host, const sim::DisplayState& dis
   look.ground =
       Hash().add(scene.below.frame).add(scene.below.scale).add(scene.below.wallpaper).value();
   addParts(scene.below, mediaTime, look);
-  if (const auto area = dockArea(host.mac(), display)) {
-    const auto& mac = host.mac();
-    const auto& dock = mac.dockState();
-    Hash h;
-    h.add(*area).add(dock.tileSize).add(static_cast<int>(dock.orientation));
-    for (const auto& bundle : dock.persistentApps) {
-      h.add(std::string_view(bundle));
-      if (const auto app = mac.apps().find(bundle); app != mac.apps().end())
-        h.add(static_cast<std::uint64_t>(app->second.icon))
-            .add(std::string_view(app->second.iconSymbol))
-            .add(std::string_view(app->second.name));
-    }
+  if (const auto area = dockArea(host.mac(), display))
     look.parts.push_back({Hash().add(std::string_view("dock")).value(),
-                          area->insetBy(-kDockMargin, -kDockMargin), h.value()});
-  }
+                          area->insetBy(-kDockMargin, -kDockMargin),
+                          dockLook(host.mac(), display)});
   addParts(scene.above, mediaTime, look);
   return look;
 }
@@ -141,6 +133,15 @@ std::optional<base::Rect> damageBetween(const DisplayLook& before, const Display
   for (const auto& part : before.parts)
     if (!seen.contains(part.key)) damage = unite(damage, part.area);  // went
   if (!damage) return std::nullopt;
+  // A blur reaches past what changed under it.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& part : after.parts)
+      if (part.seesThrough && part.area.intersects(*damage) && !damage->contains(part.area)) {
+        damage = damage->unionWith(part.area);
+        grew = true;
+      }
+  }
   const base::Rect clipped = damage->intersection(whole);
   if (clipped.isNull() || clipped.isEmpty()) return std::nullopt;
   return clipped;

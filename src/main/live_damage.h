@@ -23,6 +23,8 @@ struct DisplayLook {
     std::uint64_t key = 0;
     base::Rect area;
     std::uint64_t look = 0;
+    // It shows what lies behind it blurred: a change under it redraws all of it.
+    bool seesThrough = false;
   };
   std::uint64_t ground = 0;  // the display's frame, scale and wallpaper
   std::vector<Part> parts;   // back to front

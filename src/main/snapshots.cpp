@@ -14,6 +14,7 @@
 #include "platform/own_windows.h"
 #include "platform/window_server.h"
 #include "ui/layer.h"
+#include "ui/look_hash.h"
 #include "ui/renderer.h"
 #include "ui/shape.h"
 #include "ui/window.h"
@@ -179,15 +180,27 @@ void paintDisplay(cairo_t* cr, const HostPlatform& host, const sim::DisplayState
   const double scale = scene.below.scale;
   cairo_save(cr);
   cairo_scale(cr, scale, scale);
-  ui::drawScene(cr, scene.below);
+  const auto belowKey = ui::drawScene(cr, scene.below);
   cairo_restore(cr);
   drawDock(cr, host.mac(), display, scale);
   if (scene.above.items.empty()) return;
+  // What the windows above the Dock's level see through their glass: the
+  // scene below and the Dock, told apart by their looks.
+  ui::SceneGround ground;
+  if (belowKey)
+    ground.key = ui::LookHash().add(*belowKey).add(dockLook(host.mac(), display)).value();
+  ground.paint = [&](cairo_t* g) {
+    ui::drawSceneBehind(g, scene.below);
+    cairo_save(g);
+    cairo_scale(g, 1 / scale, 1 / scale);
+    drawDock(g, host.mac(), display, scale);
+    cairo_restore(g);
+  };
   // Composed on their own first, as the window server composes a level.
   cairo_push_group(cr);
   cairo_save(cr);
   cairo_scale(cr, scale, scale);
-  ui::drawScene(cr, scene.above);
+  ui::drawScene(cr, scene.above, &ground);
   cairo_restore(cr);
   cairo_pop_group_to_source(cr);
   cairo_paint(cr);
@@ -217,6 +230,22 @@ std::optional<base::Rect> paintDamage(cairo_t* cr, const HostPlatform& host,
   paintDisplay(cr, host, display, scene);
   cairo_restore(cr);
   return base::Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+std::uint64_t dockLook(const sim::SimulatedMac& mac, const sim::DisplayState& display) {
+  ui::LookHash h;
+  const auto area = dockArea(mac, display);
+  if (!area) return h.value();
+  const auto& dock = mac.dockState();
+  h.add(*area).add(dock.tileSize).add(static_cast<int>(dock.orientation));
+  for (const auto& bundle : dock.persistentApps) {
+    h.add(std::string_view(bundle));
+    if (const auto app = mac.apps().find(bundle); app != mac.apps().end())
+      h.add(static_cast<std::uint64_t>(app->second.icon))
+          .add(std::string_view(app->second.iconSymbol))
+          .add(std::string_view(app->second.name));
+  }
+  return h.value();
 }
 
 std::optional<base::Rect> dockArea(const sim::SimulatedMac& mac, const sim::DisplayState& display) {

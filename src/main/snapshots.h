@@ -44,6 +44,10 @@ std::optional<base::Rect> paintDamage(cairo_t* cr, const HostPlatform& host,
 // left); nothing when it reserves no strip there.
 std::optional<base::Rect> dockArea(const sim::SimulatedMac& mac, const sim::DisplayState& display);
 
+// A key of how the system Dock draws on the display: it changes whenever the
+// Dock would draw differently there.
+std::uint64_t dockLook(const sim::SimulatedMac& mac, const sim::DisplayState& display);
+
 // One display at `scale` pixels per point; an empty bitmap for an unknown display.
 ui::Bitmap renderDisplay(const HostPlatform& host, std::uint32_t display, double scale);
 

@@ -594,6 +594,8 @@ Bitmap BackingStore::draw(const Window& window, double scale) {
                                       .add(window.isOpaque())
                                       .add(window.backgroundColor())
                                       .add(static_cast<const void*>(content.get()))
+                                      .add(static_cast<std::uint64_t>(window.styleMask()))
+                                      .add(std::string_view(window.title()))
                                       .value();
   bool whole = !picture_ || windowKey != windowKey_ || scale != scale_;
 

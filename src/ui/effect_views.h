@@ -2,8 +2,9 @@
 // The Mac's material views, as far as the program uses them: a visual-effect
 // view (material, blending mode, state, and a mask image whose cap insets keep
 // its corners), a glass view (style, corner radius, a content view that fills
-// it) and a box (separator lines and plain fills). The renderer cannot blur
-// what lies behind a window, so materials draw as translucent fills.
+// it) and a box (separator lines and plain fills). The views draw their
+// translucent fills; what lies behind the window shows through them blurred
+// (ui/backdrop.h), by the glass's backdrop radius or the materials' own.
 
 #include <memory>
 #include <optional>

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "base/scheduler.h"
+#include "ui/backdrop.h"
 #include "ui/canvas.h"
 #include "ui/hosting_view.h"
 #include "ui/kept_pictures.h"
 #include "ui/layer.h"
+#include "ui/look_hash.h"
 #include "ui/shape.h"
 #include "ui/text.h"
+#include "ui/title_bar.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -453,6 +456,8 @@ void drawWindowContent(cairo_t* cr, const Window& window, ContentPart part) {
     drawLayer(cr, *content->layer(), currentMediaTime(), split);
   }
   cairo_restore(cr);
+  // Over the content, with what paints last.
+  if (part.kind != ContentPart::Kind::before) drawTitleBar(cr, window);
 }
 
 namespace {
@@ -527,7 +532,9 @@ struct ForeignShadows {
   }
 };
 
-void drawOwnWindow(cairo_t* cr, const Window& window) {
+// Draws one of the program's windows; returns the kept picture it was put
+// down from (none when it was drawn afresh).
+Bitmap drawOwnWindow(cairo_t* cr, const Window& window) {
   const base::Rect f = window.frame();
   Composite e;
   e.opacity = window.alphaValue();
@@ -537,7 +544,7 @@ void drawOwnWindow(cairo_t* cr, const Window& window) {
   const std::optional<double> scale = wholePixelScale(cr);
   if (scale && e.shadow) {
     // The shadow is kept with the picture (it goes when the picture changes).
-    if (e.opacity <= 0) return;
+    if (e.opacity <= 0) return {};
     const Bitmap picture = renderWindow(window, *scale);
     double x = 0, y = 0;
     cairo_user_to_device(cr, &x, &y);
@@ -560,11 +567,12 @@ void drawOwnWindow(cairo_t* cr, const Window& window) {
     else
       cairo_paint_with_alpha(cr, e.opacity);
     cairo_restore(cr);
-    return;
+    return picture;
   }
+  Bitmap picture;
   drawComposited(cr, {0, 0, f.width(), f.height()}, e, [&] {
     if (!scale) return drawWindowContent(cr, window);
-    const Bitmap picture = renderWindow(window, *scale);
+    picture = renderWindow(window, *scale);
     double x = 0, y = 0;
     cairo_user_to_device(cr, &x, &y);
     cairo_save(cr);
@@ -573,9 +581,10 @@ void drawOwnWindow(cairo_t* cr, const Window& window) {
     cairo_paint(cr);
     cairo_restore(cr);
   });
+  return picture;
 }
 
-void drawForeign(cairo_t* cr, const ForeignWindow& w, const base::Rect& at) {
+void drawForeign(cairo_t* cr, const ForeignWindow& w, const base::Rect& at, bool withShadow) {
   const double titleBar = std::min(28.0, at.height());
   const DropShadow sh{Color::black().opacity(0.35), 14, {0, 8}};
   const auto body = [&](cairo_t* c) {
@@ -586,7 +595,9 @@ void drawForeign(cairo_t* cr, const ForeignWindow& w, const base::Rect& at) {
   };
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
-  if (m.xy == 0 && m.yx == 0 && m.xx == m.yy && m.xx > 0) {
+  if (!withShadow) {
+    body(cr);
+  } else if (m.xy == 0 && m.yx == 0 && m.xx == m.yy && m.xx > 0) {
     // The shadow from the shapes kept by size, scale and where in a pixel
     // the window starts.
     const double scale = m.xx;
@@ -665,26 +676,88 @@ Bitmap renderScene(const ScreenScene& scene) {
   return out;
 }
 
-void drawScene(cairo_t* cr, const ScreenScene& scene) {
+namespace {
+
+// Screen coordinates (y up) to the picture's (y down).
+base::Rect inScene(const ScreenScene& scene, const base::Rect& frame) {
+  return {frame.minX() - scene.frame.minX(), scene.frame.maxY() - frame.maxY(), frame.width(),
+          frame.height()};
+}
+
+// Draws the first `count` items over the ground. Behind a glass, windows are
+// drawn afresh and nothing is blurred; else each of the program's windows
+// shows what was drawn before it blurred through its glass, kept by `behind`,
+// the key of that, which grows with each item.
+void drawItems(cairo_t* cr, const ScreenScene& scene, const SceneGround* ground, std::size_t count,
+               bool isBehind, Behind* behind) {
+  if (isBehind && ground && ground->paint) ground->paint(cr);
   const Color& w = scene.wallpaper;
   cairo_set_source_rgba(cr, w.r, w.g, w.b, w.a);
   cairo_paint(cr);
-  for (const SceneItem& item : scene.items) {
+  // Whether what was drawn so far can be told by a key.
+  bool keyed = !ground || ground->key.has_value();
+  LookHash key;
+  key.add(ground ? ground->key.value_or(0) : 0).add(scene.frame).add(w);
+  count = std::min(count, scene.items.size());
+  // Behind a glass only the few windows under it are drawn.
+  base::Rect kept;
+  if (isBehind) {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    kept = {x0, y0, x1 - x0, y1 - y0};
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const SceneItem& item = scene.items[i];
     if (const auto* f = std::get_if<ForeignWindow>(&item.content)) {
-      // Screen coordinates (y up) to the picture's (y down).
-      const base::Rect at{f->frame.minX() - scene.frame.minX(),
-                          scene.frame.maxY() - f->frame.maxY(), f->frame.width(),
-                          f->frame.height()};
-      drawForeign(cr, *f, at);
+      const base::Rect at = inScene(scene, f->frame);
+      if (!isBehind || at.intersects(kept)) drawForeign(cr, *f, at, !isBehind);
+      if (behind) key.add(f->frame).add(std::string_view(f->title)).add(f->color);
     } else if (const Window* win = std::get<const Window*>(item.content)) {
       if (!win->isVisible()) continue;
-      const base::Rect wf = win->frame();
+      const base::Rect at = inScene(scene, win->frame());
+      if (isBehind) {
+        if (!at.intersects(kept)) continue;
+        cairo_save(cr);
+        cairo_translate(cr, at.minX(), at.minY());
+        drawComposited(cr, {0, 0, at.width(), at.height()}, {win->alphaValue()},
+                       [&] { drawWindowContent(cr, *win); });
+        cairo_restore(cr);
+        continue;
+      }
+      if (behind) {
+        behind->screen = {0, 0, scene.frame.width(), scene.frame.height()};
+        behind->key = keyed ? std::optional(key.value()) : std::nullopt;
+        behind->paint = [&scene, ground, i](cairo_t* g) {
+          drawItems(g, scene, ground, i, true, nullptr);
+        };
+        for (const Backdrop& b : backdropsOf(*win)) drawBackdrop(cr, b, at.origin, *behind);
+      }
       cairo_save(cr);
-      cairo_translate(cr, wf.minX() - scene.frame.minX(), scene.frame.maxY() - wf.maxY());
-      drawOwnWindow(cr, *win);
+      cairo_translate(cr, at.minX(), at.minY());
+      const Bitmap picture = drawOwnWindow(cr, *win);
       cairo_restore(cr);
+      if (!behind) continue;
+      // What a window drawn afresh shows cannot be told by a key.
+      keyed = keyed && picture;
+      if (!keyed) continue;
+      key.add(at).add(win->alphaValue()).add(static_cast<const void*>(picture.surface()));
+      behind->pictures.push_back(picture);
     }
   }
+  if (behind) behind->key = keyed ? std::optional(key.value()) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> drawScene(cairo_t* cr, const ScreenScene& scene,
+                                       const SceneGround* ground) {
+  Behind behind;
+  drawItems(cr, scene, ground, scene.items.size(), false, &behind);
+  return behind.key;
+}
+
+void drawSceneBehind(cairo_t* cr, const ScreenScene& scene, std::size_t items) {
+  drawItems(cr, scene, nullptr, items, true, nullptr);
 }
 
 Bitmap renderWindow(const Window& window, double scale) {

@@ -5,6 +5,10 @@
 // back to front. The simulator hands a screen over as a ScreenScene; tests
 // draw single windows or views.
 
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -41,11 +45,29 @@ struct ScreenScene {
   std::vector<SceneItem> items;  // back to front
 };
 
+// What was painted under a scene before it (another scene, the system
+// Dock): a key that changes whenever it would draw differently, and how to
+// paint it again, in the scene's user space, for what shows blurred through
+// the scene's glass (ui/backdrop.h).
+struct SceneGround {
+  std::optional<std::uint64_t> key;  // none: cannot be told apart
+  std::function<void(cairo_t*)> paint;
+};
+
 Bitmap renderScene(const ScreenScene& scene);
 // Draws the scene into `cr`, whose user space is the screen's in points, y
 // down, with its top left at the origin (what renderScene paints a new
-// picture with); a clip set on `cr` limits the work to what it keeps.
-void drawScene(cairo_t* cr, const ScreenScene& scene);
+// picture with); a clip set on `cr` limits the work to what it keeps. The
+// program's windows show what lies behind their glass blurred: the items
+// before them over `ground`. Returns a key of what the scene drew, ground
+// included, for a scene drawn over it (none when it cannot be told apart).
+std::optional<std::uint64_t> drawScene(cairo_t* cr, const ScreenScene& scene,
+                                       const SceneGround* ground = nullptr);
+// Draws the first `items` of the scene as what lies behind a glass: at any
+// density, the program's windows drawn afresh (their kept pictures stay at
+// their own scale), with no shadows and no blurs of their own.
+void drawSceneBehind(cairo_t* cr, const ScreenScene& scene,
+                     std::size_t items = std::numeric_limits<std::size_t>::max());
 // One window on a transparent background, at its own size: the window's
 // kept picture (ui/backing_store.h), with what changed since it was last
 // drawn drawn again.

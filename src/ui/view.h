@@ -169,6 +169,10 @@ struct DropDelegate {
 // Draws a label for a button in its pressed or released state.
 using ButtonStyle = std::function<class View(class View label, bool isPressed)>;
 ButtonStyle PlainButtonStyle();
+// The platform's bordered push button: a rounded, lightly shadowed white
+// bezel; the default button (the one Return presses) filled with the accent
+// colour and its label in white.
+ButtonStyle PushButtonStyle(bool isDefault = false);
 
 class View {
  public:

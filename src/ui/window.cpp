@@ -10,8 +10,14 @@
 
 namespace ui {
 
+base::Rect Window::frameRectFor(base::Rect contentRect, unsigned styleMask) {
+  if ((styleMask & StyleMask::titled) == 0) return contentRect;
+  return {contentRect.minX(), contentRect.minY(), contentRect.width(),
+          contentRect.height() + kTitleBarHeight};
+}
+
 Window::Window(std::string kind, unsigned styleMask, base::Rect contentRect)
-    : kind_(std::move(kind)), styleMask_(styleMask), frame_(contentRect) {
+    : kind_(std::move(kind)), styleMask_(styleMask), frame_(frameRectFor(contentRect, styleMask)) {
   if (platform::Platform::isInstalled()) {
     registry_ = &platform::Platform::current().ownWindows();
     number_ = registry_->addOwnWindow(this);
@@ -40,8 +46,24 @@ void Window::setTitle(std::string title) {
 void Window::setFrame(base::Rect frame, bool) {
   if (frame == frame_) return;
   frame_ = frame;
-  if (contentView_) contentView_->setFrame({0, 0, frame.size.width, frame.size.height});
+  if (contentView_) contentView_->setFrame(contentLayoutRect());
   changed();
+}
+
+base::Rect Window::contentLayoutRect() const {
+  const double bar = isTitled() ? std::min(kTitleBarHeight, frame_.height()) : 0;
+  return {0, 0, frame_.width(), frame_.height() - bar};
+}
+
+std::optional<base::Rect> Window::closeButtonFrame() const {
+  if (!isTitled() || (styleMask_ & StyleMask::closable) == 0) return std::nullopt;
+  // The first of the three lights, 12 points wide, centred in the bar.
+  return base::Rect{8, frame_.height() - kTitleBarHeight / 2 - 6, 12, 12};
+}
+
+void Window::performClose() {
+  if (auto close = onClose) close();
+  orderOut();
 }
 
 void Window::setLevel(int level) {
@@ -75,7 +97,7 @@ void Window::setContentView(std::shared_ptr<NativeView> view) {
   contentView_ = std::move(view);
   if (!contentView_) return;
   contentView_->removeFromSuperview();
-  contentView_->setFrame({0, 0, frame_.size.width, frame_.size.height});
+  contentView_->setFrame(contentLayoutRect());
   contentView_->syncLayer();
   contentView_->setWindow(this);
 }
@@ -175,6 +197,13 @@ bool Window::mouseDown(base::Point screen, MouseButton button, bool applicationI
   mouseLocation_ = screen;
   if (!visible_ || ignoresMouseEvents_ || !contentView_) return false;
   const base::Point p = convertPointFromScreen(screen);
+  // The title bar takes its own clicks.
+  if (isTitled() && p.y >= contentLayoutRect().maxY()) {
+    if (const auto close = closeButtonFrame();
+        close && button == MouseButton::left && close->insetBy(-2, -2).contains(p))
+      performClose();
+    return true;
+  }
   contentView_->layoutSubtreeIfNeeded();
   NativeView* hit = contentView_->hitTest(p);
   if (!hit) return false;

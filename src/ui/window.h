@@ -53,7 +53,13 @@ inline constexpr std::uint64_t fullScreenAuxiliary = 256;
 
 class Window : public platform::OwnWindow {
  public:
-  // `kind` is what the program calls the window ("bar", "settings", ...).
+  // A titled window's title bar, across the top of its frame above the content.
+  static constexpr double kTitleBarHeight = 28;
+  // The frame that holds `contentRect` (a titled window's adds its title bar).
+  static base::Rect frameRectFor(base::Rect contentRect, unsigned styleMask);
+
+  // `kind` is what the program calls the window ("bar", "settings", ...);
+  // `contentRect` is where its content lies on screen.
   explicit Window(std::string kind, unsigned styleMask = StyleMask::nonactivatingPanel,
                   base::Rect contentRect = {});
   ~Window() override;
@@ -98,6 +104,16 @@ class Window : public platform::OwnWindow {
 
   const std::shared_ptr<NativeView>& contentView() const { return contentView_; }
   void setContentView(std::shared_ptr<NativeView> view);
+  // Where the content view lies in window space: the frame's size below the
+  // title bar.
+  base::Rect contentLayoutRect() const;
+  bool isTitled() const { return (styleMask_ & StyleMask::titled) != 0; }
+  // The title bar's close button in window space; none unless the window is
+  // titled and closable.
+  std::optional<base::Rect> closeButtonFrame() const;
+  // What the close button does: tells `onClose`, then orders the window out.
+  void performClose();
+  std::function<void()> onClose;
 
   // --- Ordering ---
   void orderFront();

@@ -12,6 +12,7 @@
 #include "sim/mac.h"
 #include "sim/services.h"
 #include "ui/dump_subtree.h"
+#include "ui/renderer.h"
 #include "ui/window.h"
 
 namespace strandle {
@@ -63,7 +64,9 @@ TEST_F(PermissionsWindowTest, ShowingTwiceMakesOneTitledWindowWithItsTexts) {
   EXPECT_EQ(window_->window(), first);
   EXPECT_TRUE(first->isVisible());
   EXPECT_EQ(first->title(), "Strandle");
-  EXPECT_EQ(first->frame().size, (base::Size{480, 320}));
+  // The content is 480 by 320 points under a title bar.
+  EXPECT_EQ(first->frame().size, (base::Size{480, 320 + ui::Window::kTitleBarHeight}));
+  EXPECT_EQ(first->contentView()->frame(), (base::Rect{0, 0, 480, 320}));
   const std::string text = dump();
   for (const char* expected :
        {"Strandle needs two permissions", "Accessibility",
@@ -109,6 +112,58 @@ TEST_F(PermissionsWindowTest, DoneAndReturnCloseTheWindowAndShowBringsItBack) {
   EXPECT_FALSE(window_->window()->isVisible());
 }
 
+TEST_F(PermissionsWindowTest, ItsTitleBarCloseButtonAndDefaultDoneButtonAreDrawn) {
+  boot(R"({"accessibility": false, "screenRecording": true})");
+  window_->show();
+  advance(10ms);
+  ui::Window& w = *window_->window();
+  const ui::Bitmap picture = ui::renderWindow(w, 1);
+  const base::Rect frame = w.frame();
+  // Window space (y up) to the picture's pixels (y down).
+  auto at = [&](base::Point p) {
+    return picture.pixel(static_cast<int>(p.x), static_cast<int>(frame.height() - p.y));
+  };
+  auto onScreen = [&](base::Point p) { return at({p.x - frame.minX(), p.y - frame.minY()}); };
+  // The close button is red; the title's letters are dark in the bar's middle.
+  const ui::Color close = at(w.closeButtonFrame()->mid());
+  EXPECT_GT(close.r, 0.9);
+  EXPECT_LT(close.g, 0.5);
+  int ink = 0;
+  for (int x = 200; x < 280; ++x)
+    for (int y = 6; y < 22; ++y) ink += picture.pixel(x, y).r < 0.5;
+  EXPECT_GT(ink, 20);
+  // "Done" sits on the accent colour; "Allow…" on a white bezel, lighter
+  // than the window around it.
+  const auto done = w.findAccessible("done");
+  ASSERT_TRUE(done);
+  const ui::Color doneBezel = onScreen({done->screenFrame.minX() + 3, done->screenFrame.midY()});
+  EXPECT_LT(doneBezel.r, 0.2);
+  EXPECT_GT(doneBezel.b, 0.9);
+  const auto allow = w.findAccessible("allow.Accessibility");
+  ASSERT_TRUE(allow);
+  const ui::Color allowBezel = onScreen({allow->screenFrame.minX() + 3, allow->screenFrame.midY()});
+  EXPECT_GT(allowBezel.r, 0.97);
+  EXPECT_LT(onScreen({allow->screenFrame.minX() - 6, allow->screenFrame.midY()}).r, 0.95);
+}
+
+TEST_F(PermissionsWindowTest, TheCloseButtonOrdersTheWindowOutAndShowBringsItBack) {
+  boot(R"({"accessibility": true, "screenRecording": true})");
+  window_->show();
+  advance(10ms);
+  ui::Window& w = *window_->window();
+  // A click in the title bar beside the button leaves the window be.
+  const base::Point button = w.convertRectToScreen(*w.closeButtonFrame()).mid();
+  w.click({button.x + 200, button.y}, true);
+  EXPECT_TRUE(w.isVisible());
+  w.click(button, true);
+  advance(10ms);
+  EXPECT_FALSE(w.isVisible());
+  window_->show();
+  advance(10ms);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(has("done"));
+}
+
 TEST_F(PermissionsWindowTest, AllowForAccessibilityPromptsAndOpensItsPrivacyPage) {
   boot(R"({"accessibility": false, "screenRecording": true})");
   window_->show();
@@ -139,33 +194,51 @@ TEST_F(PermissionsWindowTest, DetailTextsTakeTheRowsWidthUpToTheButton) {
   window_->show();
   advance(10ms);
   const std::string text = dump();
+  // The detail stops where the "Allow…" push button begins; "Done" is the
+  // default button, in the accent colour.
   EXPECT_EQ(
-      ui::dumpSubtree(text, "VStack [24, 42.12, 432, 235.75] spacing=18"),
-      "VStack [24, 42.12, 432, 235.75] spacing=18\n"
-      "  Text [24, 42.12, 259, 20.75] \"Strandle needs two permissions\" font=17 semibold "
+      ui::dumpSubtree(text, "VStack [24, 39.12, 432, 241.75] spacing=18"),
+      "VStack [24, 39.12, 432, 241.75] spacing=18\n"
+      "  Text [24, 39.12, 259, 20.75] \"Strandle needs two permissions\" font=17 semibold "
       "color=#000000D9\n"
-      "  HStack [24, 80.88, 432, 49] spacing=12\n"
-      "    Symbol [24, 80.88, 17, 17] \"exclamationmark.circle.fill\" font=17\n"
-      "    VStack [53, 80.88, 308, 49] spacing=4\n"
-      "      Text [53, 80.88, 84, 15.75] \"Accessibility\" font=13 bold color=#000000D9\n"
-      "      Text [53, 100.62, 308, 29.25] \"To list, hide and show other apps' windows, and to "
+      "  HStack [24, 77.88, 432, 49] spacing=12\n"
+      "    Symbol [24, 77.88, 17, 17] \"exclamationmark.circle.fill\" font=17\n"
+      "    VStack [53, 77.88, 280, 49] spacing=4\n"
+      "      Text [53, 77.88, 84, 15.75] \"Accessibility\" font=13 bold color=#000000D9\n"
+      "      Text [53, 97.62, 280, 29.25] \"To list, hide and show other apps' windows, and to "
       "read badges from the Dock.\" font=12 color=#00000080\n"
-      "    Spacer [373, 80.88, 27, 0]\n"
-      "    Button [412, 80.88, 44, 15.75] id=\"allow.Accessibility\"\n"
-      "      Text [412, 80.88, 44, 15.75] \"Allow…\" font=13 color=#000000D9\n"
-      "  HStack [24, 147.88, 432, 49] spacing=12\n"
-      "    Symbol [24, 147.88, 17, 17] \"checkmark.circle.fill\" font=17\n"
-      "    VStack [53, 147.88, 371, 49] spacing=4\n"
-      "      Text [53, 147.88, 114, 15.75] \"Screen Recording\" font=13 bold color=#000000D9\n"
-      "      Text [53, 167.62, 371, 29.25] \"For window previews and the animation when an app "
+      "    Spacer [345, 77.88, 35, 0]\n"
+      "    Button [392, 77.88, 64, 21.75] id=\"allow.Accessibility\"\n"
+      "      Background [392, 77.88, 64, 21.75]\n"
+      "        ZStack [392, 77.88, 64, 21.75]\n"
+      "          RoundedRectangle [392, 77.88, 64, 21.75] shadow=#00000038/1 r=5 continuous "
+      "fill=#FFFFFF\n"
+      "          RoundedRectangle [392, 77.88, 64, 21.75] r=5 continuous strokeBorder=#00000024 "
+      "width=0.5\n"
+      "        Frame [392, 77.88, 64, 21.75] minWidth=64\n"
+      "          Padding [392, 77.88, 64, 21.75] top=3 leading=10 bottom=3 trailing=10\n"
+      "            Text [402, 80.88, 44, 15.75] \"Allow…\" font=13 color=#000000D9 lines=1\n"
+      "  HStack [24, 144.88, 432, 49] spacing=12\n"
+      "    Symbol [24, 144.88, 17, 17] \"checkmark.circle.fill\" font=17\n"
+      "    VStack [53, 144.88, 371, 49] spacing=4\n"
+      "      Text [53, 144.88, 114, 15.75] \"Screen Recording\" font=13 bold color=#000000D9\n"
+      "      Text [53, 164.62, 371, 29.25] \"For window previews and the animation when an app "
       "hides into its icon.\" font=12 color=#00000080\n"
-      "    Spacer [436, 147.88, 20, 0]\n"
-      "  Text [24, 214.88, 429, 29.25] \"If a permission still shows as missing after you allow "
+      "    Spacer [436, 144.88, 20, 0]\n"
+      "  Text [24, 211.88, 429, 29.25] \"If a permission still shows as missing after you allow "
       "it, quit Strandle and open it again.\" font=12 color=#00000080\n"
-      "  HStack [24, 262.12, 432, 15.75] spacing=8\n"
-      "    Spacer [24, 270, 391, 0]\n"
-      "    Button [423, 262.12, 33, 15.75] id=\"done\"\n"
-      "      Text [423, 262.12, 33, 15.75] \"Done\" font=13 color=#000000D9\n");
+      "  HStack [24, 259.12, 432, 21.75] spacing=8\n"
+      "    Spacer [24, 270, 360, 0]\n"
+      "    Button [392, 259.12, 64, 21.75] id=\"done\"\n"
+      "      Background [392, 259.12, 64, 21.75]\n"
+      "        ZStack [392, 259.12, 64, 21.75]\n"
+      "          RoundedRectangle [392, 259.12, 64, 21.75] shadow=#00000038/1 r=5 continuous "
+      "fill=#007AFF\n"
+      "          RoundedRectangle [392, 259.12, 64, 21.75] r=5 continuous strokeBorder=#00000014 "
+      "width=0.5\n"
+      "        Frame [392, 259.12, 64, 21.75] minWidth=64\n"
+      "          Padding [397.5, 259.12, 53, 21.75] top=3 leading=10 bottom=3 trailing=10\n"
+      "            Text [407.5, 262.12, 33, 15.75] \"Done\" font=13 color=#FFFFFF lines=1\n");
 }
 
 }  // namespace

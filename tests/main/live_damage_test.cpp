@@ -216,6 +216,11 @@ TEST(DamageBetween, Cases) {
   aChanged.look = 70;
   Part bMoved = b;
   bMoved.area = {320, 300, 50, 50};
+  // A bar whose glass shows what lies behind it, over the lower part of a.
+  Part bar{5, {0, 80, 1000, 90}, 11};
+  bar.seesThrough = true;
+  Part opaqueBar = bar;
+  opaqueBar.seesThrough = false;
   const Case cases[] = {
       {"the same", make({a, b}), make({a, b}), std::nullopt},
       {"new wallpaper", make({a, b}), make({a, b}, 6), whole},
@@ -226,6 +231,9 @@ TEST(DamageBetween, Cases) {
       {"reordered", make({a, b}), make({b, a}), whole},
       {"twins", make({a, a}), make({a, a}), whole},
       {"outside the display", make({a}), make({a, Part{4, {2000, 0, 10, 10}, 1}}), std::nullopt},
+      {"changed under glass", make({a, bar}), make({aChanged, bar}), a.area.unionWith(bar.area)},
+      {"changed under an opaque bar", make({a, opaqueBar}), make({aChanged, opaqueBar}), a.area},
+      {"changed beside glass", make({b, bar}), make({bMoved, bar}), b.area.unionWith(bMoved.area)},
   };
   for (const auto& c : cases) EXPECT_EQ(damageBetween(c.before, c.after, size), c.damage) << c.what;
 }

@@ -1,0 +1,70 @@
+#pragma once
+// What shows through a window's glass and materials: the screen behind the
+// window, blurred. The renderer finds the views that see through (glass
+// views by their backdrop layer's radius, materials that blend behind the
+// window), draws what lies behind each at a reduced density, blurs it with
+// three box passes each way (a Gaussian's stand-in) and puts it down in the
+// view's shape under the window. The blurred pictures are kept by what lay
+// behind (a key the scene builds from the items drawn before the window) and
+// the radius, so a screen drawn again over the same ground blurs nothing.
+//
+//   for (const Backdrop& b : backdropsOf(window)) ...   // window space, y down
+//   boxBlur(picture, 3);                                // in place
+//
+// Main thread, like the renderer.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "base/geometry.h"
+#include "ui/bitmap.h"
+
+typedef struct _cairo cairo_t;
+
+namespace ui {
+
+class Window;
+
+// A part of a window that shows what lies behind it blurred.
+struct Backdrop {
+  base::Rect rect;  // window space in points, y down from the window's top left
+  double cornerRadius = 0;
+  double radius = 0;  // the blur radius, in points
+  friend bool operator==(const Backdrop&, const Backdrop&) = default;
+};
+
+// The blur radius of a material that blends behind its window (the system
+// gives none to change).
+inline constexpr double kMaterialBlurRadius = 20;
+
+// The window's visible glass views and behind-window materials, back to
+// front; none for an opaque window (nothing shows through it).
+std::vector<Backdrop> backdropsOf(const Window& window);
+
+// What lies behind a backdrop: how to paint it (in the user space of the
+// context it is given, at any density) and, when it can be told apart, a
+// key that changes whenever it would paint differently, with the pictures
+// the key was made from (held while a blur made from them is kept).
+struct Behind {
+  base::Rect screen;  // what there is to blur: past its edges, its edges repeat
+  std::optional<std::uint64_t> key;
+  std::vector<Bitmap> pictures;
+  std::function<void(cairo_t*)> paint;
+};
+
+// Puts down `backdrop` of a window whose top left lies at `origin` in the
+// user space of `cr` (the screen's points): what lies behind it, blurred,
+// in its rounded shape. Kept by the key of what lies behind, the shape, the
+// radius and where it falls on the device's pixels; false (nothing drawn)
+// where the user space is not a plain scale of the device's.
+bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, const Behind& behind);
+// How many blurs were made so far (the kept ones are not made again).
+std::uint64_t backdropsBlurred();
+
+// Blurs `picture` in place with three box passes of `boxRadius` pixels
+// across and three down; pixels past the edges repeat the edge.
+void boxBlur(Bitmap& picture, int boxRadius);
+
+}  // namespace ui

@@ -1,0 +1,111 @@
+// What shows through the program's glass and materials: the screen behind
+// the window blurred by the radius the glass holds, in the glass's shape
+// only, and blurred again only when what lies behind changes.
+
+#include "ui/backdrop.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "base/scheduler.h"
+#include "ui/effect_views.h"
+#include "ui/renderer.h"
+#include "ui/window.h"
+
+namespace ui {
+namespace {
+
+constexpr const char* kRadiusPath = "filters.glassBackground.inputRadius";
+
+class BackdropTest : public testing::Test {
+ protected:
+  BackdropTest() {
+    window_.setFrame({40, 0, 220, 60});
+    window_.setOpaque(false);
+    window_.setBackgroundColor(Color::clear());
+    window_.setHasShadow(false);
+    glass_->style = GlassEffectView::Style::clear;
+    window_.setContentView(glass_);
+    window_.orderFront();
+  }
+
+  // Black on the left of x = 150 and white on the right, the glass along
+  // the bottom across that edge.
+  ScreenScene scene(double edge = 150) const {
+    ScreenScene s{{0, 0, 300, 200}, 1, Color::black(), {}};
+    s.items.push_back({ForeignWindow{{edge, -100, 400, 400}, "", Color::white()}});
+    s.items.push_back({&window_});
+    return s;
+  }
+  // How many pixels of a row the edge takes to climb from 10% to 90% white.
+  static int edgeWidth(const Bitmap& picture, int y) {
+    const double low = picture.pixel(60, y).r, high = picture.pixel(250, y).r;
+    int first = -1, last = -1;
+    for (int x = 60; x <= 250; ++x) {
+      const double t = (picture.pixel(x, y).r - low) / (high - low);
+      if (first < 0 && t > 0.1) first = x;
+      if (t < 0.9) last = x;
+    }
+    return last - first + 1;
+  }
+
+  base::Scheduler scheduler_;
+  std::shared_ptr<GlassEffectView> glass_ = std::make_shared<GlassEffectView>();
+  Window window_{"bar"};
+};
+
+TEST_F(BackdropTest, ASharpEdgeBehindGlassIsBlurredByTheGlasssRadius) {
+  struct Case {
+    const char* name;
+    double radius;
+    int narrowest, widest;  // the edge's 10–90% width inside the glass
+  };
+  // A Gaussian edge climbs 10–90% over 2.56 deviations; a radius is two.
+  for (const Case& c : {Case{"SystemRadius", GlassEffectView::kSystemBlurRadius, 9, 17},
+                        Case{"Forced30", 30, 30, 48}, Case{"Forced4", 4, 3, 8}}) {
+    SCOPED_TRACE(c.name);
+    glass_->layer()->sublayers().front()->setValue(kRadiusPath, c.radius);
+    const Bitmap picture = renderScene(scene());
+    EXPECT_GE(edgeWidth(picture, 170), c.narrowest);
+    EXPECT_LE(edgeWidth(picture, 170), c.widest);
+    // Above the glass the edge stays sharp.
+    EXPECT_LE(edgeWidth(picture, 100), 2);
+  }
+}
+
+TEST_F(BackdropTest, TheBlurStaysInsideTheGlasssRoundedShape) {
+  glass_->cornerRadius = 20;
+  const Bitmap picture = renderScene(scene(40));
+  // Inside, near the edge that lies under the glass's left side, the black
+  // bleeds into the white; past the rounded corner nothing blurred shows.
+  EXPECT_GT(picture.pixel(42, 170).r, 0.3);
+  EXPECT_LT(picture.pixel(42, 170).r, 0.85);
+  EXPECT_NEAR(picture.pixel(41, 141).r, 1, 0.02);
+}
+
+TEST_F(BackdropTest, WhatLiesBehindIsBlurredAgainOnlyWhenItChanges) {
+  const std::uint64_t before = backdropsBlurred();
+  const Bitmap first = renderScene(scene());
+  EXPECT_EQ(backdropsBlurred(), before + 1);
+  const Bitmap again = renderScene(scene());
+  EXPECT_EQ(backdropsBlurred(), before + 1);
+  EXPECT_EQ(again.pixel(150, 170), first.pixel(150, 170));
+
+  renderScene(scene(120));  // the window behind moved
+  EXPECT_EQ(backdropsBlurred(), before + 2);
+  glass_->layer()->sublayers().front()->setValue(kRadiusPath, 20.0);
+  renderScene(scene(120));
+  EXPECT_EQ(backdropsBlurred(), before + 3);
+}
+
+TEST_F(BackdropTest, AnOpaqueWindowShowsNothingThrough) {
+  EXPECT_EQ(backdropsOf(window_).size(), 1u);
+  window_.setOpaque(true);
+  window_.setBackgroundColor(Color::white());
+  EXPECT_TRUE(backdropsOf(window_).empty());
+}
+
+}  // namespace
+}  // namespace ui
