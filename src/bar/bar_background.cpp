@@ -2,6 +2,7 @@
 
 #include "base/main_thread.h"
 #include "panelkit/bar_glass.h"
+#include "platform/application.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
 
@@ -9,11 +10,23 @@ namespace strandle {
 
 DimFill::DimFill(base::Rect frame) : ui::NativeView(frame) {
   updateLayer();
+  if (!platform::Platform::isInstalled()) return;
+  // Held by the view: the handler goes with it.
+  appearanceWatch_ = platform::Platform::current().application().observeEffectiveAppearance(
+      [this] { updateLayer(); });
 }
 
 void DimFill::updateLayer() {
   if (!layer()) return;
-  layer()->setBackgroundColor(ui::Color::windowBackground().opacity(kAlpha));
+  const bool dark = platform::Platform::isInstalled() &&
+                    platform::Platform::current().application().effectiveAppearance() ==
+                        platform::Appearance::darkAqua;
+  // The window background colour of each appearance.
+  constexpr ui::DynamicColor kWindowBackground{ui::Color::windowBackground(),
+                                               ui::Color::white(0.196)};
+  layer()->setBackgroundColor(
+      kWindowBackground.resolve(dark ? ui::ColorScheme::dark : ui::ColorScheme::light)
+          .opacity(kAlpha));
 }
 
 bool BarBackground::hasGlass() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/observable.h"
 #include "stores/bar_look.h"
 #include "ui/effect_views.h"
 #include "ui/native_view.h"
@@ -19,14 +20,17 @@ namespace strandle {
 class BarGlass;
 
 // A fill in the window background colour at 80 % alpha, under the content
-// before macOS 26.
+// before macOS 26; it follows the light and dark appearance.
 class DimFill : public ui::NativeView {
  public:
   static constexpr double kAlpha = 0.8;
   explicit DimFill(base::Rect frame = {});
   std::string kind() const override { return "DimFill"; }
-  // Resolves the colour onto the layer.
+  // Resolves the colour in the application's appearance onto the layer.
   void updateLayer();
+
+ private:
+  base::Subscription appearanceWatch_;
 };
 
 class BarBackground : public ui::NativeView {

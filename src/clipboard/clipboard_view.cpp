@@ -119,7 +119,7 @@ View textBody(const ClipboardEntry& entry, const std::string& text) {
   return ui::VStack({.spacing = layout.gap, .alignment = ui::Alignment::leading()},
                     std::move(lines))
       .font(Font::system(layout.size))
-      .foregroundColor(kPrimary);
+      .foregroundStyle(ui::DynamicColor::primaryLabel());
 }
 
 View filesBody(const ClipboardEntry::Content::Files& files) {
@@ -147,8 +147,11 @@ View footer(const ClipboardEntry& entry) {
                       .lineLimit(1)
                       .fixedSize());
   const bool overPicture = entry.content.asImage() != nullptr;
+  // The secondary style of each appearance.
+  constexpr ui::DynamicColor kSecondary{Color::secondaryLabel(), Color::white(1, 0.55)};
+  const Color onPicture = Color::white().opacity(0.9);
   return ui::HStack({.spacing = 5, .alignment = ui::Alignment::center()}, std::move(row))
-      .foregroundColor(overPicture ? Color::white().opacity(0.9) : Color::secondaryLabel());
+      .foregroundStyle(overPicture ? ui::DynamicColor{onPicture, onPicture} : kSecondary);
 }
 
 View cardBackground(ClipboardHistory& history, const ClipboardEntry& entry, bool hovered) {

@@ -56,6 +56,10 @@ class HostPlatform::App : public platform::Application {
     inner_.setActivationPolicy(policy);
   }
   platform::ActivationPolicy activationPolicy() override { return inner_.activationPolicy(); }
+  platform::Appearance effectiveAppearance() override { return inner_.effectiveAppearance(); }
+  base::Subscription observeEffectiveAppearance(std::function<void()> handler) override {
+    return inner_.observeEffectiveAppearance(std::move(handler));
+  }
 
  private:
   platform::Application& inner_;

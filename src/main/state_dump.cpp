@@ -64,8 +64,11 @@ json stateDump(const HostPlatform& host, AppController* controller, base::Second
         {"kind", w.state.kind},       {"title", w.state.title}, {"frame", frameJSON(w.state.frame)},
         {"visible", w.state.visible}, {"number", w.number},     {"level", w.state.level}};
     // What a check can aim at: the labels of the views shown.
-    if (const auto* window = dynamic_cast<const ui::Window*>(w.window); window && w.state.visible)
+    if (const auto* window = dynamic_cast<const ui::Window*>(w.window); window && w.state.visible) {
       panel["labels"] = ui::accessibleLabels(*window);
+      if (auto selected = ui::selectedAccessibleLabels(*window); !selected.empty())
+        panel["selected"] = std::move(selected);
+    }
     panels.push_back(std::move(panel));
   }
   if (controller && controller->hasBars()) {

@@ -2,13 +2,19 @@
 // The program's own application object (NSApplication.shared): its delegate
 // hears that launching finished, that the user opened the running program
 // again, and that it is about to terminate; the program asks it to
-// terminate, to activate itself, or to change its activation policy.
+// terminate, to activate itself, or to change its activation policy. Its
+// effective appearance is the system's light or dark appearance, which the
+// program's views draw in.
 
 #include <functional>
 
+#include "base/observable.h"
 #include "platform/workspace.h"
 
 namespace platform {
+
+// NSAppearance names the program tells apart.
+enum class Appearance { aqua, darkAqua };
 
 class ApplicationDelegate {
  public:
@@ -37,6 +43,12 @@ class Application {
   virtual bool hasKeyOrModalWindow() { return false; }
   virtual void setActivationPolicy(ActivationPolicy policy) = 0;
   virtual ActivationPolicy activationPolicy() = 0;
+  // NSApp.effectiveAppearance, and its changes (key-value observed), heard
+  // on the main thread.
+  virtual Appearance effectiveAppearance() { return Appearance::aqua; }
+  [[nodiscard]] virtual base::Subscription observeEffectiveAppearance(std::function<void()>) {
+    return {};
+  }
 };
 
 }  // namespace platform

@@ -218,15 +218,14 @@ View AboutPane::body() const {
               "If Strandle slows your Mac or acts oddly, this saves what it noted in the "
               "last day to a text file and shows it in Finder, ready to send. It holds app "
               "names and timings, not what you copy or type.",
-              pillButton(
-                  exporting ? "Exporting…" : "Export Log", PillButtonStyle::Kind::normal,
-                  [state, look] {
-                    if (state->isExporting) return;
-                    state.update([](PaneState& s) { s.isExporting = true; });
-                    base::runOnMain(
-                        exportLog(state, exportSettingsLine(*look, BarSettings::barHeight())));
-                  },
-                  !exporting)
+              pillButton(exporting ? "Exporting…" : "Export Log", PillButtonStyle::Kind::normal,
+                         [state, look] {
+                           if (state->isExporting) return;
+                           state.update([](PaneState& s) { s.isExporting = true; });
+                           base::runOnMain(exportLog(
+                               state, exportSettingsLine(*look, BarSettings::barHeight())));
+                         })
+                  .disabled(exporting)
                   .accessibilityIdentifier("exportLog")}
                .body()}}.body());
 
@@ -241,7 +240,7 @@ View AboutPane::body() const {
                                        withAnimation(Animation::spring(0.5, 0.85, 0),
                                                      [&] { resetAppearance(*owner); });
                                      },
-                                     true, "resetAppearance"}
+                                     "resetAppearance"}
                            .body()}
                .body()}}.body());
       return VStack({.spacing = 18, .alignment = Alignment::leading()}, std::move(parts));

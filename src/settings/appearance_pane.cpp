@@ -196,15 +196,14 @@ View AppearancePane::body() const {
                         // The value under edit when the knob is let go.
                         [owner, get] {
                           if (get) releaseHeight(*owner, get());
-                        },
-                        resizes};
+                        }};
     cards.push_back(SettingsCard{
         "Size",
         resizes ? std::nullopt
                 : std::optional<std::string>("Strandle cannot resize the Dock on this Mac, so "
                                              "the height stays as it is."),
-        {heightRow.body()}}
-                        .body());
+        {heightRow.body().disabled(
+            !resizes)}}.body());
     return VStack({.spacing = 18, .alignment = Alignment::leading()}, std::move(cards));
   });
 }

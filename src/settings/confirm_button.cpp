@@ -22,19 +22,16 @@ base::Task<void> disarmLater(State<bool> armed, bool startedArmed) {
 View ConfirmButton::body() const {
   const std::function<void()> act = action;
   const std::string name = title;
-  const bool enabled = isEnabled;
   const std::string ident = identifier.empty() ? title : identifier;
-  return WithState<bool>(false, [act, name, enabled, ident](State<bool> armed) {
+  return WithState<bool>(false, [act, name, ident](State<bool> armed) {
     const bool isArmed = *armed;
     const auto kind = isArmed ? PillButtonStyle::Kind::confirm : PillButtonStyle::Kind::destructive;
-    return pillButton(
-               isArmed ? kArmedTitle : name, kind,
-               [armed, act] {
-                 if (!*armed) return armed.set(true);
-                 armed.set(false);
-                 if (act) act();
-               },
-               enabled)
+    return pillButton(isArmed ? kArmedTitle : name, kind,
+                      [armed, act] {
+                        if (!*armed) return armed.set(true);
+                        armed.set(false);
+                        if (act) act();
+                      })
         .accessibilityIdentifier(ident)
         .task(isArmed, [armed, isArmed] { return disarmLater(armed, isArmed); });
   });

@@ -18,7 +18,6 @@ struct ConfirmButton {
 
   std::string title;
   std::function<void()> action{};
-  bool isEnabled = true;
   // Told to scenario runners besides the label, which changes when armed.
   std::string identifier{};
 

@@ -40,7 +40,8 @@ View OptionCard::body() const {
                  if (*hovered != inside) hovered.set(inside);
                });
              })
-      .accessibilityLabel(name);
+      .accessibilityLabel(name)
+      .accessibilityAddTraits({.isSelected = selected});
 }
 
 }  // namespace strandle

@@ -25,9 +25,8 @@ PillButtonStyle::Colors PillButtonStyle::colors(Kind kind, bool isHovered, bool 
 
 ButtonStyle PillButtonStyle::style() const {
   const Kind k = kind;
-  const bool enabled = isEnabled;
-  return [k, enabled](View label, bool isPressed) {
-    return WithState<bool>(false, [k, enabled, label, isPressed](State<bool> hovered) {
+  return [k](View label, bool isPressed) {
+    return WithState<bool>(false, [k, label, isPressed](State<bool> hovered) {
       const Colors c = colors(k, *hovered, isPressed);
       View pill = label.font(Font::system(12, FontWeight::medium))
                       .foregroundStyle(c.label)
@@ -36,8 +35,10 @@ ButtonStyle PillButtonStyle::style() const {
                       .padding(EdgeInsets::horizontal(11))
                       .frame(std::nullopt, 26)
                       .background(Capsule().fill(c.capsule))
-                      .contentShape(Shape::capsule())
-                      .opacity(enabled ? 1 : kit::kDisabled);
+                      .contentShape(Shape::capsule());
+      pill = EnvironmentReader([pill](const EnvironmentValues& env) {
+        return pill.opacity(env.isEnabled ? 1 : kit::kDisabled);
+      });
       return onHoverTracked(std::move(pill), [hovered](bool inside) {
         if (*hovered != inside) hovered.set(inside);
       });
@@ -45,11 +46,9 @@ ButtonStyle PillButtonStyle::style() const {
   };
 }
 
-View pillButton(std::string title, PillButtonStyle::Kind kind, std::function<void()> action,
-                bool isEnabled) {
+View pillButton(std::string title, PillButtonStyle::Kind kind, std::function<void()> action) {
   return Button(std::move(action), Text(title))
-      .buttonStyle(PillButtonStyle{kind, isEnabled}.style())
-      .disabled(!isEnabled)
+      .buttonStyle(PillButtonStyle{kind}.style())
       .accessibilityLabel(title);
 }
 

@@ -16,8 +16,6 @@ namespace strandle {
 struct PillButtonStyle {
   enum class Kind { normal, prominent, destructive, confirm };
   Kind kind = Kind::normal;
-  // The environment's enabled flag: a disabled pill is drawn at 45 %.
-  bool isEnabled = true;
 
   struct Colors {
     ui::Color label;
@@ -31,8 +29,8 @@ struct PillButtonStyle {
 };
 
 // A platform button titled `title` in the pill style of `kind`, labelled for
-// accessibility by its title.
-ui::View pillButton(std::string title, PillButtonStyle::Kind kind, std::function<void()> action,
-                    bool isEnabled = true);
+// accessibility by its title. In a disabled environment it takes no clicks
+// and is drawn at 45 %.
+ui::View pillButton(std::string title, PillButtonStyle::Kind kind, std::function<void()> action);
 
 }  // namespace strandle

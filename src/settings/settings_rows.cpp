@@ -14,15 +14,18 @@ View SettingsRow::body() const {
                        .font(Font::system(11.5))
                        .foregroundStyle(kit::primary(kit::kSecondaryText))
                        .fixedSize(false, true));
-  return HStack({.spacing = 12},
-                {kit::rowText(
-                     VStack({.spacing = 2, .alignment = Alignment::leading()}, std::move(text))),
-                 accessory})
-      .padding({9, kit::kRowInset, 9, kit::kRowInset})
-      .frame({.minHeight = 40})
-      // Never squeezed below its wrapped caption when a card is shared out.
-      .fixedSize(false, true)
-      .opacity(isEnabled ? 1 : kit::kDisabled);
+  const View row =
+      HStack(
+          {.spacing = 12},
+          {kit::rowText(VStack({.spacing = 2, .alignment = Alignment::leading()}, std::move(text))),
+           accessory})
+          .padding({9, kit::kRowInset, 9, kit::kRowInset})
+          .frame({.minHeight = 40})
+          // Never squeezed below its wrapped caption when a card is shared out.
+          .fixedSize(false, true);
+  return EnvironmentReader([row](const EnvironmentValues& env) {
+    return row.opacity(env.isEnabled ? 1 : kit::kDisabled);
+  });
 }
 
 View SwitchMark::body() const {
@@ -38,12 +41,12 @@ View SwitchMark::body() const {
 
 View SwitchRow::body() const {
   const std::function<void()> flip = toggle;
-  View label = SettingsRow{title, caption, SwitchMark{isOn}.body(), isEnabled}.body().contentShape(
-      Shape::rectangle());
+  View label =
+      SettingsRow{title, caption, SwitchMark{isOn}.body()}.body().contentShape(Shape::rectangle());
+  // A disabled environment keeps the button from taking clicks.
   return Button([flip] { withAnimation(kit::flipSpring(), [&] { flip ? flip() : void(); }); },
                 std::move(label))
       .buttonStyle(PlainButtonStyle())
-      .disabled(!isEnabled)
       .accessibilityLabel(title);
 }
 

@@ -3,8 +3,9 @@
 // that wraps, and a control at the trailing end), the row that is one big
 // on/off button with its drawn switch, and the read-only title/value row.
 // Values that draw what they are given and call back; none reads or writes a
-// model. `isEnabled` stands for the environment's enabled flag: a disabled
-// row is drawn at 45 % and a switch row then takes no clicks. Main thread.
+// model. They read the environment's enabled flag (a pane disables a row
+// with `.disabled(true)`): a disabled row is drawn at 45 % and a switch row
+// then takes no clicks. Main thread.
 
 #include <functional>
 #include <optional>
@@ -18,7 +19,6 @@ struct SettingsRow {
   std::string title;
   std::optional<std::string> caption{};
   ui::View accessory{};
-  bool isEnabled = true;
 
   ui::View body() const;
 };
@@ -37,7 +37,6 @@ struct SwitchRow {
   // Called once per click anywhere in the row, inside the switch spring;
   // the caller flips what it owns and passes the new value back.
   std::function<void()> toggle{};
-  bool isEnabled = true;
 
   ui::View body() const;
 };

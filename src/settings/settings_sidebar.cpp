@@ -112,7 +112,8 @@ View SidebarRow::body() const {
                return hoverTracked(Button(act, std::move(row)).buttonStyle(PlainButtonStyle()),
                                    hovered);
              })
-      .accessibilityLabel(std::string(p.title));
+      .accessibilityLabel(std::string(p.title))
+      .accessibilityAddTraits({.isSelected = selected});
 }
 
 View QuitRow::body() const {

@@ -98,13 +98,14 @@ View keepAwakeCard(KeepAwake* keepAwake) {
 
 View clipboardCard(ClipboardHistory* history) {
   const std::size_t count = history->entries->size();
-  return SettingsCard{"Clipboard",
-                      std::nullopt,
-                      {SettingsRow{"History", historyCaption(count),
-                                   ConfirmButton{"Clear", [history] { history->clear(); },
-                                                 count > 0, "clearClipboardHistory"}
-                                       .body()}
-                           .body()}}
+  return SettingsCard{
+      "Clipboard",
+      std::nullopt,
+      {SettingsRow{"History", historyCaption(count),
+                   ConfirmButton{"Clear", [history] { history->clear(); }, "clearClipboardHistory"}
+                       .body()
+                       .disabled(count == 0)}
+           .body()}}
       .body();
 }
 

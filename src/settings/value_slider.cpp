@@ -42,16 +42,15 @@ View drawSlider(const SliderSpec& spec, double width, std::optional<double> mark
 View ValueSlider::body() const {
   const std::optional<double> dot = mark;
   return Slider(
-             {.value = value,
-              .lower = lower,
-              .upper = upper,
-              .step = step,
-              .knobDiameter = kKnob,
-              .height = kHeight,
-              .onChange = onChange,
-              .onEnded = ended},
-             [dot](const SliderSpec& spec, double width) { return drawSlider(spec, width, dot); })
-      .disabled(!isEnabled);
+      {.value = value,
+       .lower = lower,
+       .upper = upper,
+       .step = step,
+       .knobDiameter = kKnob,
+       .height = kHeight,
+       .onChange = onChange,
+       .onEnded = ended},
+      [dot](const SliderSpec& spec, double width) { return drawSlider(spec, width, dot); });
 }
 
 View SliderRow::body() const {
@@ -67,8 +66,7 @@ View SliderRow::body() const {
                                    if (done) done();
                                  },
                                  title + " Reset"}
-                         .body()
-                         .disabled(!isEnabled));
+                         .body());
   }
   header.push_back(ValueBadge{value}.body());
 
@@ -78,7 +76,7 @@ View SliderRow::body() const {
                        .font(Font::system(11.5))
                        .foregroundStyle(kit::primary(kit::kSecondaryText))
                        .fixedSize(false, true));
-  rows.push_back(ValueSlider{number, onChange, lower, upper, step, standard, ended, isEnabled}
+  rows.push_back(ValueSlider{number, onChange, lower, upper, step, standard, ended}
                      .body()
                      .accessibilityLabel(title)
                      .padding({2, 0, 0, 0}));
@@ -86,9 +84,11 @@ View SliderRow::body() const {
     rows.push_back(HStack({Text(ends->first), Spacer(), Text(ends->second)})
                        .font(Font::system(10.5).monospacedDigit())
                        .foregroundStyle(kit::primary(0.5)));
-  return VStack({.spacing = 4, .alignment = Alignment::leading()}, std::move(rows))
-      .padding({10, kit::kRowInset, 10, kit::kRowInset})
-      .opacity(isEnabled ? 1 : kit::kDisabled);
+  const View row = VStack({.spacing = 4, .alignment = Alignment::leading()}, std::move(rows))
+                       .padding({10, kit::kRowInset, 10, kit::kRowInset});
+  return EnvironmentReader([row](const EnvironmentValues& env) {
+    return row.opacity(env.isEnabled ? 1 : kit::kDisabled);
+  });
 }
 
 }  // namespace strandle

@@ -29,11 +29,12 @@ struct ValueSlider {
   std::optional<double> step{};
   std::optional<double> mark{};
   std::function<void()> ended{};
-  bool isEnabled = true;
 
   ui::View body() const;
 };
 
+// Dimmed, and its slider and reset button take no input, in a disabled
+// environment.
 struct SliderRow {
   std::string title;
   std::optional<std::string> caption{};
@@ -46,7 +47,6 @@ struct SliderRow {
   std::optional<double> standard{};
   std::optional<std::pair<std::string, std::string>> ends{};
   std::function<void()> ended{};
-  bool isEnabled = true;
 
   // Whether the reset button shows: a standard that differs from the number.
   bool showsReset() const { return standard && number != *standard; }

@@ -850,6 +850,14 @@ void SimulatedMac::setPermission(std::optional<bool> accessibility,
   if (automation) system_.automation = *automation;
 }
 
+// --- Appearance ---
+
+void SimulatedMac::setAppearance(platform::Appearance appearance) {
+  if (system_.appearance == appearance) return;
+  system_.appearance = appearance;
+  application_->appearanceChanged.emit();
+}
+
 // --- Scripted answers ---
 
 void SimulatedMac::queueMenuAnswer(std::string title) {

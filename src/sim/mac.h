@@ -353,6 +353,9 @@ class SimulatedMac : public platform::Platform {
   // Power sources, the sudoers grant, the screen saver (power_actions.cpp).
   void buildPower(const Scenario& scenario);
   bool performPowerAction(const TimelineAction& action);
+  // The user switches between the light and the dark appearance: the
+  // program hears it when it changed.
+  void setAppearance(platform::Appearance appearance);
   nlohmann::json powerAssertionsDump() const;
   nlohmann::json appleEventsDump() const;
   nlohmann::json screenSaverDump() const;

@@ -129,6 +129,16 @@ platform::OperatingSystemVersion versionFrom(const std::string& v, const std::st
   return out;
 }
 
+}  // namespace
+
+platform::Appearance appearanceFrom(const std::string& name, const std::string& place) {
+  if (name == "light") return platform::Appearance::aqua;
+  if (name == "dark") return platform::Appearance::darkAqua;
+  throw ScenarioError(fmt::format("{}: expected \"light\" or \"dark\", not \"{}\"", place, name));
+}
+
+namespace {
+
 // The fields each timeline action may carry besides "at" and "do".
 const std::map<std::string, std::set<std::string>>& actionFields() {
   static const std::map<std::string, std::set<std::string>> fields = {
@@ -173,6 +183,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
         "missing", "badges", "stripDelay"}},
       {"setPower", {"battery", "charge"}},
       {"startScreenSaver", {}},
+      {"setAppearance", {"appearance"}},
       {"stopScreenSaver", {}},
       {"quit", {}},
       {"reopen", {}},
@@ -443,12 +454,14 @@ Scenario Scenario::parseJSON(const json& j) {
              "timeline", "run", "power", "sudoersGrant", "widgets"});
   Scenario s;
   if (auto v = member(j, "system")) {
-    checkKeys(*v, "system", {"version", "model", "separateSpaces"});
+    checkKeys(*v, "system", {"version", "model", "separateSpaces", "appearance"});
     if (auto x = member(*v, "version"))
       s.system.version = versionFrom(text(*x, "system.version"), "system.version");
     if (auto x = member(*v, "model")) s.system.model = text(*x, "system.model");
     if (auto x = member(*v, "separateSpaces"))
       s.system.separateSpaces = boolean(*x, "system.separateSpaces");
+    if (auto x = member(*v, "appearance"))
+      s.system.appearance = appearanceFrom(text(*x, "system.appearance"), "system.appearance");
   }
   if (auto v = member(j, "permissions")) {
     checkKeys(*v, "permissions",

@@ -160,6 +160,8 @@ struct Scenario {
 base::Rect rectFromJSON(const nlohmann::json& value, const std::string& place);
 platform::PlistValue plistFromJSON(const nlohmann::json& value);
 std::uint32_t colourFromText(const std::string& text, const std::string& place);
+// "light" or "dark".
+platform::Appearance appearanceFrom(const std::string& name, const std::string& place);
 ScenarioDisplay parseDisplay(const nlohmann::json& value, const std::string& place);
 // Reads the fields of a "dock" object (or a setDock action) into `dock`.
 void applyDockFields(const nlohmann::json& value, const std::string& place, ScenarioDock& dock);

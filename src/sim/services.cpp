@@ -508,6 +508,10 @@ void SimApplication::activate(bool) {
   mac_.setFrontmost(mac_.ownPid_);
 }
 
+platform::Appearance SimApplication::effectiveAppearance() {
+  return mac_.system_.appearance;
+}
+
 bool SimApplication::isActive() {
   return mac_.programActive_;
 }

@@ -542,6 +542,11 @@ class SimApplication : public platform::Application {
   bool isActive() override;
   void setActivationPolicy(platform::ActivationPolicy policy) override { policy_ = policy; }
   platform::ActivationPolicy activationPolicy() override { return policy_; }
+  platform::Appearance effectiveAppearance() override;
+  base::Subscription observeEffectiveAppearance(std::function<void()> handler) override {
+    return appearanceChanged.observe(std::move(handler));
+  }
+  base::Signal<> appearanceChanged;
 
  private:
   SimulatedMac& mac_;

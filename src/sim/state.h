@@ -15,6 +15,7 @@
 
 #include "base/geometry.h"
 #include "base/time.h"
+#include "platform/application.h"
 #include "platform/own_windows.h"
 #include "platform/permissions.h"
 #include "platform/system_info.h"
@@ -127,6 +128,7 @@ struct SystemState {
   bool screenRecording = true;
   platform::AutomationConsent automation = platform::AutomationConsent::undecided;
   bool separateSpaces = true;  // false: one "Main" set of Spaces for every display
+  platform::Appearance appearance = platform::Appearance::aqua;  // light or dark
 };
 
 // A widget on the desktop: a window of the widget process below the app

@@ -214,6 +214,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
     reopen();
   } else if (performDownload(a)) {
     // download: a file arrives in a folder.
+  } else if (a.action == "setAppearance") {
+    setAppearance(appearanceFrom(field(a, "appearance"), a.place + ".appearance"));
   } else if (performPowerAction(a)) {
     // setPower, startScreenSaver, stopScreenSaver.
   } else if (performColorPanelAction(a)) {

@@ -122,10 +122,11 @@ View layoutPicker(StackLayout layout, StackController& controller) {
                       .font(Font::system(12, FontWeight::semibold))
                       .foregroundColor(selected ? kPrimary : kSecondary)
                       .frame(34, 26);
+    // The thumb: nearly opaque white in light, a faint white in dark.
+    constexpr ui::DynamicColor kThumb{Color::white(1, 0.9), Color::white(1, 0.16)};
     if (selected)
-      symbol = symbol.background(ui::Capsule()
-                                     .fill(Color::white(1, 0.9))
-                                     .shadow(Color::black().opacity(0.12), 1.5, 0, 0.5));
+      symbol = symbol.background(
+          ui::Capsule().fill(kThumb).shadow(Color::black().opacity(0.12), 1.5, 0, 0.5));
     segments.push_back(symbol.contentShape(ui::Shape::capsule())
                            .onTapGesture([c, l] { c->setLayout(l); })
                            .help(title)
@@ -168,7 +169,8 @@ View fileButton(const StackFile& file, StackController& controller, ui::Shape sh
                               }),
                [state](bool open) { state.update([open](Highlight& h) { h.menuOpen = open; }); },
                [c, url]() -> std::optional<platform::Menu> { return fileMenu(url, *c); })
-        .help(name);
+        .help(name)
+        .accessibilityLabel(name);
   });
 }
 

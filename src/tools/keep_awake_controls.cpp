@@ -40,14 +40,17 @@ ui::View LengthChips::body() const {
   return ui::HStack({.spacing = 3, .alignment = ui::Alignment::center()}, std::move(chips));
 }
 
-ui::Color Chip::fill(bool isHovered) const {
-  if (isSelected) return ui::Color::white();
+ui::Color Chip::fill(bool isHovered, ui::ColorScheme scheme) const {
+  // On the tint a selected chip stays opaque white; off it, dark dims it.
+  if (isSelected)
+    return isOnTint || scheme == ui::ColorScheme::light ? ui::Color::white()
+                                                        : ui::Color::white(1, 0.3);
   if (isOnTint) return ui::Color::white().withAlpha(isHovered ? 0.22 : 0.10);
-  return ui::Color::primaryLabel().withAlpha(isHovered ? 0.22 : 0.10);
+  return ui::DynamicColor::primaryLabel().resolve(scheme).withAlpha(isHovered ? 0.22 : 0.10);
 }
 
-ui::Color Chip::content() const {
-  if (!isOnTint) return ui::Color::primaryLabel();
+ui::Color Chip::content(ui::ColorScheme scheme) const {
+  if (!isOnTint) return ui::DynamicColor::primaryLabel().resolve(scheme);
   return isSelected ? tint : ui::Color::white();
 }
 
@@ -62,15 +65,17 @@ ui::View Chip::body() const {
                                  .monospacedDigit())
                        .lineLimit(1)
                        .minimumScaleFactor(0.8);
-    const ui::View label =
-        content.padding(ui::EdgeInsets{0, 2, 0, 2})
-            .foregroundColor(chip.content())
-            .frame(ui::FrameSpec{.maxWidth = ui::infinity, .minHeight = 24, .maxHeight = 24})
-            .background(
-                ui::Capsule()
-                    .fill(chip.fill(*hovered))
-                    .shadow(ui::Color::black().withAlpha(chip.isSelected ? 0.18 : 0), 1.5, 0, 0.5))
-            .contentShape(ui::Shape::capsule());
+    const ui::View label = ui::EnvironmentReader(
+        [chip, content, isHovered = *hovered](const ui::EnvironmentValues& env) {
+          return content.padding(ui::EdgeInsets{0, 2, 0, 2})
+              .foregroundColor(chip.content(env.colorScheme))
+              .frame(ui::FrameSpec{.maxWidth = ui::infinity, .minHeight = 24, .maxHeight = 24})
+              .background(ui::Capsule()
+                              .fill(chip.fill(isHovered, env.colorScheme))
+                              .shadow(ui::Color::black().withAlpha(chip.isSelected ? 0.18 : 0), 1.5,
+                                      0, 0.5))
+              .contentShape(ui::Shape::capsule());
+        });
     const ui::View button = ui::Button(
                                 [action = chip.action] {
                                   expectMainThread("Chip.action");

@@ -34,10 +34,10 @@ struct Chip {
   ui::Color tint;
   std::function<void()> action;
 
-  // The capsule's fill for a hover state (light appearance).
-  ui::Color fill(bool isHovered) const;
-  // The text's colour.
-  ui::Color content() const;
+  // The capsule's fill for a hover state, and the text's colour, in a
+  // colour scheme.
+  ui::Color fill(bool isHovered, ui::ColorScheme scheme = ui::ColorScheme::light) const;
+  ui::Color content(ui::ColorScheme scheme = ui::ColorScheme::light) const;
   ui::View body() const;
 };
 

@@ -13,5 +13,7 @@ class Window;
 // included, in tree order; none while the window is not shown. A view that
 // is hidden, fully transparent or has no size hides its labels.
 std::vector<std::string> accessibleLabels(const Window& window);
+// Those of them that carry the selected trait (a sidebar's chosen row).
+std::vector<std::string> selectedAccessibleLabels(const Window& window);
 
 }  // namespace ui

@@ -1,7 +1,8 @@
 #pragma once
 // A colour with straight (not premultiplied) alpha, in the sRGB space, and the
-// system colours the views name (labels, red, orange, ...). Light appearance
-// only: the simulated Mac has no dark mode.
+// system colours the views name (labels, red, orange, ...), and colours given
+// per colour scheme that the environment a view is drawn in resolves. The
+// named system colours are those of the light appearance.
 
 #include <optional>
 #include <string>
@@ -41,6 +42,23 @@ struct Color {
   std::string hexString() const;
 
   friend bool operator==(const Color&, const Color&) = default;
+};
+
+// The appearance a view is drawn in (the environment's colour scheme).
+enum class ColorScheme { light, dark };
+
+// A colour for each scheme.
+struct DynamicColor {
+  Color light;
+  Color dark;
+  constexpr Color resolve(ColorScheme scheme) const {
+    return scheme == ColorScheme::dark ? dark : light;
+  }
+  // The system's primary label colour: dark text in light, light in dark.
+  static constexpr DynamicColor primaryLabel() {
+    return {Color::primaryLabel(), Color::white(1, 0.85)};
+  }
+  friend bool operator==(const DynamicColor&, const DynamicColor&) = default;
 };
 
 // Linear interpolation of each channel.

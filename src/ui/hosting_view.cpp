@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "base/scheduler.h"
+#include "platform/application.h"
 #include "platform/events.h"
+#include "platform/platform.h"
 #include "ui/drag_gesture.h"
 #include "ui/format.h"
 #include "ui/kit_internal.h"
@@ -120,6 +122,24 @@ void HostingView::invalidate() {
   scheduleUpdate();
 }
 
+ColorScheme HostingView::effectiveColorScheme() const {
+  if (appearance) return *appearance;
+  if (!platform::Platform::isInstalled()) return ColorScheme::light;
+  return platform::Platform::current().application().effectiveAppearance() ==
+                 platform::Appearance::darkAqua
+             ? ColorScheme::dark
+             : ColorScheme::light;
+}
+
+void HostingView::watchAppearance() {
+  if (appearanceWatch_ || appearance || !platform::Platform::isInstalled()) return;
+  std::weak_ptr<NativeView> weak = weak_from_this();
+  // The whole tree is resolved again: every colour may be the scheme's.
+  appearanceWatch_ = platform::Platform::current().application().observeEffectiveAppearance([weak] {
+    if (auto self = std::static_pointer_cast<HostingView>(weak.lock())) self->invalidate();
+  });
+}
+
 bool HostingView::needsUpdate() const {
   return graph_->dirty || !root_;
 }
@@ -156,12 +176,14 @@ void HostingView::update() {
     };
   }
   ++updates_;
+  watchAppearance();
   if (root_ && !graph_->wholeDirty && !graph_->dirtyScopes.empty() && laidOutBounds_ &&
       *laidOutBounds_ == bounds() && updateScopes())
     return;
   graph_->dirty = false;
   graph_->wholeDirty = false;
   Resolver resolver(*graph_);
+  resolver.rootEnvironment.colorScheme = effectiveColorScheme();
   resolver.dirtyScopes = std::exchange(graph_->dirtyScopes, {});
   clearNeedsLayout();
   // A new size moves what the tree tracks even where no node's frame changed.
@@ -832,31 +854,38 @@ bool HostingView::performDrop(base::Point p, const DragItem& item) {
 
 bool HostingView::findAccessibleContent(std::string_view query, AccessibleElement& out) const {
   if (!root_) return false;
-  std::function<bool(const Node&, bool)> walk = [&](const Node& n, bool hidden) {
-    hidden = hidden || n.element->isHidden();
-    if (auto o = n.element->opacityEffect(); o && *o <= 0) hidden = true;
-    if (hidden) return false;
-    const std::string* label = n.element->accessibilityLabel();
-    const std::string* ident = n.element->accessibilityIdentifier();
-    if (((label && *label == query) || (ident && *ident == query)) && !n.frame.isEmpty()) {
-      out.kind = n.element->kind();
-      // The label and identifier may sit on nested modifiers: gather both.
-      const Node* m = &n;
-      while (m) {
-        if (auto* l = m->element->accessibilityLabel(); l && out.label.empty()) out.label = *l;
-        if (auto* i = m->element->accessibilityIdentifier(); i && out.identifier.empty())
-          out.identifier = *i;
-        if (auto* t = m->element->valueTrack(); t && !out.track) out.track = *t;
-        m = m->children.size() == 1 ? &m->children[0] : nullptr;
-      }
-      out.screenFrame = n.frame;
-      return true;
-    }
-    for (const Node& c : n.children)
-      if (walk(c, hidden)) return true;
-    return false;
-  };
-  return walk(*root_, false);
+  std::function<bool(const Node&, bool, AccessibilityTraits)> walk =
+      [&](const Node& n, bool hidden, AccessibilityTraits outside) {
+        hidden = hidden || n.element->isHidden();
+        if (auto o = n.element->opacityEffect(); o && *o <= 0) hidden = true;
+        if (hidden) return false;
+        const std::string* label = n.element->accessibilityLabel();
+        const std::string* ident = n.element->accessibilityIdentifier();
+        if (((label && *label == query) || (ident && *ident == query)) && !n.frame.isEmpty()) {
+          out.kind = n.element->kind();
+          out.isSelected = chainTraits(n, outside).isSelected;
+          // The label and identifier may sit on nested modifiers: gather both.
+          const Node* m = &n;
+          while (m) {
+            if (auto* l = m->element->accessibilityLabel(); l && out.label.empty()) out.label = *l;
+            if (auto* i = m->element->accessibilityIdentifier(); i && out.identifier.empty())
+              out.identifier = *i;
+            if (auto* t = m->element->valueTrack(); t && !out.track) out.track = *t;
+            m = m->children.size() == 1 ? &m->children[0] : nullptr;
+          }
+          out.screenFrame = n.frame;
+          return true;
+        }
+        // Traits just outside a label belong to it
+        // (`.accessibilityLabel(_).accessibilityAddTraits(_)`).
+        const AccessibilityTraits passed = n.children.size() == 1
+                                               ? outside.unionWith(n.element->accessibilityTraits())
+                                               : AccessibilityTraits{};
+        for (const Node& c : n.children)
+          if (walk(c, hidden, passed)) return true;
+        return false;
+      };
+  return walk(*root_, false, {});
 }
 
 }  // namespace ui

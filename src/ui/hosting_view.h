@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/observable.h"
 #include "ui/dragging_session.h"
 #include "ui/native_view.h"
 #include "ui/view.h"
@@ -63,6 +64,10 @@ class HostingView : public NativeView {
   base::Size sizeThatFits(std::optional<double> width, std::optional<double> height);
   // Sizing options (intrinsic content size = 1 << 0 ...), kept for callers.
   unsigned sizingOptions = 0;
+  // The view's own appearance (NSView.appearance); none follows the
+  // application's, and the tree is resolved again when that changes.
+  std::optional<ColorScheme> appearance;
+  ColorScheme effectiveColorScheme() const;
 
   // --- The tree ---
   const Node* rootNode() const;
@@ -127,6 +132,8 @@ class HostingView : public NativeView {
  private:
   void scheduleUpdate();
   bool updateScopes();
+  // Hears the application's appearance change (once a platform is installed).
+  void watchAppearance();
   // Records when the last running animation ends, after a pass.
   void noteAnimationEnds();
   void noteAnimationEnd(const Slot& slot);
@@ -144,6 +151,7 @@ class HostingView : public NativeView {
   std::unique_ptr<Node> root_;
   View view_;
   std::function<View()> body_;
+  std::optional<base::Subscription> appearanceWatch_;
   bool scheduled_ = false;
   std::uint64_t updates_ = 0;
   double animatedUntil_ = -1e300;  // media time the last animation ends

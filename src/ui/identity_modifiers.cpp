@@ -215,6 +215,10 @@ View View::foregroundStyle(Paint p) const {
   return make<EnvElement>(*this, [p](Environment& e) { e.foreground = p; });
 }
 
+View View::foregroundStyle(DynamicColor c) const {
+  return make<EnvElement>(*this, [c](Environment& e) { e.foreground = c.resolve(e.colorScheme); });
+}
+
 View View::lineLimit(int n) const {
   return make<EnvElement>(*this, [n](Environment& e) { e.lineLimit = n; });
 }
@@ -241,6 +245,10 @@ View View::disabled(bool d) const {
 
 View View::buttonStyle(ButtonStyle s) const {
   return make<EnvElement>(*this, [s](Environment& e) { e.buttonStyle = s; });
+}
+
+View View::colorScheme(ColorScheme s) const {
+  return make<EnvElement>(*this, [s](Environment& e) { e.colorScheme = s; });
 }
 
 View View::id(Key k) const {

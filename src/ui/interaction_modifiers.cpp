@@ -91,8 +91,12 @@ class HelpElement final : public Modifier {
 class AccessibilityElement final : public Modifier {
  public:
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
-  AccessibilityElement(View c, std::string label, std::string identifier)
-      : Modifier(std::move(c)), label_(std::move(label)), id_(std::move(identifier)) {}
+  AccessibilityElement(View c, std::string label, std::string identifier,
+                       AccessibilityTraits traits = {})
+      : Modifier(std::move(c)),
+        label_(std::move(label)),
+        id_(std::move(identifier)),
+        traits_(traits) {}
   std::string kind() const override { return "Accessibility"; }
   const std::string* accessibilityLabel() const override {
     return label_.empty() ? nullptr : &label_;
@@ -100,6 +104,7 @@ class AccessibilityElement final : public Modifier {
   const std::string* accessibilityIdentifier() const override {
     return id_.empty() ? nullptr : &id_;
   }
+  AccessibilityTraits accessibilityTraits() const override { return traits_; }
   bool describe(const Node&, std::string& line) const override {
     if (!label_.empty()) line += " label=\"" + label_ + "\"";
     if (!id_.empty()) line += " id=\"" + id_ + "\"";
@@ -108,6 +113,7 @@ class AccessibilityElement final : public Modifier {
 
  private:
   std::string label_, id_;
+  AccessibilityTraits traits_;
 };
 
 }  // namespace
@@ -142,6 +148,10 @@ View View::accessibilityLabel(std::string l) const {
 
 View View::accessibilityIdentifier(std::string i) const {
   return make<AccessibilityElement>(*this, "", std::move(i));
+}
+
+View View::accessibilityAddTraits(AccessibilityTraits t) const {
+  return make<AccessibilityElement>(*this, "", "", t);
 }
 
 }  // namespace ui

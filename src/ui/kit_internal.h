@@ -42,6 +42,7 @@ struct Environment {
   std::optional<Axis> stackAxis;
   bool disabled = false;
   ButtonStyle buttonStyle;
+  ColorScheme colorScheme = ColorScheme::light;
 };
 
 // Up to four animatable numbers of an element (an opacity, a scale, a colour).
@@ -186,6 +187,7 @@ class Element {
   virtual const DropDelegate* dropDelegate() const { return nullptr; }
   virtual const std::string* accessibilityLabel() const { return nullptr; }
   virtual const std::string* accessibilityIdentifier() const { return nullptr; }
+  virtual AccessibilityTraits accessibilityTraits() const { return {}; }
   // Drag gestures (ui/drag_gesture.h) and slider tracks (ui/slider.h).
   virtual const DragGesture* dragGesture() const { return nullptr; }
   virtual const AccessibleElement::ValueTrack* valueTrack() const { return nullptr; }
@@ -326,6 +328,8 @@ class Resolver {
   // `old`, the root of the tree this pass replaces, lends its slots to the
   // nodes built again where its own nodes stood.
   Node resolveRoot(const View& root, const Node* old = nullptr);
+  // What the root starts from (the hosting view's colour scheme).
+  Environment rootEnvironment;
   // Resolves `old`'s element again under `parent`, with the same identity
   // (and `old`'s subtree lending its slots as above).
   Node remake(const Node& old, const Node& parent);
@@ -371,6 +375,11 @@ class Resolver {
   const Node* oldParent_ = nullptr;
   std::size_t oldNext_ = 0;
 };
+
+// The traits of the accessibility element labelled at `n`: those on the
+// modifiers of its single-child chain, `n` included, with `outside` (those
+// on the modifiers just around it).
+AccessibilityTraits chainTraits(const Node& n, AccessibilityTraits outside);
 
 // Builds and places the content of the geometry readers under `node`, which
 // is placed already; readers inside that content follow in the same walk.

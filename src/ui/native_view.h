@@ -68,6 +68,7 @@ struct AccessibleElement {
   std::string label;
   std::string identifier;
   base::Rect screenFrame;
+  bool isSelected = false;  // carries the selected trait
   // For a slider: its range, and the ends of its travel `inset` inside
   // either side of the frame.
   struct ValueTrack {

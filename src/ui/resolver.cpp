@@ -51,7 +51,7 @@ Node Resolver::make(const View& view, const Node* parent, std::string id, const 
   n.id = std::move(id);
   n.serial = ++graph_.lastSerial;
   n.changedIn = graph_.pass;
-  if (parent) n.env = parent->env;
+  n.env = parent ? parent->env : rootEnvironment;
   // A view built again where it stood takes its old node's slot: no hashing
   // of its (long) identity.
   Slot& slot = old && old->slot ? const_cast<Slot&>(*old->slot) : graph_.slots[n.id];

@@ -166,6 +166,25 @@ struct DropDelegate {
   std::function<bool(const DropInfo&)> performDrop{};
 };
 
+// What a view's accessibility element says of it besides its label.
+struct AccessibilityTraits {
+  bool isSelected = false;
+  bool isButton = false;
+  bool isHeader = false;
+  static constexpr AccessibilityTraits selected() { return {.isSelected = true}; }
+  AccessibilityTraits unionWith(AccessibilityTraits o) const {
+    return {isSelected || o.isSelected, isButton || o.isButton, isHeader || o.isHeader};
+  }
+  friend bool operator==(const AccessibilityTraits&, const AccessibilityTraits&) = default;
+};
+
+// The environment values a view may read (EnvironmentReader).
+struct EnvironmentValues {
+  ColorScheme colorScheme = ColorScheme::light;
+  // False under a view disabled with `.disabled(true)`: controls there take no input.
+  bool isEnabled = true;
+};
+
 // Draws a label for a button in its pressed or released state.
 using ButtonStyle = std::function<class View(class View label, bool isPressed)>;
 ButtonStyle PlainButtonStyle();
@@ -211,6 +230,8 @@ class View {
   View font(Font font) const;
   View foregroundStyle(Paint paint) const;
   View foregroundColor(Color color) const { return foregroundStyle(color); }
+  // The colour of the colour scheme in force where the modifier stands.
+  View foregroundStyle(DynamicColor color) const;
   View lineLimit(int lines) const;
   View truncationMode(Truncation mode) const;
   // Text cut by its line limit shrinks down to this share of its size first.
@@ -219,6 +240,8 @@ class View {
   View monospacedDigit() const;
   View disabled(bool disabled) const;
   View buttonStyle(ButtonStyle style) const;
+  // Draws the content in `scheme` whatever the appearance around it.
+  View colorScheme(ColorScheme scheme) const;
 
   // --- Identity, animation ---
   View id(Key id) const;
@@ -240,6 +263,7 @@ class View {
   View help(std::string tooltip) const;
   View accessibilityLabel(std::string label) const;
   View accessibilityIdentifier(std::string identifier) const;
+  View accessibilityAddTraits(AccessibilityTraits traits) const;
 
   // --- Lifecycle ---
   View onAppear(std::function<void()> action) const;
@@ -262,6 +286,7 @@ View Text(std::string text);
 View Spacer(std::optional<double> minLength = std::nullopt);
 View Divider();
 View ColorView(Color color);
+View ColorView(DynamicColor color);
 View Fill(Paint paint);
 
 class ImageView {
@@ -294,6 +319,7 @@ class ShapeView {
  public:
   explicit ShapeView(Shape shape) : shape_(shape) {}
   View fill(Paint paint) const;
+  View fill(DynamicColor color) const;
   View stroke(Paint paint, double lineWidth = 1) const;
   // A stroke laid inside the shape's edge.
   View strokeBorder(Paint paint, double lineWidth = 1) const;
@@ -356,6 +382,10 @@ struct GeometryProxy {
 // place once it is laid out; the content is offered that size and placed
 // from the reader's top leading corner.
 View GeometryReader(std::function<View(GeometryProxy)> content);
+
+// Builds its content from the environment it is resolved in (the
+// framework's `@Environment` reads): built again with every pass over it.
+View EnvironmentReader(std::function<View(const EnvironmentValues&)> content);
 
 // An AppKit-style view placed in the declarative tree: made once per
 // identity, updated on every pass, given the node's frame.

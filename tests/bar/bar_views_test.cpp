@@ -63,6 +63,24 @@ TEST_F(BarViewsTest, BeforeMacOS26AFrostedMaterialDimFillAndTopLineStandIn) {
   EXPECT_EQ(content->superview(), &background);
 }
 
+TEST_F(BarViewsTest, TheDimFillFollowsTheLightAndDarkAppearance) {
+  boot();
+  DimFill fill({0, 0, 100, 72});
+  ASSERT_TRUE(fill.layer());
+  const auto colour = [&] { return fill.layer()->model().backgroundColor; };
+  const auto switchTo = [&](const char* appearance) {
+    sim::TimelineAction a;
+    a.action = "setAppearance";
+    a.fields = {{"do", a.action}, {"appearance", appearance}};
+    mac_->perform(a);
+  };
+  EXPECT_EQ(colour(), ui::Color::windowBackground().opacity(DimFill::kAlpha));
+  switchTo("dark");
+  EXPECT_EQ(colour(), ui::Color::white(0.196).opacity(DimFill::kAlpha));
+  switchTo("light");
+  EXPECT_EQ(colour(), ui::Color::windowBackground().opacity(DimFill::kAlpha));
+}
+
 TEST_F(BarViewsTest, IslandAndBackKeepOneGlassAndTheContent) {
   boot(R"({"system": {"version": "26.0"}})");
   auto content = std::make_shared<ui::NativeView>();

@@ -116,9 +116,9 @@ TEST_F(ControlKitTest, ASwitchRowTogglesOnceForAClickAnywhereAndNotWhenDisabled)
                      [&] {
                        ++toggles;
                        isOn = !isOn;
-                     },
-                     enabled}
+                     }}
         .body()
+        .disabled(!enabled)
         .frame(380, std::nullopt);
   });
   window_.click({200, 100}, true);  // the empty middle of the row
@@ -134,7 +134,7 @@ TEST_F(ControlKitTest, ASwitchRowTogglesOnceForAClickAnywhereAndNotWhenDisabled)
 
 TEST_F(ControlKitTest, AConfirmButtonActsOnlyOnASecondClickWithinThreeSeconds) {
   int actions = 0;
-  show([&] { return ConfirmButton{"Clear History", [&] { ++actions; }, true, "clear"}.body(); });
+  show([&] { return ConfirmButton{"Clear History", [&] { ++actions; }, "clear"}.body(); });
   clickOn("clear");
   EXPECT_TRUE(shows("Click Again"));
   EXPECT_EQ(actions, 0);
@@ -150,7 +150,7 @@ TEST_F(ControlKitTest, AConfirmButtonActsOnlyOnASecondClickWithinThreeSeconds) {
 
 TEST_F(ControlKitTest, AConfirmButtonDisarmsThreeSecondsAfterArming) {
   int actions = 0;
-  show([&] { return ConfirmButton{"Reset", [&] { ++actions; }, true, "reset"}.body(); });
+  show([&] { return ConfirmButton{"Reset", [&] { ++actions; }, "reset"}.body(); });
   clickOn("reset");
   advance(2.99s);
   EXPECT_TRUE(shows("Click Again"));
@@ -163,7 +163,7 @@ TEST_F(ControlKitTest, AConfirmButtonDisarmsThreeSecondsAfterArming) {
 
 TEST_F(ControlKitTest, ADisabledConfirmButtonCannotBeArmed) {
   int actions = 0;
-  show([&] { return ConfirmButton{"Reset", [&] { ++actions; }, false, "reset"}.body(); });
+  show([&] { return ConfirmButton{"Reset", [&] { ++actions; }, "reset"}.body().disabled(true); });
   clickOn("reset");
   clickOn("reset");
   EXPECT_EQ(actions, 0);

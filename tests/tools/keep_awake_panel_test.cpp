@@ -100,6 +100,28 @@ TEST_F(KeepAwakePanelTest, ChipLooks) {
   }
 }
 
+TEST_F(KeepAwakePanelTest, ChipLooksInTheDarkAppearance) {
+  // Off the tint the selected chip is a faint white and the text light;
+  // on the tint nothing changes.
+  const ui::Color tint = ui::Color::blue();
+  const ui::Color primary = ui::Color::white(1, 0.85);
+  struct Case {
+    bool selected, onTint, hovered;
+    ui::Color fill, content;
+  };
+  const std::vector<Case> cases = {
+      {true, true, false, ui::Color::white(), tint},
+      {true, false, false, ui::Color::white(1, 0.3), primary},
+      {false, true, true, ui::Color::white().withAlpha(0.22), ui::Color::white()},
+      {false, false, false, primary.withAlpha(0.10), primary},
+  };
+  for (const Case& c : cases) {
+    const Chip chip{"15m", c.selected, c.onTint, tint, nullptr};
+    EXPECT_EQ(chip.fill(c.hovered, ui::ColorScheme::dark), c.fill) << c.selected << c.onTint;
+    EXPECT_EQ(chip.content(ui::ColorScheme::dark), c.content) << c.selected << c.onTint;
+  }
+}
+
 TEST_F(KeepAwakePanelTest, TheTilesActOnTheModel) {
   KeepAwakePanel panel;
   KeepAwake& k = panel.keepAwake();
