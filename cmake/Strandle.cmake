@@ -128,9 +128,28 @@ function(strandle_test name)
     STRANDLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     STRANDLE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   strandle_warnings(${name}_tests)
-  # Listing a test binary on a loaded machine can take many seconds: never let it time out.
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 600
-    PROPERTIES ENVIRONMENT "STRANDLE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  strandle_test_groups(${name}_tests ${name})
+endfunction()
+
+# The most tests one test process runs (see cmake/StrandleTestGroups.cmake).
+set(STRANDLE_TEST_GROUP_SIZE 8 CACHE STRING "The most tests run in one test process")
+
+# Registers the tests of `target` with CTest when CTest runs: a test suite
+# per process (at most STRANDLE_TEST_GROUP_SIZE tests), named
+# "<prefix>/<suite>" or, for a larger suite, "<prefix>/<suite>#<part>".
+function(strandle_test_groups target prefix)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(STRANDLE_TEST_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+set(STRANDLE_TEST_PREFIX [==[${prefix}]==])
+set(STRANDLE_TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(STRANDLE_TEST_ENVIRONMENT [==[STRANDLE_SOURCE_DIR=${PROJECT_SOURCE_DIR}]==])
+set(STRANDLE_TEST_GROUP_SIZE ${STRANDLE_TEST_GROUP_SIZE})
+set(STRANDLE_TEST_LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake]==])
+set(STRANDLE_TEST_SETTINGS_FILE \"\${CMAKE_CURRENT_LIST_FILE}\")
+include([==[${PROJECT_SOURCE_DIR}/cmake/StrandleTestGroups.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # strandle_bench(<name> [DEPS ...] [LIBS ...]): a Google Benchmark program.

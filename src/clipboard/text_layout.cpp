@@ -19,7 +19,7 @@ struct Candidate {
 };
 constexpr Candidate kCandidates[] = {{18, 4}, {15, 3}, {13, 3}, {11, 2}};
 
-// The caches are measurements of fixed fonts, never program state: they only grow.
+// The caches are measurements of fixed fonts, never program state.
 struct Caches {
   std::map<std::string, TextLayout> fit;
   std::map<double, TextLayout::Metrics> metrics;
@@ -109,6 +109,10 @@ int TextLayout::measurements() {
   return Caches::shared().measurements;
 }
 
+std::size_t TextLayout::keptFits() {
+  return Caches::shared().fit.size();
+}
+
 TextLayout TextLayout::fit(const std::string& text, const std::string& key) {
   Caches& caches = Caches::shared();
   if (auto it = caches.fit.find(key); it != caches.fit.end()) return it->second;
@@ -128,6 +132,8 @@ TextLayout TextLayout::fit(const std::string& text, const std::string& key) {
       break;
     }
   }
+  // Every copy brings a new key: the layouts of entries long gone go all at once.
+  if (caches.fit.size() >= kKeptFits) caches.fit.clear();
   caches.fit.emplace(key, layout);
   return layout;
 }

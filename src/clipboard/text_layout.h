@@ -3,9 +3,10 @@
 // system-font sizes (18, 15, 13, 11 with line spacing 4, 3, 3, 2) whose
 // number of lines fits the card's 134 × 58-point text area, else the
 // smallest, cut at its line limit. `fit` chooses once per entry key and
-// `measure` measures the line pitch and first baseline once per size: both
-// are kept for the life of the process, since a key always names the same
-// text and a size always measures the same. Main thread only.
+// `measure` measures the line pitch and first baseline once per size, since a
+// key always names the same text and a size always measures the same. The
+// sizes are few and kept for the life of the process; the layouts are kept
+// for at most kKeptFits keys, as every copy makes a new one. Main thread only.
 
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct TextLayout {
   static constexpr double kTextHeight = 58;
   // Only the start of a long text decides its size.
   static constexpr std::size_t kSampleLength = 400;
+  // Layouts kept by key: more than the history holds, so that the cards
+  // shown are laid out once between two clearings.
+  static constexpr std::size_t kKeptFits = 512;
 
   double size = 11;     // points of the system font
   double gap = 2;       // spacing added between lines
@@ -36,6 +40,8 @@ struct TextLayout {
   static Metrics measure(double size, double gap);
   // How many times `measure` did measure (not served from its cache): for tests.
   static int measurements();
+  // How many layouts are kept (at most kKeptFits): for tests.
+  static std::size_t keptFits();
 
   // The lines a card shows of `text` in this layout: the text trimmed at both
   // ends, wrapped at words to the text width; at most `lineLimit` lines, the

@@ -5,6 +5,7 @@
 
 #include "model/dock_store.h"
 #include "platform/platform.h"
+#include "ui/icon_image.h"
 
 namespace strandle {
 
@@ -54,6 +55,9 @@ const platform::Icon& DockStore::cachedIcon(const std::string& id,
   } else {
     image = platform::Icon{0xFF808080, "NSImageNameApplicationIcon"};
   }
+  // As many as the bar keeps pictures of icons: every app ever shown would
+  // otherwise stay. The icons shown now are asked for again on the next rebuild.
+  if (icons.size() >= ui::kKeptIconImages) icons.clear();
   return icons[id] = std::move(image);
 }
 

@@ -42,6 +42,8 @@ void BarGlass::applyBlur() {
   if (!layer()) return;
   std::vector<std::shared_ptr<ui::Layer>> backdrops;
   collectBackdrops(layer(), backdrops);
+  // Backdrops of content views that were replaced are gone: so are their radii.
+  std::erase_if(ownRadius_, [](const auto& entry) { return entry.first.expired(); });
   for (const auto& backdrop : backdrops) {
     std::optional<double> system;
     if (auto own = ownRadius_.find(backdrop); own != ownRadius_.end()) {

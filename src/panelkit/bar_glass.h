@@ -40,6 +40,9 @@ class BarGlass : public ui::GlassEffectView {
   ui::NativeView* hitTest(base::Point pointInSuperview) override;
   void layout() override;
 
+  // How many backdrop layers' own radii are remembered (tests).
+  std::size_t rememberedRadii() const { return ownRadius_.size(); }
+
  private:
   std::optional<GlassKind> kind_;
   std::optional<double> blurRadius_;

@@ -84,6 +84,17 @@ TEST(TextLayoutTest, OneLayoutPerKeyAndNoMeasuringTwice) {
   EXPECT_EQ(TextLayout::measurements(), measured) << "sizes are measured once";
 }
 
+TEST(TextLayoutTest, EveryCopyMakesAKeyButTheKeptLayoutsStayBounded) {
+  // A long day of copies: each entry has a key of its own.
+  const TextLayout wide = TextLayout::fit("Hi", "copy:first");
+  for (std::size_t n = 0; n < 3 * TextLayout::kKeptFits; ++n) {
+    TextLayout::fit("Hi", "copy:" + std::to_string(n));
+    ASSERT_LE(TextLayout::keptFits(), TextLayout::kKeptFits) << n;
+  }
+  // A key whose layout went is laid out again, the same.
+  EXPECT_EQ(TextLayout::fit("Hi", "copy:first"), wide);
+}
+
 TEST(TextLayoutTest, OnlyTheFirst400CharactersAreJudged) {
   // "Hi" and 398 zero-width spaces take one line; the words after them are
   // never looked at.

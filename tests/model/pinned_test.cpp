@@ -8,6 +8,7 @@
 #include "model/model_fixture.h"
 #include "platform/preferences.h"
 #include "sim/services.h"
+#include "ui/icon_image.h"
 
 namespace strandle {
 namespace {
@@ -44,6 +45,18 @@ class PinnedTest : public ModelTest {
   }
   static DockItem tile(std::string id) { return DockItem{std::move(id), "", {}, {}, false, {}}; }
 };
+
+TEST_F(PinnedTest, AppIconsKeptStayBoundedHoweverManyAppsWereShown) {
+  auto& s = start();
+  const platform::Icon safari = s.icon("com.apple.Safari", "/Applications/Safari.app", nullptr);
+  for (std::size_t n = 0; n < 3 * ui::kKeptIconImages; ++n) {
+    const std::string name = "Tool" + std::to_string(n);
+    s.icon("com.example." + name, "/Applications/" + name + ".app", nullptr);
+    ASSERT_LE(s.icons.size(), ui::kKeptIconImages) << n;
+  }
+  // An icon that went is asked for again, the same.
+  EXPECT_EQ(s.icon("com.apple.Safari", "/Applications/Safari.app", nullptr), safari);
+}
 
 TEST_F(PinnedTest, BurstOfEditsShowsAtOnceAndIsWrittenOnceASecondAfterTheLast) {
   start();

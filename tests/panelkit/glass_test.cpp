@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "panelkit/bar_glass.h"
 #include "panelkit/glass.h"
 #include "tips_fixture.h"
 #include "ui/effect_views.h"
@@ -42,6 +43,17 @@ class GlassTest : public SimulatedScreenTest {
 
 ui::View label() {
   return ui::Text("Clear All").padding({6, 12, 6, 12});
+}
+
+TEST_F(GlassTest, TheBarGlassForgetsTheRadiiOfBackdropsThatWent) {
+  BarGlass glass({0, 0, 400, 60});
+  glass.setBlurRadius(4);
+  // Content with glass of its own, replaced again and again.
+  for (int n = 0; n < 20; ++n) {
+    glass.setContentView(std::make_shared<ui::GlassEffectView>(base::Rect{0, 0, 100, 40}));
+    glass.applyBlur();
+  }
+  EXPECT_EQ(glass.rememberedRadii(), 2u) << "its own backdrop and the current content's";
 }
 
 TEST_F(GlassTest, ACapsuleSurfaceIsMaterialBefore26AndGlassFrom26) {
