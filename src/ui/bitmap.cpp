@@ -92,15 +92,26 @@ Bitmap halve(const Bitmap& source, double scale) {
   unsigned char* dst = cairo_image_surface_get_data(out.surface());
   const int ss = cairo_image_surface_get_stride(source.surface());
   const int ds = cairo_image_surface_get_stride(out.surface());
+  // Two channels at a time in 16-bit lanes: four bytes and the rounding sum
+  // to at most 1022, so no lane carries into the next.
+  constexpr std::uint32_t kLanes = 0x00FF00FF, kRound = 0x00020002;
+  const auto mean = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    const std::uint32_t even = (a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + kRound;
+    const std::uint32_t odd = ((a >> 8) & kLanes) + ((b >> 8) & kLanes) + ((c >> 8) & kLanes) +
+                              ((d >> 8) & kLanes) + kRound;
+    return ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);
+  };
   for (int y = 0; y < hh; ++y) {
-    const unsigned char* r0 = src + static_cast<std::ptrdiff_t>(std::min(2 * y, h - 1)) * ss;
-    const unsigned char* r1 = src + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, h - 1)) * ss;
-    unsigned char* d = dst + static_cast<std::ptrdiff_t>(y) * ds;
-    for (int x = 0; x < hw; ++x) {
-      const int x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
-      for (int c = 0; c < 4; ++c)
-        d[x * 4 + c] =
-            static_cast<unsigned char>((r0[x0 + c] + r0[x1 + c] + r1[x0 + c] + r1[x1 + c] + 2) / 4);
+    const auto* r0 = reinterpret_cast<const std::uint32_t*>(
+        src + static_cast<std::ptrdiff_t>(std::min(2 * y, h - 1)) * ss);
+    const auto* r1 = reinterpret_cast<const std::uint32_t*>(
+        src + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, h - 1)) * ss);
+    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * ds);
+    const int pairs = w / 2;  // columns with both of their source pixels
+    for (int x = 0; x < pairs; ++x) d[x] = mean(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
+    for (int x = pairs; x < hw; ++x) {
+      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+      d[x] = mean(r0[x0], r0[x1], r1[x0], r1[x1]);
     }
   }
   cairo_surface_mark_dirty(out.surface());

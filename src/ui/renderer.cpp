@@ -138,8 +138,9 @@ struct ShadowAxis {
   ShadowAxis(double size, double corner, double spread, bool rectangular) : size(size) {
     keep = corner + 2 * spread;
     kept = rectangular && 2 * keep + 1 < size ? 2 * keep : size;
-    // Taken out, a shape without corners looks the same at any length.
-    shapeChangesWithSize = !(kept < size && corner == 0);
+    // Taken out, the shape looks the same at any length: its ends are the
+    // corners (the caller takes those in the blur's steps).
+    shapeChangesWithSize = !(kept < size);
   }
   bool takenOut() const { return kept < size; }
   // Where the blurred shape's start along the axis lies, for each piece.
@@ -174,12 +175,17 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
   const bool resized = s.contentsGravity == ContentsGravity::resize;
   const auto [cornerAcross, cornerDown] = resized ? picture.cornerExtent() : std::pair{0, 0};
   const double rounding = s.masksToBounds ? s.cornerRadius : 0;
-  const ShadowAxis across(b.width(),
-                          std::max(rounding, cornerAcross * b.width() / picture.pixelWidth()),
-                          spread, resized);
+  // The blur samples the shape every 1 / density points: corners that differ
+  // by less look the same in it. Taken in those steps (up), a resized
+  // picture's corners, which shrink with it, give a shadow that is kept for
+  // a stretch of sizes rather than made again at each one.
+  const auto corner = [&](double c) { return std::ceil(c * density) / density; };
+  const ShadowAxis across(
+      b.width(), corner(std::max(rounding, cornerAcross * b.width() / picture.pixelWidth())),
+      spread, resized);
   const ShadowAxis down(b.height(),
-                        std::max(rounding, cornerDown * b.height() / picture.pixelHeight()), spread,
-                        resized);
+                        corner(std::max(rounding, cornerDown * b.height() / picture.pixelHeight())),
+                        spread, resized);
   std::string key = "shadow:";
   for (double v :
        {across.shapeChangesWithSize ? b.width() : -across.kept,

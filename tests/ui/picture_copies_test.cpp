@@ -211,6 +211,30 @@ TEST(PictureCopiesTest, AShrinkingPicturesShadowMatchesOneBlurredAtTheDraw) {
     }
 }
 
+TEST(PictureCopiesTest, AShadowKeptFromANearbySizeMatchesOneBlurredAtTheDraw) {
+  // Frame after frame of a flight the rounded corners shrink a little with
+  // the picture: the shadow made a frame before serves, as close as afresh.
+  const Bitmap picture = roundedPicture();
+  const NoDrawing longWay;
+  const auto kept = pictureLayer(picture, 1, 0.5);
+  const auto fresh = pictureLayer(picture, 1, 0.5);
+  fresh->setDelegate(&longWay);
+  const auto place = [](Layer& layer, base::Size size) {
+    layer.setFrame({150.3 - size.width / 2, 120.7 - size.height / 2, size.width, size.height});
+  };
+  for (const auto& [before, now] : {std::pair{base::Size{200, 150}, base::Size{198.6, 148.9}},
+                                    std::pair{base::Size{180, 135}, base::Size{176.3, 132.2}},
+                                    std::pair{base::Size{150, 112.5}, base::Size{149.2, 111.9}}}) {
+    place(*kept, before);
+    drawTree(*kept);
+    place(*kept, now);
+    place(*fresh, now);
+    const Difference d = difference(drawTree(*kept), drawTree(*fresh));
+    EXPECT_LE(d.largest, 8) << now.width;
+    EXPECT_LT(d.mean, 0.5) << now.width;
+  }
+}
+
 TEST(PictureCopiesTest, ThePicturesCornersAreWhereItsRowsStopBeingAlike) {
   EXPECT_EQ(detailedPicture().cornerExtent(), (std::pair{0, 0}));
   const auto [across, down] = roundedPicture().cornerExtent();
