@@ -13,17 +13,12 @@
 
 #include "ui/element_support.h"
 #include "ui/hosting_view.h"
+#include "ui/scroll_state.h"
 #include "ui/window.h"
 
 namespace ui {
 
 namespace {
-
-// What a scroll view keeps between passes, in its slot: how far its content
-// is moved along its axis (0 shows the content's top or leading edge).
-struct ScrollState {
-  double offset = 0;
-};
 
 class ScrollElement final : public LayoutModifier {
  public:
@@ -36,7 +31,14 @@ class ScrollElement final : public LayoutModifier {
     if (!slot.state) slot.state = std::make_shared<ScrollState>();
     // The offset is read when the node is placed, before it is committed.
     n.slot = &slot;
+    auto scroll = std::static_pointer_cast<ScrollState>(slot.state);
+    scroll->id = n.id;
+    scroll->unplacedTop = 0;
+    // Lazy stacks inside read it to build the rows in view (vertical ones only).
+    std::shared_ptr<ScrollState> outer =
+        std::exchange(r.scroll, a_ == Axis::vertical ? scroll : nullptr);
     LayoutModifier::expand(n, r);
+    r.scroll = std::move(outer);
   }
 
   static ScrollState* state(const Node& n) {
@@ -71,6 +73,7 @@ class ScrollElement final : public LayoutModifier {
       // Content that shrank (or a view that grew) takes the offset back.
       s->offset = std::clamp(s->offset, 0.0, std::max(0.0, along(size) - along(r.size)));
       offset = s->offset;
+      s->visible = r;
     }
     placeChild(n.children[0],
                {r.minX() - (a_ == Axis::horizontal ? offset : 0),
