@@ -163,6 +163,7 @@ void HostingView::update() {
   graph_->wholeDirty = false;
   Resolver resolver(*graph_);
   resolver.dirtyScopes = std::exchange(graph_->dirtyScopes, {});
+  resolver.viewportGuess = bounds().height();
   clearNeedsLayout();
   // A new size moves what the tree tracks even where no node's frame changed.
   if (!laidOutBounds_ || *laidOutBounds_ != bounds()) trackingChanged_ = true;

@@ -127,6 +127,9 @@ class HostingView : public NativeView {
  private:
   void scheduleUpdate();
   bool updateScopes();
+  // Builds the lazy rows of the scroll views here until one labelled or
+  // identified `query` is built (scroll_view.cpp).
+  bool buildLazyRowFor(std::string_view query);
   // Records when the last running animation ends, after a pass.
   void noteAnimationEnds();
   void noteAnimationEnd(const Slot& slot);

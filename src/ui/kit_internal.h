@@ -352,6 +352,9 @@ class Resolver {
   // The vertical scroll view whose content is being resolved (none outside
   // one): lazy stacks in it build only the rows in view.
   std::shared_ptr<ScrollState> scroll;
+  // The hosting view's height, the most a scroll view not yet placed can
+  // show (0: not known).
+  double viewportGuess = 0;
   // The kept views (Memo) of the tree this pass replaces, by identity: one
   // whose inputs did not change takes its old subtree from there.
   std::unordered_map<std::string, Node*> kept;

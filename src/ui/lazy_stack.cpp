@@ -21,7 +21,8 @@ namespace ui {
 
 namespace {
 
-// What a scroll view not yet placed is guessed to show, and how far beyond
+// What a scroll view not yet placed is guessed to show when the hosting
+// view's height is not known either, and how far beyond
 // what shows rows are built (so that a short turn of the wheel finds them).
 constexpr double kUnknownViewport = 800;
 constexpr double kMargin = 100;
@@ -34,10 +35,14 @@ struct LazyState {
   std::unordered_map<std::string, double> measured;
   // Where the stack started in the scroll view's content at its last placement.
   std::optional<double> top;
-  // The rows' extents (measured or estimated), for the rows of the element
-  // that holds `rowsOf`.
+  // The rows' extents, for the rows of the element that holds `rowsOf`:
+  // measured (`known`) or estimated. Rows not measured yet are counted at
+  // their estimates scaled as the measured rows' extents are to theirs, so
+  // that estimates far off are mended by the first rows built.
   std::weak_ptr<const char> rowsOf;
-  std::vector<double> extents;
+  std::vector<double> extents, estimates;
+  std::vector<char> known;
+  double measuredTotal = 0, estimatedTotal = 0;
   // The lines built by the last expansion, and the item and identity of each child.
   std::size_t first = 0, end = 0;
   std::vector<std::size_t> itemOf;
@@ -66,9 +71,9 @@ class LazyElement final : public Element {
     else
       n.env.stackAxis = Axis::vertical;
 
-    const std::vector<double> lines = lineExtents(state.extents);
+    const std::vector<double> lines = lineExtents(effectiveExtents(state));
     const std::vector<double> starts = lineStarts(lines);
-    const auto [first, end] = wanted(state, scroll.get(), lines, starts);
+    const auto [first, end] = wanted(state, scroll.get(), lines, starts, r.viewportGuess);
     if (scroll && !state.top) scroll->unplacedTop += total(lines);
     state.first = first;
     state.end = end;
@@ -90,6 +95,7 @@ class LazyElement final : public Element {
 
   base::Size sizeThatFits(Node& n, Proposal p) const override {
     const LazyState& state = stateOf(n);
+    if (!builtHere(n, state)) return {};
     const Built built = measureBuilt(n, state, p.width);
     double cross = 0;
     if (grid_) {
@@ -104,6 +110,7 @@ class LazyElement final : public Element {
   void place(Node& n, base::Rect r) const override {
     n.frame = r;
     LazyState& state = stateOf(n);
+    if (!builtHere(n, state)) return;
     const Built built = measureBuilt(n, state, r.width());
     const std::vector<double> starts = lineStarts(built.lines);
     const std::size_t perLine = lineLength();
@@ -130,16 +137,24 @@ class LazyElement final : public Element {
         placeChild(n.children[k], {x, y, s.width, s.height});
       }
       state.measured[state.keyOf[k]] = s.height;
+      if (!state.known[item]) {
+        state.known[item] = 1;
+        state.estimatedTotal += state.estimates[item];
+        state.extents[item] = 0;
+      }
+      state.measuredTotal += s.height - state.extents[item];
       state.extents[item] = s.height;
     }
 
-    // Rows that should show but were not built take one more pass.
+    // Rows that should show but were not built take one more pass (a first
+    // pass that guessed short, rows far from their estimates).
     const std::shared_ptr<ScrollState> scroll = state.scroll.lock();
     if (!scroll || !scroll->visible) return;
     state.top = r.minY() - (scroll->visible->minY() - scroll->offset);
-    const std::vector<double> lines = lineExtents(state.extents);
+    const std::vector<double> lines = lineExtents(effectiveExtents(state));
     const auto range = wanted(state, scroll.get(), lines, lineStarts(lines));
-    if (range == std::pair(state.first, state.end)) return;
+    // Rows built beyond them go with the next pass.
+    if (range.first >= state.first && range.second <= state.end) return;
     if (auto graph = state.graph.lock()) graph->invalidateScope(scroll->id, std::nullopt);
   }
 
@@ -156,6 +171,12 @@ class LazyElement final : public Element {
   };
 
   static LazyState& stateOf(const Node& n) { return *static_cast<LazyState*>(n.slot->state.get()); }
+  // Whether the state describes `n`'s children: it holds the last
+  // expansion, which is that of the node in the tree.
+  bool builtHere(const Node& n, const LazyState& state) const {
+    return state.itemOf.size() == n.children.size() && state.rowsOf.lock() == token_ &&
+           state.extents.size() == rows_.count;
+  }
   std::size_t lineLength() const { return grid_ ? std::max<std::size_t>(1, tracks_.size()) : 1; }
   double spacing() const { return spec_.spacing; }
 
@@ -163,14 +184,29 @@ class LazyElement final : public Element {
   void refreshExtents(LazyState& state) const {
     if (state.rowsOf.lock() == token_) return;
     state.rowsOf = token_;
-    state.extents.resize(rows_.count);
+    state.extents.assign(rows_.count, 0);
+    state.estimates.assign(rows_.count, 0);
+    state.known.assign(rows_.count, 0);
+    state.measuredTotal = state.estimatedTotal = 0;
     for (std::size_t i = 0; i < rows_.count; ++i) {
-      double extent = rows_.estimate ? rows_.estimate(i) : rows_.estimatedExtent;
-      if (!state.measured.empty())
-        if (auto it = state.measured.find(rows_.id(i).description()); it != state.measured.end())
-          extent = it->second;
-      state.extents[i] = extent;
+      const double estimate = rows_.estimate ? rows_.estimate(i) : rows_.estimatedExtent;
+      state.estimates[i] = state.extents[i] = estimate;
+      if (state.measured.empty()) continue;
+      if (auto it = state.measured.find(rows_.id(i).description()); it != state.measured.end()) {
+        state.extents[i] = it->second;
+        state.known[i] = 1;
+        state.measuredTotal += it->second;
+        state.estimatedTotal += estimate;
+      }
     }
+  }
+  // Measured extents, and the estimates scaled as the measured rows' are.
+  static std::vector<double> effectiveExtents(const LazyState& state) {
+    const double scale = state.estimatedTotal > 0 ? state.measuredTotal / state.estimatedTotal : 1;
+    std::vector<double> out(state.extents.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = state.known[i] ? state.extents[i] : state.estimates[i] * scale;
+    return out;
   }
 
   std::vector<double> lineExtents(const std::vector<double>& extents) const {
@@ -196,9 +232,12 @@ class LazyElement final : public Element {
   // line outside a scroll view.
   std::pair<std::size_t, std::size_t> wanted(const LazyState& state, const ScrollState* scroll,
                                              const std::vector<double>& lines,
-                                             const std::vector<double>& starts) const {
+                                             const std::vector<double>& starts,
+                                             double guess = 0) const {
     if (!scroll) return {0, lines.size()};
-    const double shown = scroll->visible ? scroll->visible->height() : kUnknownViewport;
+    const double shown = scroll->visible ? scroll->visible->height()
+                         : guess > 0     ? guess
+                                         : kUnknownViewport;
     const double top = state.top ? *state.top : scroll->unplacedTop;
     const double lo = scroll->offset - top - kMargin, hi = scroll->offset - top + shown + kMargin;
     std::size_t first = 0;
@@ -212,7 +251,7 @@ class LazyElement final : public Element {
   // built lines at their measured extents.
   Built measureBuilt(Node& n, const LazyState& state, std::optional<double> width) const {
     Built b;
-    std::vector<double> extents = state.extents;
+    std::vector<double> extents = effectiveExtents(state);
     if (grid_) b.tracks = trackSizes(width);
     const std::size_t perLine = lineLength();
     // The built lines take their children's extents alone.

@@ -134,18 +134,30 @@ TEST_F(LazyStackTest, ScrollingBuildsTheRowsComingIntoViewAndLetsGoOfThoseThatLe
   EXPECT_EQ(built(), range(0, 15));
 }
 
-TEST_F(LazyStackTest, MeasuredExtentsReplaceTheEstimatesAndAViewTallerThanGuessedIsFilled) {
-  // Rows of 30 points estimated at 10, in a view taller than the first guess.
-  show(LazyVStack({.spacing = 0}, itemRows(numbered(10'000), 30, 10)), 1'200);
-  // What shows and its margin, 1,300 points, holds rows 0 to 43 at their true extent.
-  EXPECT_EQ(built(), range(0, 44));
-  EXPECT_EQ(rowTop(43), 1'290);
-  // The rows measured keep their extents: scrolling down 300 points and
-  // back puts row 10 where it was.
+TEST_F(LazyStackTest, RowsShorterThanTheirEstimatesAreFilledInAndKeepTheirMeasuredExtents) {
+  // Rows of 30 points estimated at 60: the first pass builds five, which
+  // leave rows that show unbuilt; one more pass builds them.
+  show(LazyVStack({.spacing = 0}, itemRows(numbered(10'000), 30, 60)));
+  EXPECT_EQ(built(), range(0, 10));
+  EXPECT_EQ(rowTop(9), 270);
+  // The rows measured keep their extents, and the others are counted at
+  // what those measured: 300 points down is row 10, and back up row 9 is
+  // where it was.
   wheel(-300);
   EXPECT_EQ(rowTop(10), 0);
   wheel(300);
-  EXPECT_EQ(rowTop(10), 300);
+  EXPECT_EQ(rowTop(9), 270);
+}
+
+TEST_F(LazyStackTest, AViewFoundByItsLabelIsBuiltAndScrolledIntoSight) {
+  show(LazyVStack({.spacing = 0}, itemRows(numbered(1'000), 20, 20)));
+  wheel(-100);
+  EXPECT_EQ(scrollIntoView({&window_}, "row 700"), true);
+  // Built below what shows, it is brought up to the bottom edge.
+  EXPECT_EQ(rowTop(700), 180);
+  // A label in no row leaves the scroll view where it was.
+  EXPECT_EQ(scrollIntoView({&window_}, "row 5000"), std::nullopt);
+  EXPECT_EQ(rowTop(700), 180);
 }
 
 // Small content lays out as the eager containers lay it out: the same
