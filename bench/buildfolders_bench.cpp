@@ -5,6 +5,11 @@
 // The tree (400 folders of 250 files of 0 to 2 KB) is made once in a fresh
 // folder under $TMPDIR (a RAM disk keeps the disk out of it:
 // TMPDIR=/dev/shm) and removed at exit.
+//
+// A size arriving in the open cleaner of 1 and of 400 folders: the real time
+// of the change and the pass it brings, in 120 Hz frames ("frameFraction"),
+// and the view bodies it evaluates ("bodies"). The goal: 400 rows cost what
+// one row costs.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,7 +22,17 @@
 #include <fstream>
 #include <string>
 
+#include "base/scheduler.h"
+#include "buildfolders/derived_data.h"
 #include "buildfolders/folder_walk.h"
+#include "buildfolders/xcode_panel.h"
+#include "panel_costs.h"
+#include "panelkit/floating_panel.h"
+#include "platform/platform.h"
+#include "platform/plist.h"
+#include "sim/mac.h"
+#include "sim/scenario.h"
+#include "ui/hosting_view.h"
 
 extern char** environ;
 
@@ -89,5 +104,52 @@ void BM_DuSb(benchmark::State& state) {
   state.counters["files"] = kFolders * kFilesPerFolder;
 }
 BENCHMARK(BM_DuSb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SizeArrivingInTheCleaner(benchmark::State& state) {
+  constexpr double kFrameSeconds = 1.0 / 120;
+  const auto rows = static_cast<int>(state.range(0));
+  base::Scheduler scheduler(base::Scheduler::Mode::virtualTime);
+  sim::SimulatedMac mac(
+      sim::Scenario::parse(R"({"apps": [{"bundle": "com.apple.dt.Xcode", "name": "Xcode"}]})"));
+  platform::ScopedPlatform installed(mac);
+  const fs::path home = mac.home();
+  std::vector<fs::path> folders;
+  for (int i = 0; i < rows; ++i) {
+    const std::string name = "App" + std::to_string(i);
+    const fs::path project = home / "Projects" / (name + ".xcodeproj");
+    fs::create_directories(project);
+    const fs::path folder = home / "Library/Developer/Xcode/DerivedData" / (name + "-1");
+    fs::create_directories(folder);
+    platform::writePlistFile((folder / "info.plist").string(),
+                             platform::PlistDict{{"WorkspacePath", project.string()}});
+    folders.push_back(folder);
+  }
+  strandle::XcodePanel panel;
+  panel.toggle({400, 40, 40, 40});
+  strandle::DerivedData& model = panel.derivedData();
+  for (int i = 0; i < 10'000 && model.sizes()->size() < folders.size(); ++i)
+    scheduler.advanceBy(base::Seconds(0.01));
+  if (model.sizes()->size() != folders.size()) state.SkipWithError("the sizes did not arrive");
+  ui::HostingView& host = panel.panel().hosting();
+  host.layoutSubtreeIfNeeded();
+  double seconds = 0;
+  std::uint64_t bodies = 0;
+  int next = 0;
+  for (auto _ : state) {
+    strandle::DerivedData::Sizes sizes = model.sizes().get();
+    sizes[folders[next++ % rows]] += 4096;
+    const std::uint64_t before = host.bodyCount();
+    const auto start = std::chrono::steady_clock::now();
+    model.sizes().set(std::move(sizes));
+    scheduler.advanceBy(base::Seconds(0));
+    host.layoutSubtreeIfNeeded();
+    seconds += bench::secondsSince(start);
+    bodies += host.bodyCount() - before;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["frameFraction"] = seconds / n / kFrameSeconds;
+  state.counters["bodies"] = static_cast<double>(bodies) / n;
+}
+BENCHMARK(BM_SizeArrivingInTheCleaner)->Arg(1)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,11 @@
 // new history, against writing and reading the same bytes as a plain file.
 // Both run side by side in one benchmark; the counter "ratio" is the time of
 // the history over the time of the plain file (the goal: within 3×).
+//
+// Opening the clipboard panel over 200 texts of 200,000 characters:
+// "frames" is the opening's real time in 120 Hz frames beside one frame of
+// the same Mac without the panel (the goal: at most 2), "extraMB" the heap
+// the open panel holds (under 50).
 
 #include <benchmark/benchmark.h>
 
@@ -14,11 +19,15 @@
 #include <string>
 
 #include "base/scheduler.h"
+#include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_history.h"
 #include "clipboard/history_file.h"
+#include "panel_costs.h"
+#include "panelkit/floating_panel.h"
 #include "platform/platform.h"
 #include "platform/uuid.h"
 #include "sim/mac.h"
+#include "sim/scenario.h"
 
 namespace {
 
@@ -95,5 +104,50 @@ void BM_SaveAndLoad200Entries(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_SaveAndLoad200Entries)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_OpenPanelOver200LongTexts(benchmark::State& state) {
+  constexpr double kFrameSeconds = 1.0 / 120;
+  base::Scheduler scheduler(base::Scheduler::Mode::virtualTime);
+  sim::SimulatedMac mac(sim::Scenario::parse("{}"));
+  platform::ScopedPlatform installed(mac);
+  const std::string folder = mac.home() + "/Library/Application Support/Morvane/Clipboard";
+  fs::create_directories(folder);
+  std::vector<ClipboardEntry> entries;
+  for (int i = 0; i < 200; ++i) {
+    ClipboardEntry e;
+    e.id = platform::newUUIDString();
+    e.date = base::Date{800'000'000.0 + i};
+    std::string text = "Entry " + std::to_string(i) + ": ";
+    while (text.size() < 200'000) text += "a long copied text, line after line of it\n";
+    e.content = ClipboardEntry::Content::text(text);
+    e.key = "text:" + std::to_string(i);
+    entries.push_back(std::move(e));
+  }
+  std::ofstream(fs::path(folder) / "history.json", std::ios::binary)
+      << strandle::encodeHistory(entries);
+  entries = {};
+  strandle::ClipboardController controller;
+  if (controller.history().entries.get().size() != 200) state.SkipWithError("no history");
+  double idle = 0, open = 0, megabytes = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    scheduler.advanceBy(base::Seconds(kFrameSeconds));
+    idle += bench::secondsSince(start);
+
+    const double heap = bench::heapMegabytes();
+    start = std::chrono::steady_clock::now();
+    controller.toggle({600, 0, 60, 60});
+    scheduler.advanceBy(base::Seconds(kFrameSeconds));
+    controller.panel()->hosting().layoutSubtreeIfNeeded();
+    open += bench::secondsSince(start);
+    megabytes += bench::heapMegabytes() - heap;
+    controller.close();
+    scheduler.advanceBy(base::Seconds(1));
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["frames"] = (open - idle) / n / kFrameSeconds;
+  state.counters["extraMB"] = megabytes / n;
+}
+BENCHMARK(BM_OpenPanelOver200LongTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "panelkit/floating_panel.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
+#include "ui/lazy_stack.h"
 
 namespace strandle {
 
@@ -16,6 +17,14 @@ namespace {
 
 constexpr double kRowHeight = 44;
 constexpr double kListLimit = 330;
+
+// What a row is built from.
+struct RowData {
+  DerivedDataFolder folder;
+  std::optional<std::int64_t> size;
+  std::optional<IconImage> icon;
+  friend bool operator==(const RowData&, const RowData&) = default;
+};
 
 // The clean-up switch, small: a capsule with its knob at the side of the value.
 ui::View cleanUpSwitch(bool on) {
@@ -76,7 +85,6 @@ ui::View DerivedDataView::content() const {
   const base::WeakPtr<XcodePanel> controller = panel;
   const std::vector<DerivedDataFolder>& folders = model->folders().get();
   const DerivedData::Sizes& sizes = model->sizes().get();
-  const DerivedData::Icons& icons = model->icons().get();
   const std::int64_t total = model->totalSize();
 
   const ui::View title =
@@ -115,20 +123,32 @@ ui::View DerivedDataView::content() const {
                .frame({.maxWidth = ui::infinity})
                .frame(std::nullopt, 70);
   } else {
-    std::vector<ui::View> rows;
-    rows.reserve(folders.size());
-    for (const DerivedDataFolder& folder : folders) {
-      const auto size = sizes.find(folder.url);
-      const auto icon = icons.find(folder.url);
-      rows.push_back(FolderRow{folder,
-                               size == sizes.end() ? std::nullopt : std::optional(size->second),
-                               icon == icons.end() ? std::nullopt : std::optional(icon->second),
-                               FolderActions{model, controller}}
-                         .body()
-                         .frame(std::nullopt, kRowHeight)
-                         .id(folder.url.string()));
-    }
-    list = ui::ScrollView(ui::Axis::vertical, ui::VStack({.spacing = 0}, std::move(rows)))
+    // Rows are built as they come into view, each from its folder, size and
+    // icon alone: a size or an icon that arrives evaluates its row only.
+    const FolderActions actions{model, controller};
+    ui::LazyRows rows;
+    rows.count = folders.size();
+    rows.id = [model](std::size_t i) {
+      const auto& now = model->folders().get();
+      return i < now.size() ? ui::Key(now[i].url.string()) : ui::Key();
+    };
+    rows.make = [model, actions](std::size_t i) {
+      const auto& now = model->folders().get();
+      if (i >= now.size()) return ui::EmptyView();
+      const DerivedDataFolder& folder = now[i];
+      const auto size = model->sizes().get().find(folder.url);
+      const auto icon = model->icons().get().find(folder.url);
+      RowData data{folder,
+                   size == model->sizes().get().end() ? std::nullopt : std::optional(size->second),
+                   icon == model->icons().get().end() ? std::nullopt : std::optional(icon->second)};
+      return ui::Memo(std::move(data),
+                      std::function<ui::View(const RowData&)>([actions](const RowData& d) {
+                        return FolderRow{d.folder, d.size, d.icon, actions}.body().frame(
+                            std::nullopt, kRowHeight);
+                      }));
+    };
+    rows.estimatedExtent = kRowHeight;
+    list = ui::ScrollView(ui::Axis::vertical, ui::LazyVStack({.spacing = 0}, std::move(rows)))
                .frame(std::nullopt, listHeight(folders.size()));
   }
 

@@ -13,6 +13,7 @@
 #include "panelkit/hover_tracking.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
+#include "ui/lazy_stack.h"
 
 namespace strandle {
 
@@ -279,9 +280,20 @@ ui::View ClipboardView::body() const {
                   .frame(kGridWidth, kEmptyHeight);
   } else {
     std::vector<ui::GridItem> columns(kColumns, ui::GridItem::fixed(kCardWidth, kSpacing));
-    std::vector<View> cards;
-    cards.reserve(entries.size());
-    for (const auto& entry : entries) cards.push_back(card(*c, entry).id(ui::Key(entry.id)));
+    // The cards are built as they come into view, from the history as it
+    // is then (an entry gone meanwhile builds nothing: a pass for the new
+    // history follows).
+    ui::LazyRows cards;
+    cards.count = entries.size();
+    cards.id = [c](std::size_t i) {
+      const auto& now = c->history().entries.get();
+      return i < now.size() ? ui::Key(now[i].id) : ui::Key();
+    };
+    cards.make = [c](std::size_t i) {
+      const auto& now = c->history().entries.get();
+      return i < now.size() ? card(*c, now[i]) : ui::EmptyView();
+    };
+    cards.estimatedExtent = kCardHeight;
     content = ui::ScrollView(ui::Axis::vertical,
                              ui::LazyVGrid(std::move(columns), kSpacing, std::move(cards)))
                   .frame(kGridWidth, contentHeight(entries.size()));

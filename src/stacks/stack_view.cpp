@@ -18,6 +18,7 @@
 #include "stacks/file_menu.h"
 #include "stacks/stack_controller.h"
 #include "stacks/stack_menus.h"
+#include "ui/lazy_stack.h"
 
 namespace strandle {
 
@@ -218,27 +219,53 @@ View sectionHeading(const std::string& title) {
       .frame(StackView::kContentWidth, kHeadingHeight, ui::Alignment::bottomLeading());
 }
 
-View sectionContent(const StackSection& section, bool isList, StackController& controller) {
-  std::vector<View> rows;
-  if (section.title) rows.push_back(sectionHeading(*section.title).id("heading"));
-  if (isList) {
-    for (const StackFile& f : section.files)
-      rows.push_back(fileRow(f, controller).id(f.url.absoluteString));
-  } else {
-    for (std::size_t i = 0; i < section.files.size(); i += kPerRow) {
-      std::vector<View> cells;
-      const std::size_t end = std::min(section.files.size(), i + kPerRow);
-      for (std::size_t j = i; j < end; ++j)
-        cells.push_back(
-            fileCell(section.files[j], controller).id(section.files[j].url.absoluteString));
-      rows.push_back(
-          ui::HStack({.spacing = kCellGap, .alignment = ui::Alignment::center()}, std::move(cells))
-              .padding({0, 0, kCellGap, 0})
-              .frame(StackView::kContentWidth, std::nullopt, ui::Alignment::leading())
-              .id("row " + section.files[i].url.absoluteString));
-    }
-  }
-  return ui::VStack({.spacing = 0, .alignment = ui::Alignment::leading()}, std::move(rows))
+// The section's rows, built as they come into view: its heading (when it has
+// a title), then its files, one a row in the list or five a row in the grid.
+// They read the model when built, so the listing is not copied; a section
+// gone meanwhile (a pass for a new listing follows) builds nothing.
+View sectionContent(const StackModel& model, std::size_t index, bool isList,
+                    StackController& controller) {
+  const StackSection& section = model.sections.get()[index];
+  const std::size_t heading = section.title ? 1 : 0;
+  const std::size_t files = section.files.size();
+  const StackModel* m = &model;
+  StackController* c = &controller;
+  // The file that starts row `row` (after the heading), if the section still holds it.
+  auto firstFile = [m, index, heading, isList](std::size_t row) -> const StackFile* {
+    const auto& sections = m->sections.get();
+    if (index >= sections.size() || row < heading) return nullptr;
+    const std::size_t at = (row - heading) * (isList ? 1 : kPerRow);
+    return at < sections[index].files.size() ? &sections[index].files[at] : nullptr;
+  };
+  ui::LazyRows rows;
+  rows.count = heading + (isList ? files : (files + kPerRow - 1) / kPerRow);
+  rows.id = [firstFile, heading, isList](std::size_t row) -> ui::Key {
+    if (row < heading) return "heading";
+    const StackFile* f = firstFile(row);
+    const std::string url = f ? f->url.absoluteString : std::string();
+    return isList ? url : "row " + url;
+  };
+  rows.make = [m, c, index, heading, isList, firstFile](std::size_t row) -> View {
+    const auto& sections = m->sections.get();
+    if (index >= sections.size()) return ui::EmptyView();
+    const StackSection& section = sections[index];
+    if (row < heading) return section.title ? sectionHeading(*section.title) : ui::EmptyView();
+    const StackFile* f = firstFile(row);
+    if (!f) return ui::EmptyView();
+    if (isList) return fileRow(*f, *c);
+    std::vector<View> cells;
+    const std::size_t start = static_cast<std::size_t>(f - section.files.data());
+    const std::size_t end = std::min(section.files.size(), start + kPerRow);
+    for (std::size_t j = start; j < end; ++j)
+      cells.push_back(fileCell(section.files[j], *c).id(section.files[j].url.absoluteString));
+    return ui::HStack({.spacing = kCellGap, .alignment = ui::Alignment::center()}, std::move(cells))
+        .padding({0, 0, kCellGap, 0})
+        .frame(StackView::kContentWidth, std::nullopt, ui::Alignment::leading());
+  };
+  rows.estimate = [heading, isList](std::size_t row) {
+    return row < heading ? kHeadingHeight : isList ? kListRowHeight : kGridRowHeight;
+  };
+  return ui::LazyVStack({.spacing = 0, .alignment = ui::Alignment::leading()}, std::move(rows))
       .id(section.id());
 }
 
@@ -297,7 +324,8 @@ View StackView::body() const {
     content = ui::Text("No items").foregroundColor(kSecondary).frame(kContentWidth, 60);
   } else {
     std::vector<View> blocks;
-    for (const StackSection& s : sections) blocks.push_back(sectionContent(s, isList, controller));
+    for (std::size_t i = 0; i < sections.size(); ++i)
+      blocks.push_back(sectionContent(model, i, isList, controller));
     content = ui::VStack({.spacing = 0, .alignment = ui::Alignment::leading()}, std::move(blocks));
   }
   const View scroll =

@@ -185,6 +185,7 @@ void HostingView::update() {
   Resolver resolver(*graph_);
   resolver.rootEnvironment.colorScheme = effectiveColorScheme();
   resolver.dirtyScopes = std::exchange(graph_->dirtyScopes, {});
+  resolver.viewportGuess = bounds().height();
   clearNeedsLayout();
   // A new size moves what the tree tracks even where no node's frame changed.
   if (!laidOutBounds_ || *laidOutBounds_ != bounds()) trackingChanged_ = true;

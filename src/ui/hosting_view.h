@@ -134,6 +134,9 @@ class HostingView : public NativeView {
   bool updateScopes();
   // Hears the application's appearance change (once a platform is installed).
   void watchAppearance();
+  // Builds the lazy rows of the scroll views here until one labelled or
+  // identified `query` is built (scroll_view.cpp).
+  bool buildLazyRowFor(std::string_view query);
   // Records when the last running animation ends, after a pass.
   void noteAnimationEnds();
   void noteAnimationEnd(const Slot& slot);

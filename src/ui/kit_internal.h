@@ -26,6 +26,7 @@ namespace ui {
 
 struct DragGesture;
 class Layer;
+struct ScrollState;
 
 struct Proposal {
   std::optional<double> width, height;
@@ -352,6 +353,12 @@ class Resolver {
   Override override;
   // A geometry reader was resolved: its content waits for its placement.
   bool hasGeometryReaders = false;
+  // The vertical scroll view whose content is being resolved (none outside
+  // one): lazy stacks in it build only the rows in view.
+  std::shared_ptr<ScrollState> scroll;
+  // The hosting view's height, the most a scroll view not yet placed can
+  // show (0: not known).
+  double viewportGuess = 0;
   // The kept views (Memo) of the tree this pass replaces, by identity: one
   // whose inputs did not change takes its old subtree from there.
   std::unordered_map<std::string, Node*> kept;

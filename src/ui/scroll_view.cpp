@@ -13,17 +13,12 @@
 
 #include "ui/element_support.h"
 #include "ui/hosting_view.h"
+#include "ui/scroll_state.h"
 #include "ui/window.h"
 
 namespace ui {
 
 namespace {
-
-// What a scroll view keeps between passes, in its slot: how far its content
-// is moved along its axis (0 shows the content's top or leading edge).
-struct ScrollState {
-  double offset = 0;
-};
 
 class ScrollElement final : public LayoutModifier {
  public:
@@ -36,7 +31,14 @@ class ScrollElement final : public LayoutModifier {
     if (!slot.state) slot.state = std::make_shared<ScrollState>();
     // The offset is read when the node is placed, before it is committed.
     n.slot = &slot;
+    auto scroll = std::static_pointer_cast<ScrollState>(slot.state);
+    scroll->id = n.id;
+    scroll->unplacedTop = 0;
+    // Lazy stacks inside read it to build the rows in view (vertical ones only).
+    std::shared_ptr<ScrollState> outer =
+        std::exchange(r.scroll, a_ == Axis::vertical ? scroll : nullptr);
     LayoutModifier::expand(n, r);
+    r.scroll = std::move(outer);
   }
 
   static ScrollState* state(const Node& n) {
@@ -71,6 +73,7 @@ class ScrollElement final : public LayoutModifier {
       // Content that shrank (or a view that grew) takes the offset back.
       s->offset = std::clamp(s->offset, 0.0, std::max(0.0, along(size) - along(r.size)));
       offset = s->offset;
+      s->visible = r;
     }
     placeChild(n.children[0],
                {r.minX() - (a_ == Axis::horizontal ? offset : 0),
@@ -132,6 +135,26 @@ bool findLabelled(const Node& n, std::string_view query, bool hidden,
   return false;
 }
 
+bool holdsLazy(const Node& n) {
+  return n.element->kind().rfind("Lazy", 0) == 0 ||
+         std::any_of(n.children.begin(), n.children.end(), holdsLazy);
+}
+
+// The vertical scroll views that hold a lazy stack or grid, outermost first.
+void lazyScrollViews(const Node& n, std::vector<std::string>& out) {
+  const ScrollElement* scroll = scrollElement(n);
+  if (scroll && scroll->axis() == Axis::vertical && holdsLazy(n)) out.push_back(n.id);
+  for (const Node& c : n.children) lazyScrollViews(c, out);
+}
+
+const Node* nodeWithId(const Node& n, const std::string& id) {
+  if (n.id == id) return &n;
+  for (const Node& c : n.children)
+    if (id.compare(0, c.id.size(), c.id) == 0)
+      if (const Node* found = nodeWithId(c, id)) return found;
+  return nullptr;
+}
+
 // The deepest shown view of `v`'s tree whose bounds hold the window point.
 NativeView* viewAt(NativeView& v, base::Point inWindow) {
   if (v.isHidden() || !v.bounds().contains(v.convertFromWindow(inWindow))) return nullptr;
@@ -183,6 +206,10 @@ void HostingView::scrollWheel(const ScrollWheelEvent& e) {
 }
 
 std::optional<bool> HostingView::scrollToVisible(std::string_view query) {
+  if (needsUpdate()) update();
+  std::vector<const Node*> found;
+  if (!root_) return std::nullopt;
+  if (!findLabelled(*root_, query, false, found) && !buildLazyRowFor(query)) return std::nullopt;
   // Each round moves one scroll view (the innermost that hides the view)
   // and lays the tree out again, so the next one sees where it went.
   for (int round = 0; round < 8; ++round) {
@@ -218,6 +245,36 @@ std::optional<bool> HostingView::scrollToVisible(std::string_view query) {
     update();
   }
   return true;
+}
+
+// Rows of lazy stacks are built only when in view: a view not found is
+// looked for page by page through the scroll views that hold one; a scroll
+// view that does not hold it goes back to where it was.
+bool HostingView::buildLazyRowFor(std::string_view query) {
+  std::vector<std::string> scrollViews;
+  lazyScrollViews(*root_, scrollViews);
+  for (const std::string& id : scrollViews) {
+    const Node* n = nodeWithId(*root_, id);
+    ScrollState* s = n ? ScrollElement::state(*n) : nullptr;
+    if (!s) continue;
+    const double was = s->offset;
+    for (double offset = 0;;) {
+      s->offset = offset;
+      graph_->invalidateScope(id, std::nullopt);
+      update();
+      std::vector<const Node*> path;
+      if (findLabelled(*root_, query, false, path)) return true;
+      n = nodeWithId(*root_, id);
+      if (!n) break;
+      const double last = scrollElement(*n)->maxOffset(*n);
+      if (offset >= last) break;
+      offset = std::min(last, offset + std::max(1.0, n->frame.height()));
+    }
+    s->offset = was;
+    graph_->invalidateScope(id, std::nullopt);
+    update();
+  }
+  return false;
 }
 
 std::optional<bool> scrollIntoView(const std::vector<Window*>& windows, std::string_view query) {

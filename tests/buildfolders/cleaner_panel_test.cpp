@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "buildfolders/derived_data_fixture.h"
 #include "buildfolders/derived_data_view.h"
@@ -13,6 +15,7 @@
 #include "buildfolders/xcode_panel.h"
 #include "panelkit/floating_panel.h"
 #include "sim/services.h"
+#include "ui/kit_internal.h"
 
 namespace strandle {
 namespace {
@@ -224,6 +227,63 @@ TEST_F(CleanerPanelTest, ARowStillBeingMeasuredShowsASpinnerGoingRoundOnceASecon
   const std::vector<std::pair<double, int>> cases = {
       {0, 0}, {1.0 / 12, 1}, {0.5, 6}, {0.99, 11}, {12.25, 3}};
   for (const auto& [seconds, spoke] : cases) EXPECT_EQ(Spinner::leadingSpoke(seconds), spoke);
+}
+
+// The nodes of `n`'s subtree made after `serial`.
+int madeAfter(const ui::Node& n, std::uint64_t serial) {
+  int made = n.serial > serial ? 1 : 0;
+  for (const ui::Node& c : n.children) made += madeAfter(c, serial);
+  return made;
+}
+std::uint64_t newestSerial(const ui::Node& n) {
+  std::uint64_t newest = n.serial;
+  for (const ui::Node& c : n.children) newest = std::max(newest, newestSerial(c));
+  return newest;
+}
+// The built rows' content nodes (under each row's identity and its kept view), by folder.
+void collectRows(const ui::Node& n, std::map<std::string, const ui::Node*>& out) {
+  if (const auto at = n.id.rfind("/#"); at != std::string::npos) {
+    const std::string key = n.id.substr(at + 2);
+    if (key.find("DerivedData/") != std::string::npos && n.children.size() == 1 &&
+        n.children[0].children.size() == 1) {
+      out[key] = &n.children[0].children[0];
+      return;
+    }
+  }
+  for (const ui::Node& c : n.children) collectRows(c, out);
+}
+
+TEST_F(CleanerPanelTest, ASizeThatArrivesBuildsItsRowAloneAndOnlyTheRowsInViewAreBuilt) {
+  std::vector<fs::path> folders;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "App" + std::to_string(100 + i);
+    folders.push_back(makeFolder(name + "-1", makeProject("P/" + name + ".xcodeproj")));
+  }
+  XcodePanel panel;
+  open(panel);
+  DerivedData& model = panel.derivedData();
+  for (int i = 0; i < 100 && model.sizes()->size() < folders.size(); ++i) settle();
+  ASSERT_EQ(model.sizes()->size(), folders.size());
+  ui::HostingView& host = panel.panel().hosting();
+  host.layoutSubtreeIfNeeded();
+
+  std::map<std::string, const ui::Node*> rows;
+  collectRows(*host.rootNode(), rows);
+  // 330 points show and 100 more are built: ten rows of 44 points.
+  EXPECT_EQ(rows.size(), 10u);
+
+  const std::uint64_t before = newestSerial(*host.rootNode());
+  const fs::path changed = folders[3];
+  DerivedData::Sizes sizes = model.sizes().get();
+  sizes[changed] += 1'000'000;
+  model.sizes().set(sizes);
+  settle();
+  host.layoutSubtreeIfNeeded();
+  rows.clear();
+  collectRows(*host.rootNode(), rows);
+  ASSERT_EQ(rows.size(), 10u);
+  for (const auto& [key, row] : rows)
+    EXPECT_EQ(madeAfter(*row, before) > 0, key == changed.string()) << key;
 }
 
 }  // namespace

@@ -149,5 +149,36 @@ TEST_F(ClipboardPanelTest, APictureCardShowsItsPixelSize) {
   EXPECT_NE(dump().find("\"1920\u00D71080\""), std::string::npos) << dump();
 }
 
+// How many lines of `dump` hold `needle`.
+std::size_t linesWith(const std::string& dump, const std::string& needle) {
+  std::size_t count = 0;
+  for (std::size_t at = dump.find(needle); at != std::string::npos; at = dump.find(needle, at + 1))
+    ++count;
+  return count;
+}
+
+TEST_F(ClipboardPanelTest, OnlyTheCardsInViewAreBuiltAndTheWheelBringsTheOthers) {
+  auto& c = open();
+  for (int i = 0; i < 40; ++i) {
+    copyText("entry " + std::to_string(i));
+    advanceBy(0.5s);
+  }
+  ASSERT_EQ(c.history().entries.get().size(), 40u);
+  // Three rows and a part show; with the margin below them five rows of
+  // four cards are built, newest first.
+  std::string d = dump();
+  EXPECT_EQ(linesWith(d, "label=\"entry "), 20u) << d;
+  EXPECT_NE(d.find("label=\"entry 39\""), std::string::npos);
+  EXPECT_EQ(d.find("label=\"entry 0\""), std::string::npos);
+
+  const base::Rect panel = c.panel()->frame();
+  c.panel()->scrollWheel({panel.midX(), panel.minY() + 60}, 0, -1e6);
+  d = dump();
+  EXPECT_NE(d.find("label=\"entry 0\""), std::string::npos) << d;
+  EXPECT_EQ(d.find("label=\"entry 39\""), std::string::npos);
+  EXPECT_TRUE(click("label=\"entry 0\""));
+  EXPECT_EQ(board().string(platform::pbtype::kString), "entry 0");
+}
+
 }  // namespace
 }  // namespace strandle

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "panelkit/floating_panel.h"
 #include "stacks/stacks_fixture.h"
@@ -93,6 +94,37 @@ TEST_F(StackLayoutTest, TheHeaderAndTheRowsGiveTheirTextsTheRoomBeforeTheSpacers
             "  Frame [284, 92.25, 128, 13.5] width=128\n"
             "  Frame [420, 92.25, 60, 13.5] width=60\n"
             "    Text [441, 92.25, 39, 13.5] \"3 bytes\" font=11 color=#00000080\n");
+}
+
+// How many lines of `dump` hold `needle`.
+std::size_t linesWith(const std::string& dump, const std::string& needle) {
+  std::size_t count = 0;
+  for (std::size_t at = dump.find(needle); at != std::string::npos; at = dump.find(needle, at + 1))
+    ++count;
+  return count;
+}
+
+TEST_F(StackLayoutTest, ALongStackBuildsTheCellsInViewAndTheWheelBringsTheRest) {
+  for (int i = 0; i < 500; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "file %03d.txt", i);
+    makeFile(name);
+  }
+  open();
+  advance(0.5);
+  FloatingPanel& panel = *stacks().panel();
+  std::string dump = panel.hosting().layoutDump();
+  // 430 points show, and 100 more are built: six rows of five cells.
+  EXPECT_EQ(linesWith(dump, "help=\"file "), 30u) << dump;
+  EXPECT_NE(dump.find("help=\"file 000.txt\""), std::string::npos);
+  EXPECT_EQ(dump.find("help=\"file 499.txt\""), std::string::npos);
+
+  const base::Rect frame = panel.frame();
+  panel.scrollWheel({frame.midX(), frame.minY() + 100}, 0, -1e6);
+  advance(0.1);
+  dump = panel.hosting().layoutDump();
+  EXPECT_NE(dump.find("help=\"file 499.txt\""), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("help=\"file 000.txt\""), std::string::npos);
 }
 
 }  // namespace
