@@ -43,6 +43,8 @@ FloatingPanel& XcodePanel::panel() {
     DerivedData* model = derivedData_.get();
     panel_ = std::make_unique<FloatingPanel>("xcode",
                                              DerivedDataView{model, weakFactory_.weak()}.body());
+    // A panel whose tile went with its screen closes, as the settings do.
+    panel_->onScreenLost = [this] { close(); };
   }
   return *panel_;
 }

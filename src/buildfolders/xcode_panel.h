@@ -5,8 +5,9 @@
 // first opening, and again at an opening when the last load started more
 // than 60 s before. It opens the floating panel above the bar's tool tile,
 // closes it on a mouse-down outside (a global and a local monitor while it is
-// open) and keeps the guard against reopening it with the click that just
-// closed it. Made once by the application controller; main thread only.
+// open) and when the screen of its tile goes, and keeps the guard against
+// reopening it with the click that just closed it. Made once by the application controller; main
+// thread only.
 
 #include <memory>
 #include <optional>

@@ -31,6 +31,8 @@ void ClipboardController::toggle(base::Rect at) {
   if (!panel_) {
     panel_ = std::make_unique<FloatingPanel>("clipboard",
                                              [this] { return ClipboardView{*this}.body(); });
+    // A panel whose tile went with its screen closes, as the settings do.
+    panel_->onScreenLost = [this] { close(); };
   }
   panel_->present(at);
   installMonitors();

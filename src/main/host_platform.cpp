@@ -52,6 +52,10 @@ class HostPlatform::App : public platform::Application {
   void activate(bool ignoringOtherApps) override { inner_.activate(ignoringOtherApps); }
   bool isActive() override { return inner_.isActive(); }
   bool hasKeyOrModalWindow() override { return inner_.hasKeyOrModalWindow(); }
+  bool hasModalWindow() override { return inner_.hasModalWindow(); }
+  std::optional<platform::SystemPanel> systemPanel(int windowNumber) override {
+    return inner_.systemPanel(windowNumber);
+  }
   void setActivationPolicy(platform::ActivationPolicy policy) override {
     inner_.setActivationPolicy(policy);
   }

@@ -305,9 +305,12 @@ int Run::execute() {
 
   const auto realStart = std::chrono::steady_clock::now();
   start_ = scheduler_->now();
+  // The timeline counts from the start of the run, so that what is due while
+  // the program is still being built (a quit while it waits for an app that
+  // does not answer) comes as soon as it can take it.
+  mac_->scheduleTimeline();
   // As the system does: the application and its delegate, then launching has finished.
   app_ = std::make_unique<MorvaneApp>();
-  mac_->scheduleTimeline();
   if (options_.snapshotEvery) scheduleSnapshots(*options_.snapshotEvery);
   app_->delegate().applicationDidFinishLaunching();
 

@@ -3,8 +3,10 @@
 // text field, and buttons; running one blocks the caller until the user
 // presses a button. The first button is the default one.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -21,6 +23,19 @@ struct Alert {
   std::vector<std::string> buttons;
   // An accessory text field with its starting text, when present.
   std::optional<std::string> textField;
+  // Set once the alert is on screen: the level its window is raised to
+  // (none: the platform's own) and the part of the text field's text that is
+  // selected, as a UTF-16 offset and length (none: the whole text).
+  std::optional<int> windowLevel;
+  std::optional<std::pair<int, int>> selection;
+
+  // alertWithError: an alert whose text is the error's own description,
+  // with the system's single default button.
+  static Alert fromError(std::string description) {
+    Alert alert;
+    alert.messageText = std::move(description);
+    return alert;
+  }
 };
 
 struct AlertResult {
@@ -31,6 +46,8 @@ struct AlertResult {
 // An open panel (NSOpenPanel).
 struct OpenPanelRequest {
   std::string message;
+  std::string prompt;  // the default button's title; empty: the system's own
+  std::optional<int> windowLevel;
   std::string directory;
   bool canChooseFiles = true;
   bool canChooseDirectories = false;
@@ -43,6 +60,13 @@ class Alerts {
   virtual AlertResult runModal(const Alert& alert) = 0;
   // The chosen paths; empty when cancelled.
   virtual std::vector<std::string> runOpenPanel(const OpenPanelRequest& request) = 0;
+  // Begins the open panel without a modal loop; `completion` hears the
+  // chosen paths (empty when cancelled) on the main thread once the user
+  // has answered.
+  virtual void beginOpenPanel(const OpenPanelRequest& request,
+                              std::function<void(std::vector<std::string>)> completion) {
+    completion(runOpenPanel(request));
+  }
 };
 
 }  // namespace platform

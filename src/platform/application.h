@@ -7,6 +7,7 @@
 // program's views draw in.
 
 #include <functional>
+#include <optional>
 
 #include "base/observable.h"
 #include "platform/workspace.h"
@@ -15,6 +16,9 @@ namespace platform {
 
 // NSAppearance names the program tells apart.
 enum class Appearance { aqua, darkAqua };
+
+// The system's panels that the program shows as windows of its own.
+enum class SystemPanel { colorPanel, openPanel, savePanel, quickLook };
 
 class ApplicationDelegate {
  public:
@@ -41,6 +45,14 @@ class Application {
   virtual bool isActive() = 0;
   // Whether a window of the program is key or runs modally now.
   virtual bool hasKeyOrModalWindow() { return false; }
+  // NSApp.modalWindow: whether a window of the program runs modally now.
+  virtual bool hasModalWindow() { return false; }
+  // Which of the system's panels the program's window `windowNumber` is (a
+  // test of the window's class); none for every other window.
+  virtual std::optional<SystemPanel> systemPanel(int windowNumber) {
+    (void)windowNumber;
+    return std::nullopt;
+  }
   virtual void setActivationPolicy(ActivationPolicy policy) = 0;
   virtual ActivationPolicy activationPolicy() = 0;
   // NSApp.effectiveAppearance, and its changes (key-value observed), heard

@@ -21,8 +21,8 @@ namespace platform {
 // SCWindow.
 struct ShareableWindow {
   std::uint32_t windowID = 0;
-  base::Rect frame;  // global display coordinates, origin top left
-  std::string title;
+  base::Rect frame;                  // global display coordinates, origin top left
+  std::optional<std::string> title;  // none: the window has no title
   std::int32_t owningProcessID = 0;
   bool isOnScreen = false;
   // The owning application's bundle identifier; none without an owning

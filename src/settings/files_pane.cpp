@@ -3,7 +3,9 @@
 #include <memory>
 #include <set>
 
+#include "base/main_thread.h"
 #include "model/dock_store.h"
+#include "panelkit/floating_panel.h"
 #include "panelkit/hover_tracking.h"
 #include "platform/alerts.h"
 #include "platform/application.h"
@@ -87,13 +89,18 @@ void chooseFavorites(DockStore& store) {
   auto& mac = platform::Platform::current();
   platform::OpenPanelRequest request;
   request.message = "Choose folders, documents or apps to add to Favorites.";
+  request.prompt = "Add to Favorites";
+  // One above the settings panel, which stays open while the user chooses.
+  request.windowLevel = floatingPanelLevel() + 1;
   request.canChooseFiles = true;
   request.canChooseDirectories = true;
   request.allowsMultipleSelection = true;
   mac.application().activate(true);
-  const std::vector<std::string> chosen = mac.alerts().runOpenPanel(request);
-  if (chosen.empty()) return;
-  withAnimation(favoritesSpring(), [&] { addAsTile(store, chosen); });
+  mac.alerts().beginOpenPanel(request, [&store](const std::vector<std::string>& chosen) {
+    expectMainThread("FilesPane.chooseFiles completion");
+    if (chosen.empty()) return;
+    withAnimation(favoritesSpring(), [&] { addAsTile(store, chosen); });
+  });
 }
 
 View settings::FileRow::body() const {

@@ -4,6 +4,7 @@
 
 #include "base/main_thread.h"
 #include "panelkit/floating_panel.h"
+#include "platform/application.h"
 #include "platform/platform.h"
 #include "settings/settings_view.h"
 
@@ -32,6 +33,12 @@ void SettingsController::close() {
   closer_.remove();
 }
 
+bool SettingsController::isPickerWindow(int windowNumber) {
+  const auto panel = platform::Platform::current().application().systemPanel(windowNumber);
+  return panel == platform::SystemPanel::colorPanel || panel == platform::SystemPanel::openPanel ||
+         panel == platform::SystemPanel::savePanel;
+}
+
 FloatingPanel& SettingsController::panel() {
   if (!panel_) {
     panel_ = std::make_unique<FloatingPanel>("settings", SettingsView{this}.body(), true);
@@ -53,9 +60,7 @@ void SettingsController::installMonitors() {
                      if (!self) return;
                      const int own = self->panel_ ? self->panel_->windowNumber() : 0;
                      if (e.windowNumber && *e.windowNumber == own) return;
-                     if (e.windowNumber && self->isPickerWindow &&
-                         self->isPickerWindow(*e.windowNumber))
-                       return;
+                     if (e.windowNumber && isPickerWindow(*e.windowNumber)) return;
                      self->closedByClick = base::Date::now();
                      self->close();
                    }});

@@ -7,7 +7,8 @@
 // on a click in another application and on a click in any of the program's
 // own windows other than the panel itself (such a click is recorded, so that
 // the toggle the same click then delivers to the settings tile does not open
-// it again within 0.3 s). `isOpen` tells the bars and the root view's
+// it again within 0.3 s); clicks in the colour panel and in open and save
+// panels leave it open. `isOpen` tells the bars and the root view's
 // refresh. Main thread only.
 
 #include <functional>
@@ -39,9 +40,10 @@ class SettingsController {
   std::optional<base::Date> closedByClick;
   // The rectangle (screen coordinates) the panel was last opened above.
   base::Rect anchor;
-  // Whether a window (by number) is a colour or file panel that the user
-  // works in over the settings, whose clicks leave the settings open.
-  std::function<bool(int windowNumber)> isPickerWindow;
+  // Whether a window (by number) is the colour panel or an open or save
+  // panel that the user works in over the settings: clicks there leave the
+  // settings open.
+  static bool isPickerWindow(int windowNumber);
 
   // Closes the panel when it is open; otherwise opens it above `at`, unless
   // a click outside closed it less than 0.3 s ago.

@@ -878,7 +878,24 @@ void SimulatedMac::recordAlert(const platform::Alert& alert, int response) {
                           {"informative", alert.informativeText},
                           {"buttons", alert.buttons},
                           {"response", response},
-                          {"level", kModalPanelLevel}});
+                          {"level", alert.windowLevel.value_or(kModalPanelLevel)}});
+  if (alert.selection)
+    alertsShown_.back()["selection"] = {alert.selection->first, alert.selection->second};
+}
+
+int SimulatedMac::systemPanelWindow(platform::SystemPanel panel) {
+  auto it = systemPanels_.find(panel);
+  if (it == systemPanels_.end()) {
+    const int number = panel == platform::SystemPanel::colorPanel
+                           ? static_cast<int>(SimColorPanel::kWindowNumber)
+                           : nextOwnWindow_++;
+    it = systemPanels_.emplace(panel, number).first;
+  }
+  return it->second;
+}
+
+void SimulatedMac::whileNextAlertRuns(std::function<void()> work) {
+  duringAlert_.push_back(std::move(work));
 }
 
 }  // namespace sim

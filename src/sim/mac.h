@@ -246,9 +246,18 @@ class SimulatedMac : public platform::Platform {
   // Every menu shown, as the user saw it (alternates by the modifiers held):
   // each item's title ("-" a separator), whether it was enabled, its submenu.
   const std::vector<nlohmann::json>& menuItemsShown() const { return menuItemsShown_; }
+  // Where each menu shown stood: its top-left corner, screen coordinates.
+  const std::vector<base::Point>& menuLocations() const { return menuLocations_; }
   const std::vector<nlohmann::json>& alertsShown() const { return alertsShown_; }
-  // The window level an alert or open panel runs at (NSModalPanelWindowLevel).
+  // The window level an alert or open panel runs at when the program sets
+  // none (NSModalPanelWindowLevel).
   static constexpr int kModalPanelLevel = 8;
+  // The window number of one of the system's panels shown for the program
+  // (the open, save or Quick Look panel: given on first use; the colour
+  // panel: its own window).
+  int systemPanelWindow(platform::SystemPanel panel);
+  // Runs `work` while the next alert is up, as the user would act meanwhile.
+  void whileNextAlertRuns(std::function<void()> work);
   const std::vector<ChildRecord>& processesRun() const { return processesRun_; }
   const std::vector<std::pair<std::int32_t, platform::KeyboardEvent>>& postedKeys() const {
     return postedKeys_;
@@ -419,7 +428,11 @@ class SimulatedMac : public platform::Platform {
   std::vector<std::vector<std::string>> openPanelAnswers_;
   std::vector<std::vector<std::string>> menusShown_;
   std::vector<nlohmann::json> menuItemsShown_;
+  std::vector<base::Point> menuLocations_;
   std::vector<nlohmann::json> alertsShown_;
+  std::map<platform::SystemPanel, int> systemPanels_;
+  std::vector<std::function<void()>> duringAlert_;
+  int modalDepth_ = 0;
   std::vector<ChildRecord> processesRun_;
   std::vector<nlohmann::json> drags_;
   std::map<std::string, int> childStatus_;

@@ -37,7 +37,7 @@ void SimScreenCapture::getShareableContent(
         if (!excludingDesktopWindows)
           if (const std::int32_t pid = mac_.widgetPid())
             for (const WidgetState& w : mac_.widgets_)
-              content.windows.push_back({w.number, w.frame, "", pid, true,
+              content.windows.push_back({w.number, w.frame, std::nullopt, pid, true,
                                          SimulatedMac::kWidgetProcess, SimulatedMac::kWidgetLayer});
         completion({std::move(content), std::nullopt});
       },

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "base/run_loop.h"
 #include "base/scheduler.h"
+#include "sim/desktop.h"
 #include "sim/mac.h"
 #include "sim/power.h"
 #include "sim/services.h"
@@ -206,10 +208,11 @@ nlohmann::json shownItems(const platform::Menu& menu, std::uint64_t held) {
 }  // namespace
 
 std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
-                                                const platform::MenuAnchor&) {
+                                                const platform::MenuAnchor& anchor) {
   const std::uint64_t held = mac_.heldModifiers_;
   mac_.menusShown_.push_back(menu.titles());
   mac_.menuItemsShown_.push_back(shownItems(menu, held));
+  mac_.menuLocations_.push_back(anchor.location);
   if (mac_.menuAnswers_.empty()) return std::nullopt;  // closed without a choice
   const std::string answer = mac_.menuAnswers_.front();
   mac_.menuAnswers_.erase(mac_.menuAnswers_.begin());
@@ -244,6 +247,10 @@ std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
 }
 
 platform::AlertResult SimAlerts::runModal(const platform::Alert& alert) {
+  // What the user does elsewhere while the alert is up.
+  ++mac_.modalDepth_;
+  for (auto work = std::exchange(mac_.duringAlert_, {}); auto& w : work) w();
+  --mac_.modalDepth_;
   platform::AlertResult result;
   result.text = alert.textField;
   if (!mac_.alertAnswers_.empty()) {
@@ -262,13 +269,37 @@ platform::AlertResult SimAlerts::runModal(const platform::Alert& alert) {
   return result;
 }
 
+namespace {
+
+nlohmann::json openPanelRecord(const platform::OpenPanelRequest& request, bool modal) {
+  nlohmann::json record = {{"openPanel", request.message}};
+  if (!request.prompt.empty()) record["prompt"] = request.prompt;
+  record["level"] = request.windowLevel.value_or(SimulatedMac::kModalPanelLevel);
+  if (!modal) record["modal"] = false;
+  return record;
+}
+
+}  // namespace
+
 std::vector<std::string> SimAlerts::runOpenPanel(const platform::OpenPanelRequest& request) {
-  mac_.alertsShown_.push_back(
-      {{"openPanel", request.message}, {"level", SimulatedMac::kModalPanelLevel}});
+  mac_.alertsShown_.push_back(openPanelRecord(request, true));
   if (mac_.openPanelAnswers_.empty()) return {};
   auto answer = mac_.openPanelAnswers_.front();
   mac_.openPanelAnswers_.erase(mac_.openPanelAnswers_.begin());
   return answer;
+}
+
+void SimAlerts::beginOpenPanel(const platform::OpenPanelRequest& request,
+                               std::function<void(std::vector<std::string>)> completion) {
+  mac_.alertsShown_.push_back(openPanelRecord(request, false));
+  mac_.systemPanelWindow(platform::SystemPanel::openPanel);
+  std::vector<std::string> answer;
+  if (!mac_.openPanelAnswers_.empty()) {
+    answer = mac_.openPanelAnswers_.front();
+    mac_.openPanelAnswers_.erase(mac_.openPanelAnswers_.begin());
+  }
+  mac_.onMain(
+      [completion = std::move(completion), answer = std::move(answer)] { completion(answer); });
 }
 
 // --- Pasteboards ---
@@ -514,6 +545,20 @@ platform::Appearance SimApplication::effectiveAppearance() {
 
 bool SimApplication::isActive() {
   return mac_.programActive_;
+}
+
+bool SimApplication::hasModalWindow() {
+  return mac_.modalDepth_ > 0;
+}
+
+std::optional<platform::SystemPanel> SimApplication::systemPanel(int windowNumber) {
+  if (windowNumber == static_cast<int>(SimColorPanel::kWindowNumber) &&
+      (mac_.colorPanel_->exists() ||
+       mac_.systemPanels_.contains(platform::SystemPanel::colorPanel)))
+    return platform::SystemPanel::colorPanel;
+  for (const auto& [panel, number] : mac_.systemPanels_)
+    if (number == windowNumber) return panel;
+  return std::nullopt;
 }
 
 std::vector<base::LogEntry> SimLogStore::entries(base::Date since) {

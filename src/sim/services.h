@@ -383,6 +383,9 @@ class SimAlerts : public platform::Alerts {
   explicit SimAlerts(SimulatedMac& mac) : mac_(mac) {}
   platform::AlertResult runModal(const platform::Alert& alert) override;
   std::vector<std::string> runOpenPanel(const platform::OpenPanelRequest& request) override;
+  // The user answers a begun panel on the next turn of the main run loop.
+  void beginOpenPanel(const platform::OpenPanelRequest& request,
+                      std::function<void(std::vector<std::string>)> completion) override;
 
  private:
   SimulatedMac& mac_;
@@ -540,6 +543,8 @@ class SimApplication : public platform::Application {
   bool isTerminating() override { return terminating_; }
   void activate(bool) override;
   bool isActive() override;
+  bool hasModalWindow() override;
+  std::optional<platform::SystemPanel> systemPanel(int windowNumber) override;
   void setActivationPolicy(platform::ActivationPolicy policy) override { policy_ = policy; }
   platform::ActivationPolicy activationPolicy() override { return policy_; }
   platform::Appearance effectiveAppearance() override;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/task.h"
@@ -41,6 +42,16 @@ int quickLookPanelLevel() {
 
 std::string lastComponent(const std::string& path) {
   return fs::path(path).filename().string();
+}
+
+// The length of UTF-8 text in UTF-16 units, as the text field counts.
+int utf16Length(const std::string& utf8) {
+  int units = 0;
+  for (const unsigned char c : utf8) {
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+    units += c >= 0xF0 ? 2 : 1;        // four-byte sequences need a surrogate pair
+  }
+  return units;
 }
 
 std::string trimmed(const std::string& s) {
@@ -88,6 +99,8 @@ void rename(const std::string& path, StackController& controller) {
   alert.style = platform::AlertStyle::informational;
   alert.messageText = "Rename \u201C" + mac().fileSystem().displayName(path) + "\u201D";
   alert.textField = current;
+  // Typing replaces the name and keeps the extension.
+  alert.selection = std::pair{0, utf16Length(fs::path(current).stem().string())};
   alert.buttons = {"Rename", "Cancel"};
   const platform::AlertResult answer = runModalAlert(alert, controller);
   if (answer.response != platform::kAlertFirstButtonReturn) return;
@@ -101,12 +114,7 @@ void rename(const std::string& path, StackController& controller) {
     error = std::make_error_code(std::errc::file_exists);
   else
     fs::rename(path, to, error);
-  if (error) {
-    // The alert made from the error: its own words, the system's one button.
-    platform::Alert failure;
-    failure.messageText = error.message();
-    runModalAlert(failure, controller);
-  }
+  if (error) runModalAlert(platform::Alert::fromError(error.message()), controller);
   controller.reload();
 }
 
@@ -189,8 +197,9 @@ std::string aliasPath(const std::string& path) {
   return firstFree(path, [&](const std::string& counter) { return name + " alias" + counter; });
 }
 
-platform::AlertResult runModalAlert(const platform::Alert& alert, StackController& controller) {
+platform::AlertResult runModalAlert(platform::Alert alert, StackController& controller) {
   mac().application().activate(true);
+  alert.windowLevel = quickLookPanelLevel();
   controller.beginModal();
   const platform::AlertResult result = mac().alerts().runModal(alert);
   controller.endModal();

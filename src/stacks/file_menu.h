@@ -20,8 +20,9 @@ class StackController;
 platform::Menu fileMenu(const FileURL& url, StackController& controller);
 // "Open With" and its submenu of apps, the default one first.
 platform::MenuItem openWithMenuItem(const FileURL& url, StackController& controller);
-// Runs an alert modally above the bars, the stack kept open meanwhile.
-platform::AlertResult runModalAlert(const platform::Alert& alert, StackController& controller);
+// Runs an alert modally, raised to the Dock's level + 3 above the bars, the
+// stack kept open meanwhile.
+platform::AlertResult runModalAlert(platform::Alert alert, StackController& controller);
 
 // Names of the items the commands make beside `path`: the first candidate
 // (counter 1 has no number, then " 2", " 3", ...) that does not exist.

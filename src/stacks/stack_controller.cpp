@@ -3,6 +3,7 @@
 #include "base/main_thread.h"
 #include "model/dock_store.h"
 #include "panelkit/floating_panel.h"
+#include "platform/application.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
 #include "stacks/stack_view.h"
@@ -55,12 +56,21 @@ void StackController::installMonitors() {
        [weak](const platform::Event& e) {
          auto* self = weak.get();
          if (!self || !expectMainThread("stack click monitor")) return;
-         if (!OutsideClickCloser::isIn(self->panel_.get(), e) && self->modalDepth_ == 0 &&
+         if (!OutsideClickCloser::isIn(self->panel_.get(), e) && !self->isModalOrQuickLook(e) &&
              self->model.stack.get()) {
            self->closedByClick_ = std::pair{self->model.stack.get()->url.path(), base::Date::now()};
            self->close();
          }
        }});
+}
+
+bool StackController::isModalOrQuickLook(const platform::Event& event) const {
+  // Alerts of the file menu, any other modal window of the program, and the
+  // Quick Look panel the file menu opened all work over the open stack.
+  auto& app = platform::Platform::current().application();
+  if (modalDepth_ > 0 || app.hasModalWindow()) return true;
+  return event.windowNumber &&
+         app.systemPanel(*event.windowNumber) == platform::SystemPanel::quickLook;
 }
 
 void StackController::close() {

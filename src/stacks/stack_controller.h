@@ -81,6 +81,9 @@ class StackController {
  private:
   void installMonitors();
   void present();
+  // Whether a click in the program's windows is one the open stack must
+  // survive: in a modal window or in the Quick Look panel.
+  bool isModalOrQuickLook(const platform::Event& event) const;
 
   DockStore& store_;
   std::unique_ptr<FloatingPanel> panel_;

@@ -128,11 +128,11 @@ std::optional<AXElement> contentElement(const AXElement& window) {
   return std::nullopt;
 }
 
-WidgetEntry entry(std::uint32_t windowID, base::Rect frame, const std::string& title,
+WidgetEntry entry(std::uint32_t windowID, base::Rect frame, const std::optional<std::string>& title,
                   const std::vector<WidgetAXInfo>& infos) {
   for (const WidgetAXInfo& info : infos)
     if (sameWindow(info.frame, frame)) return {windowID, frame, info.name, info.appID};
-  return {windowID, frame, title.empty() ? "Widget" : title, std::nullopt};
+  return {windowID, frame, title.value_or("Widget"), std::nullopt};
 }
 
 bool remove(const DesktopWidget& widget) {

@@ -53,8 +53,9 @@ std::optional<WidgetAXInfo> axInfo(const platform::AXElement& window);
 // The first child of the window's first child that has children.
 std::optional<platform::AXElement> contentElement(const platform::AXElement& window);
 // The entry of one listed window: named by the first info of the same
-// integral frame, else by its title (or "Widget") without an app.
-WidgetEntry entry(std::uint32_t windowID, base::Rect frame, const std::string& title,
+// integral frame, else by its title (or "Widget" when it has none) without an
+// app. A title or description that is there but empty gives an empty name.
+WidgetEntry entry(std::uint32_t windowID, base::Rect frame, const std::optional<std::string>& title,
                   const std::vector<WidgetAXInfo>& infos);
 
 // Removes the widget through its context menu; true when the press of the

@@ -106,6 +106,28 @@ TEST_F(FilesPaneTest, ChosenItemsFollowTheLastTileInThePanelsOrder) {
   EXPECT_EQ(tiles().size(), 3u);
 }
 
+TEST_F(FilesPaneTest, TheOpenPanelIsBegunAboveTheSettingsWhichStayOpenMeanwhile) {
+  start();
+  showPane();
+  mac().queueOpenPanelAnswer({"/tmp/a.txt"});
+  panel().hosting().update();
+  ASSERT_EQ(ui::scrollIntoView({&panel()}, "Choose…"), true);
+  const auto choose = panel().findAccessible("Choose…");
+  ASSERT_TRUE(choose);
+  panel().click(choose->center(), true);
+  // The panel is up and nothing is chosen yet; a click in it keeps the settings.
+  EXPECT_EQ(mac().alertsShown().back(),
+            nlohmann::json({{"openPanel", "Choose folders, documents or apps to add to Favorites."},
+                            {"prompt", "Add to Favorites"},
+                            {"level", platform::WindowLevel::dock + 3},
+                            {"modal", false}}));
+  EXPECT_TRUE(tiles().empty());
+  mouseDown(mac().systemPanelWindow(platform::SystemPanel::openPanel));
+  EXPECT_TRUE(settings().isOpen.get());
+  settle();
+  EXPECT_EQ(tiles(), (std::vector<std::vector<std::string>>{{"/tmp/a.txt"}}));
+}
+
 TEST_F(FilesPaneTest, TheTrashSwitchIsStored) {
   start();
   showPane();

@@ -102,6 +102,18 @@ TEST_F(SettingsWindowTest, AClickInAnotherAppClosesWithoutGuardingTheReopening) 
   EXPECT_TRUE(settings().isOpen.get());
 }
 
+TEST_F(SettingsWindowTest, ClicksInTheColourAndFilePanelsLeaveItOpenOtherSystemPanelsClose) {
+  start();
+  open();
+  for (const auto picker : {platform::SystemPanel::colorPanel, platform::SystemPanel::openPanel,
+                            platform::SystemPanel::savePanel}) {
+    mouseDown(mac().systemPanelWindow(picker));
+    EXPECT_TRUE(settings().isOpen.get()) << static_cast<int>(picker);
+  }
+  mouseDown(mac().systemPanelWindow(platform::SystemPanel::quickLook));
+  EXPECT_FALSE(settings().isOpen.get());
+}
+
 TEST_F(SettingsWindowTest, UnpluggingTheScreenUnderThePanelClosesItSoTheNextClickOpensIt) {
   start();
   sim::ScenarioDisplay second;

@@ -86,6 +86,25 @@ TEST_F(FileMenuTest, RenameTrimsRejectsAndReportsATakenName) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"final.pdf", "taken.pdf"}));
 }
 
+TEST_F(FileMenuTest, TheRenameDialogSelectsTheNameWithoutItsExtensionAboveTheBars) {
+  struct Case {
+    const char* name;
+    bool folder;
+    std::vector<int> selection;  // UTF-16 offset and length
+  };
+  for (const Case& c :
+       {Case{"report.pdf", false, {0, 6}}, Case{"Photos", true, {0, 6}},
+        Case{"archive.tar.gz", false, {0, 11}}, Case{"Caf\u00E9 \U0001F600.txt", false, {0, 7}}}) {
+    const std::string path = c.folder ? downloads() + "/" + c.name : makeFile(c.name);
+    if (c.folder) fs::create_directories(path);
+    mac().queueAlertAnswer("Cancel");
+    choose(menuFor(path), "Rename\u2026");
+    const nlohmann::json& shown = mac().alertsShown().back();
+    EXPECT_EQ(shown["selection"], nlohmann::json(c.selection)) << c.name;
+    EXPECT_EQ(shown["level"], platform::WindowLevel::dock + 3) << c.name;
+  }
+}
+
 TEST_F(FileMenuTest, AFailedRenameShowsTheErrorsOwnAlert) {
   const std::string report = makeFile("report.pdf");
   makeFile("taken.pdf");
@@ -95,6 +114,7 @@ TEST_F(FileMenuTest, AFailedRenameShowsTheErrorsOwnAlert) {
   EXPECT_EQ(shown["message"], std::make_error_code(std::errc::file_exists).message());
   EXPECT_EQ(shown["informative"], "");
   EXPECT_EQ(shown["buttons"], nlohmann::json::array());
+  EXPECT_EQ(shown["level"], platform::WindowLevel::dock + 3);
 }
 
 TEST_F(FileMenuTest, QuickLookBringsTheProgramForward) {

@@ -6,6 +6,7 @@
 #include "files/stack_contents.h"
 #include "panelkit/floating_panel.h"
 #include "platform/stored_json.h"
+#include "sim/services.h"
 #include "stacks/stack_menus.h"
 #include "stacks/stack_view.h"
 #include "stacks_fixture.h"
@@ -50,6 +51,27 @@ TEST_F(StackControllerTest, ToggleOpensSwitchesAndCloses) {
   EXPECT_FALSE(stacks().model.stack.get());
   EXPECT_FALSE(stacks().panel()->isVisible());
   stacks().close();  // harmless while closed
+}
+
+TEST_F(StackControllerTest, ClicksInQuickLookAndWhileAModalWindowRunsLeaveTheStackOpen) {
+  makeFile("a.txt");
+  open();
+  const auto mouseDown = [this](int window) {
+    platform::Event e;
+    e.type = platform::EventType::leftMouseDown;
+    e.windowNumber = window;
+    dynamic_cast<sim::SimEvents&>(mac().events()).dispatch(e, true);
+  };
+  mouseDown(mac().systemPanelWindow(platform::SystemPanel::quickLook));
+  EXPECT_TRUE(stacks().model.stack.get());
+  // Any modal window of the program, not only the file menu's own alerts.
+  mac().whileNextAlertRuns([&] { mouseDown(12345); });
+  platform::Alert modal;
+  modal.messageText = "Modal";
+  platform::Platform::current().alerts().runModal(modal);
+  EXPECT_TRUE(stacks().model.stack.get());
+  mouseDown(12345);  // another of the program's windows, no modal loop
+  EXPECT_FALSE(stacks().model.stack.get());
 }
 
 TEST_F(StackControllerTest, ReloadKeepsTheScrollAndShowsNewFiles) {

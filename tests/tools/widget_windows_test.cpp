@@ -149,10 +149,29 @@ TEST_F(WidgetWindowsTest, TheEntryOfAWindowIsNamedByTheFirstInfoOfTheSameIntegra
   const auto e = desktop_widgets::entry(5, {10, 20, 100.5, 50.2}, "Title", infos);
   EXPECT_EQ(e.name, "First");
   EXPECT_EQ(e.appID, "a");
-  const auto unmatched = desktop_widgets::entry(5, {0, 0, 10, 10}, "", infos);
+  const auto unmatched = desktop_widgets::entry(5, {0, 0, 10, 10}, std::nullopt, infos);
   EXPECT_EQ(unmatched.name, "Widget");
   EXPECT_FALSE(unmatched.appID);
   EXPECT_EQ(desktop_widgets::entry(5, {0, 0, 10, 10}, "Title", infos).name, "Title");
+  EXPECT_EQ(desktop_widgets::entry(5, {0, 0, 10, 10}, "", infos).name, "");
+}
+
+class WidgetNamesTest : public KeepAwakeFixture {
+ protected:
+  WidgetNamesTest()
+      : KeepAwakeFixture(R"({
+          "widgets": [{"name": "", "frame": [20, 40, 170, 170]},
+                      {"name": null, "frame": [200, 40, 170, 170]}]})") {}
+};
+
+TEST_F(WidgetNamesTest, AnEmptyDescriptionGivesAnEmptyNameAndAMissingOneGivesWidget) {
+  const auto h = base::runOnMain(listing());
+  advance(0.5);
+  ASSERT_TRUE(h.isFinished());
+  const auto& entries = *h.result();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "");
+  EXPECT_EQ(entries[1].name, "Widget");
 }
 
 }  // namespace
