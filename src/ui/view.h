@@ -199,6 +199,10 @@ class View {
   View shadow(Color color, double radius, double x = 0, double y = 0) const;
   View clipShape(Shape shape) const;
   View clipped() const { return clipShape(Shape::rectangle()); }
+  // Draws the view only where `mask` is opaque, by the mask's alpha (a
+  // gradient fades it out); the mask is offered the view's size and takes
+  // no clicks.
+  View mask(View mask, Alignment alignment = Alignment::center()) const;
   View contentShape(Shape shape) const;
   View hidden() const;
   View allowsHitTesting(bool allows) const;
