@@ -8,7 +8,6 @@
 // text and a size always measures the same. Main thread only.
 
 #include <string>
-#include <vector>
 
 namespace strandle {
 
@@ -36,12 +35,6 @@ struct TextLayout {
   static Metrics measure(double size, double gap);
   // How many times `measure` did measure (not served from its cache): for tests.
   static int measurements();
-
-  // The lines a card shows of `text` in this layout: the text trimmed at both
-  // ends, wrapped at words to the text width; at most `lineLimit` lines, the
-  // last of which holds the rest of its paragraph (cut with an ellipsis when
-  // drawn) and ends in an ellipsis when more paragraphs follow.
-  std::vector<std::string> lines(const std::string& text) const;
 
   friend bool operator==(const TextLayout&, const TextLayout&) = default;
 };

@@ -38,6 +38,7 @@ struct Environment {
   int lineLimit = 0;
   Truncation truncation = Truncation::tail;
   double minimumScaleFactor = 1;
+  double lineSpacing = 0;
   TextAlignment textAlignment = TextAlignment::leading;
   std::optional<Axis> stackAxis;
   bool disabled = false;

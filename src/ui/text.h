@@ -50,6 +50,8 @@ struct TextStyle {
   // Text cut by its line limit may shrink down to this share of its size
   // first (1: never shrinks).
   double minimumScaleFactor = 1;
+  // Points added between lines (not above the first or below the last).
+  double lineSpacing = 0;
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 

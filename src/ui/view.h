@@ -216,6 +216,8 @@ class View {
   // Text cut by its line limit shrinks down to this share of its size first.
   View minimumScaleFactor(double factor) const;
   View multilineTextAlignment(TextAlignment alignment) const;
+  // Points added between the lines of text.
+  View lineSpacing(double spacing) const;
   View monospacedDigit() const;
   View disabled(bool disabled) const;
   View buttonStyle(ButtonStyle style) const;
