@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 
 #include "panelkit/floating_panel.h"
 #include "stacks/stacks_fixture.h"
@@ -93,6 +94,33 @@ TEST_F(StackLayoutTest, TheHeaderAndTheRowsGiveTheirTextsTheRoomBeforeTheSpacers
             "  Frame [284, 92.25, 128, 13.5] width=128\n"
             "  Frame [420, 92.25, 60, 13.5] width=60\n"
             "    Text [441, 92.25, 39, 13.5] \"3 bytes\" font=11 color=#00000080\n");
+}
+
+TEST_F(StackLayoutTest, TheLayoutThumbSlidesFromTheOldSegmentToTheNewOne) {
+  open();
+  stacks().setLayout(StackLayout::grid);
+  advance(0.5);
+  auto thumb = [&] {
+    // The thumb's capsule: where it is laid out, and where it is drawn now.
+    const std::string line = ui::dumpSubtree(stacks().panel()->hosting().layoutDump(true),
+                                             "shadow=#0000001F/1.5 continuous");
+    const std::regex frames(R"(Capsule \[([-\d.]+),.*matched=\[([-\d.]+),)");
+    std::smatch m;
+    if (std::regex_search(line, m, frames)) return std::pair{std::stod(m[1]), std::stod(m[2])};
+    const std::regex laidOut(R"(Capsule \[([-\d.]+),)");
+    EXPECT_TRUE(std::regex_search(line, m, laidOut)) << line;
+    return std::pair{std::stod(m[1]), std::stod(m[1])};
+  };
+  const double gridX = thumb().first;
+  EXPECT_EQ(thumb().second, gridX) << "at rest the thumb is drawn where it is laid out";
+  stacks().setLayout(StackLayout::list);
+  advance(0.05);
+  const auto [listX, drawnX] = thumb();
+  EXPECT_GT(listX, gridX + 30);
+  EXPECT_GT(drawnX, gridX);
+  EXPECT_LT(drawnX, listX - 5) << "still on its way from the grid segment";
+  advance(1);
+  EXPECT_EQ(thumb().second, listX);
 }
 
 }  // namespace
