@@ -86,6 +86,9 @@ class TextElement final : public Element {
     TextStyle style = styleOf(n.env);
     drawText(rc.cr, text_, style, {p.v[0], p.v[1], p.v[2], p.v[3]}, f);
   }
+  std::optional<double> firstBaseline(const Node& n) const override {
+    return n.frame.minY() + ui::firstBaseline(text_, styleOf(n.env), n.frame.width());
+  }
   bool describe(const Node& n, std::string& line) const override {
     // One node a line: line breaks of the text are written as "\n".
     std::string shown;

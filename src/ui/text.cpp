@@ -300,6 +300,13 @@ base::Size measureText(const std::string& text, const TextStyle& style,
   return measureWith(text, fittedStyle(text, style, width), width, kSystemFontFamily);
 }
 
+double firstBaseline(const std::string& text, const TextStyle& style, std::optional<double> width) {
+  const TextStyle fitted = fittedStyle(text.empty() ? " " : text, style, width);
+  auto layout = makeLayout(Fonts::shared().context, text.empty() ? " " : text, fitted, width,
+                           kSystemFontFamily);
+  return pango_layout_get_baseline(layout.get()) / static_cast<double>(PANGO_SCALE);
+}
+
 void drawText(cairo_t* cr, const std::string& text, const TextStyle& style, Color color,
               const base::Rect& rect) {
   if (text.empty()) return;

@@ -40,7 +40,9 @@ class Graph;
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
 
 enum class HorizontalAlignment { leading, center, trailing };
-enum class VerticalAlignment { top, center, bottom };
+// `firstTextBaseline` lines the children of a horizontal stack up on the
+// baseline of their first line of text (elsewhere it is `top`).
+enum class VerticalAlignment { top, center, bottom, firstTextBaseline };
 
 struct Alignment {
   HorizontalAlignment horizontal = HorizontalAlignment::center;

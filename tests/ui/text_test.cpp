@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/hosting_view.h"
+#include "ui/kit_internal.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -54,6 +55,28 @@ TEST(TextTest, TheDumpShowsTheLineSpacing) {
   EXPECT_NE(h->layoutDump().find("\"one\\ntwo\" font=13 color=#000000D9 lines=2 lineSpacing=4"),
             std::string::npos)
       << h->layoutDump();
+}
+
+TEST(TextTest, AStackAlignedOnTheFirstBaselineLinesUpTextsOfDifferentSizes) {
+  const Font big = Font::system(13, FontWeight::semibold), small = Font::system(11);
+  auto h = std::make_shared<HostingView>(
+      HStack({.alignment = {HorizontalAlignment::center, VerticalAlignment::firstTextBaseline}},
+             {Text("Keep Awake").font(big), ColorView(Color::red()).frame(10, 4),
+              Text("Your Mac sleeps\nas usual").font(small)}));
+  h->setFrame({0, 0, 300, 100});
+  h->update();
+  const Node& stack = *h->rootNode();
+  ASSERT_EQ(stack.children.size(), 3u) << h->layoutDump();
+  const base::Rect title = stack.children[0].frame, box = stack.children[1].frame,
+                   state = stack.children[2].frame;
+  const double baseline = title.minY() + firstBaseline("Keep Awake", {big}, title.width());
+  EXPECT_NEAR(state.minY() + firstBaseline("Your Mac sleeps", {small}, state.width()), baseline,
+              0.01);
+  EXPECT_NE(title.minY(), state.minY());
+  // A view without text stands on the baseline.
+  EXPECT_NEAR(box.maxY(), baseline, 0.01);
+  // The stack holds what stands out above and below the baseline.
+  EXPECT_NEAR(stack.frame.height(), state.maxY() - title.minY(), 0.01) << h->layoutDump();
 }
 
 }  // namespace
