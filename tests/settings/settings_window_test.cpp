@@ -192,7 +192,8 @@ TEST_F(SettingsWindowTest, ThePaneFadesOutUnderTheTopAndBottomEdgesOfItsScrollVi
   clickOn("Tools");
   const std::string masked = ui::dumpSubtree(dump(), "Mask [");
   ASSERT_FALSE(masked.empty()) << dump();
-  EXPECT_EQ(masked.substr(0, masked.find('\n')), "Mask [200, 211.25, 500, 348.75]");
+  EXPECT_EQ(masked.substr(0, masked.find('\n')),
+            "Mask [200, 211.25, 500, 348.75] id=\"paneContent\"");
   // The mask, the masked scroll view's last child: 6 points fading in, 24 fading out.
   EXPECT_EQ(ui::dumpSubtree(masked.substr(masked.find("\n  VStack")), "VStack"),
             "VStack [200, 211.25, 500, 348.75] spacing=0\n"
