@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "clipboard/clipboard_controller.h"
+#include "clipboard/clipboard_text.h"
 #include "clipboard/ruled_paper.h"
 #include "clipboard/text_layout.h"
 #include "panelkit/file_icon_view.h"
@@ -113,14 +114,13 @@ View clearButton(std::function<void()> action) {
 
 View textBody(const ClipboardEntry& entry, const std::string& text) {
   const TextLayout layout = TextLayout::fit(text, entry.key);
-  std::vector<View> lines;
-  for (const auto& line : layout.lines(text))
-    lines.push_back(ui::Text(line).lineLimit(1).frame(TextLayout::kTextWidth, std::nullopt,
-                                                      ui::Alignment::leading()));
-  return ui::VStack({.spacing = layout.gap, .alignment = ui::Alignment::leading()},
-                    std::move(lines))
+  // Only the start of a long text can show; the kit wraps and cuts it.
+  return ui::Text(firstCharacters(trimmedText(text), TextLayout::kSampleLength))
       .font(Font::system(layout.size))
-      .foregroundStyle(ui::DynamicColor::primaryLabel());
+      .lineSpacing(layout.gap)
+      .lineLimit(layout.lineLimit)
+      .foregroundStyle(ui::DynamicColor::primaryLabel())
+      .frame(TextLayout::kTextWidth, std::nullopt, ui::Alignment::topLeading());
 }
 
 View filesBody(const ClipboardEntry::Content::Files& files) {

@@ -30,10 +30,10 @@ struct Caches {
   }
 };
 
-ui::TextStyle styleOf(double size, int lineLimit = 0) {
+ui::TextStyle styleOf(double size, double gap = 0) {
   ui::TextStyle style;
   style.font = ui::Font::system(size);
-  style.lineLimit = lineLimit;
+  style.lineSpacing = gap;
   return style;
 }
 
@@ -62,26 +62,6 @@ bool isSpace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-double widthOf(const std::string& text, double size) {
-  return ui::measureText(text, styleOf(size, 1)).width;
-}
-
-// The length of the longest prefix of `word` (whole UTF-8 sequences) that fits `width`.
-std::size_t fittingPrefix(const std::string& word, double size, double width) {
-  std::size_t best = 0, at = 0;
-  while (at < word.size()) {
-    std::size_t next = at + 1;
-    while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80) ++next;
-    if (widthOf(word.substr(0, next), size) > width) break;
-    best = at = next;
-  }
-  if (best == 0) {  // not even one character: it takes the line alone
-    best = 1;
-    while (best < word.size() && (static_cast<unsigned char>(word[best]) & 0xC0) == 0x80) ++best;
-  }
-  return best;
-}
-
 }  // namespace
 
 std::string trimmedText(const std::string& text) {
@@ -99,7 +79,7 @@ TextLayout::Metrics TextLayout::measure(double size, double gap) {
   const double one = lineHeight(size);
   std::string ten = "Ag";
   for (int i = 1; i < 10; ++i) ten += "\nAg";
-  const double tenLines = ui::measureText(ten, styleOf(size)).height + 9 * gap;
+  const double tenLines = ui::measureText(ten, styleOf(size, gap)).height;
   Metrics metrics{std::max(0.25, (tenLines - one) / 9), firstBaseline(size)};
   caches.metrics.emplace(size, metrics);
   return metrics;
@@ -136,48 +116,6 @@ TextLayout TextLayout::fit(const std::string& text, const std::string& key) {
   if (caches.fit.size() >= kKeptFits) caches.fit.clear();
   caches.fit.emplace(key, layout);
   return layout;
-}
-
-std::vector<std::string> TextLayout::lines(const std::string& text) const {
-  const std::string shown = trimmedText(text);
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  // Each line: words while they fit; a word wider than the line is broken.
-  while (at <= shown.size() && static_cast<int>(out.size()) < lineLimit) {
-    if (static_cast<int>(out.size()) == lineLimit - 1) {
-      // The last line: the rest of its paragraph (cut when drawn), and an
-      // ellipsis when more paragraphs follow.
-      const std::size_t end = std::min(shown.find('\n', at), shown.size());
-      std::string rest = shown.substr(at, end - at);
-      if (end < shown.size()) rest += "\u2026";
-      out.push_back(rest);
-      break;
-    }
-    const std::size_t paragraphEnd = std::min(shown.find('\n', at), shown.size());
-    std::string line;
-    std::size_t pos = at;
-    while (pos < paragraphEnd) {
-      std::size_t wordEnd = pos;
-      while (wordEnd < paragraphEnd && shown[wordEnd] != ' ') ++wordEnd;
-      while (wordEnd < paragraphEnd && shown[wordEnd] == ' ') ++wordEnd;  // spaces ride along
-      const std::string candidate = line + shown.substr(pos, wordEnd - pos);
-      if (widthOf(trimmedText(candidate), size) <= kTextWidth) {
-        line = candidate;
-        pos = wordEnd;
-        continue;
-      }
-      if (line.empty()) {  // one word wider than the line
-        const std::size_t n = fittingPrefix(shown.substr(pos, wordEnd - pos), size, kTextWidth);
-        line = shown.substr(pos, n);
-        pos += n;
-      }
-      break;
-    }
-    out.push_back(trimmedText(line).empty() ? "" : line.substr(0, line.find_last_not_of(' ') + 1));
-    at = pos >= paragraphEnd ? paragraphEnd + 1 : pos;
-    if (at > shown.size()) break;
-  }
-  return out;
 }
 
 }  // namespace strandle

@@ -9,7 +9,6 @@
 // for at most kKeptFits keys, as every copy makes a new one. Main thread only.
 
 #include <string>
-#include <vector>
 
 namespace strandle {
 
@@ -42,12 +41,6 @@ struct TextLayout {
   static int measurements();
   // How many layouts are kept (at most kKeptFits): for tests.
   static std::size_t keptFits();
-
-  // The lines a card shows of `text` in this layout: the text trimmed at both
-  // ends, wrapped at words to the text width; at most `lineLimit` lines, the
-  // last of which holds the rest of its paragraph (cut with an ellipsis when
-  // drawn) and ends in an ellipsis when more paragraphs follow.
-  std::vector<std::string> lines(const std::string& text) const;
 
   friend bool operator==(const TextLayout&, const TextLayout&) = default;
 };

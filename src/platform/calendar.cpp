@@ -87,7 +87,8 @@ Calendar::Calendar(std::string timeZone, std::string locale)
       locale_(std::move(locale)),
       formatter_(std::make_shared<Formatter>()),
       relative_(std::make_shared<Formatter>()),
-      plain_(std::make_shared<Formatter>()) {}
+      plain_(std::make_shared<Formatter>()),
+      time_(std::make_shared<Formatter>()) {}
 
 Calendar Calendar::current() {
   UChar zone[128];
@@ -200,6 +201,10 @@ std::string Calendar::relativeDateTime(base::Date date) const {
   const base::Date hostNow = fromMillis(ucal_getNow());
   const base::Date moved = addingDays(date, daysBetween(now, hostNow)).value_or(date);
   return formatDate(relative_->format, UDAT_MEDIUM_RELATIVE, timeZone_, locale_, moved);
+}
+
+std::string Calendar::shortTime(base::Date date) const {
+  return formatDate(time_->format, UDAT_NONE, timeZone_, locale_, date);
 }
 
 }  // namespace platform

@@ -32,6 +32,8 @@ class Calendar {
   // Medium date and short time, recent days named ("Today, 09:30") as they
   // are to the Mac's clock (base::Date::now), not the host's.
   std::string relativeDateTime(base::Date date) const;
+  // The time of day alone in the locale's short style ("15:00", "3:00 PM").
+  std::string shortTime(base::Date date) const;
 
  private:
   struct Formatter;
@@ -40,6 +42,7 @@ class Calendar {
   std::shared_ptr<Formatter> formatter_;
   std::shared_ptr<Formatter> relative_;
   std::shared_ptr<Formatter> plain_;
+  std::shared_ptr<Formatter> time_;
   // Days either side of today that may carry a name ("Yesterday").
   static constexpr int kNamedDays = 2;
 };

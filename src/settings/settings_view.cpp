@@ -71,6 +71,18 @@ base::Task<void> refresh(State<SettingsViewState> state) {
   co_return;
 }
 
+// The mask of the pane's scroll view: rows fade out over its top 6 points
+// and bottom 24 points instead of being cut off under the header or the
+// preview.
+View edgeFade() {
+  const Color opaque = Color::black();
+  const Color clear = opaque.withAlpha(0);
+  return VStack(
+      {.spacing = 0},
+      {Fill(LinearGradient{{{clear, 0}, {opaque, 1}}}).frame(std::nullopt, 6), ColorView(opaque),
+       Fill(LinearGradient{{{opaque, 0}, {clear, 1}}}).frame(std::nullopt, 24)});
+}
+
 }  // namespace
 
 bool isPermissionMissing() {
@@ -115,6 +127,7 @@ View SettingsView::body() const {
                          content(pane, *owner, state)
                              .frame({.maxWidth = infinity, .alignment = Alignment::topLeading()})
                              .padding({6, 20, 24, 20}))
+                  .mask(edgeFade())
                   .accessibilityIdentifier("paneContent")
                   .id(std::string(info(pane).rawValue));
           const SettingsServices& app = owner->services();

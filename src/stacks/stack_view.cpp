@@ -113,6 +113,9 @@ View sortButton(StackArrangement arrangement, StackController& controller) {
   });
 }
 
+// The layout picker's thumb, by which it is matched between the segments.
+const ui::Namespace kLayoutThumb{"stackLayoutPicker"};
+
 View layoutPicker(StackLayout layout, StackController& controller) {
   StackController* c = &controller;
   std::vector<View> segments;
@@ -123,11 +126,15 @@ View layoutPicker(StackLayout layout, StackController& controller) {
                       .font(Font::system(12, FontWeight::semibold))
                       .foregroundColor(selected ? kPrimary : kSecondary)
                       .frame(34, 26);
-    // The thumb: nearly opaque white in light, a faint white in dark.
+    // One thumb, matched across the segments: it slides from the old
+    // selection to the new one with the picker's spring. Nearly opaque white
+    // in light, a faint white in dark.
     constexpr ui::DynamicColor kThumb{Color::white(1, 0.9), Color::white(1, 0.16)};
     if (selected)
-      symbol = symbol.background(
-          ui::Capsule().fill(kThumb).shadow(Color::black().opacity(0.12), 1.5, 0, 0.5));
+      symbol = symbol.background(ui::Capsule()
+                                     .fill(kThumb)
+                                     .shadow(Color::black().opacity(0.12), 1.5, 0, 0.5)
+                                     .matchedGeometryEffect("thumb", kLayoutThumb));
     segments.push_back(symbol.contentShape(ui::Shape::capsule())
                            .onTapGesture([c, l] { c->setLayout(l); })
                            .help(title)

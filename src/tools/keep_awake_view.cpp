@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <utility>
 
 #include "base/main_thread.h"
@@ -16,8 +15,6 @@ namespace strandle {
 namespace {
 
 constexpr double kTileWidth = 170;
-// Seconds between 1970 and 2001.
-constexpr double kUnixOf2001 = 978307200;
 
 // Parameters, not captures: a coroutine lambda's captures die with the lambda.
 base::Task<void> tick(base::Date from, base::Date to, ui::State<double> left) {
@@ -30,20 +27,14 @@ base::Task<void> tick(base::Date from, base::Date to, ui::State<double> left) {
 
 }  // namespace
 
-std::string shortTime(base::Date date) {
-  // A stored date may be anything: clamp it before the conversion, which is
-  // undefined outside the range of the integer.
+std::string shortTime(base::Date date, const platform::Calendar& calendar) {
+  // A stored date may be anything: clamp it to the dates a mode can end at.
   const double since2001 =
       std::isnan(date.sinceReferenceDate)
           ? 0.0
           : std::clamp(date.sinceReferenceDate, -KeepAwake::kLatestEnd.sinceReferenceDate,
                        KeepAwake::kLatestEnd.sinceReferenceDate);
-  const auto seconds = static_cast<std::time_t>(since2001 + kUnixOf2001);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[8];
-  std::strftime(text, sizeof text, "%H:%M", &local);
-  return text;
+  return calendar.shortTime(base::Date{since2001});
 }
 
 // --- Time-left bar ---
@@ -205,7 +196,9 @@ ui::View KeepAwakeView::body() const {
       },
       [view, model] {
         const ui::View header =
-            ui::HStack({ui::Text("Keep Awake").font(ui::Font::system(13, ui::FontWeight::semibold)),
+            ui::HStack({.alignment = {ui::HorizontalAlignment::center,
+                                      ui::VerticalAlignment::firstTextBaseline}},
+                       {ui::Text("Keep Awake").font(ui::Font::system(13, ui::FontWeight::semibold)),
                         ui::Spacer(12),
                         ui::Text(headerLine(*model))
                             .font(ui::Font::system(11))

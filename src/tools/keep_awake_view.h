@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/time.h"
+#include "platform/calendar.h"
 #include "tools/keep_awake.h"
 #include "tools/screen_saver.h"
 #include "ui/color.h"
@@ -66,7 +67,9 @@ struct KeepAwakeView {
   ui::View body() const;
 };
 
-// "15:00": the time of `date` in the local time zone, hours and minutes.
-std::string shortTime(base::Date date);
+// The time of `date` in the calendar's zone and the short style of its
+// locale, hours and minutes ("15:00", "3:00 PM").
+std::string shortTime(base::Date date,
+                      const platform::Calendar& calendar = platform::Calendar::current());
 
 }  // namespace strandle

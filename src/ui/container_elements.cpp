@@ -148,7 +148,30 @@ class StackElement final : public Element {
     const auto sizes = distribute(n, mainP, crossP);
     double m = sizes.empty() ? 0 : s_.spacing * (sizes.size() - 1), c = 0;
     for (const auto& s : sizes) m += main(s), c = std::max(c, cross(s));
+    if (alignsBaselines()) {
+      // As tall as the children stand out above and below the common baseline.
+      const auto b = baselines(n, sizes);
+      double above = 0, below = 0;
+      for (std::size_t i = 0; i < sizes.size(); ++i)
+        above = std::max(above, b[i]), below = std::max(below, sizes[i].height - b[i]);
+      c = above + below;
+    }
     return k_ == Kind::h ? base::Size{m, c} : base::Size{c, m};
+  }
+
+  bool alignsBaselines() const {
+    return k_ == Kind::h && s_.alignment.vertical == VerticalAlignment::firstTextBaseline;
+  }
+  // Each child's first baseline from its top at its size (a child without
+  // text: its bottom), found by placing it there.
+  std::vector<double> baselines(Node& n, const std::vector<base::Size>& sizes) const {
+    std::vector<double> out(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      Node& c = n.children[i];
+      placeChild(c, {0, 0, sizes[i].width, sizes[i].height});
+      out[i] = c.element->firstBaseline(c).value_or(sizes[i].height);
+    }
+    return out;
   }
 
   void place(Node& n, base::Rect r) const override {
@@ -161,6 +184,9 @@ class StackElement final : public Element {
     const bool h = k_ == Kind::h;
     const auto sizes = distribute(n, h ? r.width() : r.height(), h ? r.height() : r.width());
     double cursor = h ? r.minX() : r.minY();
+    std::vector<double> b;
+    if (alignsBaselines()) b = baselines(n, sizes);
+    const double baseline = b.empty() ? 0 : *std::max_element(b.begin(), b.end());
     for (std::size_t i = 0; i < sizes.size(); ++i) {
       const base::Size s = sizes[i];
       base::Rect slot;
@@ -170,6 +196,8 @@ class StackElement final : public Element {
           y = r.midY() - s.height / 2;
         else if (s_.alignment.vertical == VerticalAlignment::bottom)
           y = r.maxY() - s.height;
+        else if (!b.empty())
+          y = r.minY() + baseline - b[i];
         slot = {cursor, y, s.width, s.height};
         cursor += s.width + s_.spacing;
       } else {

@@ -113,6 +113,12 @@ void Element::render(const Node& node, RenderContext& rc) const {
   rc.renderChildren(node);
 }
 
+std::optional<double> Element::firstBaseline(const Node& n) const {
+  for (const Node& c : n.children)
+    if (auto b = c.element->firstBaseline(c)) return b;
+  return std::nullopt;
+}
+
 bool Element::describe(const Node&, std::string&) const {
   return false;
 }

@@ -231,6 +231,10 @@ View View::minimumScaleFactor(double f) const {
   return make<EnvElement>(*this, [f](Environment& e) { e.minimumScaleFactor = f; });
 }
 
+View View::lineSpacing(double spacing) const {
+  return make<EnvElement>(*this, [spacing](Environment& e) { e.lineSpacing = spacing; });
+}
+
 View View::multilineTextAlignment(TextAlignment a) const {
   return make<EnvElement>(*this, [a](Environment& e) { e.textAlignment = a; });
 }

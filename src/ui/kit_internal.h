@@ -39,6 +39,7 @@ struct Environment {
   int lineLimit = 0;
   Truncation truncation = Truncation::tail;
   double minimumScaleFactor = 1;
+  double lineSpacing = 0;
   TextAlignment textAlignment = TextAlignment::leading;
   std::optional<Axis> stackAxis;
   bool disabled = false;
@@ -152,6 +153,10 @@ class Element {
   virtual bool appendDrawKey(const Node&, std::string&) const { return false; }
   // Attributes for the layout dump; false hides the node (its children show).
   virtual bool describe(const Node& node, std::string& line) const;
+  // Where the first line of text in the placed node sits: the baseline's y
+  // in the hosting view's space, none when no text is inside. By default
+  // the first child's that has one.
+  virtual std::optional<double> firstBaseline(const Node& node) const;
   // What a presentation dump adds: values drawn now that differ from the model.
   virtual void describePresentation(const Node& node, const Graph& graph, double now,
                                     std::string& line) const;

@@ -210,6 +210,10 @@ class OverlayElement final : public Element {
     return measure(n.children[primary()], p);
   }
   bool describe(const Node&, std::string&) const override { return true; }
+  std::optional<double> firstBaseline(const Node& n) const override {
+    const Node& c = n.children[primary()];
+    return c.element->firstBaseline(c);
+  }
   void place(Node& n, base::Rect r) const override {
     n.frame = r;
     placeChild(n.children[primary()], r);

@@ -26,7 +26,8 @@ class EmptyElement final : public Element {
 };
 
 TextStyle styleOf(const Environment& env) {
-  return {env.font, env.lineLimit, env.truncation, env.textAlignment, env.minimumScaleFactor};
+  return {env.font,          env.lineLimit,          env.truncation,
+          env.textAlignment, env.minimumScaleFactor, env.lineSpacing};
 }
 
 // What a font draws with, for drawing keys.
@@ -38,6 +39,7 @@ void appendFontKey(std::string& key, const Environment& env) {
                 static_cast<int>(env.truncation), static_cast<int>(env.textAlignment)})
     key += static_cast<char>(v);
   appendKey(key, env.minimumScaleFactor);
+  appendKey(key, env.lineSpacing);
 }
 
 std::string fontText(const Font& f) {
@@ -84,10 +86,17 @@ class TextElement final : public Element {
     TextStyle style = styleOf(n.env);
     drawText(rc.cr, text_, style, {p.v[0], p.v[1], p.v[2], p.v[3]}, f);
   }
+  std::optional<double> firstBaseline(const Node& n) const override {
+    return n.frame.minY() + ui::firstBaseline(text_, styleOf(n.env), n.frame.width());
+  }
   bool describe(const Node& n, std::string& line) const override {
-    line += " \"" + text_ + "\" " + fontText(n.env.font) +
+    // One node a line: line breaks of the text are written as "\n".
+    std::string shown;
+    for (char c : text_) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    line += " \"" + shown + "\" " + fontText(n.env.font) +
             " color=" + paintColor(n.env.foreground.value_or(Color::primaryLabel())).hexString();
     if (n.env.lineLimit) line += " lines=" + std::to_string(n.env.lineLimit);
+    if (n.env.lineSpacing > 0) line += " lineSpacing=" + formatNumber(n.env.lineSpacing);
     if (n.env.lineLimit && n.env.truncation != Truncation::tail)
       line += n.env.truncation == Truncation::head ? " truncation=head" : " truncation=middle";
     if (n.env.minimumScaleFactor < 1) {

@@ -18,9 +18,9 @@ void collectKept(Node& n, std::unordered_map<std::string, Node*>& out);
 bool sameEnvironment(const Environment& a, const Environment& b) {
   return a.font == b.font && a.foreground == b.foreground && a.lineLimit == b.lineLimit &&
          a.truncation == b.truncation && a.minimumScaleFactor == b.minimumScaleFactor &&
-         a.textAlignment == b.textAlignment && a.stackAxis == b.stackAxis &&
-         a.disabled == b.disabled && a.colorScheme == b.colorScheme && !a.buttonStyle &&
-         !b.buttonStyle;
+         a.lineSpacing == b.lineSpacing && a.textAlignment == b.textAlignment &&
+         a.stackAxis == b.stackAxis && a.disabled == b.disabled && a.colorScheme == b.colorScheme &&
+         !a.buttonStyle && !b.buttonStyle;
 }
 
 class MemoElement final : public Element {

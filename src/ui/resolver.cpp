@@ -21,8 +21,8 @@ namespace {
 // style's label is compared as a child).
 bool sizesAlike(const Environment& a, const Environment& b) {
   return a.font == b.font && a.lineLimit == b.lineLimit && a.truncation == b.truncation &&
-         a.minimumScaleFactor == b.minimumScaleFactor && a.textAlignment == b.textAlignment &&
-         a.stackAxis == b.stackAxis;
+         a.minimumScaleFactor == b.minimumScaleFactor && a.lineSpacing == b.lineSpacing &&
+         a.textAlignment == b.textAlignment && a.stackAxis == b.stackAxis;
 }
 
 // Whether `n`, just made where `old` stood, sizes as `old` did: an element

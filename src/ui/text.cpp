@@ -96,6 +96,16 @@ PangoWeight pangoWeight(FontWeight w) {
 
 using LayoutPtr = std::unique_ptr<PangoLayout, decltype(&g_object_unref)>;
 
+// The height of one line in the layout's font, spacing left out.
+double lineHeightOf(PangoLayout* layout) {
+  LayoutPtr probe(pango_layout_new(pango_layout_get_context(layout)), &g_object_unref);
+  pango_layout_set_font_description(probe.get(), pango_layout_get_font_description(layout));
+  pango_layout_set_text(probe.get(), " ", 1);
+  PangoRectangle logical;
+  pango_layout_get_extents(probe.get(), nullptr, &logical);
+  return logical.height / static_cast<double>(PANGO_SCALE);
+}
+
 LayoutPtr makeLayout(PangoContext* context, const std::string& text, const TextStyle& style,
                      std::optional<double> width, const char* family) {
   LayoutPtr layout(pango_layout_new(context), &g_object_unref);
@@ -111,13 +121,23 @@ LayoutPtr makeLayout(PangoContext* context, const std::string& text, const TextS
   pango_layout_set_attributes(layout.get(), attrs);
   pango_attr_list_unref(attrs);
   pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+  if (style.lineSpacing > 0)
+    pango_layout_set_spacing(layout.get(), static_cast<int>(style.lineSpacing * PANGO_SCALE));
   if (width) {
     pango_layout_set_width(layout.get(), static_cast<int>(std::max(0.0, *width) * PANGO_SCALE));
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
   }
   const bool oneLine = style.lineLimit == 1;
   if (style.lineLimit > 0 && width) {
-    pango_layout_set_height(layout.get(), -style.lineLimit);
+    if (text.find('\n') == std::string::npos) {
+      pango_layout_set_height(layout.get(), -style.lineLimit);
+    } else {
+      // A negative height limits each paragraph alone: the limit of the
+      // whole text is a height, half a line short of one more line.
+      const double line = lineHeightOf(layout.get());
+      const double limit = style.lineLimit * (line + style.lineSpacing) - style.lineSpacing;
+      pango_layout_set_height(layout.get(), static_cast<int>((limit + line / 2) * PANGO_SCALE));
+    }
     PangoEllipsizeMode mode = style.truncation == Truncation::head     ? PANGO_ELLIPSIZE_START
                               : style.truncation == Truncation::middle ? PANGO_ELLIPSIZE_MIDDLE
                                                                        : PANGO_ELLIPSIZE_END;
@@ -148,12 +168,24 @@ std::string cacheKey(const std::string& text, const TextStyle& s, std::optional<
   k += '\x1f' + std::to_string(s.font.size) + ',' + std::to_string(int(s.font.weight)) + ',' +
        std::to_string(int(s.font.design)) + ',' + std::to_string(s.font.monospacedDigits) + ',' +
        std::to_string(s.lineLimit) + ',' + std::to_string(int(s.truncation)) + ',' +
-       (w ? std::to_string(*w) : "-");
+       std::to_string(s.lineSpacing) + ',' + (w ? std::to_string(*w) : "-");
   return k;
+}
+
+// A line limit over several paragraphs cuts the text even where no width
+// wraps it: that takes a layout of a width (Pango limits lines by height
+// only in a layout of a width).
+bool limitsParagraphs(const std::string& text, const TextStyle& style) {
+  return style.lineLimit > 0 && text.find('\n') != std::string::npos;
 }
 
 base::Size measureWith(const std::string& text, const TextStyle& style, std::optional<double> width,
                        const char* family) {
+  if (!width && limitsParagraphs(text, style)) {
+    TextStyle unlimited = style;
+    unlimited.lineLimit = 0;
+    width = measureWith(text, unlimited, std::nullopt, family).width + 0.5;
+  }
   Fonts& fonts = Fonts::shared();
   const std::string key = cacheKey(text, style, width, family);
   if (auto it = fonts.measured.find(key); it != fonts.measured.end()) return it->second;
@@ -177,8 +209,10 @@ void drawWith(cairo_t* cr, const std::string& text, const TextStyle& style, Colo
   double x = rect.minX();
   if (fits && style.alignment == TextAlignment::center) x += (rect.width() - natural.width) / 2;
   if (fits && style.alignment == TextAlignment::trailing) x += rect.width() - natural.width;
-  auto layout = makeLayout(context, text, style,
-                           fits ? std::nullopt : std::optional<double>(rect.width()), family);
+  std::optional<double> width;
+  if (!fits) width = rect.width();
+  if (fits && limitsParagraphs(text, style)) width = natural.width + 0.5;
+  auto layout = makeLayout(context, text, style, width, family);
   cairo_save(cr);
   cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
   cairo_move_to(cr, x, rect.minY());
@@ -238,7 +272,8 @@ double textScale(const std::string& text, const TextStyle& style, std::optional<
     const double limit = s.lineLimit;
     s.lineLimit = 0;
     const double lineHeight = measureWith(" ", s, std::nullopt, kSystemFontFamily).height;
-    if (measureWith(text, s, w, kSystemFontFamily).height <= lineHeight * limit + 0.5) return scale;
+    const double allowed = lineHeight * limit + s.lineSpacing * (limit - 1) + 0.5;
+    if (measureWith(text, s, w, kSystemFontFamily).height <= allowed) return scale;
   }
   return floor;
 }
@@ -263,6 +298,13 @@ base::Size measureText(const std::string& text, const TextStyle& style,
     return {0, measureWith(" ", style, std::nullopt, kSystemFontFamily).height};
   }
   return measureWith(text, fittedStyle(text, style, width), width, kSystemFontFamily);
+}
+
+double firstBaseline(const std::string& text, const TextStyle& style, std::optional<double> width) {
+  const TextStyle fitted = fittedStyle(text.empty() ? " " : text, style, width);
+  auto layout = makeLayout(Fonts::shared().context, text.empty() ? " " : text, fitted, width,
+                           kSystemFontFamily);
+  return pango_layout_get_baseline(layout.get()) / static_cast<double>(PANGO_SCALE);
 }
 
 void drawText(cairo_t* cr, const std::string& text, const TextStyle& style, Color color,

@@ -50,6 +50,8 @@ struct TextStyle {
   // Text cut by its line limit may shrink down to this share of its size
   // first (1: never shrinks).
   double minimumScaleFactor = 1;
+  // Points added between lines (not above the first or below the last).
+  double lineSpacing = 0;
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
@@ -61,6 +63,8 @@ base::Size measureText(const std::string& text, const TextStyle& style,
 // The share of its font size the text is set at in `width`: below 1 only
 // when it would not fit its line limit at full size.
 double textScale(const std::string& text, const TextStyle& style, std::optional<double> width);
+// From the top of the text laid out in `width` to the baseline of its first line.
+double firstBaseline(const std::string& text, const TextStyle& style, std::optional<double> width);
 // Draws the text laid out in `rect.width` (shrunk as measureText shrinks it), from the rectangle's
 // top left, in the current user space of `cr` (y down).
 void drawText(cairo_t* cr, const std::string& text, const TextStyle& style, Color color,

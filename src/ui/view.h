@@ -40,7 +40,9 @@ class Graph;
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
 
 enum class HorizontalAlignment { leading, center, trailing };
-enum class VerticalAlignment { top, center, bottom };
+// `firstTextBaseline` lines the children of a horizontal stack up on the
+// baseline of their first line of text (elsewhere it is `top`).
+enum class VerticalAlignment { top, center, bottom, firstTextBaseline };
 
 struct Alignment {
   HorizontalAlignment horizontal = HorizontalAlignment::center;
@@ -222,6 +224,10 @@ class View {
   View shadow(Color color, double radius, double x = 0, double y = 0) const;
   View clipShape(Shape shape) const;
   View clipped() const { return clipShape(Shape::rectangle()); }
+  // Draws the view only where `mask` is opaque, by the mask's alpha (a
+  // gradient fades it out); the mask is offered the view's size and takes
+  // no clicks.
+  View mask(View mask, Alignment alignment = Alignment::center()) const;
   View contentShape(Shape shape) const;
   View hidden() const;
   View allowsHitTesting(bool allows) const;
@@ -237,6 +243,8 @@ class View {
   // Text cut by its line limit shrinks down to this share of its size first.
   View minimumScaleFactor(double factor) const;
   View multilineTextAlignment(TextAlignment alignment) const;
+  // Points added between the lines of text.
+  View lineSpacing(double spacing) const;
   View monospacedDigit() const;
   View disabled(bool disabled) const;
   View buttonStyle(ButtonStyle style) const;

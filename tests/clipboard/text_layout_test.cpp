@@ -57,7 +57,6 @@ TEST(TextLayoutTest, OneLineGetsTheCapacityAt18AndTooLongGetsTheFallback) {
   EXPECT_EQ(longText.gap, 2);
   EXPECT_EQ(longText.pitch, small.pitch);
   EXPECT_EQ(longText.lineLimit, std::max(1, static_cast<int>(std::floor(60 / small.pitch))));
-  EXPECT_EQ(longText.lines(words(400)).size(), static_cast<std::size_t>(longText.lineLimit));
 }
 
 TEST(TextLayoutTest, ALineTooManyAt18TriesTheSmallerSizesInTurn) {
@@ -103,21 +102,6 @@ TEST(TextLayoutTest, OnlyTheFirst400CharactersAreJudged) {
   const std::string text = head + words(200);
   EXPECT_EQ(TextLayout::fit(text, "text:judged-by-400").size,
             TextLayout::fit(head, "text:head-only").size);
-}
-
-TEST(TextLayoutTest, CardLinesWrapAtWordsAndTheLastHoldsTheRest) {
-  TextLayout layout = TextLayout::fit("x", "text:lines");
-  layout.lineLimit = 3;
-  const auto lines = layout.lines("  first line\nsecond\n" + words(40) + "  ");
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "first line");
-  EXPECT_EQ(lines[1], "second");
-  EXPECT_EQ(lines[2], words(40));
-  const auto more = layout.lines("one\ntwo\nthree\nfour");
-  EXPECT_EQ(more, (std::vector<std::string>{"one", "two", "three\u2026"}));
-  const auto wrapped = TextLayout{18, 4, 26, 17, 9}.lines(words(20));
-  EXPECT_GT(wrapped.size(), 2u);
-  for (const auto& line : wrapped) EXPECT_EQ(line.rfind("word", 0), 0u) << line;
 }
 
 TEST(RuledPaperTest, RulesFromTheFirstWhileAboveTheBottomMargin) {

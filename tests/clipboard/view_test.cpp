@@ -8,8 +8,10 @@
 
 #include "clipboard/clipboard_controller.h"
 #include "clipboard/clipboard_view.h"
+#include "clipboard/text_layout.h"
 #include "clipboard_fixture.h"
 #include "panelkit/floating_panel.h"
+#include "ui/dump_subtree.h"
 
 namespace strandle {
 namespace {
@@ -126,6 +128,28 @@ TEST_F(ClipboardPanelTest, ClearAsksOnceAndForgetsTheQuestionAfterThreeSeconds) 
   EXPECT_TRUE(c.history().entries.get().empty());
   EXPECT_EQ(dump().find("\"Clear"), std::string::npos);
   EXPECT_TRUE(c.isOpen.get());
+}
+
+TEST_F(ClipboardPanelTest, ACardSetsItsTextAtTheRulesPitchAndCutsItAtItsLineLimit) {
+  auto& c = open();
+  const std::string text = "  one\ntwo\nthree\nfour\nfive\nsix\nseven  ";
+  copyText(text);
+  advanceBy(0.5s);
+  ASSERT_EQ(c.history().entries.get().size(), 1u);
+  const TextLayout layout = TextLayout::fit(text, c.history().entries.get().front().key);
+  EXPECT_EQ(layout.size, 11) << "seven lines fit no larger size";
+  const std::string card = ui::dumpSubtree(dump(), "\"one\\n");
+  EXPECT_EQ(card.substr(0, card.find('[')), "Text ");
+  EXPECT_NE(card.find(R"("one\ntwo\nthree\nfour\nfive\nsix\nseven" font=11)"
+                      " color=#000000D9 lines=" +
+                      std::to_string(layout.lineLimit) + " lineSpacing=2"),
+            std::string::npos)
+      << card;
+  // As tall as its line limit at the paper's pitch: the lines after it are cut.
+  const std::regex frame(R"(\[[-\d.]+, [-\d.]+, [\d.]+, ([\d.]+)\])");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(card, m, frame)) << card;
+  EXPECT_NEAR(std::stod(m[1]), layout.lineLimit * layout.pitch - layout.gap, 0.5);
 }
 
 TEST_F(ClipboardPanelTest, AClickOnACardPastesItIntoTheFrontApp) {

@@ -41,5 +41,21 @@ INSTANTIATE_TEST_SUITE_P(Clocks, RelativeDates,
                                                 "Dec 1, 2030"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ShortTimeTest, TheTimeOfDayIsWrittenInTheLocalesShortStyle) {
+  // 1797260400 is 2026-12-14 15:00 UTC.
+  const base::Date date = base::Date::fromUnix(1797260400);
+  struct Row {
+    const char* zone;
+    const char* locale;
+    std::string text;
+  };
+  for (const Row& row : {Row{"UTC", "de_DE", "15:00"}, Row{"Europe/Berlin", "de_DE", "16:00"},
+                         Row{"UTC", "en_GB", "15:00"}, Row{"UTC", "en_US", "3:00\u202FPM"}}) {
+    SCOPED_TRACE(std::string(row.zone) + " " + row.locale);
+    std::string text = Calendar(row.zone, row.locale).shortTime(date);
+    EXPECT_EQ(text, row.text);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "settings/settings_pane.h"
 #include "settings/settings_sidebar.h"
 #include "settings/settings_view.h"
+#include "ui/dump_subtree.h"
 
 namespace strandle {
 namespace {
@@ -195,6 +196,24 @@ TEST_F(SettingsWindowTest, TheSidebarFlagsAMissingPermissionAtTheNextOpening) {
   EXPECT_TRUE(shows("missingPermission")) << dump();
   clickOn("Permissions");  // selecting it does not remove the mark
   EXPECT_TRUE(shows("missingPermission"));
+}
+
+TEST_F(SettingsWindowTest, ThePaneFadesOutUnderTheTopAndBottomEdgesOfItsScrollView) {
+  start();
+  open();
+  clickOn("Tools");
+  const std::string masked = ui::dumpSubtree(dump(), "Mask [");
+  ASSERT_FALSE(masked.empty()) << dump();
+  EXPECT_EQ(masked.substr(0, masked.find('\n')),
+            "Mask [200, 211.25, 500, 348.75] id=\"paneContent\"");
+  // The mask, the masked scroll view's last child: 6 points fading in, 24 fading out.
+  EXPECT_EQ(ui::dumpSubtree(masked.substr(masked.find("\n  VStack")), "VStack"),
+            "VStack [200, 211.25, 500, 348.75] spacing=0\n"
+            "  Frame [200, 211.25, 500, 6] height=6\n"
+            "    Color [200, 211.25, 500, 6] fill=linear(#00000000,#000000)\n"
+            "  Color [200, 217.25, 500, 318.75] fill=#000000\n"
+            "  Frame [200, 536, 500, 24] height=24\n"
+            "    Color [200, 536, 500, 24] fill=linear(#000000,#00000000)\n");
 }
 
 }  // namespace

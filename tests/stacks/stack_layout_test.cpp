@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <regex>
 
 #include "panelkit/floating_panel.h"
 #include "stacks/stacks_fixture.h"
@@ -125,6 +126,33 @@ TEST_F(StackLayoutTest, ALongStackBuildsTheCellsInViewAndTheWheelBringsTheRest) 
   dump = panel.hosting().layoutDump();
   EXPECT_NE(dump.find("help=\"file 499.txt\""), std::string::npos) << dump;
   EXPECT_EQ(dump.find("help=\"file 000.txt\""), std::string::npos);
+}
+
+TEST_F(StackLayoutTest, TheLayoutThumbSlidesFromTheOldSegmentToTheNewOne) {
+  open();
+  stacks().setLayout(StackLayout::grid);
+  advance(0.5);
+  auto thumb = [&] {
+    // The thumb's capsule: where it is laid out, and where it is drawn now.
+    const std::string line = ui::dumpSubtree(stacks().panel()->hosting().layoutDump(true),
+                                             "shadow=#0000001F/1.5 continuous");
+    const std::regex frames(R"(Capsule \[([-\d.]+),.*matched=\[([-\d.]+),)");
+    std::smatch m;
+    if (std::regex_search(line, m, frames)) return std::pair{std::stod(m[1]), std::stod(m[2])};
+    const std::regex laidOut(R"(Capsule \[([-\d.]+),)");
+    EXPECT_TRUE(std::regex_search(line, m, laidOut)) << line;
+    return std::pair{std::stod(m[1]), std::stod(m[1])};
+  };
+  const double gridX = thumb().first;
+  EXPECT_EQ(thumb().second, gridX) << "at rest the thumb is drawn where it is laid out";
+  stacks().setLayout(StackLayout::list);
+  advance(0.05);
+  const auto [listX, drawnX] = thumb();
+  EXPECT_GT(listX, gridX + 30);
+  EXPECT_GT(drawnX, gridX);
+  EXPECT_LT(drawnX, listX - 5) << "still on its way from the grid segment";
+  advance(1);
+  EXPECT_EQ(thumb().second, listX);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The keep-awake panel's layout, checked through its layout dump: the
-// header keeps its state line on one line beside the spacer, and the panel
+// header keeps its state line on one line beside the spacer, on the title's baseline, and the panel
 // is as tall as everything it holds.
 
 #include <gtest/gtest.h>
@@ -25,14 +25,14 @@ const HeaderCase kHeaderCases[] = {
      "Padding [14, 14, 352, 15.75] top=0 leading=2 bottom=0 trailing=2\n"
      "  HStack [16, 14, 348, 15.75] spacing=8\n"
      "    Text [16, 14, 77, 15.75] \"Keep Awake\" font=13 semibold color=#000000D9\n"
-     "    Spacer [101, 21.88, 125, 0]\n"
-     "    Text [234, 15.12, 130, 13.5] \"Your Mac sleeps as usual\" font=11 color=#00000080\n"},
+     "    Spacer [101, 26.59, 125, 0]\n"
+     "    Text [234, 15.94, 130, 13.5] \"Your Mac sleeps as usual\" font=11 color=#00000080\n"},
     {"IdleModeOnForAnHour", [](KeepAwake& k) { k.startIdle(60); },
      "Padding [14, 14, 352, 15.75] top=0 leading=2 bottom=0 trailing=2\n"
      "  HStack [16, 14, 348, 15.75] spacing=8\n"
      "    Text [16, 14, 77, 15.75] \"Keep Awake\" font=13 semibold color=#000000D9\n"
-     "    Spacer [101, 21.88, 140, 0]\n"
-     "    Text [249, 15.12, 115, 13.5] \"Your Mac stays awake\" font=11 color=#00000080\n"},
+     "    Spacer [101, 26.59, 140, 0]\n"
+     "    Text [249, 15.94, 115, 13.5] \"Your Mac stays awake\" font=11 color=#00000080\n"},
 };
 
 class KeepAwakeLayoutTest : public KeepAwakeFixture,

@@ -117,8 +117,9 @@ TEST_F(KeepAwakeTest, AHugeStoredLengthEndsAtTheLatestDateThereIs) {
     EXPECT_TRUE(k.idle->isOn) << minutes;
   }
   // Dates read back from a record may be anything at all.
+  const platform::Calendar berlin("Europe/Berlin", "de_DE");
   for (const double date : {1e300, -1e300, 63113904000.0})
-    EXPECT_EQ(shortTime(base::Date{date}).size(), 5u) << date;
+    EXPECT_EQ(shortTime(base::Date{date}, berlin).size(), 5u) << date;
 }
 
 TEST_F(KeepAwakeTest, TheStoredRecordIsCompactJSONWithDatesSince2001) {

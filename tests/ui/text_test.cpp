@@ -1,0 +1,83 @@
+// Text set with line spacing and line limits, measured as it is drawn.
+
+#include "ui/text.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/hosting_view.h"
+#include "ui/kit_internal.h"
+#include "ui/view.h"
+
+namespace ui {
+namespace {
+
+TextStyle style(double lineSpacing, int lineLimit = 0) {
+  TextStyle s;
+  s.font = Font::system(13);
+  s.lineSpacing = lineSpacing;
+  s.lineLimit = lineLimit;
+  return s;
+}
+
+TEST(TextTest, LineSpacingGoesBetweenLinesOnly) {
+  const double line = measureText("Ag", style(0)).height;
+  EXPECT_EQ(measureText("Ag", style(4)).height, line);
+  EXPECT_NEAR(measureText("Ag\nAg\nAg", style(4)).height,
+              measureText("Ag\nAg\nAg", style(0)).height + 8, 0.26);
+}
+
+TEST(TextTest, ALineLimitCountsTheLinesOfEveryParagraph) {
+  const double line = measureText("Ag", style(0)).height;
+  struct Case {
+    const char* name;
+    std::string text;
+    int limit;
+    int lines;
+  };
+  const std::string words = "one two three four five six seven eight nine ten eleven twelve";
+  for (const Case& c : {Case{"Paragraphs", "one\ntwo\nthree\nfour", 2, 2},
+                        Case{"FewerParagraphsThanTheLimit", "one\ntwo", 3, 2},
+                        Case{"WrappedWords", words + words, 3, 3},
+                        Case{"WrappedThenParagraphs", words + "\nlast\nmore", 2, 2}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(measureText(c.text, style(3, c.limit), 100).height,
+                c.lines * line + (c.lines - 1) * 3, 0.5);
+  }
+  // Without a width to wrap in, the limit still cuts the paragraphs.
+  EXPECT_NEAR(measureText("one\ntwo\nthree", style(3, 2)).height, 2 * line + 3, 0.5);
+}
+
+TEST(TextTest, TheDumpShowsTheLineSpacing) {
+  auto h = std::make_shared<HostingView>(
+      Text("one\ntwo").font(Font::system(13)).lineLimit(2).lineSpacing(4));
+  h->setFrame({0, 0, 100, 60});
+  h->update();
+  EXPECT_NE(h->layoutDump().find("\"one\\ntwo\" font=13 color=#000000D9 lines=2 lineSpacing=4"),
+            std::string::npos)
+      << h->layoutDump();
+}
+
+TEST(TextTest, AStackAlignedOnTheFirstBaselineLinesUpTextsOfDifferentSizes) {
+  const Font big = Font::system(13, FontWeight::semibold), small = Font::system(11);
+  auto h = std::make_shared<HostingView>(
+      HStack({.alignment = {HorizontalAlignment::center, VerticalAlignment::firstTextBaseline}},
+             {Text("Keep Awake").font(big), ColorView(Color::red()).frame(10, 4),
+              Text("Your Mac sleeps\nas usual").font(small)}));
+  h->setFrame({0, 0, 300, 100});
+  h->update();
+  const Node& stack = *h->rootNode();
+  ASSERT_EQ(stack.children.size(), 3u) << h->layoutDump();
+  const base::Rect title = stack.children[0].frame, box = stack.children[1].frame,
+                   state = stack.children[2].frame;
+  const double baseline = title.minY() + firstBaseline("Keep Awake", {big}, title.width());
+  EXPECT_NEAR(state.minY() + firstBaseline("Your Mac sleeps", {small}, state.width()), baseline,
+              0.01);
+  EXPECT_NE(title.minY(), state.minY());
+  // A view without text stands on the baseline.
+  EXPECT_NEAR(box.maxY(), baseline, 0.01);
+  // The stack holds what stands out above and below the baseline.
+  EXPECT_NEAR(stack.frame.height(), state.maxY() - title.minY(), 0.01) << h->layoutDump();
+}
+
+}  // namespace
+}  // namespace ui
