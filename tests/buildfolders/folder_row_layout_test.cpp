@@ -27,7 +27,7 @@ TEST_F(FolderRowLayoutTest, TextsTakeTheRowUpToTheSpacerAndLongPathsLoseTheirHea
       ui::dumpSubtree(dump, "HStack [22, 61.12, 336, 30.25] spacing=10"),
       "HStack [22, 61.12, 336, 30.25] spacing=10\n"
       "  Frame [22, 61.25, 30, 30] opacity=1 width=30 height=30\n"
-      "    Image [22, 61.25, 30, 30] bitmap=30x30\n"
+      "    Image [22, 61.25, 30, 30] bitmap=64x64\n"
       "  VStack [62, 61.12, 241, 30.25] spacing=1\n"
       "    Text [62, 61.12, 110, 15.75] \"Quarterly Reports\" font=13 medium color=#000000D9 "
       "lines=1 truncation=middle\n"
@@ -40,7 +40,7 @@ TEST_F(FolderRowLayoutTest, TextsTakeTheRowUpToTheSpacerAndLongPathsLoseTheirHea
       ui::dumpSubtree(dump, "HStack [22, 105.12, 336, 30.25] spacing=10"),
       "HStack [22, 105.12, 336, 30.25] spacing=10\n"
       "  Frame [22, 105.25, 30, 30] opacity=1 width=30 height=30\n"
-      "    Image [22, 105.25, 30, 30] bitmap=30x30\n"
+      "    Image [22, 105.25, 30, 30] bitmap=64x64\n"
       "  VStack [62, 105.12, 124, 30.25] spacing=1\n"
       "    Text [62, 105.12, 90, 15.75] \"Module Cache\" font=13 medium color=#000000D9 lines=1 "
       "truncation=middle\n"
