@@ -103,18 +103,6 @@ ui::Bitmap bitmapOf(const IconImage& icon) {
   return ui::iconImage(std::get<platform::Icon>(icon));
 }
 
-// Without a found icon: the project document's own; for a leftover, whose
-// document is gone, the icon of its kind of document; else plain data's.
-ui::Bitmap fallbackIcon(const DerivedDataFolder& folder) {
-  auto& workspace = platform::Platform::current().workspace();
-  if (!folder.projectPath) return ui::iconImage(workspace.iconForContentType(kDataType));
-  if (folder.isLeftover) {
-    const auto type = workspace.contentTypeForExtension(files::pathExtension(*folder.projectPath));
-    return ui::iconImage(workspace.iconForContentType(type.value_or(kDataType)));
-  }
-  return ui::iconImage(workspace.iconForFile(*folder.projectPath));
-}
-
 struct PillState {
   bool isHovered = false;
   bool isAsking = false;
@@ -179,6 +167,16 @@ std::string abbreviatingHome(const std::string& path, const std::string& home) {
 bool isProjectDocument(const std::string& path) {
   const std::string extension = files::pathExtension(path, true);
   return extension == "xcodeproj" || extension == "xcworkspace";
+}
+
+ui::Bitmap fallbackIcon(const DerivedDataFolder& folder) {
+  auto& workspace = platform::Platform::current().workspace();
+  if (!folder.projectPath) return ui::iconImage(workspace.iconForContentType(kDataType));
+  if (folder.isLeftover) {
+    const auto type = workspace.contentTypeForExtension(files::pathExtension(*folder.projectPath));
+    return ui::iconImage(workspace.iconForContentType(type.value_or(kDataType)));
+  }
+  return ui::iconImage(workspace.iconForFile(*folder.projectPath));
 }
 
 // --- Actions ---

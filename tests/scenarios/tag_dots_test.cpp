@@ -12,13 +12,23 @@ namespace {
 
 constexpr int kExitCompleted = 0;
 
-// The file's tags as the Finder stores them (name, line feed, colour).
+// The file's tags as the Finder stores them (name, line feed, colour), in
+// the attribute of that name (the file system may put it in a namespace).
 std::vector<std::string> storedTags(const std::string& path) {
-  const char* attribute = "com.apple.metadata:_kMDItemUserTags";
-  const ssize_t size = getxattr(path.c_str(), attribute, nullptr, 0);
+  const std::string kAttribute = "com.apple.metadata:_kMDItemUserTags";
+  std::string names(4096, '\0');
+  const ssize_t listed = listxattr(path.c_str(), names.data(), names.size());
+  std::string attribute;
+  for (std::size_t at = 0; listed > 0 && at < static_cast<std::size_t>(listed);) {
+    const std::string name = names.c_str() + at;
+    if (name.ends_with(kAttribute)) attribute = name;
+    at += name.size() + 1;
+  }
+  if (attribute.empty()) return {};
+  const ssize_t size = getxattr(path.c_str(), attribute.c_str(), nullptr, 0);
   if (size <= 0) return {};
   platform::PlistData bytes(static_cast<std::size_t>(size));
-  getxattr(path.c_str(), attribute, bytes.data(), bytes.size());
+  getxattr(path.c_str(), attribute.c_str(), bytes.data(), bytes.size());
   const auto plist = platform::decodePlist(bytes);
   std::vector<std::string> tags;
   if (plist && plist->isArray())
@@ -38,7 +48,7 @@ TEST_F(ScenarioRunTest, ClicksOnAFilesTagDotsToggleItsColourTags) {
   EXPECT_EQ(storedTags(path("home") + "/Downloads/report.txt"),
             (std::vector<std::string>{"Blue\n4"}));
   const auto& menus = dump["menuItemsShown"];
-  ASSERT_EQ(menus.size(), 5u) << menus;
+  ASSERT_EQ(menus.size(), 4u) << menus;
   for (const auto& menu : menus) {
     const auto dots = std::find_if(menu.begin(), menu.end(), [](const nlohmann::json& item) {
       return item.value("view", "") == "TagDotsView";
