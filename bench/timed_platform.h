@@ -180,6 +180,12 @@ class TimedWorkspace final : public platform::Workspace {
   platform::Icon iconForFile(const std::string& path) override {
     return meter_.time([&] { return inner_.iconForFile(path); });
   }
+  platform::Icon iconForContentType(const std::string& type) override {
+    return meter_.time([&] { return inner_.iconForContentType(type); });
+  }
+  std::optional<std::string> contentTypeForExtension(const std::string& extension) override {
+    return inner_.contentTypeForExtension(extension);
+  }
   std::optional<std::string> unmountAndEjectDevice(const std::string& path) override {
     return inner_.unmountAndEjectDevice(path);
   }

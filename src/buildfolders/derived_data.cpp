@@ -24,7 +24,7 @@ base::Task<std::int64_t> measuring(DerivedData::URL folder) {
 }
 
 base::Task<std::optional<IconImage>> searchingIcon(DerivedData::URL folder, std::string project) {
-  co_return DerivedData::findIcon(folder, project);
+  co_return co_await DerivedData::findIcon(std::move(folder), std::move(project));
 }
 
 base::Task<std::vector<DerivedData::URL>> removing(DerivedData::Remover remover,

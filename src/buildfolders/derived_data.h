@@ -125,17 +125,20 @@ class DerivedData {
   // --- Icons (project_icons.cpp) ---
   // Quick Look in the finders' place: gives a thumbnail of a file, if it can.
   using Thumbnailer = std::function<std::optional<IconImage>(const URL&)>;
-  // The icon of one folder: the built app's, else the project's own.
-  static std::optional<IconImage> findIcon(const URL& folder, const std::string& projectPath);
+  // The icon of one folder: the built app's, else the project's own, an
+  // icon bundle's as Quick Look's thumbnail (asked for asynchronously).
+  static base::Task<std::optional<IconImage>> findIcon(URL folder, std::string projectPath);
   // The icon of the apps built into `folder` under "Build/Products".
   static std::optional<IconImage> builtAppIcon(const URL& folder, const std::string& projectPath);
-  // The icon among the project's own files: icon bundles, icon sets, ".icns" files.
-  static std::optional<IconImage> projectIcon(
-      const std::string& projectPath, const Thumbnailer& thumbnail = DerivedData::thumbnail);
+  // The icon among the project's own files: icon bundles (through
+  // `thumbnail`; none without one), icon sets, ".icns" files.
+  static std::optional<IconImage> projectIcon(const std::string& projectPath,
+                                              const Thumbnailer& thumbnail = {});
   // The icon of one built app bundle.
   static std::optional<IconImage> bundleIcon(const URL& bundle);
-  // The platform has no thumbnail generator: always none.
-  static std::optional<IconImage> thumbnail(const URL& file);
+  // Quick Look's thumbnail of a file (64 × 64 points at scale 2), unchanged;
+  // none when it has none.
+  static base::Task<std::optional<IconImage>> thumbnail(URL file);
   // The loadable image of the largest area; the earliest wins a tie.
   static std::optional<ui::Bitmap> largestImage(const std::vector<URL>& urls);
   // The image as a square of its shorter side with rounded corners (radius

@@ -1,5 +1,7 @@
 #include "buildfolders/file_helpers.h"
 
+#include "buildfolders/image_decoders.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -81,44 +83,12 @@ std::vector<fs::path> listing(const fs::path& folder) {
   return out;
 }
 
-namespace {
-
-std::uint32_t bigEndian32(const std::vector<unsigned char>& bytes, std::size_t at) {
-  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
-         (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
-}
-
-// The largest PNG member of an icon container ("icns", then members of a
-// four-letter type and a length that counts their own eight-byte header).
-std::optional<ui::Bitmap> decodeICNS(const std::vector<unsigned char>& bytes) {
-  if (bytes.size() < 8 || std::memcmp(bytes.data(), "icns", 4) != 0) return std::nullopt;
-  const std::size_t total = std::min<std::size_t>(bigEndian32(bytes, 4), bytes.size());
-  std::optional<ui::Bitmap> best;
-  std::size_t at = 8;
-  while (at + 8 <= total) {
-    const std::size_t length = bigEndian32(bytes, at + 4);
-    if (length < 8 || at + length > total) break;
-    const std::vector<unsigned char> member(
-        bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
-        bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
-    if (auto image = ui::Bitmap::decodePNG(member)) {
-      const double area = image->size().width * image->size().height;
-      if (!best || area > best->size().width * best->size().height) best = std::move(image);
-    }
-    at += length;
-  }
-  return best;
-}
-
-}  // namespace
-
 std::optional<ui::Bitmap> loadImage(const fs::path& url) {
   std::ifstream in(url, std::ios::binary);
   if (!in) return std::nullopt;
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
-  if (auto png = ui::Bitmap::decodePNG(bytes)) return png;
-  return decodeICNS(bytes);
+  return decodeImage(bytes);
 }
 
 }  // namespace strandle::files

@@ -43,8 +43,8 @@ bool isPackage(const std::filesystem::path& url);
 // cannot be listed.
 std::vector<std::filesystem::path> listing(const std::filesystem::path& folder);
 
-// Loads an image file: a PNG, or an ".icns" container whose largest member
-// is a PNG. None when the file is missing or holds another format.
+// Loads an image file of any format the icon finders meet (image_decoders.h).
+// None when the file is missing, malformed or holds another format.
 std::optional<ui::Bitmap> loadImage(const std::filesystem::path& url);
 
 }  // namespace strandle::files

@@ -19,12 +19,14 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
+#include "ui/icon_image.h"
 
 namespace strandle {
 
 namespace {
 
 constexpr const char* kXcodeBundle = "com.apple.dt.Xcode";
+constexpr const char* kDataType = "public.data";
 
 // The spinner's spokes, the leading one at full strength and each one behind
 // it fainter, in a square of Spinner::kSize points.
@@ -72,17 +74,6 @@ bool controlIsDown() {
          0;
 }
 
-// The system's picture of an icon, or a plain tile in its colour.
-ui::Bitmap iconBitmap(const platform::Icon& icon) {
-  const auto& image = icon.image;
-  if (image)
-    if (ui::Bitmap bitmap = ui::Bitmap::fromImage(image, image->width / 30.0)) return bitmap;
-  const ui::Color colour =
-      ui::Color::rgb(((icon.argb >> 16) & 0xFF) / 255.0, ((icon.argb >> 8) & 0xFF) / 255.0,
-                     (icon.argb & 0xFF) / 255.0);
-  return ui::Bitmap::solid({30, 30}, colour, 2);
-}
-
 // The picture without colour: each pixel's luminance.
 ui::Bitmap greyed(const ui::Bitmap& source) {
   ui::Bitmap out = ui::Bitmap::create(source.pixelWidth(), source.pixelHeight(), source.scale());
@@ -109,13 +100,7 @@ ui::Bitmap greyed(const ui::Bitmap& source) {
 
 ui::Bitmap bitmapOf(const IconImage& icon) {
   if (const auto* bitmap = std::get_if<ui::Bitmap>(&icon)) return *bitmap;
-  return iconBitmap(std::get<platform::Icon>(icon));
-}
-
-// Without a found icon: the project document's own, or a plain document's.
-ui::Bitmap fallbackIcon(const DerivedDataFolder& folder) {
-  if (!folder.projectPath) return iconBitmap(platform::Icon{0xFF9A9AA0, "public.data"});
-  return iconBitmap(platform::Platform::current().workspace().iconForFile(*folder.projectPath));
+  return ui::iconImage(std::get<platform::Icon>(icon));
 }
 
 struct PillState {
@@ -182,6 +167,16 @@ std::string abbreviatingHome(const std::string& path, const std::string& home) {
 bool isProjectDocument(const std::string& path) {
   const std::string extension = files::pathExtension(path, true);
   return extension == "xcodeproj" || extension == "xcworkspace";
+}
+
+ui::Bitmap fallbackIcon(const DerivedDataFolder& folder) {
+  auto& workspace = platform::Platform::current().workspace();
+  if (!folder.projectPath) return ui::iconImage(workspace.iconForContentType(kDataType));
+  if (folder.isLeftover) {
+    const auto type = workspace.contentTypeForExtension(files::pathExtension(*folder.projectPath));
+    return ui::iconImage(workspace.iconForContentType(type.value_or(kDataType)));
+  }
+  return ui::iconImage(workspace.iconForFile(*folder.projectPath));
 }
 
 // --- Actions ---

@@ -31,6 +31,10 @@ std::string abbreviatingHome(const std::string& path, const std::string& home);
 // Whether the path names a project or workspace document, the only kinds
 // the build tool is asked to open.
 bool isProjectDocument(const std::string& path);
+// A row's icon when none was found: the project document's own; for a
+// leftover, whose document is gone, the icon of its kind of document; for
+// the module cache, plain data's.
+ui::Bitmap fallbackIcon(const DerivedDataFolder& folder);
 
 // What a row hands over to the Finder or the build tool; the panel closes first.
 struct FolderActions {

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/continuation.h"
 #include "buildfolders/derived_data.h"
 #include "buildfolders/file_helpers.h"
 #include "platform/platform.h"
 #include "platform/plist.h"
+#include "platform/quick_look.h"
 #include "platform/workspace.h"
 #include "ui/shape.h"
 
@@ -28,6 +30,8 @@ constexpr const char* kIconSuffix = ".icns";
 constexpr int kDeepestLevel = 6;
 // The walk ends when it finds more icon sets than this.
 constexpr std::size_t kMostIconSets = 3;
+// What an icon bundle's thumbnail is asked for at: points and pixels a point.
+constexpr double kThumbnailSide = 64, kThumbnailScale = 2;
 
 bool anythingAt(const fs::path& path) {
   std::error_code ec;
@@ -87,11 +91,73 @@ bool walk(const fs::path& folder, int level,
   return true;
 }
 
+// What the walk through the project's folder found, in walk order.
+struct ProjectFiles {
+  std::vector<fs::path> iconFiles, iconBundles, iconSets;
+};
+
+ProjectFiles walkProject(const std::string& projectPath) {
+  ProjectFiles found;
+  const fs::path root = files::containingFolder(projectPath);
+  std::error_code ec;
+  if (root.empty() || !fs::is_directory(root, ec)) return found;
+  walk(root, 1, [&](const fs::path& entry, int level) {
+    if (level > kDeepestLevel) return Walk::skipDescendants;
+    const std::string extension = files::pathExtension(entry);
+    if (extension == "icns") {
+      found.iconFiles.push_back(entry);
+    } else if (extension == "icon") {
+      found.iconBundles.push_back(entry);
+      return Walk::skipDescendants;
+    } else if (extension == "appiconset") {
+      found.iconSets.push_back(entry);
+      return found.iconSets.size() > kMostIconSets ? Walk::stop : Walk::skipDescendants;
+    }
+    return Walk::goOn;
+  });
+  return found;
+}
+
+// The icon bundle whose thumbnail is asked for: the first named "AppIcon",
+// else the first.
+std::optional<fs::path> chosenIconBundle(const ProjectFiles& found) {
+  if (found.iconBundles.empty()) return std::nullopt;
+  const auto named =
+      std::find_if(found.iconBundles.begin(), found.iconBundles.end(),
+                   [](const fs::path& url) { return files::baseName(url) == "AppIcon"; });
+  return named == found.iconBundles.end() ? found.iconBundles.front() : *named;
+}
+
+// After the icon bundle: the largest bitmap of the icon sets, rounded, else
+// the first ".icns" file that loads, the project's own name first.
+std::optional<IconImage> iconSetOrFile(const ProjectFiles& found, const std::string& projectPath) {
+  std::vector<fs::path> bitmaps;
+  for (const fs::path& set : found.iconSets)
+    for (const fs::path& entry : files::listing(set)) {
+      const std::string extension = files::pathExtension(entry, true);
+      if (extension == "png" || extension == "jpg" || extension == "jpeg" || extension == "heic")
+        bitmaps.push_back(entry);
+    }
+  if (auto image = DerivedData::largestImage(bitmaps)) return DerivedData::roundedIcon(*image);
+
+  std::vector<fs::path> iconFiles = found.iconFiles;
+  const std::string name = files::deletingPathExtension(files::lastPathComponent(projectPath));
+  std::stable_sort(iconFiles.begin(), iconFiles.end(), [&](const fs::path& a, const fs::path& b) {
+    return DerivedData::projectNameFirst(a, b, name);
+  });
+  for (const fs::path& file : iconFiles)
+    if (auto image = files::loadImage(file)) return *image;
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<IconImage> DerivedData::findIcon(const URL& folder, const std::string& projectPath) {
-  if (auto icon = builtAppIcon(folder, projectPath)) return icon;
-  return projectIcon(projectPath);
+base::Task<std::optional<IconImage>> DerivedData::findIcon(URL folder, std::string projectPath) {
+  if (auto icon = builtAppIcon(folder, projectPath)) co_return icon;
+  const ProjectFiles found = walkProject(projectPath);
+  if (const auto bundle = chosenIconBundle(found))
+    if (auto image = co_await thumbnail(*bundle)) co_return image;
+  co_return iconSetOrFile(found, projectPath);
 }
 
 std::optional<IconImage> DerivedData::builtAppIcon(const URL& folder,
@@ -158,53 +224,22 @@ std::optional<IconImage> DerivedData::bundleIcon(const URL& bundle) {
 
 std::optional<IconImage> DerivedData::projectIcon(const std::string& projectPath,
                                                   const Thumbnailer& thumbnail) {
-  const URL root = files::containingFolder(projectPath);
-  std::error_code ec;
-  if (root.empty() || !fs::is_directory(root, ec)) return std::nullopt;
-
-  std::vector<URL> iconFiles, iconBundles, iconSets;
-  walk(root, 1, [&](const URL& entry, int level) {
-    if (level > kDeepestLevel) return Walk::skipDescendants;
-    const std::string extension = files::pathExtension(entry);
-    if (extension == "icns") {
-      iconFiles.push_back(entry);
-    } else if (extension == "icon") {
-      iconBundles.push_back(entry);
-      return Walk::skipDescendants;
-    } else if (extension == "appiconset") {
-      iconSets.push_back(entry);
-      return iconSets.size() > kMostIconSets ? Walk::stop : Walk::skipDescendants;
-    }
-    return Walk::goOn;
-  });
-
-  if (!iconBundles.empty()) {
-    auto chosen = std::find_if(iconBundles.begin(), iconBundles.end(),
-                               [](const URL& url) { return files::baseName(url) == "AppIcon"; });
-    if (chosen == iconBundles.end()) chosen = iconBundles.begin();
-    if (thumbnail)
-      if (auto image = thumbnail(*chosen)) return image;
-  }
-
-  std::vector<URL> bitmaps;
-  for (const URL& set : iconSets)
-    for (const URL& entry : files::listing(set)) {
-      const std::string extension = files::pathExtension(entry, true);
-      if (extension == "png" || extension == "jpg" || extension == "jpeg" || extension == "heic")
-        bitmaps.push_back(entry);
-    }
-  if (auto image = largestImage(bitmaps)) return roundedIcon(*image);
-
-  const std::string name = files::deletingPathExtension(files::lastPathComponent(projectPath));
-  std::stable_sort(iconFiles.begin(), iconFiles.end(),
-                   [&](const URL& a, const URL& b) { return projectNameFirst(a, b, name); });
-  for (const URL& file : iconFiles)
-    if (auto image = files::loadImage(file)) return *image;
-  return std::nullopt;
+  const ProjectFiles found = walkProject(projectPath);
+  if (const auto bundle = chosenIconBundle(found); bundle && thumbnail)
+    if (auto image = thumbnail(*bundle)) return image;
+  return iconSetOrFile(found, projectPath);
 }
 
-std::optional<IconImage> DerivedData::thumbnail(const URL&) {
-  return std::nullopt;
+base::Task<std::optional<IconImage>> DerivedData::thumbnail(URL file) {
+  const platform::ImageRef image =
+      co_await base::withContinuation<platform::ImageRef>([&file](auto resume) {
+        platform::Platform::current().quickLook().generateThumbnail(
+            file.string(), kThumbnailSide, kThumbnailScale, std::move(resume));
+      });
+  if (!image) co_return std::nullopt;
+  ui::Bitmap bitmap = ui::Bitmap::fromImage(image, kThumbnailScale);
+  if (!bitmap) co_return std::nullopt;
+  co_return IconImage{std::move(bitmap)};
 }
 
 std::optional<ui::Bitmap> DerivedData::largestImage(const std::vector<URL>& urls) {

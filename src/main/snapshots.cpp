@@ -284,6 +284,16 @@ std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::str
       throw OutputError(fmt::format("{}: cannot be written", path));
     written.push_back(path);
   }
+  // The menus only with the final set: every one shown during the run.
+  if (!suffix.empty()) return written;
+  const auto& menus = host.mac().menuPictures();
+  for (std::size_t i = 0; i < menus.size(); ++i) {
+    const std::string path =
+        (std::filesystem::path(folder) / fmt::format("menu-{}.png", i + 1)).string();
+    if (!ui::Bitmap::fromImage(menus[i]).writePNG(path))
+      throw OutputError(fmt::format("{}: cannot be written", path));
+    written.push_back(path);
+  }
   return written;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Menus (NSMenu): items with a title, a state, an enabled flag, an optional
-// image (a symbol name) and on-state image, a submenu, an alternate shown
+// image (a symbol name or a picture) and on-state image, a submenu, an alternate shown
 // with the modifiers of its key-equivalent mask, and an action that runs on
 // the main thread when the item is chosen. Popping a menu up blocks the
 // caller until the menu closes, with a choice or without one.
@@ -13,20 +13,26 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "platform/image.h"
 
 namespace platform {
 
 struct Menu;
 
 // A view shown in an item's place (NSMenuItem.view), with the pointer
-// events it takes in its own space (origin bottom left, y up).
+// events it takes in its own space (origin bottom left, y up). The menu asks
+// for its picture whenever it draws the item.
 class MenuItemView {
  public:
   virtual ~MenuItemView() = default;
   virtual std::string kind() const = 0;
   virtual base::Size size() const = 0;
+  // The view drawn at `size` points and `scale` pixels a point, over a clear
+  // background (drawRect:); none for a view that draws nothing.
+  virtual ImageRef draw(base::Size, double /*scale*/) const { return nullptr; }
   virtual void mouseMoved(base::Point) {}
   virtual void mouseExited() {}
+  virtual void mouseDown(base::Point) {}
   // True when the menu is to close (cancelTracking of its menu).
   virtual bool mouseUp(base::Point) { return false; }
 };
@@ -39,6 +45,9 @@ struct MenuItem {
   bool enabled = true;
   State state = State::off;
   std::string symbolName;  // image, empty for none
+  // A picture as the image instead (an app's icon), drawn at `imageSize` points.
+  ImageRef image;
+  base::Size imageSize{16, 16};
   // The image shown for the on state instead of the check mark, and what
   // it says to Accessibility; empty for the check mark.
   std::string onStateSymbolName;

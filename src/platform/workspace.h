@@ -118,6 +118,13 @@ class Workspace {
   virtual bool openURL(const std::string& url) = 0;
   virtual void activateFileViewerSelecting(const std::vector<std::string>& paths) = 0;
   virtual Icon iconForFile(const std::string& path) = 0;
+  // iconForContentType: the icon of a kind of file ("public.data",
+  // "com.apple.xcode.project"), whether or not any such file exists.
+  virtual Icon iconForContentType(const std::string& type) = 0;
+  // UTType(filenameExtension:conformingTo: public.data): the content type a
+  // file name extension stands for (a dynamic "dyn." type for one the system
+  // does not know); none for an empty extension.
+  virtual std::optional<std::string> contentTypeForExtension(const std::string& extension) = 0;
 
   // unmountAndEjectDevice: the error text when the volume could not be ejected.
   virtual std::optional<std::string> unmountAndEjectDevice(const std::string& path) {

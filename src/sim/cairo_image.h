@@ -1,6 +1,6 @@
 #pragma once
-// Turns a square cairo drawing of the simulated Mac (an app icon, a file
-// icon, a thumbnail) into the image the platform hands out. Free function,
+// Turns a cairo drawing of the simulated Mac (an app icon, a file icon, a
+// thumbnail, a menu) into the image the platform hands out, and back. Free function,
 // any thread; the surface stays the caller's.
 
 #include <cairo.h>
@@ -11,5 +11,9 @@ namespace sim {
 
 // The pixels of a square ARGB32 `surface` of `pixels` on a side.
 platform::ImageRef imageOf(cairo_surface_t* surface, int pixels);
+// The pixels of an ARGB32 `surface` of any size.
+platform::ImageRef imageOf(cairo_surface_t* surface);
+// A surface holding the image's pixels, for drawing it; the caller destroys it.
+cairo_surface_t* surfaceOf(const platform::Image& image);
 
 }  // namespace sim

@@ -6,13 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "sim/cairo_image.h"
 #include "sim/mac.h"
+#include "sim/services.h"
 #include "ui/color.h"
 #include "ui/shape.h"
 #include "ui/text.h"
@@ -102,6 +107,76 @@ void drawPage(cairo_t* cr, const std::string& extension, std::uintmax_t size) {
   ui::drawText(cr, label, style, ui::Color::white(), {14, 50.5 - text.height / 2, 36, text.height});
 }
 
+// The content types the simulated system knows, by their usual extension.
+struct ContentType {
+  const char* extension;
+  const char* type;
+};
+constexpr ContentType kContentTypes[] = {
+    {"xcodeproj", "com.apple.xcode.project"},
+    {"xcworkspace", "com.apple.dt.document.workspace"},
+    {"swift", "public.swift-source"},
+    {"txt", "public.plain-text"},
+    {"pdf", "com.adobe.pdf"},
+    {"png", "public.png"},
+    {"jpg", "public.jpeg"},
+    {"jpeg", "public.jpeg"},
+    {"heic", "public.heic"},
+    {"icns", "com.apple.icns"},
+    {"zip", "public.zip-archive"},
+    {"app", "com.apple.application-bundle"},
+};
+constexpr const char* kDynamicPrefix = "dyn.";
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// "srgb:r,g,b[,a]" of an icon bundle's description, else white.
+std::array<double, 4> fillOf(const fs::path& bundle) {
+  std::array<double, 4> rgba{1, 1, 1, 1};
+  std::ifstream in(bundle / "icon.json");
+  const auto json = nlohmann::json::parse(in, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return rgba;
+  const auto fill = json.find("fill");
+  if (fill == json.end() || !fill->is_object()) return rgba;
+  const auto solid = fill->find("solid");
+  if (solid == fill->end() || !solid->is_string()) return rgba;
+  const std::string text = solid->get<std::string>();
+  if (text.rfind("srgb:", 0) != 0) return rgba;
+  std::array<double, 4> parsed{0, 0, 0, 1};
+  std::size_t start = 5;
+  for (std::size_t i = 0; i < 4 && start <= text.size(); ++i) {
+    const auto comma = text.find(',', start);
+    const std::string part = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    char* end = nullptr;
+    const double value = std::strtod(part.c_str(), &end);
+    if (end == part.c_str()) return rgba;
+    parsed[i] = std::clamp(value, 0.0, 1.0);
+    if (comma == std::string::npos) return i >= 2 ? parsed : rgba;
+    start = comma + 1;
+  }
+  return parsed;
+}
+
+// Paints a PNG file fitted into `box` (points), keeping its shape.
+void paintPNG(cairo_t* cr, const fs::path& file, const base::Rect& box) {
+  cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
+  const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+  if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS && w > 0 && h > 0) {
+    const double fit = std::min(box.width() / w, box.height() / h);
+    cairo_save(cr);
+    cairo_translate(cr, box.minX() + (box.width() - w * fit) / 2,
+                    box.minY() + (box.height() - h * fit) / 2);
+    cairo_scale(cr, fit, fit);
+    cairo_set_source_surface(cr, png, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  cairo_surface_destroy(png);
+}
+
 SimFileEvents::Snapshot snapshotOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
@@ -180,6 +255,84 @@ void SimQuickLook::generateIcon(const std::string& path, double size, double sca
         completion(render(path, pixels));
       },
       base::Seconds(kDelay));
+}
+
+platform::ImageRef SimQuickLook::thumbnail(const std::string& path, int pixels) {
+  const std::string extension = lowered(extensionOf(path));
+  std::error_code error;
+  const bool isBundle =
+      extension == "icon" && fs::is_regular_file(fs::path(path) / "icon.json", error);
+  if (!isBundle && !(extension == "png" && fs::is_regular_file(path, error))) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, pixels / 64.0, pixels / 64.0);
+  if (isBundle) {
+    // The layers over the fill, in the rounded square of an app icon.
+    const base::Rect body{4, 4, 56, 56};
+    ui::addRoundedRect(cr, body, 0.225 * body.width(), ui::CornerCurve::continuous);
+    cairo_clip_preserve(cr);
+    const auto [r, g, b, a] = fillOf(path);
+    cairo_set_source_rgba(cr, r, g, b, a);
+    cairo_fill(cr);
+    std::vector<fs::path> layers;
+    for (const auto& entry : fs::directory_iterator(fs::path(path) / "Assets", error))
+      if (lowered(entry.path().extension().string()) == ".png") layers.push_back(entry.path());
+    std::sort(layers.begin(), layers.end());
+    for (const fs::path& layer : layers) paintPNG(cr, layer, body);
+  } else {
+    paintPNG(cr, path, {0, 0, 64, 64});
+  }
+  cairo_destroy(cr);
+  auto image = imageOf(surface, pixels);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+void SimQuickLook::generateThumbnail(const std::string& path, double size, double scale,
+                                     std::function<void(platform::ImageRef)> completion) {
+  ++requests;
+  const int pixels = std::max(1, static_cast<int>(size * scale));
+  auto& scheduler = base::Scheduler::current();
+  scheduler.post(
+      scheduler.mainThread(),
+      [path, pixels, completion = std::move(completion)] { completion(thumbnail(path, pixels)); },
+      base::Seconds(kDelay));
+}
+
+// --- Content types ---
+
+std::optional<std::string> SimWorkspace::contentTypeForExtension(const std::string& extension) {
+  if (extension.empty()) return std::nullopt;
+  const std::string key = lowered(extension);
+  for (const ContentType& known : kContentTypes)
+    if (key == known.extension) return known.type;
+  return kDynamicPrefix + key;
+}
+
+platform::Icon SimWorkspace::iconForContentType(const std::string& type) {
+  constexpr int kPixels = 128;  // 64 points at scale 2
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, kPixels / 64.0, kPixels / 64.0);
+  std::string extension;
+  if (type.rfind(kDynamicPrefix, 0) == 0) extension = type.substr(std::strlen(kDynamicPrefix));
+  for (const ContentType& known : kContentTypes)
+    if (type == known.type) {
+      extension = known.extension;
+      break;
+    }
+  const bool isFolder = type == "public.folder";
+  if (isFolder)
+    drawFolder(cr, "");
+  else
+    drawPage(cr, extension, 0);
+  cairo_destroy(cr);
+  platform::Icon icon{isFolder            ? 0xFF5AB0F0u
+                      : extension.empty() ? 0xFFE8E8E8u
+                                          : colourOf(extension),
+                      type, imageOf(surface, kPixels)};
+  cairo_surface_destroy(surface);
+  return icon;
 }
 
 // --- Vnode sources ---

@@ -1,7 +1,11 @@
 #pragma once
 // The simulated Mac's file services: Quick Look's icons (a folder, an app's
 // own icon, or a page marked with the file's extension whose lines follow
-// its size, so that a changed file looks changed), vnode event sources (the
+// its size, so that a changed file looks changed) and thumbnails (a PNG file
+// itself; an ".icon" bundle with an "icon.json" as its layers, the PNG files
+// of its "Assets" folder in name order each fitted in, over its fill: "fill"
+// → "solid" of the description as "srgb:r,g,b[,a]", else white, in an app
+// icon's rounded square), vnode event sources (the
 // watched paths are looked at every 0.05 s of the clock while any is
 // watched, and a change is told as the events a vnode source gives), and
 // file-progress publications, driven by the timeline's downloads and tests.
@@ -28,8 +32,12 @@ class SimQuickLook final : public platform::QuickLook {
   explicit SimQuickLook(const SimulatedMac& mac) : mac_(mac) {}
   void generateIcon(const std::string& path, double size, double scale,
                     std::function<void(platform::ImageRef)> completion) override;
+  void generateThumbnail(const std::string& path, double size, double scale,
+                         std::function<void(platform::ImageRef)> completion) override;
   // The icon as it is drawn now; none for a path that does not exist.
   platform::ImageRef render(const std::string& path, int pixels) const;
+  // The thumbnail as it is drawn now; none for a file that has none.
+  static platform::ImageRef thumbnail(const std::string& path, int pixels);
   // How many icons were asked for (tests).
   int requests = 0;
 

@@ -863,6 +863,9 @@ void SimulatedMac::setAppearance(platform::Appearance appearance) {
 void SimulatedMac::queueMenuAnswer(std::string title) {
   menuAnswers_.push_back(std::move(title));
 }
+void SimulatedMac::queueMenuClick(MenuViewClick click) {
+  menuAnswers_.push_back(std::move(click));
+}
 void SimulatedMac::queueAlertAnswer(std::string button) {
   alertAnswers_.push_back(std::move(button));
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -182,6 +183,14 @@ class SimulatedMac : public platform::Platform {
   std::int32_t startProcess(const std::string& executablePath);
   void endProcess(std::int32_t pid);
   void queueMenuAnswer(std::string title);
+  // A click in the next menu on the first item view of kind `view`: the
+  // pointer moves onto it at `at` (the view's points, y up), presses and
+  // releases there; the menu then closes without a chosen item.
+  struct MenuViewClick {
+    std::string view;
+    base::Point at;
+  };
+  void queueMenuClick(MenuViewClick click);
   void queueAlertAnswer(std::string button);
   void queueOpenPanelAnswer(std::vector<std::string> paths);
   void setChildExitStatus(const std::string& executable, int status);
@@ -248,6 +257,9 @@ class SimulatedMac : public platform::Platform {
   const std::vector<nlohmann::json>& menuItemsShown() const { return menuItemsShown_; }
   // Where each menu shown stood: its top-left corner, screen coordinates.
   const std::vector<base::Point>& menuLocations() const { return menuLocations_; }
+  // The picture of every menu and submenu the user saw, in order, each as it
+  // looked last (with the pointer over a view that was clicked).
+  const std::vector<platform::ImageRef>& menuPictures() const { return menuPictures_; }
   const std::vector<nlohmann::json>& alertsShown() const { return alertsShown_; }
   // The window level an alert or open panel runs at when the program sets
   // none (NSModalPanelWindowLevel).
@@ -423,7 +435,8 @@ class SimulatedMac : public platform::Platform {
   std::vector<TimelineAction> timelineActions_;
   bool timelineStopped_ = false;
   std::vector<std::string> timelineErrors_;
-  std::vector<std::string> menuAnswers_;
+  std::vector<std::variant<std::string, MenuViewClick>> menuAnswers_;
+  std::vector<platform::ImageRef> menuPictures_;
   std::vector<std::string> alertAnswers_;
   std::vector<std::vector<std::string>> openPanelAnswers_;
   std::vector<std::vector<std::string>> menusShown_;

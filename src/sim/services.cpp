@@ -13,6 +13,7 @@
 #include "base/scheduler.h"
 #include "sim/desktop.h"
 #include "sim/mac.h"
+#include "sim/menu_pictures.h"
 #include "sim/power.h"
 #include "sim/services.h"
 
@@ -200,12 +201,39 @@ nlohmann::json shownItems(const platform::Menu& menu, std::uint64_t held) {
     nlohmann::json entry = {{"title", item.isSeparator ? std::string("-") : item.title},
                             {"enabled", item.enabled && !item.isSeparator}};
     if (item.submenu) entry["submenu"] = shownItems(*item.submenu, held);
+    if (item.view) entry["view"] = item.view->kind();
     out.push_back(std::move(entry));
   }
   return out;
 }
 
+std::vector<const platform::MenuItem*> shownList(const platform::Menu& menu, std::uint64_t held) {
+  std::vector<const platform::MenuItem*> out;
+  for (std::size_t i = 0; i < menu.items.size(); ++i)
+    if (isShown(menu.items, i, held)) out.push_back(&menu.items[i]);
+  return out;
+}
+
 }  // namespace
+
+void SimMenus::click(const platform::Menu& menu, std::uint64_t held,
+                     const SimulatedMac::MenuViewClick& click) {
+  const auto shown = shownList(menu, held);
+  const auto it = std::find_if(shown.begin(), shown.end(), [&](const platform::MenuItem* item) {
+    return item->view && item->view->kind() == click.view;
+  });
+  if (it == shown.end()) {
+    mac_.menuPictures_.push_back(drawMenu(shown));
+    return;
+  }
+  platform::MenuItemView& view = *(*it)->view;
+  view.mouseMoved(click.at);
+  mac_.menuPictures_.push_back(drawMenu(shown));
+  view.mouseDown(click.at);
+  // A release that does not close the menu leaves it open with nothing more
+  // to do: the user then closes it, and the pointer leaves the view.
+  if (!view.mouseUp(click.at)) view.mouseExited();
+}
 
 std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
                                                 const platform::MenuAnchor& anchor) {
@@ -213,9 +241,17 @@ std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
   mac_.menusShown_.push_back(menu.titles());
   mac_.menuItemsShown_.push_back(shownItems(menu, held));
   mac_.menuLocations_.push_back(anchor.location);
-  if (mac_.menuAnswers_.empty()) return std::nullopt;  // closed without a choice
-  const std::string answer = mac_.menuAnswers_.front();
+  if (mac_.menuAnswers_.empty()) {
+    mac_.menuPictures_.push_back(drawMenu(shownList(menu, held)));
+    return std::nullopt;  // closed without a choice
+  }
+  const auto next = mac_.menuAnswers_.front();
   mac_.menuAnswers_.erase(mac_.menuAnswers_.begin());
+  if (const auto* viewClick = std::get_if<SimulatedMac::MenuViewClick>(&next)) {
+    click(menu, held, *viewClick);
+    return std::nullopt;
+  }
+  const std::string& answer = std::get<std::string>(next);
   // "Title" chooses an item; "Title > Item" one of its submenu.
   std::vector<std::string> path;
   std::size_t start = 0;
@@ -229,6 +265,8 @@ std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
   const platform::Menu* current = &menu;
   for (std::size_t level = 0; level < path.size(); ++level) {
     if (!current) return std::nullopt;
+    // Each menu on the way is seen before its item is chosen.
+    mac_.menuPictures_.push_back(drawMenu(shownList(*current, held)));
     const auto& items = current->items;
     // Only what the user sees can be chosen.
     auto it = std::find_if(items.begin(), items.end(), [&](const platform::MenuItem& i) {

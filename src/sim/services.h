@@ -247,6 +247,10 @@ class SimWorkspace : public platform::Workspace {
   bool openURL(const std::string& url) override;
   void activateFileViewerSelecting(const std::vector<std::string>& paths) override;
   platform::Icon iconForFile(const std::string& path) override;
+  // A page marked with the type's usual extension, a folder for a folder
+  // type, a blank page for plain data (file_icons_and_downloads.cpp).
+  platform::Icon iconForContentType(const std::string& type) override;
+  std::optional<std::string> contentTypeForExtension(const std::string& extension) override;
   // Files: the Trash, labels, services, sharing and Quick Look (file_services.cpp).
   void recycle(const std::vector<std::string>& paths,
                std::function<void(std::optional<std::string>)> completion) override;
@@ -375,6 +379,10 @@ class SimMenus : public platform::Menus {
   void cancelTracking() override {}
 
  private:
+  // The user clicks an item's view (a queued click answer).
+  void click(const platform::Menu& menu, std::uint64_t held,
+             const SimulatedMac::MenuViewClick& click);
+
   SimulatedMac& mac_;
 };
 

@@ -172,7 +172,22 @@ void SimulatedMac::perform(const TimelineAction& a) {
     spec.erase("do");
     setDock(spec, a.place);
   } else if (what == "answer") {
-    if (a.fields.contains("menu")) queueMenuAnswer(field(a, "menu"));
+    if (a.fields.contains("menu")) {
+      // An item's title, or a click on an item's view: {"view": kind, "at": [x, y]}.
+      const auto& menu = a.fields["menu"];
+      if (menu.is_object()) {
+        const auto view = menu.find("view");
+        const auto at = menu.find("at");
+        if (view == menu.end() || !view->is_string() || at == menu.end() || !at->is_array() ||
+            at->size() != 2 || !(*at)[0].is_number() || !(*at)[1].is_number())
+          throw ScenarioError(fmt::format(
+              "{}.menu: expected an item title or {{\"view\": kind, \"at\": [x, y]}}", a.place));
+        queueMenuClick(
+            {view->get<std::string>(), {(*at)[0].get<double>(), (*at)[1].get<double>()}});
+      } else {
+        queueMenuAnswer(field(a, "menu"));
+      }
+    }
     if (a.fields.contains("alert")) queueAlertAnswer(field(a, "alert"));
     if (a.fields.contains("openPanel")) {
       const auto& v = a.fields["openPanel"];

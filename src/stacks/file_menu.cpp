@@ -21,6 +21,7 @@
 #include "platform/workspace.h"
 #include "stacks/stack_controller.h"
 #include "stacks/tag_dots_view.h"
+#include "ui/icon_image.h"
 
 namespace strandle {
 
@@ -30,6 +31,7 @@ namespace {
 
 constexpr const char* kServicePasteboard = "com.tarnell.morvane.service";
 constexpr const char* kArchiver = "/usr/bin/ditto";
+constexpr double kAppIconSide = 16;  // points, an Open With item's image
 
 platform::Platform& mac() {
   return platform::Platform::current();
@@ -206,6 +208,18 @@ platform::AlertResult runModalAlert(platform::Alert alert, StackController& cont
   return result;
 }
 
+namespace {
+
+// The app's icon as the workspace gives it: its artwork, else the tile drawn
+// in its colour, as every view shows it.
+platform::ImageRef appIcon(const std::string& app) {
+  const platform::Icon icon = mac().workspace().iconForFile(app);
+  if (icon.image) return icon.image;
+  return ui::iconImage(icon).toImage();
+}
+
+}  // namespace
+
 platform::MenuItem openWithMenuItem(const FileURL& url, StackController& controller) {
   platform::MenuItem item;
   item.title = "Open With";
@@ -227,10 +241,13 @@ platform::MenuItem openWithMenuItem(const FileURL& url, StackController& control
     return platform::localizedStandardCompare(menuName(a), menuName(b)) < 0;
   });
   const auto appItem = [&](const std::string& app, const std::string& title) {
-    return MenuAction::item(title, [&controller, url, app] {
+    platform::MenuItem appItem = MenuAction::item(title, [&controller, url, app] {
       controller.close();
       mac().workspace().openURLs({url.absoluteString}, app, platform::OpenConfiguration{}, nullptr);
     });
+    appItem.image = appIcon(app);
+    appItem.imageSize = {kAppIconSide, kAppIconSide};
+    return appItem;
   };
   if (defaultApp) {
     item.submenu->items.push_back(appItem(*defaultApp, menuName(*defaultApp) + " (default)"));

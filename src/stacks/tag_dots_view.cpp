@@ -1,8 +1,54 @@
 #include "stacks/tag_dots_view.h"
 
+#include <cairo.h>
+
+#include <cmath>
+
 #include "files/file_tags.h"
+#include "ui/bitmap.h"
+#include "ui/color.h"
+#include "ui/text.h"
 
 namespace strandle {
+
+namespace {
+
+constexpr double kMarkSize = 8;
+
+// The fill of a colour's dot; none for gray, which is a ring.
+std::optional<ui::Color> dotFill(std::int64_t color) {
+  switch (color) {
+    case 6:
+      return ui::Color::red();
+    case 7:
+      return ui::Color::orange();
+    case 5:
+      return ui::Color::yellow();
+    case 2:
+      return ui::Color::green();
+    case 4:
+      return ui::Color::blue();
+    case 3:
+      return ui::Color::rgb(0.686, 0.322, 0.871);  // the system's purple
+    default:
+      return std::nullopt;
+  }
+}
+
+void setSource(cairo_t* cr, const ui::Color& c) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+void addOval(cairo_t* cr, const base::Rect& r) {
+  cairo_save(cr);
+  cairo_translate(cr, r.minX() + r.width() / 2, r.minY() + r.height() / 2);
+  cairo_scale(cr, r.width() / 2, r.height() / 2);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+}
+
+}  // namespace
 
 TagDotsView::TagDotsView(std::string path) : path_(std::move(path)) {
   for (const FileTags::Tag& tag : FileTags::tags(path_)) applied_.insert(tag.color);
@@ -29,10 +75,49 @@ std::string TagDotsView::mark(std::int64_t color) const {
   return isHovered ? "plus" : "";
 }
 
-base::Rect TagDotsView::drawnRect(int position) const {
-  const base::Rect dot = dotRect(position);
+base::Rect TagDotsView::drawnRect(int position, double height) const {
+  const base::Rect dot = dotRect(position, height);
   if (hovered_ != FileTags::colorOrder[position]) return dot;
   return dot.insetBy(-1.5, -1.5);
+}
+
+platform::ImageRef TagDotsView::draw(base::Size size, double scale) const {
+  ui::Bitmap bitmap = ui::Bitmap::create(static_cast<int>(std::ceil(size.width * scale)),
+                                         static_cast<int>(std::ceil(size.height * scale)), scale);
+  if (!bitmap) return nullptr;
+  cairo_t* cr = cairo_create(bitmap.surface());
+  cairo_scale(cr, scale, scale);
+  for (int i = 0; i < 7; ++i) {
+    const std::int64_t color = FileTags::colorOrder[i];
+    const base::Rect up = drawnRect(i, size.height);
+    // The view's space has y up; the picture's rows run down.
+    const base::Rect dot{up.minX(), size.height - up.maxY(), up.width(), up.height()};
+    ui::Color markColour = ui::Color::white();
+    if (const auto fill = dotFill(color)) {
+      addOval(cr, dot);
+      setSource(cr, *fill);
+      cairo_fill(cr);
+    } else {
+      markColour = ui::Color::secondaryLabel();
+      addOval(cr, dot.insetBy(0.75, 0.75));
+      cairo_set_line_width(cr, 1.5);
+      setSource(cr, markColour);
+      cairo_stroke(cr);
+    }
+    const std::string name = mark(color);
+    if (name.empty()) continue;
+    const auto symbol = ui::symbolCodepoint(name);
+    if (!symbol) continue;  // a symbol that cannot be made is not drawn
+    const ui::Font font = ui::Font::system(kMarkSize, ui::FontWeight::bold);
+    const base::Size own = ui::measureSymbol(*symbol, font);
+    ui::drawSymbol(cr, *symbol, font, markColour,
+                   {dot.minX() + (dot.width() - own.width) / 2,
+                    dot.minY() + (dot.height() - own.height) / 2, own.width, own.height});
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(bitmap.surface());
+  cairo_surface_mark_dirty(bitmap.surface());
+  return bitmap.toImage();
 }
 
 void TagDotsView::mouseMoved(base::Point point) {

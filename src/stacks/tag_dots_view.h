@@ -22,6 +22,9 @@ class TagDotsView : public platform::MenuItemView {
 
   std::string kind() const override { return "TagDotsView"; }
   base::Size size() const override { return {kWidth, kHeight}; }
+  // Every dot, the hovered one grown, each with its mark, over a clear
+  // background; the dots keep their distance from the left edge at any width.
+  platform::ImageRef draw(base::Size size, double scale) const override;
   void mouseMoved(base::Point point) override;
   void mouseExited() override;
   bool mouseUp(base::Point point) override;
@@ -34,7 +37,7 @@ class TagDotsView : public platform::MenuItemView {
   // What a dot shows: "checkmark", "xmark", "plus" or "" (nothing), and its
   // drawn rectangle (19 points while hovered).
   std::string mark(std::int64_t color) const;
-  base::Rect drawnRect(int position) const;
+  base::Rect drawnRect(int position, double height = kHeight) const;
 
   const std::set<std::int64_t>& applied() const { return applied_; }
   std::optional<std::int64_t> hovered() const { return hovered_; }

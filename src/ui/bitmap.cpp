@@ -143,6 +143,23 @@ Bitmap Bitmap::fromImage(const platform::Image& image, double scale) {
   return b;
 }
 
+platform::ImageRef Bitmap::toImage() const {
+  if (!surface_) return nullptr;
+  cairo_surface_t* surface = surface_.get();
+  cairo_surface_flush(surface);
+  auto image = std::make_shared<platform::Image>();
+  image->width = pixelWidth();
+  image->height = pixelHeight();
+  const auto width = static_cast<std::size_t>(image->width);
+  image->pixels.resize(width * static_cast<std::size_t>(image->height));
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < image->height; ++y)
+    std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * width,
+                data + static_cast<std::ptrdiff_t>(y) * stride, width * 4);
+  return image;
+}
+
 Bitmap Bitmap::fromImage(platform::ImageRef image, double scale) {
   if (!image || image->width <= 0 || image->height <= 0 ||
       image->pixels.size() < static_cast<std::size_t>(image->width) * image->height ||

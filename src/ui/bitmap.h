@@ -37,6 +37,9 @@ class Bitmap {
   // The same, sharing the image's pixels instead of copying them: the image
   // stays alive as long as the picture (its pixels never change either).
   static Bitmap fromImage(platform::ImageRef image, double scale = 1);
+  // The pixels as a platform image (what a menu item view hands its menu);
+  // none for an empty picture.
+  platform::ImageRef toImage() const;
   // Takes a reference to an image surface of format ARGB32.
   static Bitmap adopt(cairo_surface_t* surface, double scale = 1);
   static std::optional<Bitmap> readPNG(const std::string& path, double scale = 1);

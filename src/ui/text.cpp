@@ -337,8 +337,9 @@ void drawSymbol(cairo_t* cr, char32_t codepoint, const Font& font, Color color,
 }  // namespace ui
 
 // Fontconfig keeps its font set and pattern caches for the life of the
-// process (the pinned font map is one such cache); the leak checker of
-// sanitised builds should not count them.
+// process (the pinned font map is one such cache), and the HEVC encoder the
+// tests make HEIC pictures with keeps a few tables likewise; the leak checker
+// of sanitised builds should not count them.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:libx265.so\n";
 }

@@ -7,6 +7,7 @@
 
 #include "buildfolders/derived_data.h"
 #include "buildfolders/derived_data_fixture.h"
+#include "image_fixtures.h"
 
 namespace strandle {
 namespace {
@@ -45,6 +46,14 @@ class ProjectIconsTest : public DerivedDataFixture {
     writeText(path, "icns" + be(static_cast<std::uint32_t>(member.size() + 8)) + member);
   }
 
+  // The model's icon search, run to its end on the virtual clock.
+  std::optional<IconImage> findIcon(const fs::path& folder, const std::string& project) {
+    const auto task = base::detached(base::QoS::utility, DerivedData::findIcon(folder, project));
+    scheduler_.advanceBy(base::Seconds(1));
+    EXPECT_TRUE(task.isFinished());
+    return task.isFinished() ? *task.result() : std::nullopt;
+  }
+
   fs::path folder_ = root() / "Foo-1";
   fs::path products_ = folder_ / "Build/Products";
   std::string project_ = (home() / "P/Foo/Foo.xcodeproj").string();
@@ -56,7 +65,7 @@ TEST_F(ProjectIconsTest, WithoutBuildProductsTheProjectsOwnIconIsUsed) {
   fs::create_directories(folder_);
   writePNG(home() / "P/Foo/Assets.xcassets/AppIcon.appiconset/i.png", 20, 20);
   EXPECT_EQ(DerivedData::builtAppIcon(folder_, project_), std::nullopt);
-  EXPECT_EQ(bitmapSize(DerivedData::findIcon(folder_, project_)), "20x20");
+  EXPECT_EQ(bitmapSize(findIcon(folder_, project_)), "20x20");
 }
 
 TEST_F(ProjectIconsTest, TheNewestConfigurationsAppComesFirst) {
@@ -169,6 +178,51 @@ TEST_F(ProjectIconsTest, AnIconBundlesThumbnailComesFirstAndAppIconIsPreferred) 
 
   // Without a thumbnail (the platform has none) the icon set is used.
   EXPECT_EQ(bitmapSize(DerivedData::projectIcon(project_)), "64x64");
+}
+
+TEST_F(ProjectIconsTest, AnIconBundleIsShownAsTheSystemsThumbnailOfIt) {
+  // A bundle with a solid fill and one layer: a tall teal bar across its middle.
+  const fs::path bundle = home() / "P/Foo/AppIcon.icon";
+  writeText(bundle / "icon.json", R"({"fill": {"solid": "srgb:1.0,0.8,0.0,1"}})");
+  fs::create_directories(bundle / "Assets");
+  ui::Bitmap layer = ui::Bitmap::solid({10, 40}, ui::Color::rgb(0, 128 / 255.0, 128 / 255.0));
+  ASSERT_TRUE(layer.writePNG((bundle / "Assets/mark.png").string()));
+  writePNG(home() / "P/Foo/Icon.appiconset/i.png", 64, 64);
+  fs::create_directories(folder_);
+
+  const auto icon = findIcon(folder_, project_);
+  ASSERT_TRUE(icon && std::holds_alternative<ui::Bitmap>(*icon));
+  const ui::Bitmap& picture = std::get<ui::Bitmap>(*icon);
+  // 64 points at scale 2, unchanged: not rounded by the finder.
+  EXPECT_EQ(picture.size().width, 64);
+  EXPECT_EQ(picture.pixelWidth(), 128);
+  EXPECT_EQ(picture.pixel(64, 64), ui::Color::rgb(0, 128 / 255.0, 128 / 255.0));
+  EXPECT_EQ(picture.pixel(14, 64),
+            ui::Color::rgb(1, 204 / 255.0, 0));  // the fill, left of the layer
+  EXPECT_EQ(picture.pixel(1, 1).a, 0);           // outside the rounded square
+
+  // A bundle the system has no thumbnail of (no description) gives way to the icon set.
+  fs::remove_all(bundle);
+  fs::create_directories(home() / "P/Foo/Empty.icon");
+  EXPECT_EQ(bitmapSize(findIcon(folder_, project_)), "64x64");
+}
+
+TEST_F(ProjectIconsTest, IconSetsOfJPEGAndHEICBitmapsCount) {
+  const fs::path set = home() / "P/Foo/AppIcon.appiconset";
+  const auto write = [&](const char* name, const fixtures::Bytes& bytes) {
+    writeText(set / name, std::string(bytes.begin(), bytes.end()));
+  };
+  write("small.png", fixtures::png(20, 20, {255, 0, 0}));
+  write("photo.JPG", fixtures::jpeg(30, 30, {0, 0, 255}));
+  EXPECT_EQ(bitmapSize(DerivedData::projectIcon(project_)), "30x30");
+  const auto heic = fixtures::heic(64, 64, {0, 200, 0});
+  ASSERT_FALSE(heic.empty()) << "libheif has no HEVC encoder here";
+  write("large.heic", heic);
+  const auto icon = DerivedData::projectIcon(project_);
+  ASSERT_EQ(bitmapSize(icon), "64x64");
+  const ui::Color middle = std::get<ui::Bitmap>(*icon).pixel(32, 32);
+  EXPECT_NEAR(middle.g, 200 / 255.0, 0.03);
+  EXPECT_LT(middle.r, 0.05);
 }
 
 TEST_F(ProjectIconsTest, WithoutAppIconTheFirstIconBundleInWalkOrderIsThumbnailed) {

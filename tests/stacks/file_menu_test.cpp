@@ -10,6 +10,7 @@
 #include "platform/pasteboards.h"
 #include "stacks/file_menu.h"
 #include "stacks_fixture.h"
+#include "ui/bitmap.h"
 
 namespace strandle {
 namespace {
@@ -44,6 +45,31 @@ TEST_F(FileMenuTest, ListsTheCommandsInOrder) {
                                                                 "Tags\u2026",
                                                                 "-",
                                                                 "Show in Finder"}));
+}
+
+TEST_F(FileMenuTest, OpenWithItemsCarryTheAppsIconsAndTheMenuShowsThem) {
+  const std::string report = makeFile("report.pdf");
+  const platform::Menu menu = menuFor(report);
+  const platform::MenuItem& openWith = menu.items[1];
+  ASSERT_TRUE(openWith.submenu);
+  ASSERT_EQ(openWith.submenu->titles(), (std::vector<std::string>{"Finder (default)"}));
+  const platform::MenuItem& finder = openWith.submenu->items[0];
+  const platform::ImageRef icon = mac().appIcon("com.apple.finder");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(finder.image, icon);
+  EXPECT_EQ(finder.imageSize, (base::Size{16, 16}));
+
+  // The submenu as the user sees it: the icon, 16 points, before the title.
+  choose(menu, "Open With > Finder (default)");
+  ASSERT_EQ(mac().menuPictures().size(), 2u);
+  const ui::Bitmap shown = ui::Bitmap::fromImage(mac().menuPictures()[1], 2);
+  const ui::Bitmap artwork = ui::Bitmap::fromImage(icon, icon->width / 64.0);
+  // The top middle of the icon's body (clear of its mark), in icon points and in the menu's.
+  const ui::Color expected = artwork.pixel(artwork.pixelWidth() / 2, artwork.pixelWidth() / 8);
+  const ui::Color seen = shown.pixel((20 + 8) * 2, (5 + 3 + 2) * 2);
+  EXPECT_NEAR(seen.r, expected.r, 0.06);
+  EXPECT_NEAR(seen.g, expected.g, 0.06);
+  EXPECT_NEAR(seen.b, expected.b, 0.06);
 }
 
 TEST_F(FileMenuTest, MoveToTrashMovesTheFileAndRelists) {
