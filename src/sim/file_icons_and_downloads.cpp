@@ -215,6 +215,19 @@ std::string pathOfURL(const std::string& url) {
   return path;
 }
 
+// A square picture `pixels` wide that `draw` paints on a canvas of 64 points.
+template <typename Draw>
+platform::ImageRef drawnSquare(int pixels, Draw&& draw) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, pixels / 64.0, pixels / 64.0);
+  draw(cr);
+  cairo_destroy(cr);
+  auto image = imageOf(surface, pixels);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
 }  // namespace
 
 // --- Quick Look ---
@@ -228,18 +241,12 @@ platform::ImageRef SimQuickLook::render(const std::string& path, int pixels) con
   const auto status = fs::status(path, error);
   if (error || !fs::exists(status)) return nullptr;
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, pixels / 64.0, pixels / 64.0);
-  if (fs::is_directory(status) && extension.empty()) {
-    drawFolder(cr, fs::path(path).filename().string());
-  } else {
-    drawPage(cr, extension, fs::is_regular_file(status) ? fs::file_size(path, error) : 0);
-  }
-  cairo_destroy(cr);
-  auto image = imageOf(surface, pixels);
-  cairo_surface_destroy(surface);
-  return image;
+  return drawnSquare(pixels, [&](cairo_t* cr) {
+    if (fs::is_directory(status) && extension.empty())
+      drawFolder(cr, fs::path(path).filename().string());
+    else
+      drawPage(cr, extension, fs::is_regular_file(status) ? fs::file_size(path, error) : 0);
+  });
 }
 
 void SimQuickLook::generateIcon(const std::string& path, double size, double scale,
@@ -263,29 +270,24 @@ platform::ImageRef SimQuickLook::thumbnail(const std::string& path, int pixels) 
   const bool isBundle =
       extension == "icon" && fs::is_regular_file(fs::path(path) / "icon.json", error);
   if (!isBundle && !(extension == "png" && fs::is_regular_file(path, error))) return nullptr;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, pixels / 64.0, pixels / 64.0);
-  if (isBundle) {
-    // The layers over the fill, in the rounded square of an app icon.
-    const base::Rect body{4, 4, 56, 56};
-    ui::addRoundedRect(cr, body, 0.225 * body.width(), ui::CornerCurve::continuous);
-    cairo_clip_preserve(cr);
-    const auto [r, g, b, a] = fillOf(path);
-    cairo_set_source_rgba(cr, r, g, b, a);
-    cairo_fill(cr);
-    std::vector<fs::path> layers;
-    for (const auto& entry : fs::directory_iterator(fs::path(path) / "Assets", error))
-      if (lowered(entry.path().extension().string()) == ".png") layers.push_back(entry.path());
-    std::sort(layers.begin(), layers.end());
-    for (const fs::path& layer : layers) paintPNG(cr, layer, body);
-  } else {
-    paintPNG(cr, path, {0, 0, 64, 64});
-  }
-  cairo_destroy(cr);
-  auto image = imageOf(surface, pixels);
-  cairo_surface_destroy(surface);
-  return image;
+  return drawnSquare(pixels, [&](cairo_t* cr) {
+    if (isBundle) {
+      // The layers over the fill, in the rounded square of an app icon.
+      const base::Rect body{4, 4, 56, 56};
+      ui::addRoundedRect(cr, body, 0.225 * body.width(), ui::CornerCurve::continuous);
+      cairo_clip_preserve(cr);
+      const auto [r, g, b, a] = fillOf(path);
+      cairo_set_source_rgba(cr, r, g, b, a);
+      cairo_fill(cr);
+      std::vector<fs::path> layers;
+      for (const auto& entry : fs::directory_iterator(fs::path(path) / "Assets", error))
+        if (lowered(entry.path().extension().string()) == ".png") layers.push_back(entry.path());
+      std::sort(layers.begin(), layers.end());
+      for (const fs::path& layer : layers) paintPNG(cr, layer, body);
+    } else {
+      paintPNG(cr, path, {0, 0, 64, 64});
+    }
+  });
 }
 
 void SimQuickLook::generateThumbnail(const std::string& path, double size, double scale,
@@ -311,9 +313,6 @@ std::optional<std::string> SimWorkspace::contentTypeForExtension(const std::stri
 
 platform::Icon SimWorkspace::iconForContentType(const std::string& type) {
   constexpr int kPixels = 128;  // 64 points at scale 2
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels);
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, kPixels / 64.0, kPixels / 64.0);
   std::string extension;
   if (type.rfind(kDynamicPrefix, 0) == 0) extension = type.substr(std::strlen(kDynamicPrefix));
   for (const ContentType& known : kContentTypes)
@@ -322,17 +321,16 @@ platform::Icon SimWorkspace::iconForContentType(const std::string& type) {
       break;
     }
   const bool isFolder = type == "public.folder";
-  if (isFolder)
-    drawFolder(cr, "");
-  else
-    drawPage(cr, extension, 0);
-  cairo_destroy(cr);
-  platform::Icon icon{isFolder            ? 0xFF5AB0F0u
-                      : extension.empty() ? 0xFFE8E8E8u
-                                          : colourOf(extension),
-                      type, imageOf(surface, kPixels)};
-  cairo_surface_destroy(surface);
-  return icon;
+  auto picture = drawnSquare(kPixels, [&](cairo_t* cr) {
+    if (isFolder)
+      drawFolder(cr, "");
+    else
+      drawPage(cr, extension, 0);
+  });
+  return {isFolder            ? 0xFF5AB0F0u
+          : extension.empty() ? 0xFFE8E8E8u
+                              : colourOf(extension),
+          type, std::move(picture)};
 }
 
 // --- Vnode sources ---

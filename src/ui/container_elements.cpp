@@ -251,25 +251,7 @@ class GridElement final : public Element {
   }
   // Cross-axis sizes of the tracks for a cross proposal.
   std::vector<double> trackSizes(std::optional<double> crossP) const {
-    std::vector<double> sizes(tracks_.size());
-    double fixed = 0;
-    int flexible = 0;
-    for (std::size_t i = 0; i < tracks_.size(); ++i) {
-      if (i + 1 < tracks_.size()) fixed += tracks_[i].spacing;
-      if (tracks_[i].kind == GridItem::Kind::fixed)
-        fixed += tracks_[i].size;
-      else
-        ++flexible;
-    }
-    const double avail = crossP && std::isfinite(*crossP) ? std::max(0.0, *crossP - fixed) : 0;
-    for (std::size_t i = 0; i < tracks_.size(); ++i) {
-      const GridItem& t = tracks_[i];
-      sizes[i] = t.kind == GridItem::Kind::fixed
-                     ? t.size
-                     : std::clamp(flexible ? avail / flexible : 0.0, t.minimum,
-                                  std::max(t.minimum, t.maximum));
-    }
-    return sizes;
+    return gridTrackSizes(tracks_, crossP);
   }
   struct Plan {
     std::vector<double> tracks, lines;
@@ -496,6 +478,29 @@ View Representable(std::function<std::shared_ptr<NativeView>()> m,
 
 ButtonStyle PlainButtonStyle() {
   return [](View label, bool pressed) { return pressed ? label.opacity(0.75) : label; };
+}
+
+std::vector<double> gridTrackSizes(const std::vector<GridItem>& tracks,
+                                   std::optional<double> crossP) {
+  std::vector<double> sizes(tracks.size());
+  double fixed = 0;
+  int flexible = 0;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    if (i + 1 < tracks.size()) fixed += tracks[i].spacing;
+    if (tracks[i].kind == GridItem::Kind::fixed)
+      fixed += tracks[i].size;
+    else
+      ++flexible;
+  }
+  const double avail = crossP && std::isfinite(*crossP) ? std::max(0.0, *crossP - fixed) : 0;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const GridItem& t = tracks[i];
+    sizes[i] = t.kind == GridItem::Kind::fixed
+                   ? t.size
+                   : std::clamp(flexible ? avail / flexible : 0.0, t.minimum,
+                                std::max(t.minimum, t.maximum));
+  }
+  return sizes;
 }
 
 namespace detail {

@@ -221,6 +221,11 @@ class Element {
 // Measures a node through its cache.
 base::Size measure(Node& node, Proposal p);
 
+// A grid's track sizes across its lines for a cross proposal: fixed tracks
+// keep their size, flexible ones share what is left within their bounds.
+std::vector<double> gridTrackSizes(const std::vector<GridItem>& tracks,
+                                   std::optional<double> crossP);
+
 template <class T>
 struct Animated {
   T from{}, to{};

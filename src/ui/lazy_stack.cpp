@@ -271,25 +271,7 @@ class LazyElement final : public Element {
 
   // The columns' widths for a width, as LazyVGrid shares it.
   std::vector<double> trackSizes(std::optional<double> crossP) const {
-    std::vector<double> sizes(tracks_.size());
-    double fixed = 0;
-    int flexible = 0;
-    for (std::size_t i = 0; i < tracks_.size(); ++i) {
-      if (i + 1 < tracks_.size()) fixed += tracks_[i].spacing;
-      if (tracks_[i].kind == GridItem::Kind::fixed)
-        fixed += tracks_[i].size;
-      else
-        ++flexible;
-    }
-    const double avail = crossP && std::isfinite(*crossP) ? std::max(0.0, *crossP - fixed) : 0;
-    for (std::size_t i = 0; i < tracks_.size(); ++i) {
-      const GridItem& t = tracks_[i];
-      sizes[i] = t.kind == GridItem::Kind::fixed
-                     ? t.size
-                     : std::clamp(flexible ? avail / flexible : 0.0, t.minimum,
-                                  std::max(t.minimum, t.maximum));
-    }
-    return sizes;
+    return gridTrackSizes(tracks_, crossP);
   }
 
   bool grid_;
