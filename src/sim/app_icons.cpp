@@ -73,7 +73,7 @@ platform::ImageRef SimulatedMac::appIcon(const std::string& bundle) const {
   cairo_scale(cr, kScale, kScale);
   drawIcon(cr, a.icon, a.iconSymbol, a.name);
   cairo_destroy(cr);
-  auto image = imageOf(surface, pixels);
+  auto image = imageOf(surface);
   cairo_surface_destroy(surface);
   cached = {key, image};
   return image;
@@ -91,7 +91,7 @@ platform::Icon programIcon() {
     cairo_scale(cr, kScale, kScale);
     drawIcon(cr, kProgramIconColour, "dock.rectangle", "Strandle");
     cairo_destroy(cr);
-    drawn.image = imageOf(surface, pixels);
+    drawn.image = imageOf(surface);
     cairo_surface_destroy(surface);
   }
   return {kProgramIconColour, kProgramBundlePath, drawn.image};

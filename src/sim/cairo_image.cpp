@@ -1,36 +1,13 @@
 #include "sim/cairo_image.h"
 
+#include "ui/bitmap.h"
+
 #include <cstring>
-#include <memory>
 
 namespace sim {
 
-platform::ImageRef imageOf(cairo_surface_t* surface, int pixels) {
-  cairo_surface_flush(surface);
-  auto image = std::make_shared<platform::Image>();
-  image->width = image->height = pixels;
-  image->pixels.resize(static_cast<std::size_t>(pixels) * static_cast<std::size_t>(pixels));
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < pixels; ++y)
-    std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * pixels,
-                data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(pixels) * 4);
-  return image;
-}
-
 platform::ImageRef imageOf(cairo_surface_t* surface) {
-  cairo_surface_flush(surface);
-  auto image = std::make_shared<platform::Image>();
-  image->width = cairo_image_surface_get_width(surface);
-  image->height = cairo_image_surface_get_height(surface);
-  const auto width = static_cast<std::size_t>(image->width);
-  image->pixels.resize(width * static_cast<std::size_t>(image->height));
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < image->height; ++y)
-    std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * width,
-                data + static_cast<std::size_t>(y) * stride, width * 4);
-  return image;
+  return ui::imageOfSurface(surface);
 }
 
 cairo_surface_t* surfaceOf(const platform::Image& image) {

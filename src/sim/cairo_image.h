@@ -9,9 +9,7 @@
 
 namespace sim {
 
-// The pixels of a square ARGB32 `surface` of `pixels` on a side.
-platform::ImageRef imageOf(cairo_surface_t* surface, int pixels);
-// The pixels of an ARGB32 `surface` of any size.
+// The pixels of an ARGB32 `surface`.
 platform::ImageRef imageOf(cairo_surface_t* surface);
 // A surface holding the image's pixels, for drawing it; the caller destroys it.
 cairo_surface_t* surfaceOf(const platform::Image& image);

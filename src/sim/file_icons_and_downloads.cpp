@@ -223,7 +223,7 @@ platform::ImageRef drawnSquare(int pixels, Draw&& draw) {
   cairo_scale(cr, pixels / 64.0, pixels / 64.0);
   draw(cr);
   cairo_destroy(cr);
-  auto image = imageOf(surface, pixels);
+  auto image = imageOf(surface);
   cairo_surface_destroy(surface);
   return image;
 }
@@ -251,17 +251,8 @@ platform::ImageRef SimQuickLook::render(const std::string& path, int pixels) con
 
 void SimQuickLook::generateIcon(const std::string& path, double size, double scale,
                                 std::function<void(platform::ImageRef)> completion) {
-  ++requests;
-  const int pixels = std::max(1, static_cast<int>(size * scale));
-  // The picture is taken when the render finishes, as the generator reads
-  // the file on its own threads.
-  auto& scheduler = base::Scheduler::current();
-  scheduler.post(
-      scheduler.mainThread(),
-      [this, path, pixels, completion = std::move(completion)] {
-        completion(render(path, pixels));
-      },
-      base::Seconds(kDelay));
+  deliverLater(size, scale, std::move(completion),
+               [this, path](int pixels) { return render(path, pixels); });
 }
 
 platform::ImageRef SimQuickLook::thumbnail(const std::string& path, int pixels) {
@@ -292,12 +283,23 @@ platform::ImageRef SimQuickLook::thumbnail(const std::string& path, int pixels) 
 
 void SimQuickLook::generateThumbnail(const std::string& path, double size, double scale,
                                      std::function<void(platform::ImageRef)> completion) {
+  deliverLater(size, scale, std::move(completion),
+               [path](int pixels) { return thumbnail(path, pixels); });
+}
+
+void SimQuickLook::deliverLater(double size, double scale,
+                                std::function<void(platform::ImageRef)> completion,
+                                std::function<platform::ImageRef(int pixels)> make) {
   ++requests;
   const int pixels = std::max(1, static_cast<int>(size * scale));
+  // The picture is taken when the render finishes, as the generator reads
+  // the file on its own threads.
   auto& scheduler = base::Scheduler::current();
   scheduler.post(
       scheduler.mainThread(),
-      [path, pixels, completion = std::move(completion)] { completion(thumbnail(path, pixels)); },
+      [pixels, make = std::move(make), completion = std::move(completion)] {
+        completion(make(pixels));
+      },
       base::Seconds(kDelay));
 }
 

@@ -44,6 +44,11 @@ class SimQuickLook final : public platform::QuickLook {
   static constexpr double kDelay = 0.05;  // seconds a render takes
 
  private:
+  // Counts a request and hands `completion` the picture `make` draws at the
+  // request's pixel size once a render's time has passed.
+  void deliverLater(double size, double scale, std::function<void(platform::ImageRef)> completion,
+                    std::function<platform::ImageRef(int pixels)> make);
+
   const SimulatedMac& mac_;
 };
 

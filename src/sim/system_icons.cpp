@@ -61,7 +61,7 @@ platform::ImageRef folderIcon(std::string_view mark, int pixels) {
   cairo_scale(cr, pixels / kSide, pixels / kSide);
   drawFolder(cr, mark);
   cairo_destroy(cr);
-  auto image = imageOf(surface, pixels);
+  auto image = imageOf(surface);
   cairo_surface_destroy(surface);
   return image;
 }

@@ -143,13 +143,11 @@ Bitmap Bitmap::fromImage(const platform::Image& image, double scale) {
   return b;
 }
 
-platform::ImageRef Bitmap::toImage() const {
-  if (!surface_) return nullptr;
-  cairo_surface_t* surface = surface_.get();
+platform::ImageRef imageOfSurface(cairo_surface_t* surface) {
   cairo_surface_flush(surface);
   auto image = std::make_shared<platform::Image>();
-  image->width = pixelWidth();
-  image->height = pixelHeight();
+  image->width = cairo_image_surface_get_width(surface);
+  image->height = cairo_image_surface_get_height(surface);
   const auto width = static_cast<std::size_t>(image->width);
   image->pixels.resize(width * static_cast<std::size_t>(image->height));
   const unsigned char* data = cairo_image_surface_get_data(surface);
@@ -158,6 +156,11 @@ platform::ImageRef Bitmap::toImage() const {
     std::memcpy(image->pixels.data() + static_cast<std::size_t>(y) * width,
                 data + static_cast<std::ptrdiff_t>(y) * stride, width * 4);
   return image;
+}
+
+platform::ImageRef Bitmap::toImage() const {
+  if (!surface_) return nullptr;
+  return imageOfSurface(surface_.get());
 }
 
 Bitmap Bitmap::fromImage(platform::ImageRef image, double scale) {

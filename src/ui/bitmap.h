@@ -24,6 +24,10 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
 
+// The pixels of an ARGB32 image `surface`, copied out (the surface stays the
+// caller's).
+platform::ImageRef imageOfSurface(cairo_surface_t* surface);
+
 class Bitmap {
  public:
   Bitmap() = default;
