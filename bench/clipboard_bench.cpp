@@ -7,7 +7,10 @@
 // Opening the clipboard panel over 200 texts of 200,000 characters:
 // "frames" is the opening's real time in 120 Hz frames beside one frame of
 // the same Mac without the panel (the goal: at most 2), "extraMB" the heap
-// the open panel holds (under 50).
+// the open panel holds (under 50). "cpuFrames" is the same in this thread's
+// CPU time, which a loaded machine does not stretch; "firstFrames" the first
+// opening alone (real time), which lays out every card shown for the first
+// time, where the later ones find their layouts kept.
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +31,7 @@
 #include "platform/uuid.h"
 #include "sim/mac.h"
 #include "sim/scenario.h"
+#include "thread_clock.h"
 
 namespace {
 
@@ -128,24 +132,37 @@ void BM_OpenPanelOver200LongTexts(benchmark::State& state) {
   entries = {};
   strandle::ClipboardController controller;
   if (controller.history().entries.get().size() != 200) state.SkipWithError("no history");
-  double idle = 0, open = 0, megabytes = 0;
+  double idle = 0, open = 0, idleCPU = 0, openCPU = 0, megabytes = 0;
+  double firstIdle = -1, firstOpen = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
+    double cpu = bench::threadSeconds();
     scheduler.advanceBy(base::Seconds(kFrameSeconds));
-    idle += bench::secondsSince(start);
+    const double idleSeconds = bench::secondsSince(start);
+    idle += idleSeconds;
+    idleCPU += bench::threadSeconds() - cpu;
 
     const double heap = bench::heapMegabytes();
     start = std::chrono::steady_clock::now();
+    cpu = bench::threadSeconds();
     controller.toggle({600, 0, 60, 60});
     scheduler.advanceBy(base::Seconds(kFrameSeconds));
     controller.panel()->hosting().layoutSubtreeIfNeeded();
-    open += bench::secondsSince(start);
+    const double openSeconds = bench::secondsSince(start);
+    open += openSeconds;
+    openCPU += bench::threadSeconds() - cpu;
+    if (firstIdle < 0) {
+      firstIdle = idleSeconds;
+      firstOpen = openSeconds;
+    }
     megabytes += bench::heapMegabytes() - heap;
     controller.close();
     scheduler.advanceBy(base::Seconds(1));
   }
   const auto n = static_cast<double>(state.iterations());
   state.counters["frames"] = (open - idle) / n / kFrameSeconds;
+  state.counters["cpuFrames"] = (openCPU - idleCPU) / n / kFrameSeconds;
+  state.counters["firstFrames"] = (firstOpen - firstIdle) / kFrameSeconds;
   state.counters["extraMB"] = megabytes / n;
 }
 BENCHMARK(BM_OpenPanelOver200LongTexts)->Unit(benchmark::kMillisecond)->Iterations(3);

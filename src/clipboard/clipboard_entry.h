@@ -7,6 +7,7 @@
 // is found.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -17,12 +18,36 @@
 
 namespace strandle {
 
+// A copied text, immutable and shared by every copy of the value: the
+// history's lists, and the cards and actions of the panel, hold one text
+// of up to 200,000 characters without copying it. Equal when the
+// characters are (at once when both share one text).
+class SharedText {
+ public:
+  SharedText() = default;
+  SharedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+
+  const std::string& str() const { return text_ ? *text_ : empty(); }
+  operator const std::string&() const { return str(); }
+
+  friend bool operator==(const SharedText& a, const SharedText& b) {
+    return a.text_ == b.text_ || a.str() == b.str();
+  }
+
+ private:
+  static const std::string& empty() {
+    static const std::string none;
+    return none;
+  }
+  std::shared_ptr<const std::string> text_;
+};
+
 struct ClipboardEntry {
   // What was copied: `text`, `image` or `files`.
   class Content {
    public:
     struct Text {
-      std::string text;  // UTF-8
+      SharedText text;  // UTF-8
       friend bool operator==(const Text&, const Text&) = default;
     };
     struct Image {

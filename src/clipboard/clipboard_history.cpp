@@ -363,8 +363,8 @@ bool ClipboardHistory::paste(const ClipboardEntry& entry) {
   // pasteboard as it is, instead of cleared and empty.
   std::vector<platform::PasteboardItem> items;
   if (const auto* text = entry.content.asText()) {
-    items.push_back(
-        {{platform::pbtype::kString, platform::PlistData(text->text.begin(), text->text.end())}});
+    items.push_back({{platform::pbtype::kString,
+                      platform::PlistData(text->text.str().begin(), text->text.str().end())}});
   } else if (const auto* image = entry.content.asImage()) {
     const auto path = picturePath(image->file);
     const auto bytes = path ? readFile(*path) : std::nullopt;

@@ -67,12 +67,12 @@ bool isBlankText(std::string_view text) {
   return true;
 }
 
-std::string firstCharacters(const std::string& text, std::size_t count) {
+std::string firstCharacters(std::string_view text, std::size_t count) {
   // A text of no more code points than `count` has no more characters either.
   std::size_t codePoints = 0;
   for (std::size_t at = 0; at < text.size() && codePoints <= count; at += step(text, at))
     ++codePoints;
-  if (codePoints <= count) return text;
+  if (codePoints <= count) return std::string(text);
 
   // Look at a growing prefix: a boundary inside it is final, since the rules
   // decide a boundary from the characters before it and the one after; the
@@ -103,10 +103,10 @@ std::string firstCharacters(const std::string& text, std::size_t count) {
       if (!boundary) continue;
       if (++clusters == count) {
         const char* end = g_utf8_offset_to_pointer(text.data(), i);
-        return text.substr(0, static_cast<std::size_t>(end - text.data()));
+        return std::string(text.substr(0, static_cast<std::size_t>(end - text.data())));
       }
     }
-    if (whole) return text;
+    if (whole) return std::string(text);
   }
 }
 

@@ -16,7 +16,7 @@ bool isValidUTF8(std::string_view text);
 // (tab, the line and paragraph breaks, and the space separators).
 bool isBlankText(std::string_view text);
 // The first `count` characters (extended grapheme clusters) of a valid UTF-8 text.
-std::string firstCharacters(const std::string& text, std::size_t count);
+std::string firstCharacters(std::string_view text, std::size_t count);
 // The number of UTF-16 code units of a valid UTF-8 text.
 std::size_t utf16Length(std::string_view text);
 

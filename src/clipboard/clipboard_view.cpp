@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "clipboard/clipboard_controller.h"
-#include "clipboard/clipboard_text.h"
 #include "clipboard/ruled_paper.h"
 #include "clipboard/text_layout.h"
 #include "panelkit/file_icon_view.h"
@@ -112,10 +113,9 @@ View clearButton(std::function<void()> action) {
   });
 }
 
-View textBody(const ClipboardEntry& entry, const std::string& text) {
-  const TextLayout layout = TextLayout::fit(text, entry.key);
-  // Only the start of a long text can show; the kit wraps and cuts it.
-  return ui::Text(firstCharacters(trimmedText(text), TextLayout::kSampleLength))
+// Only the start of a long text can show (`sample`); the kit wraps and cuts it.
+View textBody(const TextLayout& layout, std::string sample) {
+  return ui::Text(std::move(sample))
       .font(Font::system(layout.size))
       .lineSpacing(layout.gap)
       .lineLimit(layout.lineLimit)
@@ -155,11 +155,12 @@ View footer(const ClipboardEntry& entry) {
       .foregroundStyle(overPicture ? ui::DynamicColor{onPicture, onPicture} : kSecondary);
 }
 
-View cardBackground(ClipboardHistory& history, const ClipboardEntry& entry, bool hovered) {
+// `layout`: a text entry's.
+View cardBackground(ClipboardHistory& history, const ClipboardEntry& entry,
+                    const std::optional<TextLayout>& layout, bool hovered) {
   const auto shape = ui::Shape::roundedRectangle(kCornerRadius);
-  if (const auto* text = entry.content.asText()) {
-    const TextLayout layout = TextLayout::fit(text->text, entry.key);
-    return ui::ZStack({RuledPaper{layout.pitch, layout.baseline + 8 + 1, 26}.body(),
+  if (layout) {
+    return ui::ZStack({RuledPaper{layout->pitch, layout->baseline + 8 + 1, 26}.body(),
                        ui::ColorView(kPrimary.withAlpha(hovered ? 0.08 : 0))})
         .frame(ClipboardView::kCardWidth, ClipboardView::kCardHeight)
         .clipShape(shape);
@@ -184,40 +185,48 @@ View cardBackground(ClipboardHistory& history, const ClipboardEntry& entry, bool
       .frame(ClipboardView::kCardWidth, ClipboardView::kCardHeight);
 }
 
-View card(ClipboardController& controller, const ClipboardEntry& entry) {
+View card(ClipboardController& controller, const ClipboardEntry& shown) {
   ClipboardController* c = &controller;
-  return ui::WithState<bool>(false, [c, entry](ui::State<bool> hovered) {
+  // One copy of the entry for the card and all its actions: each closure
+  // holds a pointer, and the entry's text is shared, never copied.
+  auto kept = std::make_shared<const ClipboardEntry>(shown);
+  return ui::WithState<bool>(false, [c, kept](ui::State<bool> hovered) {
+    const ClipboardEntry& entry = *kept;
     View body;
-    if (const auto* text = entry.content.asText())
-      body = textBody(entry, text->text);
-    else if (const auto* files = entry.content.asFiles())
+    std::optional<TextLayout> layout;
+    std::string label = "Picture";
+    if (const auto* text = entry.content.asText()) {
+      layout = TextLayout::fit(text->text, entry.key);
+      // The card reads out the text it shows.
+      label = TextLayout::sample(text->text, entry.key);
+      body = textBody(*layout, label);
+    } else if (const auto* files = entry.content.asFiles()) {
+      label = filesLabel(*files);
       body = filesBody(*files);
+    }
     const auto shape = ui::Shape::roundedRectangle(kCornerRadius);
-    View face =
-        ui::VStack({.spacing = 6, .alignment = ui::Alignment::leading()},
-                   {body.frame(ui::FrameSpec{.maxWidth = ui::infinity,
-                                             .maxHeight = ui::infinity,
-                                             .alignment = ui::Alignment::topLeading()}),
-                    footer(entry)})
-            .padding(8)
-            .frame(ClipboardView::kCardWidth, ClipboardView::kCardHeight)
-            .background(cardBackground(c->history(), entry, *hovered))
-            .contentShape(shape)
-            .onTapGesture([c, entry] { c->paste(entry); })
-            .accessibilityLabel(entry.content.asText() ? trimmedText(entry.content.asText()->text)
-                                : entry.content.asFiles() ? filesLabel(*entry.content.asFiles())
-                                                          : "Picture");
+    View face = ui::VStack({.spacing = 6, .alignment = ui::Alignment::leading()},
+                           {body.frame(ui::FrameSpec{.maxWidth = ui::infinity,
+                                                     .maxHeight = ui::infinity,
+                                                     .alignment = ui::Alignment::topLeading()}),
+                            footer(entry)})
+                    .padding(8)
+                    .frame(ClipboardView::kCardWidth, ClipboardView::kCardHeight)
+                    .background(cardBackground(c->history(), entry, layout, *hovered))
+                    .contentShape(shape)
+                    .onTapGesture([c, kept] { c->paste(*kept); })
+                    .accessibilityLabel(std::move(label));
     face = onHoverTracked(std::move(face), [hovered](bool inside) { hovered.set(inside); });
     const View copy = ui::If(
-        *hovered, copyButton([c, entry] {
-                    c->history().paste(entry);
+        *hovered, copyButton([c, kept] {
+                    c->history().paste(*kept);
                     c->close();
                   }).transition(ui::Transition::scaled(0.8).combined(ui::Transition::fade())));
     const View remove =
         ui::If(*hovered, cardButton("trash", "Remove from the history",
-                                    [c, entry] {
+                                    [c, kept] {
                                       ui::withAnimation(ui::Animation::spring(0.2, 0.85, 0),
-                                                        [&] { c->history().remove(entry); });
+                                                        [&] { c->history().remove(*kept); });
                                     })
                              .padding(5)
                              .transition(ui::Transition::fade()));

@@ -114,7 +114,7 @@ ClipboardEntry decodeEntry(const json& object, const std::string& place) {
 ordered_json encodeContent(const ClipboardEntry::Content& content) {
   ordered_json out = ordered_json::object();
   if (const auto* t = content.asText()) {
-    out["text"] = {{"_0", t->text}};
+    out["text"] = {{"_0", t->text.str()}};
   } else if (const auto* i = content.asImage()) {
     out["image"] = {{"file", i->file}, {"width", i->width}, {"height", i->height}};
   } else if (const auto* f = content.asFiles()) {

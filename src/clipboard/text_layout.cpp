@@ -19,9 +19,15 @@ struct Candidate {
 };
 constexpr Candidate kCandidates[] = {{18, 4}, {15, 3}, {13, 3}, {11, 2}};
 
+// A text's layout and the start of it that a card sets.
+struct Fitted {
+  TextLayout layout;
+  std::string sample;
+};
+
 // The caches are measurements of fixed fonts, never program state.
 struct Caches {
-  std::map<std::string, TextLayout> fit;
+  std::map<std::string, Fitted, std::less<>> fit;
   std::map<double, TextLayout::Metrics> metrics;
   int measurements = 0;
   static Caches& shared() {
@@ -62,9 +68,36 @@ bool isSpace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The layout and sample of a text, made once per key; the reference holds
+// until the next call.
+const Fitted& fitted(const std::string& text, const std::string& key) {
+  Caches& caches = Caches::shared();
+  if (auto it = caches.fit.find(key); it != caches.fit.end()) return it->second;
+  std::string sample = firstCharacters(trimmedText(text), TextLayout::kSampleLength);
+
+  const TextLayout::Metrics small = TextLayout::measure(11, 2);
+  TextLayout layout{11, 2, small.pitch, small.baseline,
+                    std::max(1, static_cast<int>(std::floor(60 / small.pitch)))};
+  for (const Candidate& c : kCandidates) {
+    const TextLayout::Metrics m = TextLayout::measure(c.size, c.gap);
+    const int capacity =
+        std::max(1, static_cast<int>(std::floor((TextLayout::kTextHeight + c.gap) / m.pitch)));
+    // Lines as the text wraps in the width, line spacing left out.
+    const double height = ui::measureText(sample, styleOf(c.size), TextLayout::kTextWidth).height;
+    const auto needed = static_cast<int>(std::lround(height / lineHeight(c.size)));
+    if (capacity >= needed) {
+      layout = {c.size, c.gap, m.pitch, m.baseline, capacity};
+      break;
+    }
+  }
+  // Every copy brings a new key: the layouts of entries long gone go all at once.
+  if (caches.fit.size() >= TextLayout::kKeptFits) caches.fit.clear();
+  return caches.fit.emplace(key, Fitted{layout, std::move(sample)}).first->second;
+}
+
 }  // namespace
 
-std::string trimmedText(const std::string& text) {
+std::string_view trimmedText(std::string_view text) {
   std::size_t start = 0, end = text.size();
   while (start < end && isSpace(static_cast<unsigned char>(text[start]))) ++start;
   while (end > start && isSpace(static_cast<unsigned char>(text[end - 1]))) --end;
@@ -94,28 +127,11 @@ std::size_t TextLayout::keptFits() {
 }
 
 TextLayout TextLayout::fit(const std::string& text, const std::string& key) {
-  Caches& caches = Caches::shared();
-  if (auto it = caches.fit.find(key); it != caches.fit.end()) return it->second;
-  const std::string sample = firstCharacters(trimmedText(text), kSampleLength);
+  return fitted(text, key).layout;
+}
 
-  const Metrics small = measure(11, 2);
-  TextLayout layout{11, 2, small.pitch, small.baseline,
-                    std::max(1, static_cast<int>(std::floor(60 / small.pitch)))};
-  for (const Candidate& c : kCandidates) {
-    const Metrics m = measure(c.size, c.gap);
-    const int capacity = std::max(1, static_cast<int>(std::floor((kTextHeight + c.gap) / m.pitch)));
-    // Lines as the text wraps in the width, line spacing left out.
-    const double height = ui::measureText(sample, styleOf(c.size), kTextWidth).height;
-    const auto needed = static_cast<int>(std::lround(height / lineHeight(c.size)));
-    if (capacity >= needed) {
-      layout = {c.size, c.gap, m.pitch, m.baseline, capacity};
-      break;
-    }
-  }
-  // Every copy brings a new key: the layouts of entries long gone go all at once.
-  if (caches.fit.size() >= kKeptFits) caches.fit.clear();
-  caches.fit.emplace(key, layout);
-  return layout;
+std::string TextLayout::sample(const std::string& text, const std::string& key) {
+  return fitted(text, key).sample;
 }
 
 }  // namespace strandle

@@ -5,10 +5,12 @@
 // smallest, cut at its line limit. `fit` chooses once per entry key and
 // `measure` measures the line pitch and first baseline once per size, since a
 // key always names the same text and a size always measures the same. The
-// sizes are few and kept for the life of the process; the layouts are kept
-// for at most kKeptFits keys, as every copy makes a new one. Main thread only.
+// sizes are few and kept for the life of the process; the layouts (with the
+// start of the text a card sets) are kept for at most kKeptFits keys, as
+// every copy makes a new one. Main thread only.
 
 #include <string>
+#include <string_view>
 
 namespace strandle {
 
@@ -34,6 +36,10 @@ struct TextLayout {
 
   // The layout for a text, kept under `key` (the entry's content key).
   static TextLayout fit(const std::string& text, const std::string& key);
+  // What a card sets of the text: trimmed, its first kSampleLength
+  // characters (all that can show, and what `fit` judges). Kept with the
+  // layout, so that a card built again neither walks nor copies a long text.
+  static std::string sample(const std::string& text, const std::string& key);
   // Pitch and first baseline of the system font at `size` with `gap`
   // between lines, kept under the size.
   static Metrics measure(double size, double gap);
@@ -45,7 +51,8 @@ struct TextLayout {
   friend bool operator==(const TextLayout&, const TextLayout&) = default;
 };
 
-// The text without whitespace and newlines at either end.
-std::string trimmedText(const std::string& text);
+// The text without whitespace and newlines at either end: a view into `text`.
+std::string_view trimmedText(std::string_view text);
+std::string_view trimmedText(std::string&& text) = delete;  // would dangle
 
 }  // namespace strandle

@@ -16,6 +16,17 @@ namespace {
 
 using ClipboardHistoryTest = ClipboardTest;
 
+TEST(ClipboardEntryContent, CopiesShareTheTextAndTextsCompareByTheirCharacters) {
+  const auto text = ClipboardEntry::Content::text(std::string(200'000, 'x'));
+  const ClipboardEntry entry{"id", {}, {}, text, "text:x"};
+  const ClipboardEntry copy = entry;  // as the history's lists and the cards copy it
+  EXPECT_EQ(&copy.content.asText()->text.str(), &text.asText()->text.str());
+  EXPECT_EQ(copy.content.asText()->text.str().size(), 200'000u);
+  EXPECT_EQ(text, ClipboardEntry::Content::text(std::string(200'000, 'x')));
+  EXPECT_NE(text, ClipboardEntry::Content::text(std::string(199'999, 'x') + "y"));
+  EXPECT_EQ(ClipboardEntry::Content(), ClipboardEntry::Content::text("")) << "empty by default";
+}
+
 TEST_F(ClipboardHistoryTest, CopyingEqualContentAgainMovesItToTheFront) {
   const auto red = png(8, 8, ui::Color::red());
   const auto blue = png(8, 8, ui::Color::rgb(0, 0, 1));

@@ -104,6 +104,14 @@ TEST(TextLayoutTest, OnlyTheFirst400CharactersAreJudged) {
             TextLayout::fit(head, "text:head-only").size);
 }
 
+TEST(TextLayoutTest, ACardSetsTheTrimmedStartOfItsTextKeptUnderTheKey) {
+  const std::string text = "\n  " + words(300) + "  \n";  // 1,499 characters, trimmed
+  const std::string sample = TextLayout::sample(text, "text:sampled");
+  EXPECT_EQ(sample, words(300).substr(0, TextLayout::kSampleLength));
+  EXPECT_EQ(TextLayout::sample("another text", "text:sampled"), sample) << "one sample per key";
+  EXPECT_EQ(TextLayout::sample(" \tshort\n\n", "text:short"), "short");
+}
+
 TEST(RuledPaperTest, RulesFromTheFirstWhileAboveTheBottomMargin) {
   struct Case {
     double pitch, firstRule, height;

@@ -173,6 +173,24 @@ TEST_F(ClipboardPanelTest, APictureCardShowsItsPixelSize) {
   EXPECT_NE(dump().find("\"1920\u00D71080\""), std::string::npos) << dump();
 }
 
+TEST_F(ClipboardPanelTest, ACardOfAVeryLongTextPastesAllOfItAndReadsOutTheStartItShows) {
+  auto& c = open();
+  mac_.activate(kEditor);
+  std::string text = "\n ";
+  while (text.size() < ClipboardHistory::kTextLimit) text += "words of a long copied text ";
+  text.resize(ClipboardHistory::kTextLimit);  // one byte a character
+  copyText(text);
+  advanceBy(0.5s);
+  ASSERT_EQ(c.history().entries.get().size(), 1u);
+  const std::string shown = text.substr(2, TextLayout::kSampleLength);
+  EXPECT_NE(dump().find("label=\"" + shown + "\""), std::string::npos)
+      << "the card reads out the start of the text it shows";
+  ASSERT_TRUE(click("label=\"words of a long"));
+  EXPECT_FALSE(c.isOpen.get());
+  EXPECT_EQ(board().string(platform::pbtype::kString), text) << "the whole text goes back";
+  EXPECT_EQ(mac_.postedKeys().size(), 2u);
+}
+
 // How many lines of `dump` hold `needle`.
 std::size_t linesWith(const std::string& dump, const std::string& needle) {
   std::size_t count = 0;
