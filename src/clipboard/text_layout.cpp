@@ -82,11 +82,20 @@ const Fitted& fitted(const std::string& text, const std::string& key) {
     const TextLayout::Metrics m = TextLayout::measure(c.size, c.gap);
     const int capacity =
         std::max(1, static_cast<int>(std::floor((TextLayout::kTextHeight + c.gap) / m.pitch)));
-    // Lines as the text wraps in the width, line spacing left out.
-    const double height = ui::measureText(sample, styleOf(c.size), TextLayout::kTextWidth).height;
+    const TextLayout fitting{c.size, c.gap, m.pitch, m.baseline, capacity};
+    // The smallest size is the fallback's own: whether the text fits it
+    // changes nothing, so it is not measured.
+    if (fitting == layout) break;
+    // Lines as the text wraps in the width, line spacing left out. Laid
+    // out no further than one line past the capacity: that tells a text
+    // that does not fit as well as all its lines would, and the lines after
+    // it are never shaped.
+    ui::TextStyle style = styleOf(c.size);
+    style.lineLimit = capacity + 1;
+    const double height = ui::measureText(sample, style, TextLayout::kTextWidth).height;
     const auto needed = static_cast<int>(std::lround(height / lineHeight(c.size)));
     if (capacity >= needed) {
-      layout = {c.size, c.gap, m.pitch, m.baseline, capacity};
+      layout = fitting;
       break;
     }
   }

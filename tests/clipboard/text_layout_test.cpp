@@ -10,6 +10,7 @@
 
 #include "clipboard/ruled_paper.h"
 #include "clipboard/text_layout.h"
+#include "ui/text.h"
 
 namespace strandle {
 namespace {
@@ -72,6 +73,31 @@ TEST(TextLayoutTest, ALineTooManyAt18TriesTheSmallerSizesInTurn) {
   }
   EXPECT_TRUE(saw15);
   EXPECT_EQ(last, 11);
+}
+
+TEST(TextLayoutTest, TheSizeIsTheOneAllTheTextsLinesWouldGive) {
+  // Every line of the text laid out and counted, as a reference: the fit
+  // lays out no more than a line past each size's capacity.
+  const auto reference = [](const std::string& text) {
+    for (const double size : {18.0, 15.0, 13.0}) {
+      const double gap = size == 18 ? 4 : 3;
+      ui::TextStyle style;
+      style.font = ui::Font::system(size);
+      const double lines = ui::measureText(text, style, TextLayout::kTextWidth).height /
+                           ui::measureText("Ag", style).height;
+      if (capacity(size, gap) >= std::lround(lines)) return size;
+    }
+    return 11.0;
+  };
+  std::vector<std::string> texts;
+  for (int n = 1; n <= 40; ++n) texts.push_back(words(n));
+  std::string lines = "a";
+  for (int n = 2; n <= 8; ++n) texts.push_back(lines += "\n" + std::string(n, 'b'));
+  texts.push_back(words(12) + "\nshort\n\nlast");
+  texts.push_back("one\n" + words(9));
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(TextLayout::fit(texts[i], "reference:" + std::to_string(i)).size, reference(texts[i]))
+        << texts[i];
 }
 
 TEST(TextLayoutTest, OneLayoutPerKeyAndNoMeasuringTwice) {
