@@ -229,7 +229,12 @@ std::vector<StackSection> stackSections(const StackItem& stack, base::Date now,
                                         const platform::Calendar& calendar) {
   std::vector<StackFile> files = stackFiles(stack);
   if (files.empty()) return {};
-  if (!isDateArrangement(stack.arrangement)) return {StackSection{std::nullopt, std::move(files)}};
+  if (!isDateArrangement(stack.arrangement)) {
+    // Moved in: a braced list would copy every file.
+    std::vector<StackSection> one;
+    one.push_back(StackSection{std::nullopt, std::move(files)});
+    return one;
+  }
   return dateSections(files, now, calendar);
 }
 
