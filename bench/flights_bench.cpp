@@ -99,15 +99,15 @@ void BM_HideFlightOfEightWindows(benchmark::State& state) {
       const base::Rect changed = area.unionWith(drawn);
       drawn = area;
       cairo_t* cr = cairo_create(surface);
+      // Cleared at whole pixels; the drawing itself reaches no further.
       if (!changed.isNull()) {
         cairo_rectangle(cr, std::floor(changed.minX()), std::floor(changed.minY()),
                         std::ceil(changed.maxX()) - std::floor(changed.minX()),
                         std::ceil(changed.maxY()) - std::floor(changed.minY()));
-        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_fill(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
       }
-      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-      cairo_paint(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
       ui::drawLayerTree(cr, root, now);
       cairo_destroy(cr);
       const double end = bench::threadSeconds();
