@@ -166,16 +166,18 @@ struct DeviceAxis {
   int copyLength = 0;
 };
 
-// `from` and `to` in device pixels, the copy `length` pixels long.
+// `from` and `to` in device pixels, the copy `length` pixels long; each end
+// `endLength` long, what lies between them in the copy all alike.
 std::optional<DeviceAxis> deviceAxis(double from, double to, int length, double endLength) {
   DeviceAxis a;
   a.copyLength = length;
-  a.seam = std::clamp(static_cast<int>(std::lround(endLength)), 1, length - 1);
+  const int end = std::clamp(static_cast<int>(std::lround(endLength)), 1, length / 2);
+  a.seam = end;
   const int first = static_cast<int>(std::lround(std::min(from, to)));
   const int last = static_cast<int>(std::lround(std::max(from, to)));
   a.edges[0] = first;
-  a.edges[1] = first + a.seam;
-  a.edges[2] = last - (length - a.seam);
+  a.edges[1] = first + end;
+  a.edges[2] = last - end;
   a.edges[3] = last;
   if (a.edges[2] < a.edges[1]) return std::nullopt;
   return a;
@@ -202,8 +204,11 @@ bool putAtDevicePixels(cairo_t* cr, const Bitmap& shadow, const ShadowAxis& acro
   double x0 = -spread, y0 = -spread, x1 = across.size + spread, y1 = down.size + spread;
   cairo_user_to_device(cr, &x0, &y0);
   cairo_user_to_device(cr, &x1, &y1);
-  const auto x = deviceAxis(x0, x1, width, (across.keep + spread) * d);
-  const auto y = deviceAxis(y0, y1, height, (down.keep + spread) * d);
+  // The ends reach as far in as the blur of the shape's corners and sides
+  // does (`keep` from the shadow's start): past that the shadow is its
+  // middle's, and a fill or a stretched line is cheaper than a copy.
+  const auto x = deviceAxis(x0, x1, width, across.keep * d);
+  const auto y = deviceAxis(y0, y1, height, down.keep * d);
   if (!x || !y) return false;
 
   std::string key = "device:";
