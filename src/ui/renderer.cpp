@@ -157,6 +157,126 @@ struct ShadowAxis {
   }
 };
 
+// Where a blur with its middle taken out lands on the device along one
+// axis, in whole device pixels: the first end, the middle the seam is
+// stretched over and the other end, as the edges between them.
+struct DeviceAxis {
+  int edges[4] = {};
+  int seam = 0;  // the copy's line stretched over the middle
+  int copyLength = 0;
+};
+
+// `from` and `to` in device pixels, the copy `length` pixels long; each end
+// `endLength` long, what lies between them in the copy all alike.
+std::optional<DeviceAxis> deviceAxis(double from, double to, int length, double endLength) {
+  DeviceAxis a;
+  a.copyLength = length;
+  const int end = std::clamp(static_cast<int>(std::lround(endLength)), 1, length / 2);
+  a.seam = end;
+  const int first = static_cast<int>(std::lround(std::min(from, to)));
+  const int last = static_cast<int>(std::lround(std::max(from, to)));
+  a.edges[0] = first;
+  a.edges[1] = first + end;
+  a.edges[2] = last - end;
+  a.edges[3] = last;
+  if (a.edges[2] < a.edges[1]) return std::nullopt;
+  return a;
+}
+
+// Puts a kept shadow (the current point at the layer's start, offset
+// applied) down at whole device pixels from a copy of it made at the
+// device's density and orientation and kept with it: its corners copied as
+// they are, its edges stretched from the seam's line, its middle filled.
+// Resampling the whole blur at every draw costs several times as much; the
+// shadow moves by under half a pixel, which a blur this wide hides. Only
+// where the layer's space reaches the device without rotation or uneven
+// scaling: false, with nothing drawn, elsewhere.
+bool putAtDevicePixels(cairo_t* cr, const Bitmap& shadow, const ShadowAxis& across,
+                       const ShadowAxis& down, double spread, double density, double opacity) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const double d = std::abs(m.xx);
+  if (m.xy != 0 || m.yx != 0 || !(d > 0) || std::abs(std::abs(m.yy) - d) > 1e-9 * d) return false;
+  const bool flipX = m.xx < 0, flipY = m.yy < 0;
+  const int width = static_cast<int>(std::lround((across.kept + 2 * spread) * d));
+  const int height = static_cast<int>(std::lround((down.kept + 2 * spread) * d));
+  if (width < 2 || height < 2) return false;
+  double x0 = -spread, y0 = -spread, x1 = across.size + spread, y1 = down.size + spread;
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  // The ends reach as far in as the blur of the shape's corners and sides
+  // does (`keep` from the shadow's start): past that the shadow is its
+  // middle's, and a fill or a stretched line is cheaper than a copy.
+  const auto x = deviceAxis(x0, x1, width, across.keep * d);
+  const auto y = deviceAxis(y0, y1, height, down.keep * d);
+  if (!x || !y) return false;
+
+  std::string key = "device:";
+  for (double v : {d, static_cast<double>(flipX), static_cast<double>(flipY)}) appendDouble(key, v);
+  const Bitmap copy = shadow.derived(key, [&] {
+    Bitmap out = Bitmap::create(width, height);
+    cairo_t* g = cairo_create(out.surface());
+    cairo_translate(g, flipX ? width : 0, flipY ? height : 0);
+    cairo_scale(g, (flipX ? -d : d) / density, (flipY ? -d : d) / density);
+    cairo_set_source_surface(g, shadow.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(g), CAIRO_FILTER_GOOD);
+    cairo_paint(g);
+    cairo_destroy(g);
+    cairo_surface_flush(out.surface());
+    return out;
+  });
+
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int left = x->edges[i], right = x->edges[i + 1];
+      const int top = y->edges[j], bottom = y->edges[j + 1];
+      if (right <= left || bottom <= top) continue;
+      cairo_save(cr);
+      cairo_rectangle(cr, left, top, right - left, bottom - top);
+      cairo_clip(cr);
+      const bool stretchedX = i == 1, stretchedY = j == 1;
+      if (stretchedX && stretchedY) {
+        // The middle is all one colour: a fill, not a picture.
+        const Color c = copy.pixel(x->seam, y->seam);
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * opacity);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        continue;
+      }
+      // Device to the copy's pixels: an end as it is (its far end at the
+      // far edge), a middle onto the seam's one line.
+      const auto place = [](const DeviceAxis& a, int k, bool stretched, double& scale,
+                            double& shift) {
+        if (stretched) {
+          scale = 1.0 / (a.edges[2] - a.edges[1]);
+          shift = a.seam - a.edges[1] * scale;
+        } else {
+          scale = 1;
+          shift = -(k == 0 ? a.edges[0] : a.edges[3] - a.copyLength);
+        }
+      };
+      double sx = 1, tx = 0, sy = 1, ty = 0;
+      place(*x, i, stretchedX, sx, tx);
+      place(*y, j, stretchedY, sy, ty);
+      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(copy.surface());
+      cairo_matrix_t toCopy;
+      cairo_matrix_init(&toCopy, sx, 0, 0, sy, tx, ty);
+      cairo_pattern_set_matrix(pattern, &toCopy);
+      cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+      cairo_set_source(cr, pattern);
+      if (opacity >= 1)
+        cairo_paint(cr);
+      else
+        cairo_paint_with_alpha(cr, opacity);
+      cairo_pattern_destroy(pattern);
+      cairo_restore(cr);
+    }
+  cairo_restore(cr);
+  return true;
+}
+
 // Draws a plain picture's shadow from its shape blurred once in the layer's
 // space (with the middle taken out) and kept with the picture; the blur and
 // offset scale with the layer's transform, as a shadow drawn afresh does.
@@ -173,7 +293,13 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
   const double exact = std::sqrt(kBoxRadius * (kBoxRadius + 1.0));
   const double density = sigma > 0 ? std::min(pictureDensity, exact / sigma) : pictureDensity;
   const bool resized = s.contentsGravity == ContentsGravity::resize;
-  const auto [cornerAcross, cornerDown] = resized ? picture.cornerExtent() : std::pair{0, 0};
+  // The shape is drawn from the copy of the picture nearest its size there:
+  // its corners are that copy's, measured on far fewer pixels.
+  const Bitmap shapeSource =
+      resized ? picture.reduced(density * std::max(b.width() / picture.pixelWidth(),
+                                                   b.height() / picture.pixelHeight()))
+              : picture;
+  const auto [cornerAcross, cornerDown] = resized ? shapeSource.cornerExtent() : std::pair{0, 0};
   const double rounding = s.masksToBounds ? s.cornerRadius : 0;
   // The blur samples the shape every 1 / density points: corners that differ
   // by less look the same in it. Taken in those steps (up), a resized
@@ -181,11 +307,11 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
   // a stretch of sizes rather than made again at each one.
   const auto corner = [&](double c) { return std::ceil(c * density) / density; };
   const ShadowAxis across(
-      b.width(), corner(std::max(rounding, cornerAcross * b.width() / picture.pixelWidth())),
+      b.width(), corner(std::max(rounding, cornerAcross * b.width() / shapeSource.pixelWidth())),
       spread, resized);
-  const ShadowAxis down(b.height(),
-                        corner(std::max(rounding, cornerDown * b.height() / picture.pixelHeight())),
-                        spread, resized);
+  const ShadowAxis down(
+      b.height(), corner(std::max(rounding, cornerDown * b.height() / shapeSource.pixelHeight())),
+      spread, resized);
   std::string key = "shadow:";
   for (double v :
        {across.shapeChangesWithSize ? b.width() : -across.kept,
@@ -225,6 +351,11 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
   // The pieces meet without antialiasing, so that no pixel is drawn twice.
   cairo_save(cr);
   cairo_translate(cr, b.minX() + sh.offset.width, b.minY() + offsetY);
+  if (across.takenOut() && down.takenOut() &&
+      putAtDevicePixels(cr, shadow, across, down, spread, density, s.opacity)) {
+    cairo_restore(cr);
+    return;
+  }
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   const int seamX =
       std::clamp(static_cast<int>((across.keep + spread) * density), 0, shadow.pixelWidth() - 1);

@@ -174,6 +174,42 @@ TEST(PictureCopiesTest, AKeptShadowMatchesOneBlurredAtTheDraw) {
     }
 }
 
+TEST(PictureCopiesTest, AKeptShadowMatchesOneBlurredAtTheDrawAtAnyDeviceScaleAndFlip) {
+  // A window's content is drawn y-flipped, on screens of one or two pixels
+  // to the point: the kept shadow lands on whole device pixels there too.
+  struct Case {
+    const char* name;
+    double scale;
+    bool flipped;
+  };
+  const Bitmap picture = detailedPicture();
+  const NoDrawing longWay;
+  for (const Case& c : {Case{"Plain", 1, false}, Case{"Flipped", 1, true},
+                        Case{"DoubleFlipped", 2, true}, Case{"Double", 2, false}}) {
+    const auto draw = [&](const Layer& layer) {
+      const int w = static_cast<int>(300 * c.scale), h = static_cast<int>(240 * c.scale);
+      Bitmap out = Bitmap::create(w, h);
+      cairo_t* cr = cairo_create(out.surface());
+      if (c.flipped) {
+        cairo_translate(cr, 0, h);
+        cairo_scale(cr, c.scale, -c.scale);
+      } else {
+        cairo_scale(cr, c.scale, c.scale);
+      }
+      drawLayerTree(cr, layer, 0);
+      cairo_destroy(cr);
+      cairo_surface_flush(out.surface());
+      return out;
+    };
+    const auto kept = pictureLayer(picture, 1, 1);
+    const auto fresh = pictureLayer(picture, 1, 1);
+    fresh->setDelegate(&longWay);
+    const Difference d = difference(draw(*kept), draw(*fresh));
+    EXPECT_LE(d.largest, 6) << c.name;
+    EXPECT_LT(d.mean, 0.1) << c.name;
+  }
+}
+
 // A window picture with rounded corners (transparent outside them).
 Bitmap roundedPicture() {
   const Bitmap detailed = detailedPicture();
