@@ -14,6 +14,7 @@
 #include "buildfolders/folder_row.h"
 #include "buildfolders/xcode_panel.h"
 #include "panelkit/floating_panel.h"
+#include "platform/events.h"
 #include "sim/services.h"
 #include "ui/kit_internal.h"
 
@@ -197,7 +198,7 @@ TEST_F(CleanerPanelTest, TheContextMenuOffersWhatTheFolderAllows) {
 
 TEST_F(CleanerPanelTest, ARightClickOnARowOpensItsMenu) {
   const std::string project = makeProject("P/App.xcodeproj");
-  makeFolder("App-1", project);
+  const fs::path folder = makeFolder("App-1", project);
   XcodePanel panel;
   open(panel);
   // The row's frame in the panel, as its layout dump gives it (origin top left).
@@ -209,12 +210,41 @@ TEST_F(CleanerPanelTest, ARightClickOnARowOpensItsMenu) {
   ASSERT_EQ(std::sscanf(dump.c_str() + open, "[%lf, %lf, %lf, %lf]", &x, &y, &w, &h), 4);
   const base::Rect window = panel.panel().frame();
   const base::Point row{window.minX() + x + w / 2, window.maxY() - y - h / 2};
-  ASSERT_TRUE(panel.panel().rightClick(row, true));
-  ASSERT_FALSE(mac_.menusShown().empty());
-  EXPECT_EQ(mac_.menusShown().back(),
-            (std::vector<std::string>{"Open in Xcode", "Show Project in Finder",
-                                      "Show DerivedData in Finder", "-", "Delete DerivedData"}));
-  EXPECT_TRUE(panel.panel().isVisible());  // the menu leaves the panel open
+  // The menu's top-left corner: its bottom 4 pt above the row, its left edge
+  // 12 pt left of the row's centre (screen coordinates, y up).
+  const FolderActions actions{&panel.derivedData(), {}};
+  const double menuHeight =
+      mac_.menus().size(actions.contextMenu({folder, project, "App", false})).height;
+  const base::Point corner{row.x - 12, window.maxY() - y + menuHeight + 4};
+
+  // A right click and a Control-click, each with the pointer where a menu
+  // placed at the pointer would show.
+  const auto clicksShowMenuAboveRow = [&] {
+    for (const bool withControl : {false, true}) {
+      SCOPED_TRACE(withControl ? "Control-click" : "right click");
+      mac_.movePointer({row.x + 30, row.y - 5});
+      const std::size_t shown = mac_.menuLocations().size();
+      if (withControl)
+        panel.panel().click(row, true, platform::modifier::kControl);
+      else
+        ASSERT_TRUE(panel.panel().rightClick(row, true));
+      ASSERT_EQ(mac_.menuLocations().size(), shown + 1);
+      EXPECT_EQ(
+          mac_.menusShown().back(),
+          (std::vector<std::string>{"Open in Xcode", "Show Project in Finder",
+                                    "Show DerivedData in Finder", "-", "Delete DerivedData"}));
+      EXPECT_DOUBLE_EQ(mac_.menuLocations().back().x, corner.x);
+      EXPECT_DOUBLE_EQ(mac_.menuLocations().back().y, corner.y);
+      EXPECT_TRUE(workspace().opened.empty());  // the click did not open the project
+      EXPECT_TRUE(panel.panel().isVisible());   // the menu leaves the panel open
+    }
+  };
+  clicksShowMenuAboveRow();
+  // A new size builds the row again in the same place.
+  panel.derivedData().sizes().set({{folder, 123'456'789}});
+  settle();
+  ASSERT_NE(panel.panel().hosting().layoutDump().find("123.5 MB"), std::string::npos);
+  clicksShowMenuAboveRow();
 }
 
 TEST_F(CleanerPanelTest, ARowStillBeingMeasuredShowsASpinnerGoingRoundOnceASecond) {
