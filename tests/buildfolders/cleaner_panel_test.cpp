@@ -17,6 +17,7 @@
 #include "platform/events.h"
 #include "sim/services.h"
 #include "ui/kit_internal.h"
+#include "ui/renderer.h"
 
 namespace strandle {
 namespace {
@@ -253,7 +254,22 @@ TEST_F(CleanerPanelTest, ARowStillBeingMeasuredShowsASpinnerGoingRoundOnceASecon
       FolderRow{{"/D/App-1", std::nullopt, "App", false}, std::nullopt, std::nullopt, {}}.body());
   host.present({400, 40, 40, 40});
   settle();
-  EXPECT_TRUE(host.findAccessible("spinner"));
+  const auto spinner = host.findAccessible("spinner");
+  ASSERT_TRUE(spinner);
+  // It turns on the clock: its pixels differ a quarter of a second later.
+  const auto picture = [&] {
+    const ui::Bitmap window = ui::renderWindow(host);
+    const base::Rect f = spinner->screenFrame;
+    const base::Rect frame = host.frame();
+    std::vector<std::uint32_t> pixels;
+    for (double y = frame.maxY() - f.maxY(); y < frame.maxY() - f.minY(); y += 0.5)
+      for (double x = f.minX() - frame.minX(); x < f.maxX() - frame.minX(); x += 0.5)
+        pixels.push_back(window.rawPixel(static_cast<int>(x * 2), static_cast<int>(y * 2)));
+    return pixels;
+  };
+  const auto first = picture();
+  scheduler_.advanceBy(base::Seconds(0.25));
+  EXPECT_NE(picture(), first);
   const std::vector<std::pair<double, int>> cases = {
       {0, 0}, {1.0 / 12, 1}, {0.5, 6}, {0.99, 11}, {12.25, 3}};
   for (const auto& [seconds, spoke] : cases) EXPECT_EQ(Spinner::leadingSpoke(seconds), spoke);
