@@ -15,7 +15,6 @@
 #include "panelkit/floating_panel.h"
 #include "panelkit/hover_tracking.h"
 #include "panelkit/menu_trigger.h"
-#include "platform/events.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
@@ -67,11 +66,6 @@ base::Task<void> turn(ui::State<int> spoke) {
     if (base::isCancelled()) co_return;
     spoke.set(Spinner::leadingSpoke(clockSeconds()));
   }
-}
-
-bool controlIsDown() {
-  return (platform::Platform::current().events().modifierFlags() & platform::modifier::kControl) !=
-         0;
 }
 
 // The picture without colour: each pixel's luminance.
@@ -283,11 +277,11 @@ ui::View FolderRow::body() const {
     else
       trailing = Spinner{}.body();
 
-    // The menu opens above the row, through the menu kit.
+    // The menu opens above the row, through the menu kit, on a right click or
+    // a Control-click.
     const MenuTrigger menu{
         .makeMenu = [actions, folder] { return std::optional(actions.contextMenu(folder)); },
         .screenRect = [actions](base::Rect f) { return actions.screenRect(f); }};
-    const auto frame = std::make_shared<std::optional<base::Rect>>();
     const ui::View view =
         ui::HStack({.spacing = 10}, {icon, text, ui::Spacer(8), trailing})
             .padding(ui::EdgeInsets::horizontal(8))
@@ -295,13 +289,8 @@ ui::View FolderRow::body() const {
             .background(ui::RoundedRectangle(10).fill(
                 ui::Color::primaryLabel().withAlpha(*isHovered ? 0.08 : 0)))
             .contentShape(ui::Shape::rectangle())
-            .onGeometryChange([frame](base::Rect f) { *frame = f; })
-            .onTapGesture([actions, folder, menu, frame] {
+            .onTapGesture([actions, folder] {
               expectMainThread("FolderRow.tap");
-              // Control-click is the other way to the context menu.
-              if (controlIsDown())
-                return menu.open(*frame ? std::optional(actions.screenRect(**frame))
-                                        : std::nullopt);
               actions.openProject(folder);
             })
             .help(folder.isLeftover ? "This project no longer exists" : "Open in Xcode");

@@ -1,6 +1,7 @@
 #include "panelkit/menu_trigger.h"
 
 #include <memory>
+#include <utility>
 
 #include "base/dispatch.h"
 #include "base/main_thread.h"
@@ -47,17 +48,25 @@ void MenuTrigger::open(std::optional<base::Rect> frame) const {
 
 ui::View MenuTrigger::over(ui::View content) const {
   const MenuTrigger trigger = *this;
-  // The frame of the last layout, for a menu placed beside the view.
-  const auto frame = std::make_shared<std::optional<base::Rect>>();
-  const auto openHere = [trigger, frame] {
-    trigger.open(*frame && trigger.screenRect ? std::optional(trigger.screenRect(**frame))
-                                              : std::nullopt);
+  const auto wire = [trigger](ui::View view, std::function<void()> openHere) {
+    view = view.onRightClick(openHere);
+    if (trigger.opensOnLeftClick) view = view.onTapGesture(std::move(openHere));
+    return view;
   };
-  ui::View view = content;
-  if (screenRect) view = view.onGeometryChange([frame](base::Rect f) { *frame = f; });
-  view = view.onRightClick(openHere);
-  if (opensOnLeftClick) view = view.onTapGesture(openHere);
-  return view;
+  if (!screenRect) return wire(std::move(content), [trigger] { trigger.open(); });
+  // The frame of the last layout, kept in the view's state: the kit reports a
+  // frame only when it changes, so a holder made anew with each body would
+  // miss it whenever the view is built again in the same place.
+  return ui::WithState<std::optional<base::Rect>>(
+      std::nullopt,
+      [trigger, content = std::move(content), wire](ui::State<std::optional<base::Rect>> frame) {
+        const ui::View view = content.onGeometryChange([frame](base::Rect f) {
+          frame.updateQuietly([f](std::optional<base::Rect>& kept) { kept = f; });
+        });
+        return wire(view, [trigger, frame] {
+          trigger.open(*frame ? std::optional(trigger.screenRect(**frame)) : std::nullopt);
+        });
+      });
 }
 
 ui::View contextMenuTrigger(ui::View content, std::function<void(bool)> isOpen,

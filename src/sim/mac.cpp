@@ -475,11 +475,23 @@ std::map<std::int32_t, const AppState*> SimulatedMac::runningAppsByPid() const {
 
 bool SimulatedMac::isOnScreen(const WindowState& w, const AppState* owner) const {
   if (!owner || owner->hidden || w.minimized) return false;
+  return liesOnShownSpace(w, false);
+}
+
+bool SimulatedMac::isInView(const WindowState& w) const {
+  return !w.minimized && liesOnShownSpace(w, true);
+}
+
+bool SimulatedMac::liesOnShownSpace(const WindowState& w, bool countSlides) const {
   if (w.spaces.empty()) return true;
+  const auto shown = [&](const DisplayState& d) {
+    const DisplayState& owner = system_.separateSpaces ? d : displays_.front();
+    return countSlides && owner.slidingTo ? *owner.slidingTo : owner.current;
+  };
   for (auto space : w.spaces) {
     if (shownCustomSpaces_.count(space)) return true;
     for (const auto& d : displays_) {
-      const std::uint64_t current = system_.separateSpaces ? d.current : displays_.front().current;
+      const std::uint64_t current = shown(d);
       if (current == space) return true;
       for (const auto& s : d.spaces)
         if (s.id == current)
@@ -655,6 +667,20 @@ void SimulatedMac::activate(const std::string& bundle) {
   programActive_ = false;
   if (a->hidden) setHidden(bundle, false);
   setFrontmost(a->pid);
+  followToWindowSpace(*a);
+}
+
+void SimulatedMac::followToWindowSpace(const AppState& a) {
+  // A slide under way counts where it is heading: activating the app of the
+  // Space being left slides the display back.
+  std::optional<std::uint64_t> target;
+  for (auto n : zOrder_) {
+    const WindowState& w = windows_.at(n);
+    if (w.pid != a.pid || w.minimized) continue;
+    if (isInView(w)) return;
+    if (!target) target = *w.spaces.begin();
+  }
+  if (target) switchToSpace(*target, true);
 }
 
 // --- Windows ---
@@ -768,6 +794,7 @@ void SimulatedMac::switchToSpace(std::uint64_t space, bool slide) {
     for (auto& d : displays_) {
       for (const auto& s : d.spaces) {
         if (s.id != space) continue;
+        if (d.slidingTo == space) d.slidingTo.reset();
         if (d.current == space) return;
         d.current = space;
         dockFollowsSpace();
@@ -777,6 +804,10 @@ void SimulatedMac::switchToSpace(std::uint64_t space, bool slide) {
     }
   };
   if (slide) {
+    for (auto& d : displays_)
+      if (std::any_of(d.spaces.begin(), d.spaces.end(),
+                      [&](const SpaceState& s) { return s.id == space; }))
+        d.slidingTo = space;
     onMain(apply, base::Seconds(slideLatency_));
   } else {
     apply();

@@ -287,6 +287,11 @@ class SimulatedMac : public platform::Platform {
   // The same with the window's owner given: the first running app (in
   // bundle order) with the window's pid, or none.
   bool isOnScreen(const WindowState& window, const AppState* owner) const;
+  // Whether the window lies on a Space shown now or being slid into view.
+  bool isInView(const WindowState& window) const;
+  // Whether the window lies on a Space a display shows, or, with
+  // `countSlides`, is sliding to.
+  bool liesOnShownSpace(const WindowState& window, bool countSlides) const;
   // The running apps by pid, the first in bundle order for a shared pid:
   // for passes over every window, which would otherwise search the apps for
   // each one.
@@ -343,6 +348,9 @@ class SimulatedMac : public platform::Platform {
   std::int32_t newPid() { return nextPid_++; }
   void bringToFront(std::int32_t pid);
   void setFrontmost(std::int32_t pid);
+  // An activated app with no window in view takes its front window's
+  // display to that window's Space, as the Mac does.
+  void followToWindowSpace(const AppState& app);
   // The "key" action: to the program's key window while it is active, then
   // to the monitors.
   void pressKey(std::uint16_t keyCode, std::uint64_t flags);

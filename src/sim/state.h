@@ -41,6 +41,9 @@ struct DisplayState {
   std::string wallpaper = "#335577";
   std::vector<SpaceState> spaces;
   std::uint64_t current = 0;
+  // The Space a slide is heading to until it arrives: what the Mac counts
+  // as in view when an app is activated meanwhile.
+  std::optional<std::uint64_t> slidingTo;
 };
 
 struct WindowState {

@@ -121,6 +121,27 @@ TEST_F(AppMenuTest, RightAndControlClicksOpenTheMenuAPlainClickDoesNot) {
   EXPECT_EQ(front(), "com.apple.mail");
 }
 
+TEST_F(AppMenuTest, TheMenuOpensAboveTheTileAlsoAfterItsWindowsChanged) {
+  const auto corner = [&] {
+    const auto tile = bar().panel->findAccessible("Mail");
+    EXPECT_TRUE(tile);
+    const double height = mac().menus().size(menu("com.apple.mail")).height;
+    return base::Point{tile->screenFrame.midX() - 12, tile->screenFrame.maxY() + height + 4};
+  };
+  // Away from the tile, where a menu at the pointer would show.
+  mac().movePointer({40, 400});
+  bar().panel->rightClick(centre("Mail"), true);
+  ASSERT_EQ(mac().menuLocations().size(), 1u);
+  EXPECT_EQ(mac().menuLocations().back(), corner());
+  // A new window: the tile stays where it stands, its menu grows.
+  mac().openWindow("com.apple.mail", {"Draft", {320, 320, 500, 400}, std::nullopt, false});
+  advance(0.6);
+  mac().movePointer({40, 400});
+  bar().panel->rightClick(centre("Mail"), true);
+  ASSERT_EQ(mac().menuLocations().size(), 2u);
+  EXPECT_EQ(mac().menuLocations().back(), corner());
+}
+
 TEST_F(AppMenuTest, ItemsDoWhatTheySay) {
   const platform::Menu mail = menu("com.apple.mail");
   choose(mail, "Hide");

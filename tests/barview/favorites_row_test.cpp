@@ -101,9 +101,14 @@ TEST_F(FavoritesRowTest, ADownloadShowsARingThenItsIconFliesIntoTheFolder) {
 TEST_F(FavoritesRowTest, ARightClickOpensTheFolderOrFileMenuAndItsChoicesAct) {
   // The folder's menu: its order is stored for the folder.
   mac().queueMenuAnswer("Sort By > Kind");
+  mac().movePointer({40, 400});  // where a menu at the pointer would show
   ASSERT_TRUE(bar().panel->rightClick(centre("Downloads")));
   advance(0.1);
   ASSERT_FALSE(mac().menusShown().empty());
+  // Above the tile, its left edge 12 pt left of the tile's centre.
+  const base::Rect tile = bar().panel->findAccessible("Downloads")->screenFrame;
+  EXPECT_DOUBLE_EQ(mac().menuLocations().back().x, tile.midX() - 12);
+  EXPECT_GT(mac().menuLocations().back().y, tile.maxY() + 4);
   EXPECT_EQ(mac().menusShown().back(),
             (std::vector<std::string>{"Sort By", "View Content As", "-",
                                       "Open \u201CDownloads\u201D", "-", "Remove from Favorites"}));

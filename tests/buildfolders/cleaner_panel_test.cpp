@@ -14,8 +14,10 @@
 #include "buildfolders/folder_row.h"
 #include "buildfolders/xcode_panel.h"
 #include "panelkit/floating_panel.h"
+#include "platform/events.h"
 #include "sim/services.h"
 #include "ui/kit_internal.h"
+#include "ui/renderer.h"
 
 namespace strandle {
 namespace {
@@ -197,7 +199,7 @@ TEST_F(CleanerPanelTest, TheContextMenuOffersWhatTheFolderAllows) {
 
 TEST_F(CleanerPanelTest, ARightClickOnARowOpensItsMenu) {
   const std::string project = makeProject("P/App.xcodeproj");
-  makeFolder("App-1", project);
+  const fs::path folder = makeFolder("App-1", project);
   XcodePanel panel;
   open(panel);
   // The row's frame in the panel, as its layout dump gives it (origin top left).
@@ -209,12 +211,41 @@ TEST_F(CleanerPanelTest, ARightClickOnARowOpensItsMenu) {
   ASSERT_EQ(std::sscanf(dump.c_str() + open, "[%lf, %lf, %lf, %lf]", &x, &y, &w, &h), 4);
   const base::Rect window = panel.panel().frame();
   const base::Point row{window.minX() + x + w / 2, window.maxY() - y - h / 2};
-  ASSERT_TRUE(panel.panel().rightClick(row, true));
-  ASSERT_FALSE(mac_.menusShown().empty());
-  EXPECT_EQ(mac_.menusShown().back(),
-            (std::vector<std::string>{"Open in Xcode", "Show Project in Finder",
-                                      "Show DerivedData in Finder", "-", "Delete DerivedData"}));
-  EXPECT_TRUE(panel.panel().isVisible());  // the menu leaves the panel open
+  // The menu's top-left corner: its bottom 4 pt above the row, its left edge
+  // 12 pt left of the row's centre (screen coordinates, y up).
+  const FolderActions actions{&panel.derivedData(), {}};
+  const double menuHeight =
+      mac_.menus().size(actions.contextMenu({folder, project, "App", false})).height;
+  const base::Point corner{row.x - 12, window.maxY() - y + menuHeight + 4};
+
+  // A right click and a Control-click, each with the pointer where a menu
+  // placed at the pointer would show.
+  const auto clicksShowMenuAboveRow = [&] {
+    for (const bool withControl : {false, true}) {
+      SCOPED_TRACE(withControl ? "Control-click" : "right click");
+      mac_.movePointer({row.x + 30, row.y - 5});
+      const std::size_t shown = mac_.menuLocations().size();
+      if (withControl)
+        panel.panel().click(row, true, platform::modifier::kControl);
+      else
+        ASSERT_TRUE(panel.panel().rightClick(row, true));
+      ASSERT_EQ(mac_.menuLocations().size(), shown + 1);
+      EXPECT_EQ(
+          mac_.menusShown().back(),
+          (std::vector<std::string>{"Open in Xcode", "Show Project in Finder",
+                                    "Show DerivedData in Finder", "-", "Delete DerivedData"}));
+      EXPECT_DOUBLE_EQ(mac_.menuLocations().back().x, corner.x);
+      EXPECT_DOUBLE_EQ(mac_.menuLocations().back().y, corner.y);
+      EXPECT_TRUE(workspace().opened.empty());  // the click did not open the project
+      EXPECT_TRUE(panel.panel().isVisible());   // the menu leaves the panel open
+    }
+  };
+  clicksShowMenuAboveRow();
+  // A new size builds the row again in the same place.
+  panel.derivedData().sizes().set({{folder, 123'456'789}});
+  settle();
+  ASSERT_NE(panel.panel().hosting().layoutDump().find("123.5 MB"), std::string::npos);
+  clicksShowMenuAboveRow();
 }
 
 TEST_F(CleanerPanelTest, ARowStillBeingMeasuredShowsASpinnerGoingRoundOnceASecond) {
@@ -223,7 +254,22 @@ TEST_F(CleanerPanelTest, ARowStillBeingMeasuredShowsASpinnerGoingRoundOnceASecon
       FolderRow{{"/D/App-1", std::nullopt, "App", false}, std::nullopt, std::nullopt, {}}.body());
   host.present({400, 40, 40, 40});
   settle();
-  EXPECT_TRUE(host.findAccessible("spinner"));
+  const auto spinner = host.findAccessible("spinner");
+  ASSERT_TRUE(spinner);
+  // It turns on the clock: its pixels differ a quarter of a second later.
+  const auto picture = [&] {
+    const ui::Bitmap window = ui::renderWindow(host);
+    const base::Rect f = spinner->screenFrame;
+    const base::Rect frame = host.frame();
+    std::vector<std::uint32_t> pixels;
+    for (double y = frame.maxY() - f.maxY(); y < frame.maxY() - f.minY(); y += 0.5)
+      for (double x = f.minX() - frame.minX(); x < f.maxX() - frame.minX(); x += 0.5)
+        pixels.push_back(window.rawPixel(static_cast<int>(x * 2), static_cast<int>(y * 2)));
+    return pixels;
+  };
+  const auto first = picture();
+  scheduler_.advanceBy(base::Seconds(0.25));
+  EXPECT_NE(picture(), first);
   const std::vector<std::pair<double, int>> cases = {
       {0, 0}, {1.0 / 12, 1}, {0.5, 6}, {0.99, 11}, {12.25, 3}};
   for (const auto& [seconds, spoke] : cases) EXPECT_EQ(Spinner::leadingSpoke(seconds), spoke);

@@ -1,6 +1,7 @@
 // Choosing, from an app tile's menu, a window of that app on a desktop that
 // is not shown: the display slides there and the chosen app ends in front,
-// not the app that was in front before the menu opened.
+// not the app that was in front before the menu opened. Handing the focus
+// back to that app while the raise waits would slide the display back to it.
 
 #include "scenario_fixture.h"
 

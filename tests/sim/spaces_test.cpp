@@ -1,5 +1,6 @@
 // Spaces through the window server's private functions: windows moved to
-// another Space leave the current Space's lists.
+// another Space leave the current Space's lists. An app activated with no
+// window in view takes its display to its front window's Space.
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,65 @@ TEST_F(SpacesTest, OwnSpaceHoldsPanelsOnEveryDesktop) {
   mac_->switchToSpace(2);
   EXPECT_EQ(onScreenNumbers(), (std::vector<std::uint32_t>{w}));
 }
+
+// Display 1 has Spaces 1 and 2 (1 shown), display 2 Spaces 3 and 4 (3 shown).
+struct ActivationCase {
+  const char* name;
+  const char* windows;                      // the app's windows, the last one in front
+  std::optional<std::uint64_t> slideFirst;  // a slide under way when the app is activated
+  std::uint64_t shownOn1, shownOn2;         // each display's Space afterwards
+};
+
+class ActivationFollowsSpacesTest : public SpacesTest,
+                                    public ::testing::WithParamInterface<ActivationCase> {};
+
+TEST_P(ActivationFollowsSpacesTest, ActivatingAnAppSlidesToItsWindowOnlyWhenNoneIsInView) {
+  const ActivationCase& c = GetParam();
+  load(std::string(R"({"displays": [{"id": 1, "spaces": [{"id": 1}, {"id": 2}], "current": 1},
+                                    {"id": 2, "frame": [1512, 0, 1920, 1080],
+                                     "spaces": [{"id": 3}, {"id": 4}], "current": 3}],
+                      "apps": [{"bundle": "com.example.Other",
+                                "windows": [{"title": "Other", "space": 1}]},
+                               {"bundle": "com.example.App", "windows": )") +
+       c.windows + "}]}");
+  scheduler_.advanceBy(0.1s);
+  if (c.slideFirst) {
+    mac_->switchToSpace(*c.slideFirst, true);
+    scheduler_.advanceBy(0.1s);
+  }
+  mac_->activate("com.example.App");
+  EXPECT_EQ(mac_->frontmostBundle(), "com.example.App");
+  scheduler_.advanceBy(1s);
+  EXPECT_EQ(mac_->displays()[0].current, c.shownOn1);
+  EXPECT_EQ(mac_->displays()[1].current, c.shownOn2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ActivationFollowsSpacesTest,
+    ::testing::Values(
+        ActivationCase{"OnlyOnAHiddenSpace", R"([{"title": "A", "space": 2}])", {}, 2, 3},
+        ActivationCase{"OneWindowInView",
+                       R"([{"title": "A", "space": 1}, {"title": "B", "space": 2}])",
+                       {},
+                       1,
+                       3},
+        ActivationCase{
+            "OnlyMinimised", R"([{"title": "A", "space": 2, "minimized": true}])", {}, 1, 3},
+        ActivationCase{"MinimisedInFrontOfAHiddenOne",
+                       R"([{"title": "B", "space": 2},
+                           {"title": "A", "space": 1, "minimized": true}])",
+                       {},
+                       2,
+                       3},
+        ActivationCase{"FrontWindowOnTheOtherDisplaysHiddenSpace",
+                       R"([{"title": "B", "space": 2},
+                           {"title": "A", "frame": [1600, 100, 600, 400], "space": 4}])",
+                       {},
+                       1,
+                       4},
+        ActivationCase{"OnTheSpaceASlideLeaves", R"([{"title": "A", "space": 1}])", 2, 1, 3},
+        ActivationCase{"OnTheSpaceASlideHeadsTo", R"([{"title": "A", "space": 2}])", 2, 2, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sim
