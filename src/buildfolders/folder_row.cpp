@@ -212,9 +212,7 @@ void FolderActions::deleteFolder(const DerivedDataFolder& folder) const {
 base::Rect FolderActions::screenRect(base::Rect inPanel) const {
   XcodePanel* owner = panel.get();
   if (!owner) return inPanel;
-  const base::Rect window = owner->panel().frame();
-  return {window.minX() + inPanel.minX(), window.maxY() - inPanel.maxY(), inPanel.width(),
-          inPanel.height()};
+  return owner->panel().screenRect(inPanel);
 }
 
 platform::Menu FolderActions::contextMenu(const DerivedDataFolder& folder) const {

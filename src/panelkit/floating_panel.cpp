@@ -111,6 +111,12 @@ void FloatingPanel::present(base::Rect anchor) {
   });
 }
 
+base::Rect FloatingPanel::screenRect(base::Rect inContent) const {
+  const base::Rect window = frame();
+  return {window.minX() + inContent.minX(), window.maxY() - inContent.maxY(), inContent.width(),
+          inContent.height()};
+}
+
 void FloatingPanel::position() {
   expectMainThread("FloatingPanel.position");
   hosting_->layoutSubtreeIfNeeded();

@@ -81,6 +81,9 @@ class FloatingPanel : public ui::Window {
   // Fits the panel to its content above the anchor, inside the visible
   // frame of the anchor's screen (or the main screen's) vertically too.
   void position();
+  // A rectangle of the content (origin top left, y down) in screen
+  // coordinates (y up), for menus opened over a view of the panel.
+  base::Rect screenRect(base::Rect inContent) const;
 
   // Told when the screens changed and the shown panel's anchor lies on none
   // of them any more; owners close their panel. Without it the panel is

@@ -8,6 +8,7 @@
 #include "base/main_thread.h"
 #include "model/dock_store.h"
 #include "panelkit/file_icon_view.h"
+#include "panelkit/floating_panel.h"
 #include "panelkit/glass.h"
 #include "panelkit/hover_tracking.h"
 #include "panelkit/menu_trigger.h"
@@ -105,6 +106,11 @@ View sortButton(StackArrangement arrangement, StackController& controller) {
     trigger.opensBelow = true;
     trigger.makeMenu = [arrangement, c]() -> std::optional<platform::Menu> {
       return sortMenu(arrangement, [c](StackArrangement a) { c->setArrangement(a); });
+    };
+    // Dropped down under the button, which needs its place on the screen.
+    trigger.screenRect = [c](base::Rect inPanel) {
+      const FloatingPanel* panel = c->panel();
+      return panel ? panel->screenRect(inPanel) : inPanel;
     };
     return trigger
         .over(onHoverTracked(pillBackground(label, *hovered),

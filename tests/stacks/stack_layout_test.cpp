@@ -128,6 +128,41 @@ TEST_F(StackLayoutTest, ALongStackBuildsTheCellsInViewAndTheWheelBringsTheRest) 
   EXPECT_EQ(dump.find("help=\"file 000.txt\""), std::string::npos);
 }
 
+TEST_F(StackLayoutTest, TheSortMenuDropsDownUnderTheButtonOnALeftOrARightClick) {
+  const std::string folder = mac_->home() + "/Reports";
+  fs::create_directories(folder);
+  std::ofstream(folder + "/notes.txt") << "abc";
+  stacks().toggle(
+      StackItem{FileURL::fromPath(folder, true), StackArrangement::dateModified, StackLayout::list},
+      {600, 0, 60, 60});
+  advance(0.5);
+  FloatingPanel& panel = *stacks().panel();
+  const std::string dump = panel.hosting().layoutDump();
+  const auto at = dump.find("label=\"Sort By Date Modified\"");
+  ASSERT_NE(at, std::string::npos) << dump;
+  double x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(dump.c_str() + dump.rfind('[', at), "[%lf, %lf, %lf, %lf]", &x, &y, &w, &h),
+            4);
+  const base::Rect window = panel.frame();
+  const base::Point centre{window.minX() + x + w / 2, window.maxY() - y - h / 2};
+  // The menu's top-left corner 4 pt below the button's bottom-left corner
+  // (screen coordinates, y up), wherever the pointer is.
+  const base::Point corner{window.minX() + x, window.maxY() - (y + h) - 4};
+  for (const bool right : {false, true}) {
+    SCOPED_TRACE(right ? "right click" : "left click");
+    mac_->movePointer({centre.x + 20, centre.y + 3});
+    const std::size_t shown = mac_->menuLocations().size();
+    if (right)
+      ASSERT_TRUE(panel.rightClick(centre, true));
+    else
+      ASSERT_TRUE(panel.click(centre, true));
+    ASSERT_EQ(mac_->menuLocations().size(), shown + 1);
+    EXPECT_EQ(mac_->menusShown().back().front(), "Name");
+    EXPECT_DOUBLE_EQ(mac_->menuLocations().back().x, corner.x);
+    EXPECT_DOUBLE_EQ(mac_->menuLocations().back().y, corner.y);
+  }
+}
+
 TEST_F(StackLayoutTest, TheLayoutThumbSlidesFromTheOldSegmentToTheNewOne) {
   open();
   stacks().setLayout(StackLayout::grid);
