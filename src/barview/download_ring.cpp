@@ -1,7 +1,5 @@
 #include "barview/download_ring.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,28 +12,6 @@
 namespace strandle {
 
 namespace {
-
-constexpr double kScale = 2;
-
-// The arc from the top, clockwise, over `length` of the circle, rotated by
-// `turn` (a fraction of a full turn), in a square of `diameter`.
-ui::Bitmap arc(double diameter, double lineWidth, double length, double turn, ui::Color tint) {
-  const int pixels = std::max(1, static_cast<int>(std::ceil(diameter * kScale)));
-  ui::Bitmap bitmap = ui::Bitmap::create(pixels, pixels, kScale);
-  cairo_t* cr = cairo_create(bitmap.surface());
-  cairo_scale(cr, kScale, kScale);
-  const double r = (diameter - lineWidth) / 2;
-  const double start = -std::numbers::pi / 2 + turn * 2 * std::numbers::pi;
-  cairo_arc(cr, diameter / 2, diameter / 2, r, start, start + length * 2 * std::numbers::pi);
-  cairo_set_source_rgba(cr, tint.r, tint.g, tint.b, tint.a);
-  cairo_set_line_width(cr, lineWidth);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_stroke(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(bitmap.surface());
-  cairo_surface_mark_dirty(bitmap.surface());
-  return bitmap;
-}
 
 // The spinner's turn now: the fraction of the current second of the
 // system's reference date, so every spinner turns alike.
@@ -77,28 +53,40 @@ ui::View DownloadRing::body() const {
   const double w = lineWidth();
   const ui::View track =
       ui::Circle().stroke(ui::Color::primaryLabel().withAlpha(0.15), w).frame(d - w, d - w);
+  const ui::StrokeStyle arcStroke{.lineWidth = w, .lineCap = ui::LineCap::round};
   const std::string symbol = centre();
+  const bool isSymbol = symbol == "checkmark" || symbol == "arrow.down";
+  // One chain of modifiers for the symbols and the count, so the centre
+  // keeps its place when one replaces the other.
   const ui::View mark =
-      symbol == "checkmark" || symbol == "arrow.down"
-          ? ui::SymbolImage(symbol).font(ui::Font::system(0.4 * d, ui::FontWeight::bold))
-          : ui::Text(symbol)
-                .font(ui::Font::system(0.44 * d, ui::FontWeight::bold))
-                .monospacedDigit();
+      (isSymbol ? ui::SymbolImage(symbol) : ui::Text(symbol))
+          .font(ui::Font::system(isSymbol ? 0.4 * d : 0.44 * d, ui::FontWeight::bold))
+          .monospacedDigit()
+          .contentTransition(ui::ContentTransition::symbolReplace());
 
   ui::View progress;
   if (const auto length = arcLength()) {
-    progress = ui::Image(arc(d, w, *length, 0, tint)).resizable().frame(d, d);
+    // From the top, clockwise; a new length is reached linearly in 0.2 s.
+    progress = ui::Circle()
+                   .trim(0, *length)
+                   .stroke(tint, arcStroke)
+                   .frame(d - w, d - w)
+                   .rotationEffect(-std::numbers::pi / 2)
+                   .animation(ui::Animation::linear(kArcDuration), *length);
   } else {
     // Drawn anew on every frame while the sizes are unknown.
-    const DownloadRing ring = *this;
-    progress = ui::WithState<int>(0, [ring, d, w](ui::State<int> frame) {
-      return ui::View(ui::Image(arc(d, w, 0.25, spinnerTurn() + 0.25, ring.tint)).resizable())
-          .frame(d, d)
+    const ui::Color color = tint;
+    progress = ui::WithState<int>(0, [color, d, w, arcStroke](ui::State<int> frame) {
+      return ui::Circle()
+          .trim(0, 0.25)
+          .stroke(color, arcStroke)
+          .frame(d - w, d - w)
+          .rotationEffect(spinnerTurn() * 2 * std::numbers::pi)
           .task(ui::Key("spin"), [frame] { return spin(frame); });
     });
   }
   return ui::ZStack({ui::Circle().fill(ui::Color::windowBackground()).frame(d, d), track, progress,
-                     mark.foregroundColor(tint).id(ui::Key(symbol))})
+                     mark.foregroundColor(tint)})
       .frame(d, d)
       .shadow(ui::Color::black().withAlpha(0.3), 1.5, 0, 0.5)
       .accessibilityIdentifier("downloadRing");

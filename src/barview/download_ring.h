@@ -15,6 +15,9 @@
 namespace strandle {
 
 struct DownloadRing {
+  // How long the arc takes to reach a new length, linearly.
+  static constexpr double kArcDuration = 0.2;
+
   FileProgress::Status status;
   double diameter = 0;
   ui::Color tint;

@@ -17,7 +17,9 @@ ui::View SymbolButton::body() const {
     const ui::Color colour = button.tint.value_or(ui::Color::secondaryLabel());
     const bool lit = state->isHovered || button.isOpen;
 
+    // A new symbol (the keep-awake cup when a mode starts) replaces the old one.
     ui::View label = ui::SymbolImage(button.symbol)
+                         .contentTransition(ui::ContentTransition::symbolReplace())
                          .font(ui::Font::system(symbolSize(side)))
                          .foregroundColor(colour)
                          .frame(side, side);

@@ -93,6 +93,7 @@ ui::View DerivedDataView::content() const {
                   ui::Text(totalLine(folders, sizes, total))
                       .font(ui::Font::system(11).monospacedDigit())
                       .foregroundColor(ui::Color::secondaryLabel())
+                      .contentTransition(ui::ContentTransition::numericText())
                       .animation(ui::Animation::spring(0.5, 0.85, 0),
                                  ui::Key(static_cast<long long>(total)))})
           .padding({0, 4, 0, 0});

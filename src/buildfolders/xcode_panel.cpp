@@ -30,7 +30,18 @@ std::optional<int> windowLevel(int number) {
 
 }  // namespace
 
-XcodePanel::XcodePanel() : derivedData_(std::make_unique<DerivedData>()) {
+XcodePanel::XcodePanel()
+    : derivedData_(std::make_unique<DerivedData>()),
+      toggle_(
+          {isOpen, closedByClick, anchor},
+          {.make =
+               [this] {
+                 return std::make_unique<FloatingPanel>(
+                     "xcode", DerivedDataView{derivedData_.get(), weakFactory_.weak()}.body());
+               },
+           .close = [this] { close(); },
+           .keepsOpen =
+               [this](const platform::Event& event) { return !closesOnLocalMouseDown(event); }}) {
   // Leftovers of removed projects go shortly after start-up; otherwise
   // nothing is read from disk before the panel first opens.
   if (derivedData_->cleansLeftovers().get()) derivedData_->reload();
@@ -38,59 +49,25 @@ XcodePanel::XcodePanel() : derivedData_(std::make_unique<DerivedData>()) {
 
 XcodePanel::~XcodePanel() = default;
 
-FloatingPanel& XcodePanel::panel() {
-  if (!panel_) {
-    DerivedData* model = derivedData_.get();
-    panel_ = std::make_unique<FloatingPanel>("xcode",
-                                             DerivedDataView{model, weakFactory_.weak()}.body());
-    // A panel whose tile went with its screen closes, as the settings do.
-    panel_->onScreenLost = [this] { close(); };
-  }
-  return *panel_;
-}
-
 void XcodePanel::toggle(base::Rect at) {
   expectMainThread("XcodePanel.toggle");
-  if (isOpen.get()) return close();
-  // The click that closed the panel from outside must not open it again.
-  if (OutsideClickCloser::holdsBack(closedByClick)) return;
-  anchor = at;
-  isOpen.set(true);
+  if (!toggle_.opens(at)) return;
   // The panel shows the old list while the new one loads.
   if (base::Date::now().timeIntervalSince(derivedData_->loadDate()) > kReloadAge)
     derivedData_->reload();
   panel().present(anchor);
-  installMonitors();
 }
 
 void XcodePanel::close() {
   expectMainThread("XcodePanel.close");
-  if (!isOpen.get()) return;
-  isOpen.set(false);
-  if (panel_) panel_->orderOut();
-  closer_.remove();
+  toggle_.close();
 }
 
 bool XcodePanel::closesOnLocalMouseDown(const platform::Event& event) const {
   if (!event.windowNumber) return true;
-  if (OutsideClickCloser::isIn(panel_.get(), event)) return false;
+  if (toggle_.isIn(event)) return false;
   // The context menu of a row.
   return windowLevel(*event.windowNumber) != platform::WindowLevel::popUpMenu;
-}
-
-void XcodePanel::installMonitors() {
-  const base::WeakPtr<XcodePanel> weak = weakFactory_.weak();
-  // A click in another application closes the panel without holding back
-  // the next toggle.
-  closer_.install({[weak] {
-                     if (XcodePanel* self = weak.get()) self->close();
-                   },
-                   [weak](const platform::Event& event) {
-                     XcodePanel* self = weak.get();
-                     if (!self || !self->closesOnLocalMouseDown(event)) return;
-                     self->closedByClick = base::Date::now();
-                     self->close();
-                   }});
 }
 
 }  // namespace strandle

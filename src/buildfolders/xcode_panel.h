@@ -18,7 +18,7 @@
 #include "base/time.h"
 #include "base/weak.h"
 #include "buildfolders/derived_data.h"
-#include "panelkit/outside_click_closer.h"
+#include "panelkit/panel_toggle.h"
 
 namespace strandle {
 
@@ -47,9 +47,9 @@ class XcodePanel {
 
   DerivedData& derivedData() { return *derivedData_; }
   // The panel, made on first use and kept.
-  FloatingPanel& panel();
+  FloatingPanel& panel() { return toggle_.panel(); }
   // The number of mouse-down monitors held (two while open, unless refused).
-  std::size_t monitorCount() const { return closer_.count(); }
+  std::size_t monitorCount() const { return toggle_.monitorCount(); }
 
   // The local monitor's decision for a mouse-down in one of the program's
   // windows: true when it closes the panel (anything but the panel itself
@@ -57,11 +57,8 @@ class XcodePanel {
   bool closesOnLocalMouseDown(const platform::Event& event) const;
 
  private:
-  void installMonitors();
-
   std::unique_ptr<DerivedData> derivedData_;
-  std::unique_ptr<FloatingPanel> panel_;
-  OutsideClickCloser closer_;
+  PanelToggle toggle_;
   base::WeakPtrFactory<XcodePanel> weakFactory_{this};
 };
 

@@ -11,7 +11,15 @@
 
 namespace strandle {
 
-ClipboardController::ClipboardController() : history_(std::make_unique<ClipboardHistory>()) {
+ClipboardController::ClipboardController()
+    : history_(std::make_unique<ClipboardHistory>()),
+      toggle_({isOpen, closedByClick, anchor},
+              {.make =
+                   [this] {
+                     return std::make_unique<FloatingPanel>(
+                         "clipboard", [this] { return ClipboardView{*this}.body(); });
+                   },
+               .close = [this] { close(); }}) {
   // Measured now, so that the panel's first opening does not measure.
   for (const auto& [size, gap] : {std::pair{18.0, 4.0}, {15.0, 3.0}, {13.0, 3.0}, {11.0, 2.0}})
     TextLayout::measure(size, gap);
@@ -23,45 +31,18 @@ ClipboardController::ClipboardController() : history_(std::make_unique<Clipboard
 ClipboardController::~ClipboardController() = default;
 
 void ClipboardController::toggle(base::Rect at) {
-  if (isOpen.get()) return close();
-  // The click that closed the panel from outside must not open it again.
-  if (OutsideClickCloser::holdsBack(closedByClick)) return;
-  anchor = at;
-  isOpen.set(true);
-  if (!panel_) {
-    panel_ = std::make_unique<FloatingPanel>("clipboard",
-                                             [this] { return ClipboardView{*this}.body(); });
-    // A panel whose tile went with its screen closes, as the settings do.
-    panel_->onScreenLost = [this] { close(); };
-  }
-  panel_->present(at);
-  installMonitors();
+  if (toggle_.opens(at)) toggle_.panel().present(at);
 }
 
 void ClipboardController::close() {
-  if (!isOpen.get()) return;
-  isOpen.set(false);
-  if (panel_) panel_->orderOut();
-  closer_.remove();
-}
-
-void ClipboardController::installMonitors() {
-  const auto weak = weakFactory_.weak();
-  closer_.install({[weak] {
-                     if (auto* self = weak.get()) self->close();
-                   },
-                   [weak](const platform::Event& e) {
-                     auto* self = weak.get();
-                     if (!self || OutsideClickCloser::isIn(self->panel_.get(), e)) return;
-                     self->closedByClick = base::Date::now();
-                     self->close();
-                   }});
+  toggle_.close();
 }
 
 void ClipboardController::refit() {
-  if (!panel_) return;
-  panel_->hosting().invalidate();
-  if (isOpen.get()) panel_->present(anchor);
+  FloatingPanel* shown = toggle_.panelIfMade();
+  if (!shown) return;
+  shown->hosting().invalidate();
+  if (isOpen.get()) shown->present(anchor);
 }
 
 void ClipboardController::paste(const ClipboardEntry& entry) {

@@ -18,7 +18,7 @@
 #include "base/time.h"
 #include "base/weak.h"
 #include "clipboard/clipboard_history.h"
-#include "panelkit/outside_click_closer.h"
+#include "panelkit/panel_toggle.h"
 
 namespace strandle {
 
@@ -56,16 +56,14 @@ class ClipboardController {
   void paste(const ClipboardEntry& entry);
 
   // The panel, made on first open; none before.
-  FloatingPanel* panel() const { return panel_.get(); }
+  FloatingPanel* panel() const { return toggle_.panelIfMade(); }
 
  private:
-  void installMonitors();
   // Fits the open panel again when the number of cards changes its size.
   void refit();
 
   std::unique_ptr<ClipboardHistory> history_;
-  std::unique_ptr<FloatingPanel> panel_;
-  OutsideClickCloser closer_;
+  PanelToggle toggle_;
   base::Subscription entriesWatch_;
   base::WeakPtrFactory<ClipboardController> weakFactory_{this};
 };

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/platform.h"
+#include "platform/system_info.h"
+
 namespace platform {
 
 namespace {
@@ -95,7 +98,22 @@ Calendar Calendar::current() {
   UErrorCode status = U_ZERO_ERROR;
   const int32_t n = ucal_getDefaultTimeZone(zone, 128, &status);
   std::string timeZone = U_FAILURE(status) ? "UTC" : utf8(zone, n);
-  return Calendar(timeZone, uloc_getDefault());
+  std::string locale;
+  if (Platform::isInstalled()) locale = Platform::current().systemInfo().localeIdentifier();
+  return Calendar(timeZone, locale.empty() ? uloc_getDefault() : locale);
+}
+
+std::optional<std::string> Calendar::knownLocale(const std::string& identifier) {
+  if (identifier.empty() || identifier.size() > 64) return std::nullopt;
+  char canonical[ULOC_FULLNAME_CAPACITY];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t n = uloc_canonicalize(identifier.c_str(), canonical, sizeof canonical, &status);
+  if (U_FAILURE(status) || n <= 0 || n >= static_cast<int32_t>(sizeof canonical))
+    return std::nullopt;
+  const std::string name(canonical, static_cast<std::size_t>(n));
+  for (int32_t i = 0, count = uloc_countAvailable(); i < count; ++i)
+    if (name == uloc_getAvailable(i)) return name;
+  return std::nullopt;
 }
 
 base::Date Calendar::startOfDay(base::Date date) const {

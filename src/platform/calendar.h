@@ -17,8 +17,12 @@ class Calendar {
   // A Gregorian calendar in the time zone (an Olson id such as "Europe/Berlin")
   // naming months in `locale` ("en_US").
   Calendar(std::string timeZone, std::string locale);
-  // The user's current time zone and locale.
+  // The user's current time zone, and the Mac's locale (the host's where
+  // the Mac names none).
   static Calendar current();
+  // The canonical identifier of a locale that ICU knows ("de-DE" gives
+  // "de_DE"); none for anything else.
+  static std::optional<std::string> knownLocale(const std::string& identifier);
 
   base::Date startOfDay(base::Date date) const;
   // `date` moved by whole days in the calendar (daylight saving kept); none

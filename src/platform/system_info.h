@@ -37,6 +37,9 @@ class SystemInfo {
     return "Version " + std::to_string(v.majorVersion) + "." + std::to_string(v.minorVersion) +
            (v.patchVersion ? "." + std::to_string(v.patchVersion) : std::string());
   }
+  // Locale.current.identifier ("en_US", "de_DE"): the locale dates and
+  // times are written in. Empty: the host's own.
+  virtual std::string localeIdentifier() { return {}; }
   // ProcessInfo.physicalMemory, in bytes.
   virtual std::uint64_t physicalMemory() { return 0; }
   // sysctlbyname: the value's bytes; none when the name is unknown.

@@ -7,8 +7,10 @@ namespace strandle {
 using namespace ui;
 
 View ValueBadge::body() const {
-  // Monospaced digits keep the width steady while the number of digits does.
+  // Monospaced digits keep the width steady while the number of digits
+  // does; inside an animated change (a reset) the changed digits roll.
   return Text(text)
+      .contentTransition(ContentTransition::numericText())
       .font(Font::system(11, FontWeight::medium).monospacedDigit())
       .foregroundStyle(kit::primary(kit::kSecondaryText))
       .lineLimit(1)

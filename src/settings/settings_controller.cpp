@@ -11,59 +11,36 @@
 namespace strandle {
 
 SettingsController::SettingsController(SettingsServices services)
-    : services_(std::move(services)) {}
+    : services_(std::move(services)),
+      toggle_({isOpen, closedByClick, anchor},
+              {.make =
+                   [this] {
+                     return std::make_unique<FloatingPanel>("settings", SettingsView{this}.body(),
+                                                            true);
+                   },
+               .close = [this] { close(); },
+               // The colour panel and open and save panels work over the settings.
+               .keepsOpen =
+                   [](const platform::Event& e) {
+                     return e.windowNumber && isPickerWindow(*e.windowNumber);
+                   }}) {}
 
 SettingsController::~SettingsController() = default;
 
 void SettingsController::toggle(base::Rect at) {
   expectMainThread("SettingsController.toggle");
-  if (isOpen.get()) return close();
-  if (OutsideClickCloser::holdsBack(closedByClick)) return;
-  anchor = at;
-  isOpen.set(true);
-  panel().present(at);
-  installMonitors();
+  if (toggle_.opens(at)) toggle_.panel().present(at);
 }
 
 void SettingsController::close() {
   expectMainThread("SettingsController.close");
-  if (!isOpen.get()) return;
-  isOpen.set(false);
-  if (panel_) panel_->orderOut();
-  closer_.remove();
+  toggle_.close();
 }
 
 bool SettingsController::isPickerWindow(int windowNumber) {
   const auto panel = platform::Platform::current().application().systemPanel(windowNumber);
   return panel == platform::SystemPanel::colorPanel || panel == platform::SystemPanel::openPanel ||
          panel == platform::SystemPanel::savePanel;
-}
-
-FloatingPanel& SettingsController::panel() {
-  if (!panel_) {
-    panel_ = std::make_unique<FloatingPanel>("settings", SettingsView{this}.body(), true);
-    panel_->onScreenLost = [this] { close(); };
-  }
-  return *panel_;
-}
-
-void SettingsController::installMonitors() {
-  if (!platform::Platform::isInstalled()) return;
-  const base::WeakPtr<SettingsController> weak = weakFactory_.weak();
-  // A click in another application only closes the panel; one in the
-  // program's own windows outside the panel closes it and is remembered.
-  closer_.install({[weak] {
-                     if (SettingsController* self = weak.get()) self->close();
-                   },
-                   [weak](const platform::Event& e) {
-                     SettingsController* self = weak.get();
-                     if (!self) return;
-                     const int own = self->panel_ ? self->panel_->windowNumber() : 0;
-                     if (e.windowNumber && *e.windowNumber == own) return;
-                     if (e.windowNumber && isPickerWindow(*e.windowNumber)) return;
-                     self->closedByClick = base::Date::now();
-                     self->close();
-                   }});
 }
 
 }  // namespace strandle

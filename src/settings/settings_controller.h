@@ -20,7 +20,7 @@
 #include "base/observable.h"
 #include "base/time.h"
 #include "base/weak.h"
-#include "panelkit/outside_click_closer.h"
+#include "panelkit/panel_toggle.h"
 #include "settings/settings_services.h"
 
 namespace strandle {
@@ -53,17 +53,12 @@ class SettingsController {
 
   const SettingsServices& services() const { return services_; }
   // The panel, once it has been opened; absent before.
-  FloatingPanel* panelIfMade() const { return panel_.get(); }
-  std::size_t monitorCount() const { return closer_.count(); }
+  FloatingPanel* panelIfMade() const { return toggle_.panelIfMade(); }
+  std::size_t monitorCount() const { return toggle_.monitorCount(); }
 
  private:
-  FloatingPanel& panel();
-  void installMonitors();
-
   SettingsServices services_;
-  std::unique_ptr<FloatingPanel> panel_;
-  OutsideClickCloser closer_;
-  base::WeakPtrFactory<SettingsController> weakFactory_{this};
+  PanelToggle toggle_;
 };
 
 }  // namespace strandle

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/calendar.h"
 #include "ui/text.h"
 
 namespace sim {
@@ -454,7 +455,7 @@ Scenario Scenario::parseJSON(const json& j) {
              "timeline", "run", "power", "sudoersGrant", "widgets"});
   Scenario s;
   if (auto v = member(j, "system")) {
-    checkKeys(*v, "system", {"version", "model", "separateSpaces", "appearance"});
+    checkKeys(*v, "system", {"version", "model", "separateSpaces", "appearance", "locale"});
     if (auto x = member(*v, "version"))
       s.system.version = versionFrom(text(*x, "system.version"), "system.version");
     if (auto x = member(*v, "model")) s.system.model = text(*x, "system.model");
@@ -462,6 +463,12 @@ Scenario Scenario::parseJSON(const json& j) {
       s.system.separateSpaces = boolean(*x, "system.separateSpaces");
     if (auto x = member(*v, "appearance"))
       s.system.appearance = appearanceFrom(text(*x, "system.appearance"), "system.appearance");
+    if (auto x = member(*v, "locale")) {
+      const std::string name = text(*x, "system.locale");
+      const auto locale = platform::Calendar::knownLocale(name);
+      if (!locale) fail("system.locale", fmt::format("\"{}\" is not a locale", name));
+      s.system.locale = *locale;
+    }
   }
   if (auto v = member(j, "permissions")) {
     checkKeys(*v, "permissions",

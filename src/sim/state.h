@@ -132,6 +132,9 @@ struct SystemState {
   platform::AutomationConsent automation = platform::AutomationConsent::undecided;
   bool separateSpaces = true;  // false: one "Main" set of Spaces for every display
   platform::Appearance appearance = platform::Appearance::aqua;  // light or dark
+  // The locale dates and times are written in: a fixed one, so that what a
+  // desk shows does not follow the host's LANG.
+  std::string locale = "en_US";
 };
 
 // A widget on the desktop: a window of the widget process below the app

@@ -15,7 +15,7 @@
 #include "base/observable.h"
 #include "base/time.h"
 #include "base/weak.h"
-#include "panelkit/outside_click_closer.h"
+#include "panelkit/panel_toggle.h"
 #include "tools/keep_awake.h"
 #include "tools/screen_saver.h"
 #include "ui/color.h"
@@ -52,17 +52,13 @@ class KeepAwakePanel {
   void close();
 
   // The panel, made on first use.
-  FloatingPanel& panel();
-  bool hasMonitors() const { return closer_.isInstalled(); }
+  FloatingPanel& panel() { return toggle_.panel(); }
+  bool hasMonitors() const { return toggle_.monitorCount() > 0; }
 
  private:
-  void installMonitors();
-
   KeepAwake keepAwake_;
   ScreenSaver screenSaver_;
-  std::unique_ptr<FloatingPanel> panel_;
-  OutsideClickCloser closer_;
-  base::WeakPtrFactory<KeepAwakePanel> weak_{this};
+  PanelToggle toggle_;
 };
 
 }  // namespace strandle

@@ -78,6 +78,7 @@ ui::View ModeTile::body() const {
     const bool on = tile.mode.isOn;
     std::vector<ui::View> lines = {
         ui::SymbolImage(tile.symbol)
+            .contentTransition(ui::ContentTransition::symbolReplace())
             .font(ui::Font::system(22, ui::FontWeight::medium))
             .frame(ui::FrameSpec{
                 .minHeight = 30, .maxHeight = 30, .alignment = ui::Alignment::leading()})

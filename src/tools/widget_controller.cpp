@@ -45,21 +45,23 @@ WidgetSource WidgetSource::system() {
           [] { return desktop_widgets::editWidgets(); }};
 }
 
-WidgetController::WidgetController(WidgetSource source) : source_(std::move(source)) {}
+WidgetController::WidgetController(WidgetSource source)
+    : source_(std::move(source)),
+      toggle_({model.isOpen, closedByClick, anchor}, {.make =
+                                                          [this] {
+                                                            const WidgetsView content{&model, this};
+                                                            return std::make_unique<FloatingPanel>(
+                                                                "widgets", content.body());
+                                                          },
+                                                      .close = [this] { close(); }}) {}
 
 WidgetController::~WidgetController() {
   if (refresh_) refresh_->cancel();
-  closer_.remove();
 }
 
 void WidgetController::toggle(base::Rect at) {
   expectMainThread("WidgetController.toggle");
-  if (model.isOpen.get()) return close();
-  // The click on the tile that has just closed the panel must not reopen it.
-  if (OutsideClickCloser::holdsBack(closedByClick)) return;
-  anchor = at;
-  model.isOpen.set(true);
-  installMonitors();
+  if (!toggle_.opens(at)) return;
   // Before the first pass there is nothing to show: the pass presents it.
   if (model.hasLooked) panel().present(anchor);
   if (refresh_) refresh_->cancel();
@@ -72,34 +74,7 @@ void WidgetController::close() {
     refresh_->cancel();
     refresh_.reset();
   }
-  if (panel_) panel_->orderOut();
-  model.isOpen.set(false);
-  closer_.remove();
-}
-
-FloatingPanel& WidgetController::panel() {
-  if (!panel_) {
-    const WidgetsView content{&model, this};
-    panel_ = std::make_unique<FloatingPanel>("widgets", content.body());
-    panel_->onScreenLost = [this] { close(); };
-  }
-  return *panel_;
-}
-
-void WidgetController::installMonitors() {
-  const auto weak = weak_.weak();
-  closer_.install({// A click in another application closes the panel without arming the guard.
-                   [weak] {
-                     base::performOnMainThread([weak] {
-                       if (WidgetController* c = weak.get()) c->close();
-                     });
-                   },
-                   [weak](const platform::Event& e) {
-                     WidgetController* c = weak.get();
-                     if (!c || OutsideClickCloser::isIn(c->panel_.get(), e)) return;
-                     c->closedByClick = base::Date::now();
-                     c->close();
-                   }});
+  toggle_.close();
 }
 
 base::Task<void> WidgetController::refreshLoop(base::WeakPtr<WidgetController> self) {
@@ -169,7 +144,7 @@ void WidgetController::remove(const DesktopWidget& chosen) {
     std::erase_if(left, [id = widget.id](const DesktopWidget& w) { return w.id == id; });
     setWidgets(std::move(left));
   });
-  if (panel_ && model.isOpen.get()) panel_->present(anchor);
+  if (toggle_.panelIfMade() && model.isOpen.get()) panel().present(anchor);
   base::runOnMain([](base::WeakPtr<WidgetController> self, DesktopWidget widget,
                      std::function<bool(const DesktopWidget&)> removeOne) -> base::Task<void> {
     const auto task = base::detached(base::QoS::userInitiated, removeOffMain(removeOne, widget));

@@ -22,7 +22,7 @@
 #include "base/task.h"
 #include "base/time.h"
 #include "base/weak.h"
-#include "panelkit/outside_click_closer.h"
+#include "panelkit/panel_toggle.h"
 #include "tools/desktop_widgets.h"
 #include "tools/widget_windows.h"
 
@@ -83,22 +83,20 @@ class WidgetController {
   void editWidgets();
 
   // The panel, made on first use.
-  FloatingPanel& panel();
-  bool hasPanel() const { return panel_ != nullptr; }
-  bool hasMonitors() const { return closer_.isInstalled(); }
+  FloatingPanel& panel() { return toggle_.panel(); }
+  bool hasPanel() const { return toggle_.panelIfMade() != nullptr; }
+  bool hasMonitors() const { return toggle_.monitorCount() > 0; }
   int passes() const { return passes_; }
   bool isRemoving(std::uint32_t id) const { return removing_.count(id) != 0; }
 
  private:
   static base::Task<void> refreshLoop(base::WeakPtr<WidgetController> self);
   static base::Task<void> refreshOnce(base::WeakPtr<WidgetController> self);
-  void installMonitors();
   void removalEnded(std::uint32_t id, bool accepted);
   void setWidgets(std::vector<DesktopWidget> widgets);
 
   WidgetSource source_;
-  std::unique_ptr<FloatingPanel> panel_;
-  OutsideClickCloser closer_;
+  PanelToggle toggle_;
   std::optional<base::TaskHandle<void>> refresh_;
   std::vector<WidgetEntry> windows_;
   std::optional<base::Date> listDate_;

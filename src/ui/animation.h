@@ -116,4 +116,27 @@ struct Transition {
   friend bool operator==(const Transition&, const Transition&) = default;
 };
 
+// How a text or a symbol shows a change of what it says, where it stands.
+// `numericText`: inside an animated change, the characters that differ roll
+// to their new values (upwards when counting up) while the others stay;
+// outside one the new text shows at once. `symbolReplace`: a changed symbol
+// (or a text put in a symbol's place) replaces the old one, which scales down
+// and fades, with the new one scaling up; it runs with its own timing, also
+// outside an animated change, as the system's symbol effects do.
+struct ContentTransition {
+  enum class Kind { identity, numericText, symbolReplace };
+  Kind kind = Kind::identity;
+  bool countsDown = false;
+
+  static ContentTransition identity() { return {}; }
+  static ContentTransition numericText(bool countsDown = false) {
+    return {Kind::numericText, countsDown};
+  }
+  static ContentTransition symbolReplace() { return {Kind::symbolReplace, false}; }
+  // How long a symbol replacement takes: the old one goes in the first
+  // half, the new one comes in the second.
+  static constexpr double kReplaceDuration = 0.3;
+  friend bool operator==(const ContentTransition&, const ContentTransition&) = default;
+};
+
 }  // namespace ui

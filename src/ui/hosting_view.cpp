@@ -80,7 +80,10 @@ void dumpNode(const Node& n, const Graph& g, bool presentation, int depth, std::
               std::string& out) {
   std::string attrs = pending;
   const bool printed = n.element->describe(n, attrs);
-  if (presentation) n.element->describePresentation(n, g, Graph::now(), attrs);
+  if (presentation) {
+    n.element->describePresentation(n, g, Graph::now(), attrs);
+    if (n.slot && n.slot->contentChange) attrs += describeContentChange(n, Graph::now());
+  }
   if (!printed) {
     for (const Node& c : n.children) dumpNode(c, g, presentation, depth, attrs, out);
     return;
@@ -518,6 +521,10 @@ void HostingView::commit(Node& n, double now, std::vector<std::function<void()>>
       s.params.retarget(n.params, n.animation, now);
       n.changedIn = g.pass;
     }
+  }
+  if (n.env.contentTransition.kind != ContentTransition::Kind::identity && n.children.empty() &&
+      n.element->content()) {
+    noteContentChange(n, s, now);
   }
   if (matched) {
     g.matchedFrames[*matched] = n.frame;

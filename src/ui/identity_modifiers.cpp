@@ -255,6 +255,10 @@ View View::colorScheme(ColorScheme s) const {
   return make<EnvElement>(*this, [s](Environment& e) { e.colorScheme = s; });
 }
 
+View View::contentTransition(ContentTransition t) const {
+  return make<EnvElement>(*this, [t](Environment& e) { e.contentTransition = t; });
+}
+
 View View::id(Key k) const {
   return make<IdElement>(*this, std::move(k));
 }

@@ -45,11 +45,13 @@ struct Environment {
   bool disabled = false;
   ButtonStyle buttonStyle;
   ColorScheme colorScheme = ColorScheme::light;
+  ContentTransition contentTransition;
 };
 
-// Up to four animatable numbers of an element (an opacity, a scale, a colour).
+// Up to six animatable numbers of an element (an opacity, a scale, a colour,
+// a trimmed shape's colour and ends).
 struct Params {
-  std::array<double, 4> v{};
+  std::array<double, 6> v{};
   int count = 0;
   friend bool operator==(const Params&, const Params&) = default;
 };
@@ -203,6 +205,8 @@ class Element {
   virtual const std::function<void(NativeView&)>* updateNative() const { return nullptr; }
   // A kept view (Memo): its subtree may stand for evaluating it again.
   virtual bool keepsSubtree() const { return false; }
+  // What a leaf says: a text's string, a symbol's name (none for others).
+  virtual const std::string* content() const { return nullptr; }
 
   // --- Damage (backing_store.cpp) ---
   // Where the children's drawing (`inner`, in their space) lands in this
@@ -261,6 +265,31 @@ struct KeptDrawing {
   double animatedUntil = -1e300;  // the latest end of its animations
 };
 
+// A leaf under a content transition: what it showed at the last pass, and
+// while a change runs, the leaf it replaces (content_transition.cpp).
+struct ContentChange {
+  std::shared_ptr<const Element> element;
+  Environment env;
+  base::Rect frame;
+  std::string key;  // its drawing key: a change is a different one
+  // The leaf going out and its place; `start`, `duration` and the curve of
+  // the running change (none when no change runs).
+  std::shared_ptr<const Element> from;
+  Environment fromEnv;
+  base::Rect fromFrame;
+  double start = 0;
+  std::optional<Animation> animation;
+  bool isRunning(double now) const {
+    return from && animation && now - start < animation->duration();
+  }
+};
+
+// Notes what a leaf under a content transition shows now, starting a change
+// when it differs from the last pass; draws a running change.
+void noteContentChange(const Node& n, Slot& s, double now);
+bool drawContentChange(const Node& n, RenderContext& rc);
+std::string describeContentChange(const Node& n, double now);
+
 struct Slot {
   std::uint64_t visitedIn = 0;  // the last pass that met the view
   bool laidOut = false;
@@ -273,7 +302,9 @@ struct Slot {
   base::TaskHandle<void> task;
   std::optional<Key> keyframeTrigger;
   double keyframeStart = -1e300;
-  double keyframeEnd = -1e300;  // when the running keyframe track ends
+  // When the running keyframe track or content change ends (what animates
+  // with time alone, without a pass).
+  double keyframeEnd = -1e300;
   std::optional<base::Rect> geometry;
   std::function<void()> onDisappear;
   // The hosting view's tracking area for the view's hover action (0: none),
@@ -281,7 +312,8 @@ struct Slot {
   std::uint64_t trackingArea = 0;
   std::shared_ptr<NativeView> native;
   std::shared_ptr<const Element> nativeUpdatedBy;
-  std::unique_ptr<KeptDrawing> keptDrawing;  // a kept view's
+  std::unique_ptr<KeptDrawing> keptDrawing;      // a kept view's
+  std::unique_ptr<ContentChange> contentChange;  // a leaf's under a content transition
   // A stateful view's place in the tree when a scoped pass last looked for
   // it (child indices from the root), tried first the next time.
   std::vector<std::uint32_t> place;

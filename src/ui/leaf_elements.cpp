@@ -55,6 +55,7 @@ class TextElement final : public Element {
  public:
   explicit TextElement(std::string text) : text_(std::move(text)) {}
   std::string kind() const override { return "Text"; }
+  const std::string* content() const override { return &text_; }
   bool sizesLike(const Element& old) const override {
     return text_ == static_cast<const TextElement&>(old).text_;
   }
@@ -188,6 +189,7 @@ class SymbolElement final : public Element {
  public:
   explicit SymbolElement(std::string name) : name_(std::move(name)), cp_(symbolCodepoint(name_)) {}
   std::string kind() const override { return "Symbol"; }
+  const std::string* content() const override { return &name_; }
   bool sizesLike(const Element& old) const override {
     return name_ == static_cast<const SymbolElement&>(old).name_;
   }
@@ -246,18 +248,23 @@ class ShapeElement final : public Element {
     key += static_cast<char>(shape_.kind);
     key += static_cast<char>(shape_.curve);
     key += static_cast<char>(mode_);
-    for (double v : {shape_.cornerRadius, width_}) appendKey(key, v);
+    key += static_cast<char>(cap_);
+    for (double v : {shape_.cornerRadius, width_, trimFrom_, trimTo_}) appendKey(key, v);
     appendKey(key, paintFor(n));
     return true;
   }
   enum class Mode { fill, stroke, strokeBorder, foreground };
   ShapeElement(Shape shape, Mode mode, std::optional<Paint> paint, double lineWidth,
-               std::string kind = "")
+               std::string kind = "", LineCap cap = LineCap::butt, double trimFrom = 0,
+               double trimTo = 1)
       : shape_(shape),
         mode_(mode),
         paint_(std::move(paint)),
         width_(lineWidth),
-        kind_(std::move(kind)) {}
+        kind_(std::move(kind)),
+        cap_(cap),
+        trimFrom_(trimFrom),
+        trimTo_(trimTo) {}
   std::string kind() const override { return kind_.empty() ? shape_.name() : kind_; }
   bool sizesLike(const Element&) const override { return true; }  // takes what it is offered
   bool isOpaqueContent() const override { return !resolvedIsClear(); }
@@ -268,31 +275,42 @@ class ShapeElement final : public Element {
     if (paint_) return *paint_;
     return n.env.foreground.value_or(Color::black());
   }
+  bool isTrimmed() const { return trimFrom_ != 0 || trimTo_ != 1; }
+  // The colour (when the paint is one) and, for a trimmed outline, its ends.
   Params params(const Node& n) const override {
     const Paint p = paintFor(n);
-    if (const Color* c = std::get_if<Color>(&p)) return {{c->r, c->g, c->b, c->a}, 4};
-    return {};
+    Params out;
+    if (const Color* c = std::get_if<Color>(&p)) out = {{c->r, c->g, c->b, c->a}, 4};
+    if (isTrimmed()) {
+      out.v[4] = trimFrom_;
+      out.v[5] = trimTo_;
+      out.count = 6;
+    }
+    return out;
   }
   void render(const Node& n, RenderContext& rc) const override {
     const base::Rect f = rc.frameOf(n);
     Paint paint = paintFor(n);
     const Params p = rc.paramsOf(n);
-    if (p.count == 4) paint = Color{p.v[0], p.v[1], p.v[2], p.v[3]};
+    if (std::holds_alternative<Color>(paint) && p.count >= 4)
+      paint = Color{p.v[0], p.v[1], p.v[2], p.v[3]};
     if (const Color* c = std::get_if<Color>(&paint); c && c->a <= 0) return;
+    const double from = p.count == 6 ? p.v[4] : trimFrom_, to = p.count == 6 ? p.v[5] : trimTo_;
     // A gradient costs a computation per pixel: a large filled one is kept
     // as pixels for its size and pixel phase (a glow that only moves).
     if (!std::holds_alternative<Color>(paint) &&
         (mode_ == Mode::fill || mode_ == Mode::foreground) &&
-        f.width() * f.height() >= kKeptGradientArea) {
+        f.width() * f.height() >= kKeptGradientArea && !isTrimmed()) {
       std::string key = "shape";
       appendDrawKey(n, key);
       appendKey(key, paint);
-      if (rc.graph.pictures.drawKept(rc.cr, key, f, [&](cairo_t* cr) { paintShape(cr, f, paint); }))
+      if (rc.graph.pictures.drawKept(rc.cr, key, f,
+                                     [&](cairo_t* cr) { paintShape(cr, f, paint, 0, 1); }))
         return;
     }
-    paintShape(rc.cr, f, paint);
+    paintShape(rc.cr, f, paint, from, to);
   }
-  void paintShape(cairo_t* cr, base::Rect f, const Paint& paint) const {
+  void paintShape(cairo_t* cr, base::Rect f, const Paint& paint, double from, double to) const {
     cairo_save(cr);
     cairo_new_path(cr);
     if (mode_ == Mode::strokeBorder) f = f.insetBy(width_ / 2, width_ / 2);
@@ -303,12 +321,18 @@ class ShapeElement final : public Element {
     Shape s = shape_;
     if (mode_ == Mode::strokeBorder && s.kind == Shape::Kind::roundedRectangle)
       s.cornerRadius = std::max(0.0, s.cornerRadius - width_ / 2);
-    s.addPath(cr, f);
+    if (from != 0 || to != 1)
+      addTrimmedPath(cr, s, f, from, to);
+    else
+      s.addPath(cr, f);
     setPaint(cr, paint, f);
     if (mode_ == Mode::fill || mode_ == Mode::foreground) {
       cairo_fill(cr);
     } else {
       cairo_set_line_width(cr, width_);
+      cairo_set_line_cap(cr, cap_ == LineCap::round    ? CAIRO_LINE_CAP_ROUND
+                             : cap_ == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                       : CAIRO_LINE_CAP_BUTT);
       cairo_stroke(cr);
     }
     cairo_restore(cr);
@@ -318,12 +342,15 @@ class ShapeElement final : public Element {
       line += " r=" + formatNumber(shape_.cornerRadius);
     if (shape_.kind == Shape::Kind::roundedRectangle || shape_.kind == Shape::Kind::capsule)
       line += shape_.curve == CornerCurve::continuous ? " continuous" : "";
+    if (isTrimmed()) line += " trim=" + formatNumber(trimFrom_) + ".." + formatNumber(trimTo_);
     const char* verb = mode_ == Mode::stroke         ? " stroke="
                        : mode_ == Mode::strokeBorder ? " strokeBorder="
                                                      : " fill=";
     line += verb + describe(paintFor(n));
-    if (mode_ == Mode::stroke || mode_ == Mode::strokeBorder)
+    if (mode_ == Mode::stroke || mode_ == Mode::strokeBorder) {
       line += " width=" + formatNumber(width_);
+      if (cap_ != LineCap::butt) line += cap_ == LineCap::round ? " cap=round" : " cap=square";
+    }
     return true;
   }
 
@@ -339,6 +366,8 @@ class ShapeElement final : public Element {
   std::optional<Paint> paint_;
   double width_;
   std::string kind_;
+  LineCap cap_;
+  double trimFrom_, trimTo_;
 };
 
 class SpacerElement final : public Element {
@@ -444,12 +473,25 @@ View SymbolImage(std::string name) {
   return make<SymbolElement>(std::move(name));
 }
 
+ShapeView ShapeView::trim(double from, double to) const {
+  ShapeView v = *this;
+  v.trimFrom_ = std::clamp(from, 0.0, 1.0);
+  v.trimTo_ = std::clamp(to, 0.0, 1.0);
+  return v;
+}
+
 View ShapeView::fill(Paint p) const {
-  return make<ShapeElement>(shape_, ShapeElement::Mode::fill, std::move(p), 0);
+  return make<ShapeElement>(shape_, ShapeElement::Mode::fill, std::move(p), 0, "", LineCap::butt,
+                            trimFrom_, trimTo_);
 }
 
 View ShapeView::stroke(Paint p, double w) const {
-  return make<ShapeElement>(shape_, ShapeElement::Mode::stroke, std::move(p), w);
+  return stroke(std::move(p), StrokeStyle{w});
+}
+
+View ShapeView::stroke(Paint p, StrokeStyle style) const {
+  return make<ShapeElement>(shape_, ShapeElement::Mode::stroke, std::move(p), style.lineWidth, "",
+                            style.lineCap, trimFrom_, trimTo_);
 }
 
 View ShapeView::strokeBorder(Paint p, double w) const {

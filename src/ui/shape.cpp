@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -160,6 +162,72 @@ const char* Shape::name() const {
       return "Ellipse";
   }
   return "Shape";
+}
+
+void addTrimmedPath(cairo_t* cr, const Shape& shape, const base::Rect& rect, double from,
+                    double to) {
+  from = std::clamp(from, 0.0, 1.0);
+  to = std::clamp(to, 0.0, 1.0);
+  if (to <= from) return;
+  if (shape.kind == Shape::Kind::circle || shape.kind == Shape::Kind::ellipse) {
+    // An exact arc; the outline starts at the rightmost point, clockwise.
+    const double rx = shape.kind == Shape::Kind::circle ? std::min(rect.width(), rect.height()) / 2
+                                                        : rect.width() / 2;
+    const double ry = shape.kind == Shape::Kind::circle ? rx : std::max(rect.height() / 2, 1e-6);
+    cairo_save(cr);
+    cairo_translate(cr, rect.midX(), rect.midY());
+    cairo_scale(cr, std::max(rx, 1e-6), ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, from * 2 * std::numbers::pi, to * 2 * std::numbers::pi);
+    cairo_restore(cr);
+    return;
+  }
+  // Any other outline: walked along its flattened segments.
+  cairo_save(cr);
+  cairo_new_path(cr);
+  shape.addPath(cr, rect);
+  cairo_path_t* path = cairo_copy_path_flat(cr);
+  cairo_restore(cr);
+  std::vector<std::pair<base::Point, base::Point>> segments;
+  base::Point start{}, last{};
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t& d = path->data[i];
+    if (d.header.type == CAIRO_PATH_MOVE_TO) {
+      start = last = base::Point{path->data[i + 1].point.x, path->data[i + 1].point.y};
+    } else if (d.header.type == CAIRO_PATH_LINE_TO) {
+      const base::Point p{path->data[i + 1].point.x, path->data[i + 1].point.y};
+      segments.emplace_back(last, p);
+      last = p;
+    } else if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
+      segments.emplace_back(last, start);
+      last = start;
+    }
+  }
+  cairo_path_destroy(path);
+  double total = 0;
+  for (const auto& [a, b] : segments) total += std::hypot(b.x - a.x, b.y - a.y);
+  const double begin = from * total, end = to * total;
+  double at = 0;
+  bool started = false;
+  for (const auto& [a, b] : segments) {
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const double next = at + length;
+    if (next >= begin && at <= end && length > 0) {
+      const auto point = [&](double s) {
+        const double t = std::clamp((s - at) / length, 0.0, 1.0);
+        return base::Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+      };
+      if (!started) {
+        const base::Point p = point(begin);
+        cairo_move_to(cr, p.x, p.y);
+        started = true;
+      }
+      const base::Point q = point(std::min(end, next));
+      cairo_line_to(cr, q.x, q.y);
+    }
+    at = next;
+    if (at > end) break;
+  }
 }
 
 }  // namespace ui

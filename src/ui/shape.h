@@ -86,6 +86,13 @@ struct Shape {
   friend bool operator==(const Shape&, const Shape&) = default;
 };
 
+enum class LineCap { butt, round, square };
+
+// Adds the part of `shape`'s outline in `rect` from `from` to `to`
+// (fractions of its length from where it starts) as an open path.
+void addTrimmedPath(cairo_t* cr, const Shape& shape, const base::Rect& rect, double from,
+                    double to);
+
 // Adds a rounded rectangle; continuous corners blend into the edges over a
 // longer run than a circular arc, as the Mac's smooth corners do.
 void addRoundedRect(cairo_t* cr, const base::Rect& rect, double radius, CornerCurve curve);

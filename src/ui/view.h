@@ -256,6 +256,8 @@ class View {
   // Changes below animate with `animation` (none when absent) when `value` changed.
   View animation(std::optional<Animation> animation, Key value) const;
   View transition(Transition transition) const;
+  // How the texts and symbols below show a change of their content.
+  View contentTransition(ContentTransition transition) const;
   View matchedGeometryEffect(std::string id, const Namespace& ns) const;
   // Runs `track` from `initial` each time `trigger` changes; `apply` turns the
   // running value into drawing effects.
@@ -323,12 +325,23 @@ inline ImageView Image(Bitmap bitmap) {
 // visible placeholder.
 View SymbolImage(std::string name);
 
+// How a stroke is drawn: its width and the shape of its open ends.
+struct StrokeStyle {
+  double lineWidth = 1;
+  LineCap lineCap = LineCap::butt;
+};
+
 class ShapeView {
  public:
   explicit ShapeView(Shape shape) : shape_(shape) {}
+  // Only the part of the outline from `from` to `to` (fractions of its
+  // length, from where the outline starts: a circle's rightmost point,
+  // going clockwise). Both ends animate like any other value.
+  ShapeView trim(double from, double to) const;
   View fill(Paint paint) const;
   View fill(DynamicColor color) const;
   View stroke(Paint paint, double lineWidth = 1) const;
+  View stroke(Paint paint, StrokeStyle style) const;
   // A stroke laid inside the shape's edge.
   View strokeBorder(Paint paint, double lineWidth = 1) const;
   operator View() const;  // filled with the foreground style
@@ -336,6 +349,7 @@ class ShapeView {
 
  private:
   Shape shape_;
+  double trimFrom_ = 0, trimTo_ = 1;
 };
 inline ShapeView Rectangle() {
   return ShapeView(Shape::rectangle());

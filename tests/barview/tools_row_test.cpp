@@ -107,6 +107,18 @@ TEST_F(ToolsRowTest, ButtonsFollowTheBarHeight) {
   }
 }
 
+TEST_F(ToolsRowTest, TheKeepAwakeCupIsReplacedWithTheSymbolEffectWhenAModeStarts) {
+  boot(desk(72));
+  controller().keepAwakePanel().keepAwake().idle.set(turnedOn());
+  advance(0);
+  const std::string cup = "\"cup.and.heat.waves.fill\"";
+  advance(ui::ContentTransition::kReplaceDuration / 2);
+  EXPECT_NE(line(dump(true), cup).find("replacing=\"cup.and.saucer\""), std::string::npos)
+      << line(dump(true), cup);
+  advance(ui::ContentTransition::kReplaceDuration / 2 + 0.02);
+  EXPECT_EQ(line(dump(true), cup).find("replacing="), std::string::npos) << line(dump(true), cup);
+}
+
 TEST_F(ToolsRowTest, KeepAwakeAndSettingsShowTheirState) {
   boot(desk(72));
   const ui::Color primary = ui::Color::rgb(0, 155 / 255.0, 254 / 255.0);

@@ -131,6 +131,35 @@ TEST_F(CleanerPanelTest, TheTotalSaysSoFarWhileAListedFolderHasNoSize) {
             "2.5 MB");
 }
 
+TEST_F(CleanerPanelTest, TheTotalRollsItsChangedDigitsWhenASizeArrives) {
+  makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  XcodePanel panel;
+  open(panel);
+  DerivedData& model = panel.derivedData();
+  for (int i = 0; i < 100 && model.sizes()->empty(); ++i) settle();
+  ASSERT_EQ(model.sizes()->size(), 1u);
+  ui::HostingView& host = panel.panel().hosting();
+  auto totalLine = [&] {
+    host.layoutSubtreeIfNeeded();
+    const std::string d = host.layoutDump(true);
+    const std::size_t at = d.find("font=11 monospacedDigits");
+    if (at == std::string::npos) return d;
+    const std::size_t start = d.rfind('\n', at) + 1;
+    return d.substr(start, d.find('\n', at) - start);
+  };
+  const std::string before = totalLine();
+  const std::string shown = before.substr(
+      before.find('"'), before.find('"', before.find('"') + 1) - before.find('"') + 1);
+  DerivedData::Sizes sizes = model.sizes().get();
+  sizes.begin()->second += 1'000'000;
+  model.sizes().set(sizes);
+  settle();
+  EXPECT_NE(totalLine().find("rolling=" + shown), std::string::npos) << before << "\n"
+                                                                     << totalLine();
+  scheduler_.advanceBy(base::Seconds(3));
+  EXPECT_EQ(totalLine().find("rolling="), std::string::npos) << totalLine();
+}
+
 TEST_F(CleanerPanelTest, SizesReadAsTheFileManagerShowsThem) {
   const std::vector<std::pair<std::int64_t, std::string>> cases = {
       {0, "Zero KB"},          {1, "1 byte"},         {999, "999 bytes"},

@@ -57,5 +57,18 @@ TEST(ShortTimeTest, TheTimeOfDayIsWrittenInTheLocalesShortStyle) {
   }
 }
 
+TEST(ShortTimeTest, OnlyLocalesThatICUKnowsAreTakenInTheirCanonicalForm) {
+  struct Row {
+    const char* given;
+    std::optional<std::string> known;
+  };
+  for (const Row& row :
+       {Row{"de_DE", "de_DE"}, Row{"de-DE", "de_DE"}, Row{"en", "en"}, Row{"xx_QQ", std::nullopt},
+        Row{"", std::nullopt}, Row{"en US; rm -rf", std::nullopt}}) {
+    SCOPED_TRACE(row.given);
+    EXPECT_EQ(Calendar::knownLocale(row.given), row.known);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -190,6 +190,43 @@ TEST_F(ControlKitTest, ASliderRowResetsToItsStandardAndEndsOnce) {
   EXPECT_FALSE(shows("Blur Reset"));
 }
 
+TEST_F(ControlKitTest, TheBadgesChangedDigitsRollAfterAResetButNotWhileDragging) {
+  std::string value = "0.50";
+  show([&] {
+    return SliderRow{.title = "Blur",
+                     .value = value,
+                     .number = 0.5,
+                     .onChange =
+                         [&](double v) {
+                           // The model's setter: its observers redraw the row.
+                           value = v == 0.25 ? "0.25" : "0.75";
+                           host_->invalidate();
+                         },
+                     .standard = 0.25}
+        .body()
+        .frame(380, std::nullopt);
+  });
+  auto badge = [&] {
+    host_->update();
+    const std::string d = host_->layoutDump(true);
+    const std::size_t at = d.find("font=11 medium monospacedDigits");
+    return at == std::string::npos
+               ? d
+               : d.substr(d.rfind('\n', at) + 1, d.find('\n', at) - d.rfind('\n', at) - 1);
+  };
+  clickOn("Blur Reset");
+  EXPECT_NE(badge().find("\"0.25\""), std::string::npos) << badge();
+  EXPECT_NE(badge().find("rolling=\"0.50\""), std::string::npos) << badge();
+  advance(base::Seconds(1));
+  EXPECT_EQ(badge().find("rolling="), std::string::npos) << badge();
+  // A drag writes outside an animation: the new text shows at once.
+  value = "0.75";
+  host_->invalidate();
+  settle();
+  EXPECT_NE(badge().find("\"0.75\""), std::string::npos) << badge();
+  EXPECT_EQ(badge().find("rolling="), std::string::npos) << badge();
+}
+
 TEST_F(ControlKitTest, ASliderRowShowsResetOnlyWithAStandardThatDiffers) {
   struct Case {
     std::optional<double> standard;

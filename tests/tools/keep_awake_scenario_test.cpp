@@ -1,7 +1,10 @@
 // The keep-awake model on a scripted desk: a scenario's power source and
 // sudoers grant, the timeline's power changes, and the dump's assertions.
 
+#include <regex>
+
 #include "tools/keep_awake_fixture.h"
+#include "tools/keep_awake_view.h"
 
 namespace strandle {
 namespace {
@@ -63,6 +66,38 @@ TEST(KeepAwakeScenarioFields, WithoutAnInternalBatteryNoSourceIsListed) {
   KeepAwake k;
   EXPECT_FALSE(k.batteryLevel());
   EXPECT_FALSE(KeepAwake::hasSudoersGrant());
+}
+
+TEST(KeepAwakeScenarioFields, TheEndTimeIsWrittenInTheLocaleTheDeskNames) {
+  // Whatever the host's LANG, the Mac's locale decides; without one, en_US.
+  struct Case {
+    const char* system;
+    const char* pattern;
+  };
+  for (const Case& c : {Case{R"({})", R"(On until \d{1,2}:\d{2}\D+[AP]M)"},
+                        Case{R"({"locale": "en_US"})", R"(On until \d{1,2}:\d{2}\D+[AP]M)"},
+                        Case{R"({"locale": "de_DE"})", R"(On until \d{2}:\d{2})"},
+                        Case{R"({"locale": "fr-FR"})", R"(On until \d{2}:\d{2})"}}) {
+    SCOPED_TRACE(c.system);
+    base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+    sim::SimulatedMac mac(sim::Scenario::parse(std::string(R"({"system": )") + c.system + "}"));
+    platform::ScopedPlatform installed(mac);
+    const std::string line =
+        ModeTile::detailLine(KeepAwake::Mode::on(60, base::Date::now()), "Screen stays on");
+    EXPECT_TRUE(std::regex_match(line, std::regex(c.pattern))) << line;
+  }
+}
+
+TEST(KeepAwakeScenarioFields, ALocaleThatIsNoneIsRefusedWithItsKeyNamed) {
+  for (const char* locale : {R"("xx_QQ")", R"("")", R"("en US; rm")", "12"}) {
+    SCOPED_TRACE(locale);
+    try {
+      (void)sim::Scenario::parse(std::string(R"({"system": {"locale": )") + locale + "}}");
+      ADD_FAILURE() << "accepted";
+    } catch (const sim::ScenarioError& e) {
+      EXPECT_NE(std::string(e.what()).find("system.locale"), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
