@@ -10,7 +10,8 @@
 // the open panel holds (under 50). "cpuFrames" is the same in this thread's
 // CPU time, which a loaded machine does not stretch; "firstFrames" the first
 // opening alone (real time), which lays out every card shown for the first
-// time, where the later ones find their layouts kept.
+// time, where the later ones find their layouts kept; "firstCpuFrames" the
+// same in this thread's CPU time.
 
 #include <benchmark/benchmark.h>
 
@@ -133,14 +134,15 @@ void BM_OpenPanelOver200LongTexts(benchmark::State& state) {
   strandle::ClipboardController controller;
   if (controller.history().entries.get().size() != 200) state.SkipWithError("no history");
   double idle = 0, open = 0, idleCPU = 0, openCPU = 0, megabytes = 0;
-  double firstIdle = -1, firstOpen = 0;
+  double firstIdle = -1, firstOpen = 0, firstIdleCPU = 0, firstOpenCPU = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     double cpu = bench::threadSeconds();
     scheduler.advanceBy(base::Seconds(kFrameSeconds));
     const double idleSeconds = bench::secondsSince(start);
     idle += idleSeconds;
-    idleCPU += bench::threadSeconds() - cpu;
+    const double idleCPUSeconds = bench::threadSeconds() - cpu;
+    idleCPU += idleCPUSeconds;
 
     const double heap = bench::heapMegabytes();
     start = std::chrono::steady_clock::now();
@@ -150,10 +152,13 @@ void BM_OpenPanelOver200LongTexts(benchmark::State& state) {
     controller.panel()->hosting().layoutSubtreeIfNeeded();
     const double openSeconds = bench::secondsSince(start);
     open += openSeconds;
-    openCPU += bench::threadSeconds() - cpu;
+    const double openCPUSeconds = bench::threadSeconds() - cpu;
+    openCPU += openCPUSeconds;
     if (firstIdle < 0) {
       firstIdle = idleSeconds;
       firstOpen = openSeconds;
+      firstIdleCPU = idleCPUSeconds;
+      firstOpenCPU = openCPUSeconds;
     }
     megabytes += bench::heapMegabytes() - heap;
     controller.close();
@@ -163,6 +168,7 @@ void BM_OpenPanelOver200LongTexts(benchmark::State& state) {
   state.counters["frames"] = (open - idle) / n / kFrameSeconds;
   state.counters["cpuFrames"] = (openCPU - idleCPU) / n / kFrameSeconds;
   state.counters["firstFrames"] = (firstOpen - firstIdle) / kFrameSeconds;
+  state.counters["firstCpuFrames"] = (firstOpenCPU - firstIdleCPU) / kFrameSeconds;
   state.counters["extraMB"] = megabytes / n;
 }
 BENCHMARK(BM_OpenPanelOver200LongTexts)->Unit(benchmark::kMillisecond)->Iterations(3);

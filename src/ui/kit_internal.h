@@ -401,6 +401,12 @@ class Resolver {
   // The hosting view's height, the most a scroll view not yet placed can
   // show (0: not known).
   double viewportGuess = 0;
+  // The height a parent proposes, whatever its own proposal (a frame of a
+  // fixed height), to the child it makes next: `make` hands it on to that
+  // child's expansion alone (`proposedToExpanding`), so a scroll view learns
+  // what it will show before it is placed.
+  std::optional<double> proposedHeight;
+  std::optional<double> proposedToExpanding;
   // The kept views (Memo) of the tree this pass replaces, by identity: one
   // whose inputs did not change takes its old subtree from there.
   std::unordered_map<std::string, Node*> kept;

@@ -22,6 +22,10 @@ class FrameElement final : public LayoutModifier {
   FrameElement(View c, std::optional<double> w, std::optional<double> h, Alignment a)
       : LayoutModifier(std::move(c)), w_(w), h_(h), a_(a) {}
   std::string kind() const override { return "Frame"; }
+  void expand(Node& n, Resolver& r) const override {
+    r.proposedHeight = h_;
+    LayoutModifier::expand(n, r);
+  }
   bool sizesLike(const Element& old) const override {
     const auto& o = static_cast<const FrameElement&>(old);
     return w_ == o.w_ && h_ == o.h_;

@@ -235,9 +235,12 @@ class LazyElement final : public Element {
                                              const std::vector<double>& starts,
                                              double guess = 0) const {
     if (!scroll) return {0, lines.size()};
-    const double shown = scroll->visible ? scroll->visible->height()
-                         : guess > 0     ? guess
-                                         : kUnknownViewport;
+    // The height a fixed frame proposes holds for this pass, even before
+    // the first placement and when the frame changed since the last.
+    const double shown = scroll->proposedHeight ? *scroll->proposedHeight
+                         : scroll->visible      ? scroll->visible->height()
+                         : guess > 0            ? guess
+                                                : kUnknownViewport;
     const double top = state.top ? *state.top : scroll->unplacedTop;
     const double lo = scroll->offset - top - kMargin, hi = scroll->offset - top + shown + kMargin;
     std::size_t first = 0;

@@ -63,6 +63,7 @@ Node Resolver::make(const View& view, const Node* parent, std::string id, const 
   const Node* const outerParent = std::exchange(oldParent_, old);
   const std::size_t outerNext = std::exchange(oldNext_, 0);
   const Node* const outerExpanding = std::exchange(graph_.expanding, &n);
+  proposedToExpanding = std::exchange(proposedHeight, std::nullopt);
   n.element->expand(n, *this);
   oldParent_ = outerParent;
   oldNext_ = outerNext;

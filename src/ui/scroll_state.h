@@ -17,6 +17,9 @@ struct ScrollState {
   // The scroll view's frame at its last placement (hosting view's space);
   // none before it was first placed.
   std::optional<base::Rect> visible;
+  // The height its frame proposes to it in the pass being made, when fixed:
+  // what it shows once placed, known before.
+  std::optional<double> proposedHeight;
   // The scroll view's identity: a lazy stack that finds rows missing from
   // what shows asks for a pass over the scroll view.
   std::string id;

@@ -34,6 +34,7 @@ class ScrollElement final : public LayoutModifier {
     auto scroll = std::static_pointer_cast<ScrollState>(slot.state);
     scroll->id = n.id;
     scroll->unplacedTop = 0;
+    scroll->proposedHeight = r.proposedToExpanding;
     // Lazy stacks inside read it to build the rows in view (vertical ones only).
     std::shared_ptr<ScrollState> outer =
         std::exchange(r.scroll, a_ == Axis::vertical ? scroll : nullptr);

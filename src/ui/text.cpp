@@ -182,9 +182,21 @@ bool limitsParagraphs(const std::string& text, const TextStyle& style) {
 base::Size measureWith(const std::string& text, const TextStyle& style, std::optional<double> width,
                        const char* family) {
   if (!width && limitsParagraphs(text, style)) {
+    // Unwrapped, each paragraph is one line: the limit shows as many
+    // paragraphs as it has lines, and only those set the width (the ones
+    // it hides are never laid out for it).
+    std::size_t shown = std::string::npos, from = 0;
+    for (int i = 0; i < style.lineLimit && from <= text.size(); ++i) {
+      shown = text.find('\n', from);
+      if (shown == std::string::npos) break;
+      from = shown + 1;
+    }
     TextStyle unlimited = style;
     unlimited.lineLimit = 0;
-    width = measureWith(text, unlimited, std::nullopt, family).width + 0.5;
+    width = measureWith(shown == std::string::npos ? text : text.substr(0, shown), unlimited,
+                        std::nullopt, family)
+                .width +
+            0.5;
   }
   Fonts& fonts = Fonts::shared();
   const std::string key = cacheKey(text, style, width, family);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,51 @@ TEST_F(LazyStackTest, ATenThousandRowStackBuildsOnlyTheRowsInViewAndAMargin) {
   EXPECT_EQ(rowTop(9'999), 180);
   EXPECT_EQ(built().front(), 9'985);
   EXPECT_EQ(built().back(), 9'999);
+}
+
+// A scroll view framed shorter than its window learns its height from the
+// frame before it is first placed: the first pass builds the rows within
+// that height and the margin (once, above and below) and no later pass
+// builds more.
+TEST_F(LazyStackTest, TheFirstPassBuildsOnlyTheRowsInTheFramedHeightAndTheMargin) {
+  auto counted = [](std::shared_ptr<int> made) {
+    LazyRows rows;
+    rows.count = 10'000;
+    rows.id = [](std::size_t i) { return Key(static_cast<long long>(i)); };
+    rows.make = [made](std::size_t) {
+      ++*made;
+      return ColorView(Color::gray()).frame(40, 20);
+    };
+    rows.estimatedExtent = 20;
+    return rows;
+  };
+  struct Case {
+    std::string name;
+    std::function<View(LazyRows)> lazy;
+    int rows;  // built: 200 points shown and 100 below, in rows of 20
+  };
+  const std::vector<Case> cases = {
+      {"stack", [](LazyRows r) { return LazyVStack({.spacing = 0}, std::move(r)); }, 15},
+      {"grid of two columns",
+       [](LazyRows r) {
+         return LazyVGrid({GridItem::fixed(50), GridItem::fixed(50)}, 0, std::move(r));
+       },
+       30},
+  };
+  for (const Case& c : cases) {
+    auto made = std::make_shared<int>(0);
+    auto host = std::make_shared<HostingView>(
+        ScrollView(Axis::vertical, c.lazy(counted(made))).frame(100, 200));
+    Window window("tall");
+    window.setFrame({0, 0, 100, 1'000});
+    window.setContentView(host);
+    window.orderFrontRegardless();
+    host->update();
+    EXPECT_EQ(*made, c.rows) << c.name;
+    scheduler_.runDue();
+    EXPECT_EQ(*made, c.rows) << c.name;
+    EXPECT_EQ(host->passCount() + host->scopedPassCount(), 1u) << c.name;
+  }
 }
 
 TEST_F(LazyStackTest, RowsKeepTheirIdentityAcrossAnUpdateAndOnlyAChangedRowIsEvaluated) {

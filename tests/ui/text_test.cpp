@@ -47,6 +47,42 @@ TEST(TextTest, ALineLimitCountsTheLinesOfEveryParagraph) {
   EXPECT_NEAR(measureText("one\ntwo\nthree", style(3, 2)).height, 2 * line + 3, 0.5);
 }
 
+// Without a width, a text of several paragraphs under a line limit is as
+// wide as it shows when laid out in the width of the whole text: the
+// paragraphs the limit hides, wider or narrower, change nothing.
+TEST(TextTest, ALimitedTextOfParagraphsMeasuresAsTheWholeTextCutToTheLimit) {
+  const std::string wide(300, 'W');
+  struct Case {
+    const char* name;
+    std::string text;
+    int limit;
+    double spacing;
+  };
+  for (const Case& c : {Case{"HiddenParagraphWider", "one\ntwo\n" + wide, 2, 0},
+                        Case{"HiddenParagraphNarrower", wide + "\ntwo\nx", 2, 0},
+                        Case{"LastShownParagraphWidest", "one\n" + wide + "\nthree", 2, 3},
+                        Case{"AsManyParagraphsAsTheLimit", "one\ntwo\nthree", 3, 0},
+                        Case{"FewerParagraphsThanTheLimit", "one\n" + wide, 4, 2},
+                        Case{"OneLine", "one\n" + wide + "\nthree", 1, 0},
+                        Case{"EmptyParagraphs", "\n\none\n\n" + wide, 3, 0},
+                        Case{"ManyHiddenParagraphs",
+                             [] {
+                               std::string t;
+                               for (int i = 0; i < 500; ++i)
+                                 t += "line " + std::to_string(i) + "\n";
+                               return t;
+                             }(),
+                             3, 1}}) {
+    SCOPED_TRACE(c.name);
+    const TextStyle limited = style(c.spacing, c.limit);
+    const double whole = measureText(c.text, style(c.spacing)).width + 0.5;
+    const base::Size cut = measureText(c.text, limited, whole);
+    const base::Size measured = measureText(c.text, limited);
+    EXPECT_EQ(measured.width, cut.width);
+    EXPECT_EQ(measured.height, cut.height);
+  }
+}
+
 TEST(TextTest, TheDumpShowsTheLineSpacing) {
   auto h = std::make_shared<HostingView>(
       Text("one\ntwo").font(Font::system(13)).lineLimit(2).lineSpacing(4));
