@@ -14,6 +14,11 @@ StackController::StackController(DockStore& store) : store_(store) {}
 
 StackController::~StackController() = default;
 
+const platform::Calendar& StackController::rowDates() {
+  if (!rowDates_) rowDates_ = platform::Calendar::current();
+  return *rowDates_;
+}
+
 void StackController::toggle(const StackItem& stack, base::Rect anchor) {
   expectMainThread("StackController::toggle");
   const std::string path = stack.url.path();

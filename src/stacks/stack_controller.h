@@ -21,6 +21,7 @@
 #include "files/stack_contents.h"
 #include "files/stack_item.h"
 #include "panelkit/outside_click_closer.h"
+#include "platform/calendar.h"
 
 namespace strandle {
 
@@ -68,6 +69,8 @@ class StackController {
   void endModal() { --modalDepth_; }
 
   DockStore& store() { return store_; }
+  // The list rows' date column: one formatter, in the Mac's locale, for every row.
+  const platform::Calendar& rowDates();
   FloatingPanel* panel() const { return panel_.get(); }
   base::Rect anchor() const { return anchor_; }
   // The folder path whose stack the last outside click in one of the
@@ -91,6 +94,7 @@ class StackController {
   OutsideClickCloser closer_;
   std::optional<std::pair<std::string, base::Date>> closedByClick_;
   int modalDepth_ = 0;
+  std::optional<platform::Calendar> rowDates_;
   base::WeakPtrFactory<StackController> weakFactory_{this};
 };
 

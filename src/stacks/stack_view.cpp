@@ -43,12 +43,6 @@ std::string displayName(const std::string& path) {
   return platform::Platform::current().fileSystem().displayName(path);
 }
 
-// The list rows' date column; one formatter for every row.
-const platform::Calendar& rowDates() {
-  static const platform::Calendar calendar = platform::Calendar::current();
-  return calendar;
-}
-
 // --- Header controls ---
 
 // The folder's Finder icon: the workspace's until the rendered one is
@@ -205,7 +199,7 @@ View fileCell(const StackFile& file, StackController& controller) {
 
 View fileRow(const StackFile& file, StackController& controller) {
   const std::string path = file.url.path();
-  const std::string date = file.date ? rowDates().relativeDateTime(*file.date) : "--";
+  const std::string date = file.date ? controller.rowDates().relativeDateTime(*file.date) : "--";
   const std::string size = file.size ? fileSizeText(*file.size) : "--";
   const View label =
       ui::HStack({.spacing = 8, .alignment = ui::Alignment::center()},
