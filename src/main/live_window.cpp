@@ -11,21 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "main/snapshots.h"
+#include "main/live_canvas.h"
 
 namespace strandle {
 
 namespace {
-
-constexpr int kMaxWidth = 1600;
-constexpr int kMaxHeight = 900;
 
 class SdlLiveWindow : public LiveWindow {
  public:
   SdlLiveWindow(SDL_Window* window, SDL_Renderer* renderer)
       : window_(window), renderer_(renderer) {}
   ~SdlLiveWindow() override {
-    if (canvas_) cairo_surface_destroy(canvas_);
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -34,39 +30,17 @@ class SdlLiveWindow : public LiveWindow {
 
   bool attach(HostPlatform& host) override {
     host_ = &host;
-    // The displays side by side, as they stand in global coordinates.
-    base::Rect all;
-    bool first = true;
     refresh_ = 60;
-    for (const auto& d : host.mac().displays()) {
-      const base::Rect f = base::flipped(d.frame, host.mac().mainHeight());
-      all = first ? f : all.unionWith(f);
-      first = false;
-      refresh_ = std::max(refresh_, d.refresh);
-    }
-    if (first || all.isEmpty()) return false;
-    const double scale = std::min({1.0, kMaxWidth / all.width(), kMaxHeight / all.height()});
-    const int w = std::max(1, static_cast<int>(std::lround(all.width() * scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(all.height() * scale)));
-    if (all == bounds_ && scale == scale_ && texture_) return false;
-    bounds_ = all;
-    scale_ = scale;
+    for (const auto& d : host.mac().displays()) refresh_ = std::max(refresh_, d.refresh);
+    if (!canvas_.attach(host) && texture_) return false;
+    if (!canvas_.surface()) return false;
+    const int w = canvas_.width(), h = canvas_.height();
     SDL_SetWindowSize(window_, w, h);
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (canvas_) cairo_surface_destroy(canvas_);
-    canvas_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    // Between the displays: the window's own dark ground.
-    cairo_t* cr = cairo_create(canvas_);
-    cairo_set_source_rgb(cr, 0.08, 0.08, 0.09);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(canvas_);
-    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(canvas_),
-                      cairo_image_surface_get_stride(canvas_));
-    width_ = w;
-    height_ = h;
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(canvas_.surface()),
+                      cairo_image_surface_get_stride(canvas_.surface()));
     return true;
   }
 
@@ -110,32 +84,13 @@ class SdlLiveWindow : public LiveWindow {
   }
 
   void draw(const std::vector<LiveDamage::Damage>& damage) override {
-    if (!host_ || !texture_ || !canvas_ || damage.empty()) return;
-    const auto& mac = host_->mac();
-    cairo_surface_flush(canvas_);
-    for (const auto& change : damage) {
-      const auto display =
-          std::find_if(mac.displays().begin(), mac.displays().end(),
-                       [&](const sim::DisplayState& d) { return d.id == change.display; });
-      if (display == mac.displays().end()) continue;
-      // Drawn at the window's own scale, so text stays sharp.
-      const auto scene = sceneOfDisplay(*host_, display->id, scale_);
-      if (!scene) continue;
-      const base::Rect f = base::flipped(display->frame, mac.mainHeight());
-      const base::Point origin{std::round((f.minX() - bounds_.minX()) * scale_),
-                               std::round((bounds_.maxY() - f.maxY()) * scale_)};
-      cairo_t* cr = cairo_create(canvas_);
-      const auto painted =
-          paintDamage(cr, *host_, *display, *scene, origin, change.area,
-                      {0, 0, static_cast<double>(width_), static_cast<double>(height_)});
-      cairo_destroy(cr);
-      if (!painted) continue;
-      cairo_surface_flush(canvas_);
-      // Only the pixels drawn again go to the window.
-      const SDL_Rect rect{static_cast<int>(painted->minX()), static_cast<int>(painted->minY()),
-                          static_cast<int>(painted->width()), static_cast<int>(painted->height())};
-      const int stride = cairo_image_surface_get_stride(canvas_);
-      const unsigned char* data = cairo_image_surface_get_data(canvas_);
+    if (!host_ || !texture_ || damage.empty()) return;
+    const int stride = cairo_image_surface_get_stride(canvas_.surface());
+    const unsigned char* data = cairo_image_surface_get_data(canvas_.surface());
+    // Only the pixels drawn again go to the window.
+    for (const base::Rect& painted : canvas_.draw(*host_, damage)) {
+      const SDL_Rect rect{static_cast<int>(painted.minX()), static_cast<int>(painted.minY()),
+                          static_cast<int>(painted.width()), static_cast<int>(painted.height())};
       SDL_UpdateTexture(texture_, &rect,
                         data + static_cast<std::size_t>(rect.y) * stride + rect.x * 4, stride);
     }
@@ -156,9 +111,7 @@ class SdlLiveWindow : public LiveWindow {
   int refreshRate() const override { return refresh_; }
 
  private:
-  base::Point toScreen(int x, int y) const {
-    return {bounds_.minX() + x / scale_, bounds_.maxY() - y / scale_};
-  }
+  base::Point toScreen(int x, int y) const { return canvas_.toScreen(x, y); }
 
   void present() {
     if (!texture_) return;
@@ -170,12 +123,8 @@ class SdlLiveWindow : public LiveWindow {
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
-  cairo_surface_t* canvas_ = nullptr;  // what the window shows, as drawn last
+  LiveCanvas canvas_;  // what the window shows, as drawn last
   HostPlatform* host_ = nullptr;
-  base::Rect bounds_;
-  double scale_ = 1;
-  int width_ = 0;
-  int height_ = 0;
   int refresh_ = 60;
 };
 

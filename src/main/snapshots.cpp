@@ -223,9 +223,12 @@ std::optional<base::Rect> paintDamage(cairo_t* cr, const HostPlatform& host,
   cairo_save(cr);
   cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
   cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  // An opaque wallpaper covers every pixel anyway.
+  if (scene.below.wallpaper.a < 1) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
   cairo_translate(cr, origin.x, origin.y);
   paintDisplay(cr, host, display, scene);
   cairo_restore(cr);

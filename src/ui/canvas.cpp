@@ -46,6 +46,22 @@ double deviceLength(cairo_t* cr, double d) {
 
 }  // namespace
 
+namespace {
+
+// The radius of each of the three box passes (their size as SVG's blur takes it).
+int boxRadius(double sigma) {
+  if (sigma <= 0.2) return 0;
+  const int d =
+      std::max(1, static_cast<int>(std::floor(sigma * 3 * std::sqrt(2 * M_PI) / 4 + 0.5)));
+  return d / 2;
+}
+
+}  // namespace
+
+int blurReach(double sigma) {
+  return 3 * boxRadius(sigma);
+}
+
 void blurImageSurface(cairo_surface_t* s, double sigma) {
   if (sigma <= 0.2 || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return;
   cairo_surface_flush(s);
@@ -53,10 +69,7 @@ void blurImageSurface(cairo_surface_t* s, double sigma) {
   if (!px) return;
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   const int stride = cairo_image_surface_get_stride(s) / 4;
-  // Box size for three passes (as SVG's blur does).
-  const int d =
-      std::max(1, static_cast<int>(std::floor(sigma * 3 * std::sqrt(2 * M_PI) / 4 + 0.5)));
-  const int radius = d / 2;
+  const int radius = boxRadius(sigma);
   for (int pass = 0; pass < 3; ++pass) {
     boxPass(px, w, h, stride, radius, true);
     boxPass(px, w, h, stride, radius, false);

@@ -40,5 +40,7 @@ void drawComposited(cairo_t* cr, const base::Rect& bounds, const Composite& effe
 // Blurs an image surface in place (three box passes approximating a
 // Gaussian of standard deviation `sigma` pixels).
 void blurImageSurface(cairo_surface_t* surface, double sigma);
+// How many pixels away that blur carries a pixel's colour, each way.
+int blurReach(double sigma);
 
 }  // namespace ui

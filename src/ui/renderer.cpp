@@ -15,10 +15,10 @@
 #include "ui/backdrop.h"
 #include "ui/canvas.h"
 #include "ui/hosting_view.h"
-#include "ui/kept_pictures.h"
 #include "ui/layer.h"
 #include "ui/look_hash.h"
 #include "ui/shape.h"
+#include "ui/stretched_shadow.h"
 #include "ui/text.h"
 #include "ui/title_bar.h"
 #include "ui/window.h"
@@ -606,8 +606,25 @@ std::optional<double> wholePixelScale(cairo_t* cr) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || m.xx <= 0) return std::nullopt;
-  if (m.x0 != std::round(m.x0) || m.y0 != std::round(m.y0)) return std::nullopt;
+  // Within what a position put on a whole pixel in user space keeps of it.
+  if (std::abs(m.x0 - std::round(m.x0)) > 1e-6 || std::abs(m.y0 - std::round(m.y0)) > 1e-6)
+    return std::nullopt;
   return m.xx;
+}
+
+// `r` moved so that its top left lies on a whole device pixel, as the window
+// server puts windows; unmoved where the user space is not a plain scale of
+// the device's.
+base::Rect onWholePixels(cairo_t* cr, const base::Rect& r) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || m.xx <= 0) return r;
+  double x = r.minX(), y = r.minY();
+  cairo_user_to_device(cr, &x, &y);
+  if (x == std::round(x) && y == std::round(y)) return r;
+  x = std::round(x), y = std::round(y);
+  cairo_device_to_user(cr, &x, &y);
+  return {x, y, r.width(), r.height()};
 }
 
 // How far a shadow's blur spreads past its shape, in device pixels, as an
@@ -656,18 +673,6 @@ std::string shadowKey(const char* kind, const DropShadow& sh, std::initializer_l
   for (double v : more) appendDouble(key, v);
   return key;
 }
-
-// Foreign windows' shadows, by size, scale and look: blurring one is most of
-// what a full redraw costs, and it looks the same on every redraw. The
-// least recently used go past kKept.
-struct ForeignShadows {
-  static constexpr std::size_t kKept = 32;
-  KeptPictures kept;
-
-  Bitmap find(const std::string& key, const std::function<Bitmap()>& make) {
-    return keptOrMade(kept, kKept, key, make);
-  }
-};
 
 // Draws one of the program's windows; returns the kept picture it was put
 // down from (none when it was drawn afresh).
@@ -722,50 +727,31 @@ Bitmap drawOwnWindow(cairo_t* cr, const Window& window) {
 }
 
 void drawForeign(cairo_t* cr, const ForeignWindow& w, const base::Rect& at, bool withShadow) {
+  // Its corners' radius; its outline runs straight from twice that in.
+  constexpr double kCornerRadius = 10;
   const double titleBar = std::min(28.0, at.height());
   const DropShadow sh{Color::black().opacity(0.35), 14, {0, 8}};
   const auto body = [&](cairo_t* c) {
     cairo_new_path(c);
-    addRoundedRect(c, at, 10, CornerCurve::continuous);
+    addRoundedRect(c, at, kCornerRadius, CornerCurve::continuous);
     cairo_set_source_rgba(c, w.color.r, w.color.g, w.color.b, w.color.a);
     cairo_fill(c);
   };
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
   if (!withShadow) {
     body(cr);
-  } else if (m.xy == 0 && m.yx == 0 && m.xx == m.yy && m.xx > 0) {
-    // The shadow from the shapes kept by size, scale and where in a pixel
-    // the window starts.
-    const double scale = m.xx;
-    double x = at.minX(), y = at.minY();
-    cairo_user_to_device(cr, &x, &y);
-    const double fx = x - std::floor(x), fy = y - std::floor(y);
-    const int margin = shadowMargin(sh, scale);
-    const int width = static_cast<int>(std::ceil(fx + at.width() * scale));
-    const int height = static_cast<int>(std::ceil(fy + at.height() * scale));
-    const auto make = [&] {
-      return blurredShadow(width, height, margin, sh, scale, [&](cairo_t* g) {
-        cairo_translate(g, margin + fx, margin + fy);
-        cairo_scale(g, scale, scale);
-        cairo_translate(g, -at.minX(), -at.minY());
-        body(g);
-      });
-    };
-    const Bitmap shadow = base::Scheduler::isInstalled()
-                              ? base::Scheduler::current().processShared<ForeignShadows>().find(
-                                    shadowKey("foreign shadow:", sh,
-                                              {at.width(), at.height(), scale, fx, fy, w.color.a}),
-                                    make)
-                              : make();
-    putShadow(cr, shadow, margin, std::floor(x), std::floor(y), sh, 1);
+  } else if (drawStretchedShadow(
+                 cr, at, 2 * kCornerRadius, sh,
+                 LookHash().add(kCornerRadius).add(w.color.a).value(), body,
+                 // An opaque body hides the shadow's middle.
+                 w.color.a >= 1 ? std::optional(at.insetBy(2 * kCornerRadius, 2 * kCornerRadius))
+                                : std::nullopt)) {
     body(cr);
   } else {
     drawComposited(cr, at, {1, 0, sh}, [&] { body(cr); });
   }
   cairo_save(cr);
   cairo_new_path(cr);
-  addRoundedRect(cr, at, 10, CornerCurve::continuous);
+  addRoundedRect(cr, at, kCornerRadius, CornerCurve::continuous);
   cairo_clip(cr);
   cairo_set_source_rgba(cr, 0.9, 0.9, 0.9, 1);
   cairo_rectangle(cr, at.minX(), at.minY(), at.width(), titleBar);
@@ -787,7 +773,7 @@ void drawForeign(cairo_t* cr, const ForeignWindow& w, const base::Rect& at, bool
   }
   cairo_restore(cr);
   cairo_new_path(cr);
-  addRoundedRect(cr, at.insetBy(0.5, 0.5).isNull() ? at : at.insetBy(0.5, 0.5), 10,
+  addRoundedRect(cr, at.insetBy(0.5, 0.5).isNull() ? at : at.insetBy(0.5, 0.5), kCornerRadius,
                  CornerCurve::continuous);
   cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
   cairo_set_line_width(cr, 1);
@@ -851,16 +837,19 @@ void drawItems(cairo_t* cr, const ScreenScene& scene, const SceneGround* ground,
       if (behind) key.add(f->frame).add(std::string_view(f->title)).add(f->color);
     } else if (const Window* win = std::get<const Window*>(item.content)) {
       if (!win->isVisible()) continue;
-      const base::Rect at = inScene(scene, win->frame());
+      const base::Rect frame = inScene(scene, win->frame());
       if (isBehind) {
-        if (!at.intersects(kept)) continue;
+        if (!frame.intersects(kept)) continue;
         cairo_save(cr);
-        cairo_translate(cr, at.minX(), at.minY());
-        drawComposited(cr, {0, 0, at.width(), at.height()}, {win->alphaValue()},
+        cairo_translate(cr, frame.minX(), frame.minY());
+        drawComposited(cr, {0, 0, frame.width(), frame.height()}, {win->alphaValue()},
                        [&] { drawWindowContent(cr, *win); });
         cairo_restore(cr);
         continue;
       }
+      // At a scale that lands it between pixels (the live window's) it is
+      // still put down from its kept picture, not drawn afresh each time.
+      const base::Rect at = onWholePixels(cr, frame);
       if (behind) {
         behind->screen = {0, 0, scene.frame.width(), scene.frame.height()};
         behind->key = keyed ? std::optional(key.value()) : std::nullopt;

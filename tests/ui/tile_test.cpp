@@ -203,7 +203,10 @@ TEST(RendererTest, KeptWindowShadowsAreThePixelsOfShadowsBlurredAfresh) {
   panel.setHasShadow(true);
   panel.setContentView(std::make_shared<HostingView>(ColorView(Color::blue())));
   panel.orderFront();
-  const ForeignWindow foreign{{20.3, 60.6, 150, 90}, "", Color::white()};
+  // Wide enough to be blurred with its middle taken out at every scale
+  // below, and too narrow for that across at scale 1 and above.
+  const ForeignWindow wide{{20.3, 60.6, 150, 90}, "", Color::white()};
+  const ForeignWindow narrow{{40.7, 30.2, 60, 140}, "", Color::white()};
   const base::Rect screen{0, 0, 300, 200};
   const Color wallpaper = Color::rgb(0.2, 0.33, 0.47);
 
@@ -252,8 +255,10 @@ TEST(RendererTest, KeptWindowShadowsAreThePixelsOfShadowsBlurredAfresh) {
            (y + 1) / scale <= top || y / scale >= top + f.frame.height();
   };
 
-  for (const double scale : {1.0, 0.9, 2.0})
-    for (const SceneItem& item : {SceneItem{foreign}, SceneItem{&panel}}) {
+  // The live window's scale lands windows and shadow offsets between pixels.
+  for (const double scale : {1.0, 0.9, 2.0, 0.4662})
+    for (const SceneItem& item : {SceneItem{wide}, SceneItem{narrow}, SceneItem{&panel}}) {
+      const auto* foreign = std::get_if<ForeignWindow>(&item.content);
       const ScreenScene scene{screen, scale, wallpaper, {item}};
       const Bitmap expected = afresh(item, scale);
       for (int draw = 0; draw < 2; ++draw) {  // the second from the kept shadow
@@ -261,14 +266,13 @@ TEST(RendererTest, KeptWindowShadowsAreThePixelsOfShadowsBlurredAfresh) {
         int differing = 0;
         for (int y = 0; y < picture.pixelHeight(); ++y)
           for (int x = 0; x < picture.pixelWidth(); ++x)
-            if ((std::holds_alternative<const Window*>(item.content) ||
-                 outside(foreign, x, y, scale)) &&
+            if ((!foreign || outside(*foreign, x, y, scale)) &&
                 picture.rawPixel(x, y) != expected.rawPixel(x, y))
               ++differing;
         EXPECT_EQ(differing, 0) << "scale " << scale << ", draw " << draw << ", "
-                                << (std::holds_alternative<const Window*>(item.content)
-                                        ? "own window"
-                                        : "foreign window");
+                                << (!foreign                       ? "own window"
+                                    : foreign->frame == wide.frame ? "wide foreign window"
+                                                                   : "narrow foreign window");
       }
     }
 }

@@ -1,0 +1,200 @@
+#include "ui/stretched_shadow.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/scheduler.h"
+#include "ui/bitmap.h"
+#include "ui/kept_pictures.h"
+#include "ui/look_hash.h"
+
+namespace ui {
+
+namespace {
+
+// The kept shadows, the least recently used first.
+struct StretchedShadows {
+  static constexpr std::size_t kKept = 32;
+  KeptPictures kept;
+};
+
+// One axis of the whole shadow's picture, in device pixels.
+struct Axis {
+  int length = 0;  // the shape's pixels and the blur's margin either side
+  int keep = 0;    // pixels kept at either end; between them every line is the seam's
+  int cut = 0;     // pixels taken out of the middle (none when it is too short to)
+  int kept() const { return length - cut; }
+};
+
+Axis axisOf(double start, double size, double corner, int margin, int reach) {
+  Axis a;
+  a.length = static_cast<int>(std::ceil(start + size)) + 2 * margin;
+  // Past the margin and the corner (with the pixel holding where it ends and
+  // one for rounding) every line of the shape is the same; past the blur's
+  // reach so is every line of its blur, and past one more, every line of it
+  // moved by part of a pixel.
+  a.keep = margin + static_cast<int>(std::ceil(corner)) + 2 + reach + 1;
+  if (a.length > 2 * a.keep + 1) a.cut = a.length - (2 * a.keep + 1);
+  return a;
+}
+
+// A stretch of the kept picture drawn from the whole shape, which lies
+// `shift` pixels further on in the whole.
+struct Span {
+  int from, to, shift;
+};
+
+std::vector<Span> spansOf(const Axis& a) {
+  if (a.cut == 0) return {{0, a.length, 0}};
+  return {{0, a.keep + 1, 0}, {a.keep + 1, a.kept(), a.cut}};
+}
+
+// A piece of the put-down shadow `length` long: [from, to) of the whole,
+// from the kept picture at `source` on, or the seam's line stretched over it.
+struct Piece {
+  int from, to, source;
+  bool stretched;
+};
+
+std::vector<Piece> piecesOf(const Axis& a, int length) {
+  if (a.cut == 0) return {{0, length, 0, false}};
+  return {{0, a.keep, 0, false},
+          {a.keep, a.keep + a.cut, a.keep, true},
+          {a.keep + a.cut, length, a.keep, false}};
+}
+
+// The seam's lines of a kept shadow: its column `x` (across 1), its row `y`
+// (down 1), or the pixel where they cross.
+Bitmap seamOf(const Bitmap& shadow, int x, int y, bool across, bool down) {
+  const std::string key = std::string("seam:") + (across ? "x" : "") + (down ? "y" : "");
+  return shadow.derived(key, [&] {
+    Bitmap line = Bitmap::create(across ? 1 : shadow.pixelWidth(), down ? 1 : shadow.pixelHeight());
+    cairo_t* g = cairo_create(line.surface());
+    cairo_set_operator(g, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(g, shadow.surface(), across ? -x : 0, down ? -y : 0);
+    cairo_paint(g);
+    cairo_destroy(g);
+    cairo_surface_flush(line.surface());
+    return line;
+  });
+}
+
+}  // namespace
+
+bool drawStretchedShadow(cairo_t* cr, const base::Rect& bounds, double corner, const DropShadow& sh,
+                         std::uint64_t look, const std::function<void(cairo_t*)>& draw,
+                         const std::optional<base::Rect>& covered) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || m.xx <= 0) return false;
+  const double scale = m.xx;
+  double x = bounds.minX(), y = bounds.minY();
+  cairo_user_to_device(cr, &x, &y);
+  // Where in its first pixel the shape starts, as the composite's group sees it.
+  const double fx = x - std::floor(x), fy = y - std::floor(y);
+  // How far the blur spreads past the shape, as the composite's group takes it.
+  const int margin = static_cast<int>(std::ceil((3 * sh.radius / 2 + 2) * scale));
+  const double sigma = sh.radius * scale / 2;
+  const int reach = blurReach(sigma);
+  const Axis across = axisOf(fx, bounds.width() * scale, corner * scale, margin, reach);
+  const Axis down = axisOf(fy, bounds.height() * scale, corner * scale, margin, reach);
+  // The offset's whole pixels move where the shadow goes, its part of a
+  // pixel the kept picture.
+  double sx = sh.offset.width, sy = sh.offset.height;
+  cairo_user_to_device_distance(cr, &sx, &sy);
+  const double atX = std::floor(x) - margin + sx, atY = std::floor(y) - margin + sy;
+  const double ox = atX - std::floor(atX), oy = atY - std::floor(atY);
+
+  const auto make = [&] {
+    const int w = across.kept(), h = down.kept();
+    const Bitmap shape = Bitmap::create(w, h);
+    cairo_t* g = cairo_create(shape.surface());
+    // Each piece as it lies in the whole, drawn from the whole shape.
+    for (const Span& spanX : spansOf(across))
+      for (const Span& spanY : spansOf(down)) {
+        cairo_save(g);
+        cairo_rectangle(g, spanX.from, spanY.from, spanX.to - spanX.from, spanY.to - spanY.from);
+        cairo_clip(g);
+        cairo_translate(g, margin + fx - spanX.shift, margin + fy - spanY.shift);
+        cairo_scale(g, scale, scale);
+        cairo_translate(g, -bounds.minX(), -bounds.minY());
+        draw(g);
+        cairo_restore(g);
+      }
+    cairo_destroy(g);
+    Bitmap blurred = Bitmap::create(w, h);
+    cairo_t* b = cairo_create(blurred.surface());
+    cairo_set_source_rgba(b, sh.color.r, sh.color.g, sh.color.b, sh.color.a);
+    cairo_mask_surface(b, shape.surface(), 0, 0);
+    cairo_destroy(b);
+    blurImageSurface(blurred.surface(), sigma);
+    cairo_surface_flush(blurred.surface());
+    if (ox == 0 && oy == 0) return blurred;
+    // Moved by the offset's part of a pixel as the composite puts it down.
+    Bitmap moved = Bitmap::create(w + (ox > 0), h + (oy > 0));
+    cairo_t* g2 = cairo_create(moved.surface());
+    cairo_set_source_surface(g2, blurred.surface(), ox, oy);
+    cairo_paint(g2);
+    cairo_destroy(g2);
+    cairo_surface_flush(moved.surface());
+    return moved;
+  };
+  const std::string key = std::to_string(LookHash()
+                                             .add(look)
+                                             .add(sh.color)
+                                             .add(sh.radius)
+                                             .add(scale)
+                                             .add(fx)
+                                             .add(fy)
+                                             .add(ox)
+                                             .add(oy)
+                                             .add(across.kept())
+                                             .add(fx + bounds.width() * scale - across.cut)
+                                             .add(down.kept())
+                                             .add(fy + bounds.height() * scale - down.cut)
+                                             .value());
+  const Bitmap shadow =
+      base::Scheduler::isInstalled()
+          ? keptOrMade(base::Scheduler::current().processShared<StretchedShadows>().kept,
+                       StretchedShadows::kKept, key, make)
+          : make();
+  if (!shadow) return true;
+
+  // The whole device pixels the caller covers, from where the shadow goes.
+  base::Rect hidden;
+  if (covered && !covered->isEmpty()) {
+    double x0 = covered->minX(), y0 = covered->minY(), x1 = covered->maxX(), y1 = covered->maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    hidden = base::Rect{std::ceil(x0), std::ceil(y0), std::floor(x1) - std::ceil(x0),
+                        std::floor(y1) - std::ceil(y0)}
+                 .offsetBy(-std::floor(atX), -std::floor(atY));
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_translate(cr, std::floor(atX), std::floor(atY));
+  for (const Piece& px : piecesOf(across, across.length + (ox > 0)))
+    for (const Piece& py : piecesOf(down, down.length + (oy > 0))) {
+      if (px.to <= px.from || py.to <= py.from) continue;
+      const base::Rect piece(px.from, py.from, px.to - px.from, py.to - py.from);
+      if (!hidden.isEmpty() && hidden.contains(piece)) continue;
+      if (!px.stretched && !py.stretched) {
+        cairo_set_source_surface(cr, shadow.surface(), px.from - px.source, py.from - py.source);
+      } else {
+        // The seam's line, repeated over the piece.
+        const Bitmap seam = seamOf(shadow, across.keep, down.keep, px.stretched, py.stretched);
+        cairo_set_source_surface(cr, seam.surface(), px.stretched ? px.from : px.from - px.source,
+                                 py.stretched ? py.from : py.from - py.source);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+      }
+      cairo_rectangle(cr, piece.minX(), piece.minY(), piece.width(), piece.height());
+      cairo_fill(cr);
+    }
+  cairo_restore(cr);
+  return true;
+}
+
+}  // namespace ui
