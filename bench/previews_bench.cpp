@@ -4,12 +4,15 @@
 // preparation near the pointer) and the virtual clock then runs one 120 Hz
 // frame of the program's work (the bubble's springs, pending folds, the
 // captures). "frameFraction" is the share of the 8.33 ms frame that one move
-// and its frame cost; "tiles" how many tiles the sweep crosses.
+// and its frame cost, in the thread's own time (bench/thread_clock.h), as
+// the other bar benches count it; "tiles" how many tiles the sweep crosses;
+// "pictures" the window pictures taken (each gets its small copy) per move;
+// "firstSweepFraction" the share of a move in the first sweep out and back,
+// which takes each window's first picture.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,38 +22,72 @@
 #include "bar/bar_controller.h"
 #include "bar/bar_panel.h"
 #include "base/scheduler.h"
+#include "flights/window_animator.h"
 #include "forty_tile_desk.h"
 #include "model/dock_store.h"
 #include "platform/platform.h"
 #include "previews/preview_controller.h"
 #include "sim/mac.h"
 #include "sim/scenario.h"
+#include "system/thumbnail_service.h"
+#include "thread_clock.h"
 
 namespace {
 
 using bench::kFrameSeconds;
 using Desk = bench::FortyTileDesk;
 
+// Two seconds of a steady sweep from one end of the bar to the other.
+constexpr int kSteps = 240;
+
+// Window pictures taken so far: every one stored gets its small copy drawn.
+int picturesTaken(Desk& desk) {
+  return desk.store().animator().thumbnails().smallCopiesDrawn();
+}
+
+// Where the sweep stands after `move` moves: out over kSteps, then back.
+int sweepStep(int move) {
+  const int m = move % (2 * kSteps);
+  return m <= kSteps ? m : 2 * kSteps - m;
+}
+
+// Runs the sweep's moves through `oneMove`. The first sweep out and back is
+// timed on its own ("firstSweepFraction"): it takes each window's first
+// picture, as any first hover of a tile must. The iterations then go on
+// sweeping over tiles whose windows have not changed since.
+template <class OneMove>
+void sweep(benchmark::State& state, Desk& desk, OneMove oneMove) {
+  double first = 0;
+  int moves = 0;
+  for (; moves < 2 * kSteps; ++moves) {
+    const double start = bench::threadSeconds();
+    oneMove(sweepStep(moves));
+    first += bench::threadSeconds() - start;
+  }
+  double seconds = 0;
+  const int pictures = picturesTaken(desk);
+  for (auto _ : state) {
+    const double start = bench::threadSeconds();
+    oneMove(sweepStep(moves++));
+    seconds += bench::threadSeconds() - start;
+  }
+  state.counters["pictures"] =
+      benchmark::Counter(picturesTaken(desk) - pictures, benchmark::Counter::kAvgIterations);
+  state.counters["firstSweepFraction"] = first / (2 * kSteps) / kFrameSeconds;
+  state.counters["frameFraction"] =
+      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+
 void BM_PointerAcrossTheTiles(benchmark::State& state) {
   Desk desk;
   const base::Rect bar = desk.bar().panel->frame();
-  // Two seconds of a steady sweep from one end of the bar to the other.
-  const int steps = 240;
   const double y = bar.midY();
-  int step = 0, direction = 1;
-  double seconds = 0;
-  for (auto _ : state) {
-    const double x = bar.minX() + 4 + (bar.width() - 8) * step / steps;
-    const auto start = std::chrono::steady_clock::now();
+  sweep(state, desk, [&](int step) {
+    const double x = bar.minX() + 4 + (bar.width() - 8) * step / kSteps;
     desk.mac.movePointer({x, y});
     desk.scheduler.advanceBy(base::Seconds(kFrameSeconds));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    step += direction;
-    if (step == steps || step == 0) direction = -direction;
-  }
+  });
   state.counters["tiles"] = 40;
-  state.counters["frameFraction"] =
-      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
 }
 BENCHMARK(BM_PointerAcrossTheTiles)->Unit(benchmark::kMicrosecond);
 
@@ -84,18 +121,15 @@ void BM_PreviewsAcrossTheTiles(benchmark::State& state) {
     }
     slots.push_back(slot);
   }
-  const int steps = 240;
-  int step = 0, direction = 1, last = -1;
-  double seconds = 0;
-  for (auto _ : state) {
-    const double x = bar.minX() + 4 + (bar.width() - 8) * step / steps;
+  int last = -1;
+  sweep(state, desk, [&](int step) {
+    const double x = bar.minX() + 4 + (bar.width() - 8) * step / kSteps;
     const int at = std::min(39, static_cast<int>((x - bar.minX()) / (bar.width() / 40)));
-    const auto start = std::chrono::steady_clock::now();
     desk.mac.movePointer({x, bar.maxY() + 200});  // off the bar: nothing of the bar redraws
     previews.prepareNearPointer({x, bar.midY()});
     if (at != last) {
       if (last >= 0) previews.iconLeft();
-      const Slot& slot = slots[at];
+      const Slot& slot = slots[static_cast<std::size_t>(at)];
       if (slot.item)
         previews.iconHovered(slot.frame, *slot.item, slot.group, std::nullopt);
       else
@@ -103,12 +137,7 @@ void BM_PreviewsAcrossTheTiles(benchmark::State& state) {
       last = at;
     }
     desk.scheduler.advanceBy(base::Seconds(kFrameSeconds));
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    step += direction;
-    if (step == steps || step == 0) direction = -direction;
-  }
-  state.counters["frameFraction"] =
-      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+  });
 }
 BENCHMARK(BM_PreviewsAcrossTheTiles)->Unit(benchmark::kMicrosecond);
 

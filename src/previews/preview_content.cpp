@@ -83,8 +83,10 @@ void PreviewController::captureThumbnails() {
     const std::uint32_t id = preview.id();
     const auto full = thumbnails_.cache().find(id);
     const auto small = thumbnails_.small().find(id);
+    // A picture older than the card's limit still serves while its window
+    // has not changed since it was taken.
     const bool fresh =
-        full != thumbnails_.cache().end() && thumbnails_.cachedImage(id, kCardPictureAge) &&
+        full != thumbnails_.cache().end() && thumbnails_.currentImage(id, kCardPictureAge) &&
         small != thumbnails_.small().end() && small->second.date == full->second.date;
     if (!fresh) needed.emplace_back(id, preview.window.isOnOtherSpace);
   }
@@ -117,7 +119,7 @@ base::Task<void> PreviewController::captureAll(
 base::Task<void> PreviewController::captureOne(PreviewController* controller, std::uint32_t window,
                                                bool isOnOtherSpace) {
   ThumbnailService& thumbnails = controller->thumbnails_;
-  std::optional<platform::ImageRef> full = thumbnails.cachedImage(window, kCardPictureAge);
+  std::optional<platform::ImageRef> full = thumbnails.currentImage(window, kCardPictureAge);
   if (!full) {
     full = co_await thumbnails.image(window, isOnOtherSpace);
     if (base::isCancelled()) co_return;
@@ -148,8 +150,7 @@ void PreviewController::closeWindow(const AppWindow& window) {
     if (const auto button = axElementAttribute("AXCloseButton", *window.element))
       (void)platform::Platform::current().accessibility().performAction(*button, "AXPress");
   }
-  thumbnails_.cache().erase(window.id);
-  thumbnails_.small().erase(window.id);
+  thumbnails_.forget(window.id);
   model_.removeWindow(window.id);
   const std::optional<base::Rect> grid = cardsRegion();
   cards().removeCard(window.id);

@@ -203,6 +203,15 @@ class SimulatedMac : public platform::Platform {
   platform::ImageRef windowPicture(std::uint32_t number, int pixelWidth, int pixelHeight) const;
   // The backing scale of the display that holds most of the window.
   double windowScale(std::uint32_t number) const;
+  // The window server's change count of a window: taken from one counter
+  // for all windows whenever what its picture is drawn from (title, size,
+  // backing scale, the app's colour) differs from when it was last asked,
+  // or the app drew the window anew; none for an unknown window.
+  std::optional<std::uint64_t> windowChangeCount(std::uint32_t number);
+  // The app draws new content into the window (the timeline's "redrawWindow").
+  void redrawWindow(std::uint32_t number);
+  // The colour a window's body is drawn in: its app's.
+  std::uint32_t windowColour(const WindowState& window) const;
 
   // --- App icons (app_icons.cpp) ---
   // The app's icon as the workspace hands it out: a rounded square in its
@@ -436,6 +445,8 @@ class SimulatedMac : public platform::Platform {
   std::uint64_t heldModifiers_ = 0;
   std::uint64_t nextSpace_ = 1;
   std::uint32_t nextWindow_ = 40;
+  // The last change count given to a window (windowChangeCount).
+  std::uint64_t lastChangeCount_ = 0;
   std::int32_t nextPid_ = 400;
   std::uint32_t nextDisplay_ = 1;
   int nextOwnWindow_ = 100000;

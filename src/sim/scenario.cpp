@@ -150,6 +150,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"activate", {"bundle"}},
       {"openWindow", {"bundle", "title", "frame", "space", "minimized"}},
       {"closeWindow", {"bundle", "title"}},
+      {"redrawWindow", {"bundle", "title"}},
       {"minimize", {"bundle", "title"}},
       {"unminimize", {"bundle", "title"}},
       {"moveWindow", {"bundle", "title", "frame", "space"}},

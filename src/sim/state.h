@@ -59,6 +59,17 @@ struct WindowState {
   std::set<std::uint64_t> spacesBeforeFullScreen;
   base::Rect frameBeforeFullScreen;
   std::optional<std::uint64_t> fullScreenSpace;
+  // What the window's picture is drawn from, as the window server last saw
+  // it, and its change count then (SimulatedMac::windowChangeCount).
+  struct Look {
+    std::string title;
+    base::Size size;
+    double scale = 0;
+    std::uint32_t colour = 0;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  std::optional<Look> drawnLook;
+  std::uint64_t changeCount = 0;
 };
 
 struct AppState {

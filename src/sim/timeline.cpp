@@ -121,6 +121,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
     openWindow(field(a, "bundle"), w);
   } else if (what == "closeWindow") {
     closeWindow(windowOf());
+  } else if (what == "redrawWindow") {
+    redrawWindow(windowOf());
   } else if (what == "minimize" || what == "unminimize") {
     setMinimized(windowOf(), what == "minimize");
   } else if (what == "moveWindow") {

@@ -42,14 +42,37 @@ double SimulatedMac::windowScale(std::uint32_t number) const {
   return best->scale;
 }
 
+std::uint32_t SimulatedMac::windowColour(const WindowState& w) const {
+  std::uint32_t argb = 0xFF808080;
+  for (const auto& [bundle, a] : apps_)
+    if (a.running && a.pid == w.pid) argb = a.icon;
+  return argb;
+}
+
+std::optional<std::uint64_t> SimulatedMac::windowChangeCount(std::uint32_t number) {
+  const auto it = windows_.find(number);
+  if (it == windows_.end()) return std::nullopt;
+  WindowState& w = it->second;
+  // The picture is drawn from these alone: while they stay, so does the picture.
+  WindowState::Look look{w.title, w.frame.size, windowScale(number), windowColour(w)};
+  if (!w.drawnLook || !(*w.drawnLook == look)) {
+    w.drawnLook = std::move(look);
+    w.changeCount = ++lastChangeCount_;
+  }
+  return w.changeCount;
+}
+
+void SimulatedMac::redrawWindow(std::uint32_t number) {
+  const auto it = windows_.find(number);
+  if (it != windows_.end()) it->second.changeCount = ++lastChangeCount_;
+}
+
 platform::ImageRef SimulatedMac::windowPicture(std::uint32_t number, int pixelWidth,
                                                int pixelHeight) const {
   const auto it = windows_.find(number);
   if (it == windows_.end() || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
   const WindowState& w = it->second;
-  std::uint32_t argb = 0xFF808080;
-  for (const auto& [bundle, a] : apps_)
-    if (a.running && a.pid == w.pid) argb = a.icon;
+  const std::uint32_t argb = windowColour(w);
 
   // The body's colour fills the image as it is made (one pass over the
   // pixels); the title bar is drawn straight into it.

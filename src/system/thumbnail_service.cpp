@@ -26,6 +26,13 @@ struct ThumbnailService::State {
     base::TaskHandle<std::optional<ImageRef>> task;
   };
   std::map<std::uint32_t, Making> making;
+  // The window's change count when its `cache` picture was taken, with that
+  // picture's date; none for a picture that came without one.
+  struct Taken {
+    base::Date date;
+    std::uint64_t changeCount = 0;
+  };
+  std::map<std::uint32_t, Taken> taken;
   std::optional<platform::ShareableContent> content;
   base::Date contentDate{-std::numeric_limits<double>::max()};
   std::optional<base::TaskHandle<void>> listing;
@@ -54,6 +61,29 @@ std::optional<ImageRef> storedPicture(const ThumbnailService::State& s, std::uin
 
 std::optional<ImageRef> anyAge(const ThumbnailService::State& s, std::uint32_t window) {
   return storedPicture(s, window, std::numeric_limits<double>::infinity());
+}
+
+std::optional<std::uint64_t> changeCountOf(std::uint32_t window) {
+  if (!platform::Platform::isInstalled()) return std::nullopt;
+  return platform::Platform::current().windowServer().windowChangeCount(window);
+}
+
+// The stored picture when it is young enough, or taken since the window last changed.
+std::optional<ImageRef> currentPicture(const ThumbnailService::State& s, std::uint32_t window,
+                                       double maxAge) {
+  const auto it = s.cache.find(window);
+  if (it == s.cache.end()) return std::nullopt;
+  if (maxAge >= secondsSince(it->second.date)) return it->second.image;
+  const auto taken = s.taken.find(window);
+  if (taken == s.taken.end() || taken->second.date != it->second.date) return std::nullopt;
+  if (changeCountOf(window) != taken->second.changeCount) return std::nullopt;
+  return it->second.image;
+}
+
+void forgetWindow(ThumbnailService::State& s, std::uint32_t window) {
+  s.cache.erase(window);
+  s.small.erase(window);
+  s.taken.erase(window);
 }
 
 std::size_t bytesOf(const ImageRef& image) {
@@ -95,9 +125,15 @@ base::Task<std::optional<ImageRef>> smallCopyOf(StatePtr s, std::uint32_t window
   co_return result;
 }
 
-void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window) {
+void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window,
+                  std::optional<std::uint64_t> changeCount) {
   if (s->gone) return;
-  s->cache[window] = {std::move(picture), base::Date::now()};
+  const base::Date now = base::Date::now();
+  s->cache[window] = {std::move(picture), now};
+  if (changeCount)
+    s->taken[window] = {now, *changeCount};
+  else
+    s->taken.erase(window);
   std::size_t total = 0;
   for (const auto& [number, entry] : s->cache) total += bytesOf(entry.image);
   while (total > s->limit && s->cache.size() >= 2) {
@@ -105,8 +141,7 @@ void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window) {
     for (auto it = s->cache.begin(); it != s->cache.end(); ++it)
       if (it->second.date < oldest->second.date) oldest = it;
     total -= bytesOf(oldest->second.image);
-    s->small.erase(oldest->first);
-    s->cache.erase(oldest);
+    forgetWindow(*s, oldest->first);
   }
   // Every stored picture gets its small copy without waiting for a caller.
   base::runOnMain([](StatePtr s, std::uint32_t window) -> base::Task<void> {
@@ -170,10 +205,13 @@ base::Task<std::optional<ImageRef>> captureOnOtherSpace(std::uint32_t window) {
 base::Task<std::optional<ImageRef>> takePicture(StatePtr s, std::uint32_t window,
                                                 bool isOnOtherSpace) {
   if (!ThumbnailService::canCapture()) co_return anyAge(*s, window);
+  // Asked before the picture is taken: a change while it is being taken
+  // leaves the picture out of date at the next look.
+  const std::optional<std::uint64_t> changeCount = changeCountOf(window);
   if (isOnOtherSpace) {
     const auto task = base::detached(base::QoS::userInitiated, captureOnOtherSpace(window));
     if (auto picture = co_await task.value(); picture && *picture) {
-      storePicture(s, *picture, window);
+      storePicture(s, *picture, window, changeCount);
       co_return *picture;
     }
     co_return anyAge(*s, window);
@@ -185,7 +223,7 @@ base::Task<std::optional<ImageRef>> takePicture(StatePtr s, std::uint32_t window
   platform::ScreenCapture* capture = platform::Platform::current().screenCapture();
   if (!capture) co_return anyAge(*s, window);
   if (const auto captured = co_await captureWindowPicture(capture, *shareable)) {
-    storePicture(s, captured->image, window);
+    storePicture(s, captured->image, window, changeCount);
     co_return captured->image;
   }
   co_return anyAge(*s, window);
@@ -212,6 +250,7 @@ ThumbnailService::~ThumbnailService() {
   s.onSmallCopy = nullptr;
   s.cache.clear();
   s.small.clear();
+  s.taken.clear();
   s.content.reset();
 }
 
@@ -232,6 +271,15 @@ std::optional<ImageRef> ThumbnailService::cachedImage(std::uint32_t window, doub
   return storedPicture(*state_, window, maxAge);
 }
 
+std::optional<ImageRef> ThumbnailService::currentImage(std::uint32_t window, double maxAge) const {
+  return currentPicture(*state_, window, maxAge);
+}
+
+void ThumbnailService::forget(std::uint32_t window) {
+  expectMainThread("ThumbnailService.forget");
+  forgetWindow(*state_, window);
+}
+
 base::Task<std::optional<ImageRef>> ThumbnailService::image(std::uint32_t window,
                                                             bool isOnOtherSpace) {
   expectMainThread("ThumbnailService.image");
@@ -245,7 +293,7 @@ base::Task<std::optional<ImageRef>> ThumbnailService::smallCopy(std::uint32_t wi
 
 void ThumbnailService::store(platform::ImageRef picture, std::uint32_t window) {
   expectMainThread("ThumbnailService.store");
-  storePicture(state_, std::move(picture), window);
+  storePicture(state_, std::move(picture), window, std::nullopt);
 }
 
 std::map<std::uint32_t, Picture>& ThumbnailService::cache() {

@@ -151,6 +151,27 @@ TEST_F(FlightsTest, AHideWithAStalePictureWaitsAndCapturesEveryVisibleWindow) {
   EXPECT_EQ(animator().hiddenPictures.at(pid("com.apple.Safari")).size(), 2u);
 }
 
+TEST_F(FlightsTest, OlderPicturesOfWindowsThatDidNotChangeStartAHideAtOnce) {
+  // Taken through the service, so each knows its window's change count.
+  for (const char* title : {"Start", "News"})
+    base::runOnMain(thumbnails_.image(window("com.apple.Safari", title), false));
+  advance(0.5s);
+  advance(5s);
+  animator().hide(app("com.apple.Safari"), kTile);
+  EXPECT_TRUE(animator().flights.count(pid("com.apple.Safari")));
+  advance(0.3s);
+  animator().show(app("com.apple.Safari"), kTile);
+  advance(0.5s);
+  ASSERT_FALSE(isHidden("com.apple.Safari"));
+
+  // One window drew new content: the hide waits for new pictures.
+  mac().redrawWindow(window("com.apple.Safari", "News"));
+  advance(3.1s);
+  animator().hide(app("com.apple.Safari"), kTile);
+  EXPECT_FALSE(animator().flights.count(pid("com.apple.Safari")));
+  EXPECT_TRUE(animator().pendingHides.count(pid("com.apple.Safari")));
+}
+
 TEST_F(FlightsTest, AShowCancelsAHideThatWaitsForPictures) {
   animator().hide(app("com.apple.Safari"), kTile);
   ASSERT_TRUE(animator().pendingHides.count(pid("com.apple.Safari")));

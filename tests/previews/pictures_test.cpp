@@ -51,6 +51,38 @@ TEST_F(PreviewsTest, ANewSmallCopyOfAShownWindowReachesThePreview) {
   EXPECT_EQ(changes, 0);
 }
 
+TEST_F(PreviewsTest, AHoverLaterTakesNoNewPictureOfAWindowThatDidNotChange) {
+  boot(desk(72));
+  const DisplayGroup group = store().windowAppGroups->at(0);
+  const DockItem& mail = itemOf(group, "com.apple.mail");
+  ThumbnailService& thumbnails = store().animator().thumbnails();
+  const std::uint32_t inbox = *mac().findWindow("com.apple.mail", "Inbox");
+  previews().iconHovered(tile("1:1:com.apple.mail"), mail, &group, std::nullopt);
+  advance(0.5);
+  const platform::ImageRef first = previews().model().windows().at(0).image;
+  ASSERT_TRUE(first);
+  const base::Date taken = thumbnails.cache().at(inbox).date;
+  previews().dismiss();
+
+  // Well past the cards' half second: the window is as it was, so its
+  // picture and small copy are shown at once and nothing is taken.
+  advance(3.0);
+  previews().iconHovered(tile("1:1:com.apple.mail"), mail, &group, std::nullopt);
+  EXPECT_EQ(previews().model().windows().at(0).image, first);
+  EXPECT_FALSE(previews().capturing);
+  advance(0.5);
+  EXPECT_EQ(thumbnails.cache().at(inbox).date, taken);
+  previews().dismiss();
+
+  // Mail draws new content: the next hover takes a new picture.
+  mac().redrawWindow(inbox);
+  previews().iconHovered(tile("1:1:com.apple.mail"), mail, &group, std::nullopt);
+  ASSERT_TRUE(previews().capturing);
+  advance(0.5);
+  EXPECT_NE(thumbnails.cache().at(inbox).date, taken);
+  EXPECT_NE(previews().model().windows().at(0).image, first);
+}
+
 TEST_F(PreviewsTest, LatePicturesOfATileNoLongerHoveredAreDropped) {
   boot(desk(72));
   const DisplayGroup mailGroup = store().windowAppGroups->at(0);

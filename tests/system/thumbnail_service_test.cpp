@@ -94,6 +94,71 @@ TEST_F(ThumbnailServiceTest, AWindowOnAnotherSpaceIsTakenThroughTheWindowServer)
   EXPECT_TRUE(service.cachedImage(away(), 2));
 }
 
+TEST_F(ThumbnailServiceTest, AnOlderPictureServesOnlyWhileItsWindowHasNotChanged) {
+  struct Case {
+    const char* name;
+    bool isOnOtherSpace;
+    std::function<void()> change;
+    bool serves;
+  };
+  const std::vector<Case> cases = {
+      {"Unchanged", false, [] {}, true},
+      {"UnchangedOnAnotherSpace", true, [] {}, true},
+      {"MovedWithoutResizing", false,
+       [this] {
+         mac().moveWindow(notes(), base::Rect{300, 200, 600, 400}, std::nullopt);
+       },
+       true},
+      {"Resized", false,
+       [this] {
+         mac().moveWindow(notes(), base::Rect{100, 100, 640, 400}, std::nullopt);
+       },
+       false},
+      {"Redrawn", false, [this] { mac().redrawWindow(notes()); }, false},
+      {"RedrawnOnAnotherSpace", true, [this] { mac().redrawWindow(away()); }, false},
+  };
+  for (const Case& c : cases) {
+    load(kDesk);
+    const std::uint32_t window = c.isOnOtherSpace ? away() : notes();
+    ThumbnailService service;
+    const auto picture = run(service.image(window, c.isOnOtherSpace));
+    ASSERT_TRUE(picture && *picture) << c.name;
+    advance(3s);
+    c.change();
+    EXPECT_FALSE(service.cachedImage(window, 0.5)) << c.name;
+    EXPECT_EQ(service.currentImage(window, 0.5) == picture, c.serves) << c.name;
+    // Young enough, it serves however the window changed.
+    EXPECT_EQ(service.currentImage(window, 5), picture) << c.name;
+  }
+}
+
+TEST_F(ThumbnailServiceTest, APictureStoredFromOutsideServesOnlyWhileYoungEnough) {
+  ThumbnailService service;
+  const auto picture = platform::Image::filled(4, 4, 0xFF112233);
+  service.store(picture, notes());
+  EXPECT_EQ(service.currentImage(notes(), 0.5), picture);
+  advance(3s);
+  EXPECT_FALSE(service.currentImage(notes(), 0.5));
+
+  // A picture taken replaced by one stored from outside: the count of the
+  // first no longer vouches for the cache.
+  const auto taken = run(service.image(notes(), false));
+  ASSERT_TRUE(taken);
+  service.store(picture, notes());
+  advance(3s);
+  EXPECT_FALSE(service.currentImage(notes(), 0.5));
+}
+
+TEST_F(ThumbnailServiceTest, AForgottenWindowLeavesNoPictureBehind) {
+  ThumbnailService service;
+  ASSERT_TRUE(run(service.image(notes(), false)));
+  ASSERT_TRUE(service.small().count(notes()));
+  service.forget(notes());
+  EXPECT_FALSE(service.cache().count(notes()));
+  EXPECT_FALSE(service.small().count(notes()));
+  EXPECT_FALSE(service.currentImage(notes(), 100));
+}
+
 TEST_F(ThumbnailServiceTest, PermissionIsAskedOfTheSystemAtMostOnceASecond) {
   ThumbnailService::canCapture();
   advance(500ms);
