@@ -75,6 +75,33 @@ TEST_F(BackdropTest, ASharpEdgeBehindGlassIsBlurredByTheGlasssRadius) {
   }
 }
 
+TEST_F(BackdropTest, TheBlurSpreadsAsFarInPointsAndStaysInPlaceAtEveryScale) {
+  // Blurred at a reduced density and enlarged back: the edge keeps its width
+  // in points and its middle stays where the edge lies behind.
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    ScreenScene s = scene();
+    s.scale = scale;
+    const Bitmap picture = renderScene(s);
+    const int y = static_cast<int>(170 * scale);
+    const auto white = [&](double x) { return picture.pixel(static_cast<int>(x * scale), y).r; };
+    const double low = white(60), high = white(250);
+    double first = -1, last = -1, middle = -1;
+    for (int px = static_cast<int>(60 * scale); px <= static_cast<int>(250 * scale); ++px) {
+      const double t = (picture.pixel(px, y).r - low) / (high - low);
+      if (first < 0 && t > 0.1) first = px / scale;
+      if (middle < 0 && t >= 0.5) middle = (px + 0.5) / scale;
+      if (t < 0.9) last = px / scale;
+    }
+    EXPECT_NEAR(middle, 150, 1);
+    EXPECT_GE(last - first, 9);
+    EXPECT_LE(last - first, 17);
+    // Smooth: no step between neighbouring pixels stands out of the ramp.
+    for (int px = static_cast<int>(140 * scale); px < static_cast<int>(160 * scale); ++px)
+      EXPECT_LT(std::abs(picture.pixel(px + 1, y).r - picture.pixel(px, y).r), 0.12 / scale);
+  }
+}
+
 TEST_F(BackdropTest, TheBlurStaysInsideTheGlasssRoundedShape) {
   glass_->cornerRadius = 20;
   const Bitmap picture = renderScene(scene(40));
