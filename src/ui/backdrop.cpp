@@ -19,6 +19,11 @@ namespace ui {
 
 namespace {
 
+// Marks a context that paints what lies behind a blur: what it draws blurs
+// nothing of its own (a glass within a glass would cost a blur per blur and
+// hardly show).
+const cairo_user_data_key_t kPaintsBehind{};
+
 // The radius a glass view's backdrop layer holds, when it has one.
 std::optional<double> glassRadius(const GlassEffectView& glass) {
   for (const auto& sublayer : glass.layer()->sublayers()) {
@@ -135,6 +140,23 @@ struct BackdropPictures {
 BackdropPictures* keptPictures() {
   if (!base::Scheduler::isInstalled()) return nullptr;
   return &base::Scheduler::current().processShared<BackdropPictures>();
+}
+
+// Whether every pixel of `picture` is the same.
+bool isUniform(const Bitmap& picture) {
+  cairo_surface_t* s = picture.surface();
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  if (!data || picture.pixelWidth() <= 0 || picture.pixelHeight() <= 0) return true;
+  const int stride = cairo_image_surface_get_stride(s);
+  const auto first = *reinterpret_cast<const std::uint32_t*>(data);
+  for (int y = 0; y < picture.pixelHeight(); ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < picture.pixelWidth(); ++x)
+      if (row[x] != first) return false;
+  }
+  return true;
 }
 
 // The small picture's pixels are `factor` device pixels wide and tall, and
@@ -297,8 +319,11 @@ Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double corne
   cairo_scale(g, 1.0 / factor, 1.0 / factor);
   cairo_translate(g, -x0, -y0);
   cairo_transform(g, &m);
+  cairo_set_user_data(g, &kPaintsBehind, g, nullptr);
   behind.paint(g);
   cairo_destroy(g);
+  // Nothing there, or one colour all over: blurred, it would look the same.
+  if (isUniform(low)) return {};
   // Box size for three passes (as blurImageSurface works it out).
   const double lowSigma = sigma * scale / factor;
   const int boxSize =
@@ -369,15 +394,17 @@ bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, con
                                      .value();
   const std::uint64_t key = LookHash().add(shapeKey).add(behind.key.value_or(0)).value();
   Bitmap pixels;
+  bool found = false;
   if (kept) {
     auto it = std::find_if(kept->kept.begin(), kept->kept.end(),
                            [&](const BackdropPictures::Kept& k) { return k.key == key; });
     if (it != kept->kept.end()) {
       std::rotate(it, it + 1, kept->kept.end());
       pixels = kept->kept.back().pixels;
+      found = true;
     }
   }
-  if (!pixels) {
+  if (!found) {
     // What lay behind the same shape before is gone: its blur makes room
     // (and lends its pixels) for the new one.
     Bitmap reuse;
@@ -397,7 +424,114 @@ bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, con
       if (kept->kept.size() > BackdropPictures::kKept) kept->kept.erase(kept->kept.begin());
     }
   }
+  if (!pixels) return false;
   cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, pixels.surface(), box.minX(), box.minY());
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return true;
+}
+
+namespace {
+
+// Blurs of what lay beneath a view in its own window, by the view and where
+// they fell: put down again where a redraw cannot read all they need.
+struct BeneathPictures {
+  static constexpr std::size_t kKept = 16;
+  std::vector<std::pair<std::uint64_t, Bitmap>> kept;  // the most recently used last
+};
+
+}  // namespace
+
+bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
+                 std::uint64_t owner) {
+  if (radius <= 0 || shape.isEmpty() || cairo_get_user_data(cr, &kPaintsBehind)) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const double scale = std::abs(m.xx);
+  if (m.xy != 0 || m.yx != 0 || std::abs(m.yy) != scale || scale <= 0) return false;
+  // The shape on the device, y down (the user space may run up).
+  double x0 = shape.minX(), y0 = shape.minY(), x1 = shape.maxX(), y1 = shape.maxY();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  const base::Rect box{std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
+                       std::ceil(y1) - std::floor(y0)};
+  if (box.isEmpty() || box.width() > 16384 || box.height() > 16384) return false;
+  // Device to the target's pixels (a group's target is offset).
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  const int tw = cairo_image_surface_get_width(target);
+  const int th = cairo_image_surface_get_height(target);
+  const base::Rect picture{-ox, -oy, static_cast<double>(tw), static_cast<double>(th)};
+  const std::uint64_t key =
+      LookHash().add(owner).add(box).add(cornerRadius).add(radius).add(scale).value();
+
+  // A redraw of part of the window has fresh pixels only inside its clip:
+  // when the blur would read past it, the blur made last stands.
+  const double reach = std::ceil(1.5 * radius * scale) + std::ceil(radius * scale / 2) + 2;
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  cairo_user_to_device(cr, &cx0, &cy0);
+  cairo_user_to_device(cr, &cx1, &cy1);
+  const base::Rect clip{std::min(cx0, cx1), std::min(cy0, cy1), std::abs(cx1 - cx0),
+                        std::abs(cy1 - cy0)};
+  const base::Rect read = box.insetBy(-reach, -reach).intersection(picture);
+  BeneathPictures* kept = base::Scheduler::isInstalled()
+                              ? &base::Scheduler::current().processShared<BeneathPictures>()
+                              : nullptr;
+  Bitmap pixels;
+  bool found = false;
+  if (kept && !clip.insetBy(-0.5, -0.5).contains(read)) {
+    auto it = std::find_if(kept->kept.begin(), kept->kept.end(),
+                           [&](const auto& k) { return k.first == key; });
+    if (it != kept->kept.end()) {
+      pixels = it->second;
+      found = true;
+    }
+  }
+  if (!found) {
+    cairo_surface_flush(target);
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(target), CAIRO_FORMAT_ARGB32, tw, th,
+        cairo_image_surface_get_stride(target));
+    Behind beneath;
+    // In the device's pixels over the scale, where the blur works.
+    beneath.screen = {picture.minX() / scale, picture.minY() / scale, picture.width() / scale,
+                      picture.height() / scale};
+    beneath.paint = [&](cairo_t* g) {
+      cairo_save(g);
+      cairo_scale(g, 1 / scale, 1 / scale);
+      cairo_set_source_surface(g, source, picture.minX(), picture.minY());
+      cairo_paint(g);
+      cairo_restore(g);
+    };
+    cairo_matrix_t flat;
+    cairo_matrix_init_scale(&flat, scale, scale);
+    const base::Rect flatShape{x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale};
+    pixels = blurBehind(flat, flatShape, cornerRadius, radius, box, beneath, nullptr, {});
+    cairo_surface_destroy(source);
+    if (kept) {
+      std::erase_if(kept->kept, [&](const auto& k) { return k.first == key; });
+      kept->kept.emplace_back(key, pixels);
+      if (kept->kept.size() > BeneathPictures::kKept) kept->kept.erase(kept->kept.begin());
+    }
+  }
+  if (!pixels) return false;
+  // The blur takes the place of what it was made from.
+  cairo_save(cr);
+  cairo_new_path(cr);
+  addRoundedRect(cr, shape, cornerRadius, CornerCurve::continuous);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_identity_matrix(cr);
   cairo_set_source_surface(cr, pixels.surface(), box.minX(), box.minY());
   cairo_paint(cr);

@@ -236,6 +236,7 @@ class View {
   View font(Font font) const;
   View foregroundStyle(Paint paint) const;
   View foregroundColor(Color color) const { return foregroundStyle(color); }
+  View foregroundColor(DynamicColor color) const { return foregroundStyle(color); }
   // The colour of the colour scheme in force where the modifier stands.
   View foregroundStyle(DynamicColor color) const;
   View lineLimit(int lines) const;
@@ -323,14 +324,21 @@ inline ImageView Image(Bitmap bitmap) {
 // visible placeholder.
 View SymbolImage(std::string name);
 
+// The system's materials: what was drawn beneath, blurred, under a tint.
+enum class Material { regular };
+// A material's tint in each appearance.
+DynamicColor materialTint(Material material);
+
 class ShapeView {
  public:
   explicit ShapeView(Shape shape) : shape_(shape) {}
   View fill(Paint paint) const;
   View fill(DynamicColor color) const;
+  View fill(Material material) const;
   View stroke(Paint paint, double lineWidth = 1) const;
   // A stroke laid inside the shape's edge.
   View strokeBorder(Paint paint, double lineWidth = 1) const;
+  View strokeBorder(DynamicColor color, double lineWidth = 1) const;
   operator View() const;  // filled with the foreground style
   const Shape& shape() const { return shape_; }
 
