@@ -212,7 +212,7 @@ ui::View BarView::withLook(ui::View stack) const {
   // regular material.
   const ui::View material = isAtLeastMacOS26()
                                 ? IslandGlass{look.glass.get(), look.glassBlur.get(), radius}.body()
-                                : ui::RoundedRectangle(radius).fill(ui::Color::white(0.96, 0.72));
+                                : ui::RoundedRectangle(radius).fill(ui::Material::regular);
   const BarView self = *this;
   return ui::If(true, stack.padding(ui::EdgeInsets::horizontal(look.islandPadding.get()))
                           .fixedSize(true, false)

@@ -27,11 +27,13 @@ using ui::FontWeight;
 using ui::View;
 
 constexpr double kCornerRadius = 12;
-const Color kPrimary = Color::primaryLabel();
+constexpr ui::DynamicColor kPrimary = ui::DynamicColor::primaryLabel();
 
-// The glass under the small buttons: a light frosted fill.
+// The glass under the small buttons: a frosted fill, light or dark with
+// the appearance.
 View glass(ui::Shape shape) {
-  return ui::ShapeView(shape).fill(Color::white(1, 0.72));
+  return ui::ShapeView(shape).fill(ui::DynamicColor{
+      Color::white(1, 0.72), ui::DynamicColor::windowBackground().dark.withAlpha(0.72)});
 }
 
 // A capsule behind a label, tinted while hovered, over the glass.
@@ -90,13 +92,14 @@ base::Task<void> disarmLater(ui::State<ClearState> state) {
 View clearButton(std::function<void()> action) {
   return ui::WithState<ClearState>({}, [action](ui::State<ClearState> state) {
     const bool asking = state->isAsking;
-    const View label = ui::Text(asking ? "Clear All?" : "Clear")
-                           .font(Font::system(13, FontWeight::medium))
-                           .foregroundColor(asking ? Color::red() : kPrimary)
-                           .padding(ui::EdgeInsets::horizontal(12))
-                           .frame(std::nullopt, 30)
-                           .background(pillBackground(state->isHovered))
-                           .contentShape(ui::Shape::capsule());
+    const View label =
+        ui::Text(asking ? "Clear All?" : "Clear")
+            .font(Font::system(13, FontWeight::medium))
+            .foregroundColor(asking ? ui::DynamicColor::same(Color::red()) : kPrimary)
+            .padding(ui::EdgeInsets::horizontal(12))
+            .frame(std::nullopt, 30)
+            .background(pillBackground(state->isHovered))
+            .contentShape(ui::Shape::capsule());
     const auto tap = [action, state] {
       // The first click arms; the second clears and disarms.
       if (state->isAsking) action();

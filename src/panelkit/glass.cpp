@@ -63,12 +63,12 @@ std::shared_ptr<ui::NativeView> panelBackground(std::shared_ptr<ui::NativeView> 
   return material;
 }
 
-ui::Color regularMaterialColor() {
-  return ui::Color::white(0.97, 0.82);
+ui::DynamicColor regularMaterialColor() {
+  return ui::materialTint(ui::Material::regular);
 }
 
 ui::View glassSurface(ui::View view, ui::Shape shape) {
-  if (!drawsGlass()) return view.background(ui::ShapeView(shape).fill(regularMaterialColor()));
+  if (!drawsGlass()) return view.background(ui::ShapeView(shape).fill(ui::Material::regular));
   return view.background(ui::Representable(
       [] { return std::static_pointer_cast<ui::NativeView>(std::make_shared<ShapedGlass>()); },
       [shape](ui::NativeView& native) {
@@ -81,7 +81,7 @@ ui::View glassSurface(ui::View view, ui::Shape shape) {
 ui::View pillBackground(ui::View view, bool isHovered) {
   const ui::Shape capsule = ui::Shape::capsule(ui::CornerCurve::continuous);
   const ui::View fill =
-      ui::ShapeView(capsule).fill(ui::Color::primaryLabel().opacity(isHovered ? 0.07 : 0));
+      ui::ShapeView(capsule).fill(ui::DynamicColor::primaryLabel().opacity(isHovered ? 0.07 : 0));
   return glassSurface(view.background(fill).contentShape(capsule), capsule);
 }
 

@@ -22,8 +22,8 @@ namespace strandle {
 // Whether glass is drawn: macOS 26 or later.
 bool drawsGlass();
 
-// What stands for the regular material when it is drawn as a plain fill.
-ui::Color regularMaterialColor();
+// The tint of the regular material in each appearance.
+ui::DynamicColor regularMaterialColor();
 
 // The background of a floating panel around `content`: the glass when
 // `glass`, else the popover material behind the window, rounded to

@@ -103,7 +103,7 @@ View desktopBackground() {
 }
 
 View PreviewGlassShape::body() const {
-  if (!drawsGlass()) return ColorView(regularMaterialColor());
+  if (!drawsGlass()) return Rectangle().fill(Material::regular);
   if (!native) {
     // Clear glass lets more of the desktop through than frosted glass.
     const double fill = kind == GlassKind::clear ? 0.18 : 0.42;

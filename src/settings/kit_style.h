@@ -9,8 +9,9 @@
 
 namespace strandle::kit {
 
-// The primary content colour and the system accent colour.
-inline constexpr ui::Color kPrimary = ui::Color::black();
+// The primary content colour (black in light, white in dark) and the
+// system accent colour.
+inline constexpr ui::DynamicColor kPrimary = ui::DynamicColor::primary();
 inline constexpr ui::Color kAccent = ui::Color::accent();
 
 // Fixed opacities of the primary colour.
@@ -24,7 +25,7 @@ inline constexpr double kDisabled = 0.45;
 // Rows are inset this much left and right.
 inline constexpr double kRowInset = 12;
 
-inline ui::Color primary(double opacity) {
+inline ui::DynamicColor primary(double opacity) {
   return kPrimary.opacity(opacity);
 }
 

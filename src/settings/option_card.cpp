@@ -15,8 +15,8 @@ View OptionCard::body() const {
   return WithState<bool>(
              false,
              [act, selected, name, art](State<bool> hovered) {
-               const Paint outline =
-                   selected ? Paint(kit::kAccent) : Paint(kit::primary(*hovered ? 0.22 : 0.10));
+               const DynamicColor outline = selected ? DynamicColor::same(kit::kAccent)
+                                                     : kit::primary(*hovered ? 0.22 : 0.10);
                View pictureArea =
                    art.frame({.maxWidth = infinity, .minHeight = 56, .maxHeight = 56})
                        .clipShape(Shape::roundedRectangle(9))

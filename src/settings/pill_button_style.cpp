@@ -14,11 +14,11 @@ PillButtonStyle::Colors PillButtonStyle::colors(Kind kind, bool isHovered, bool 
     case Kind::normal:
       return {kit::kPrimary, kit::primary(neutral)};
     case Kind::prominent:
-      return {Color::white(), kit::kAccent.opacity(solid)};
+      return {DynamicColor::same(Color::white()), DynamicColor::same(kit::kAccent.opacity(solid))};
     case Kind::destructive:
-      return {Color::red(), kit::primary(neutral)};
+      return {DynamicColor::same(Color::red()), kit::primary(neutral)};
     case Kind::confirm:
-      return {Color::white(), Color::red().opacity(solid)};
+      return {DynamicColor::same(Color::white()), DynamicColor::same(Color::red().opacity(solid))};
   }
   return {kit::kPrimary, kit::primary(neutral)};
 }

@@ -18,8 +18,8 @@ struct PillButtonStyle {
   Kind kind = Kind::normal;
 
   struct Colors {
-    ui::Color label;
-    ui::Color capsule;
+    ui::DynamicColor label;
+    ui::DynamicColor capsule;
   };
   // The label and capsule colours of `kind` in a state.
   static Colors colors(Kind kind, bool isHovered, bool isPressed);

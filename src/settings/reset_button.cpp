@@ -12,7 +12,8 @@ View ResetButton::body() const {
   View button = WithState<bool>(false, [act](State<bool> hovered) {
     View label = SymbolImage("arrow.counterclockwise")
                      .font(Font::system(10, FontWeight::semibold))
-                     .foregroundStyle(*hovered ? kit::kAccent : kit::primary(kit::kSecondaryText))
+                     .foregroundStyle(*hovered ? DynamicColor::same(kit::kAccent)
+                                               : kit::primary(kit::kSecondaryText))
                      .frame(20, 20)
                      .background(Circle().fill(kit::primary(*hovered ? 0.10 : 0.05)))
                      .contentShape(Shape::circle());

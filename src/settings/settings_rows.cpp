@@ -30,7 +30,7 @@ View SettingsRow::body() const {
 
 View SwitchMark::body() const {
   return ZStack(isOn ? Alignment::trailing() : Alignment::leading(),
-                {Capsule().fill(isOn ? Paint(kit::kAccent) : Paint(kit::primary(0.15))),
+                {Capsule().fill(isOn ? DynamicColor::same(kit::kAccent) : kit::primary(0.15)),
                  Circle()
                      .fill(Color::white())
                      .shadow(Color::black().opacity(0.25), 1, 0, 0.5)
@@ -51,14 +51,14 @@ View SwitchRow::body() const {
 }
 
 View InfoRow::body() const {
-  return HStack(
-             {.spacing = 12},
-             {kit::rowText(Text(title).font(Font::system(13, FontWeight::medium))),
-              Text(value)
-                  .font(Font::system(12).monospacedDigit())
-                  .foregroundStyle(isWarning ? Color::orange() : kit::primary(kit::kSecondaryText))
-                  .lineLimit(1)
-                  .truncationMode(Truncation::middle)})
+  return HStack({.spacing = 12},
+                {kit::rowText(Text(title).font(Font::system(13, FontWeight::medium))),
+                 Text(value)
+                     .font(Font::system(12).monospacedDigit())
+                     .foregroundStyle(isWarning ? DynamicColor::same(Color::orange())
+                                                : kit::primary(kit::kSecondaryText))
+                     .lineLimit(1)
+                     .truncationMode(Truncation::middle)})
       .padding(EdgeInsets::horizontal(kit::kRowInset))
       .frame({.minHeight = 34})
       .fixedSize(false, true);

@@ -19,7 +19,7 @@ using namespace ui;
 namespace {
 
 // A row's label on its rounded background, taking clicks over its whole rectangle.
-View rowChrome(View label, Color background) {
+View rowChrome(View label, DynamicColor background) {
   return label.padding(EdgeInsets::horizontal(6))
       .frame({.maxWidth = infinity, .minHeight = 30, .maxHeight = 30})
       .background(RoundedRectangle(8).fill(background))
@@ -120,7 +120,8 @@ View QuitRow::body() const {
   return WithState<bool>(
              false,
              [](State<bool> hovered) {
-               const Color foreground = *hovered ? Color::red() : kit::primary(kit::kSecondaryText);
+               const DynamicColor foreground =
+                   *hovered ? DynamicColor::same(Color::red()) : kit::primary(kit::kSecondaryText);
                View label =
                    HStack({.spacing = 8},
                           {SymbolImage("power")
@@ -131,7 +132,8 @@ View QuitRow::body() const {
                                .lineLimit(1)
                                .frame({.maxWidth = infinity, .alignment = Alignment::leading()})})
                        .foregroundStyle(foreground);
-               View row = rowChrome(std::move(label), Color::red().opacity(*hovered ? 0.1 : 0));
+               View row = rowChrome(std::move(label),
+                                    DynamicColor::same(Color::red().opacity(*hovered ? 0.1 : 0)));
                return hoverTracked(Button(
                                        [] {
                                          if (platform::Platform::isInstalled())

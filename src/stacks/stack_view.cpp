@@ -36,8 +36,8 @@ constexpr double kListRowHeight = 28;
 constexpr double kHeadingHeight = 30;
 constexpr int kPerRow = 5;
 
-const Color kPrimary = Color::primaryLabel();
-const Color kSecondary = Color::secondaryLabel();
+constexpr ui::DynamicColor kPrimary = ui::DynamicColor::primaryLabel();
+constexpr ui::DynamicColor kSecondary = ui::DynamicColor::secondaryLabel();
 
 std::string displayName(const std::string& path) {
   return platform::Platform::current().fileSystem().displayName(path);

@@ -11,12 +11,18 @@
 #include "base/scheduler.h"
 #include "ui/effect_views.h"
 #include "ui/look_hash.h"
+#include "ui/renderer.h"
 #include "ui/shape.h"
 #include "ui/window.h"
 
 namespace ui {
 
 namespace {
+
+// Marks a context that paints what lies behind a blur: what it draws blurs
+// nothing of its own (a glass within a glass would cost a blur per blur and
+// hardly show).
+const cairo_user_data_key_t kPaintsBehind{};
 
 // The radius a glass view's backdrop layer holds, when it has one.
 std::optional<double> glassRadius(const GlassEffectView& glass) {
@@ -47,12 +53,28 @@ void collect(const NativeView& view, double windowHeight, std::vector<Backdrop>&
   for (const auto& sub : view.subviews()) collect(*sub, windowHeight, out);
 }
 
+// The means of a row of box sums: the high half of a 16-bit product. Kept
+// out of line: where the compiler knows the range of `scale`, it no longer
+// sees a 16-bit high product and multiplies in 32-bit lanes, at half speed.
+[[gnu::noinline, gnu::target_clones("avx2", "default")]] void meanOf(const std::uint16_t* sum,
+                                                                     std::uint16_t* out,
+                                                                     std::size_t lanes,
+                                                                     std::uint16_t scale,
+                                                                     std::uint16_t half) {
+  for (std::size_t i = 0; i < lanes; ++i) {
+    const auto rounded = static_cast<std::uint16_t>(sum[i] + half);
+    out[i] = static_cast<std::uint16_t>((std::uint32_t{rounded} * std::uint32_t{scale}) >> 16);
+  }
+}
+
 // One box pass down the columns of `height` rows of `lanes` 16-bit lanes
 // (four to a pixel), a row at a time so the rows stay in the cache: each
 // lane's sum moves down with the window, and the mean is a 16-bit
 // fixed-point product (the loops over lanes vectorise).
-void columnPass(const std::uint16_t* in, std::uint16_t* out, std::size_t lanes, int height,
-                int radius, std::vector<std::uint16_t>& sums) {
+[[gnu::target_clones("avx2", "default")]] void columnPass(const std::uint16_t* in,
+                                                          std::uint16_t* out, std::size_t lanes,
+                                                          int height, int radius,
+                                                          std::vector<std::uint16_t>& sums) {
   // A sum of 8-bit values over at most 257 rows fits 16 bits; the mean is
   // the high half of a 16-bit product.
   const auto span = static_cast<std::uint16_t>(2 * radius + 1);
@@ -69,9 +91,7 @@ void columnPass(const std::uint16_t* in, std::uint16_t* out, std::size_t lanes, 
   }
   for (int y = 0; y < height; ++y) {
     std::uint16_t* d = out + static_cast<std::size_t>(y) * lanes;
-    for (std::size_t i = 0; i < lanes; ++i)
-      d[i] = static_cast<std::uint16_t>(
-          (static_cast<std::uint32_t>(static_cast<std::uint16_t>(sum[i] + half)) * scale) >> 16);
+    meanOf(sum, d, lanes, scale, half);
     const std::uint16_t* leaving = row(y - radius);
     const std::uint16_t* coming = row(y + radius + 1);
     for (std::size_t i = 0; i < lanes; ++i)
@@ -122,86 +142,139 @@ BackdropPictures* keptPictures() {
   return &base::Scheduler::current().processShared<BackdropPictures>();
 }
 
-// Where an enlarged picture's pixel centres fall in the small one, along
-// one axis: small = scale × large + offset.
-struct Mapping {
-  double scale = 1, offset = 0;
+// Whether every pixel of `picture` is the same.
+bool isUniform(const Bitmap& picture) {
+  cairo_surface_t* s = picture.surface();
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  if (!data || picture.pixelWidth() <= 0 || picture.pixelHeight() <= 0) return true;
+  const int stride = cairo_image_surface_get_stride(s);
+  const auto first = *reinterpret_cast<const std::uint32_t*>(data);
+  for (int y = 0; y < picture.pixelHeight(); ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < picture.pixelWidth(); ++x)
+      if (row[x] != first) return false;
+  }
+  return true;
+}
+
+// The small picture's pixels are `factor` device pixels wide and tall, and
+// the device pixel `offset` lies at its left (or top) edge: along one axis,
+// the small pixel before each large pixel's centre and the weight (of 256)
+// of the one after. Past the small picture's ends its edge pixels repeat.
+struct Axis {
+  int factor = 1, offset = 0, small = 1;
+  // Large pixels `phase`, `phase` + factor, ... lie at the same place
+  // within a small pixel: the first one's small pixel and weight.
+  std::pair<int, std::uint32_t> phase(int j) const {
+    // The centre of large pixel j is (2 (j + offset) + 1 − factor) / (2 factor)
+    // in small pixels, counted from the centre of the first.
+    const int n = 2 * (j + offset) + 1 - factor, d = 2 * factor;
+    const int before = n >= 0 ? n / d : -((-n + d - 1) / d);
+    const int rest = n - before * d;
+    return {before, static_cast<std::uint32_t>((rest * 256 + factor) / d)};
+  }
+  // The small pixel and weight of large pixel x, the ends repeating.
+  std::pair<int, std::uint32_t> at(int x) const {
+    auto [before, weight] = phase(x % factor);
+    before += x / factor;
+    if (before < 0) return {0, 0};
+    if (before >= small - 1) return {small - 1, 0};
+    return {before, weight};
+  }
 };
 
-// Per large pixel along an axis: the small pixel before it and the weight
-// (of 256) of the one after.
-void samples(const Mapping& map, int large, int small, std::vector<int>& index,
-             std::vector<std::uint32_t>& weight) {
-  index.resize(static_cast<std::size_t>(large));
-  weight.resize(static_cast<std::size_t>(large));
-  for (int i = 0; i < large; ++i) {
-    const double at = std::clamp(map.scale * i + map.offset, 0.0, small - 1.0);
-    const int before = std::min(static_cast<int>(at), std::max(0, small - 2));
-    index[static_cast<std::size_t>(i)] = before;
-    weight[static_cast<std::size_t>(i)] =
-        small < 2 ? 0 : static_cast<std::uint32_t>(std::lround((at - before) * 256));
+// Mixes two rows of 8-bit lanes, `weight` (of 256) of the second, in
+// 16-bit products (255 × 256 and the rounding fit; the loop vectorises, in
+// lanes twice as wide where the processor has them).
+[[gnu::target_clones("avx2", "default")]] void mixRows(const std::uint8_t* a, const std::uint8_t* b,
+                                                       std::uint8_t* out, std::size_t lanes,
+                                                       std::uint32_t weight) {
+  const auto wb = static_cast<std::uint16_t>(weight);
+  const auto wa = static_cast<std::uint16_t>(256 - wb);
+  for (std::size_t i = 0; i < lanes; ++i)
+    out[i] = static_cast<std::uint8_t>(
+        static_cast<std::uint16_t>(static_cast<std::uint16_t>(a[i] * wa) +
+                                   static_cast<std::uint16_t>(b[i] * wb) + 128) >>
+        8);
+}
+
+// One small row enlarged across: the large pixels of each phase mix the same
+// two neighbours by the same weight, so a phase is mixed in one run of lanes
+// and then dealt out to every `factor`-th pixel.
+void enlargeRow(const std::uint8_t* small, std::uint8_t* large, int largeWidth, const Axis& across,
+                std::vector<std::uint8_t>& run) {
+  const int k = across.factor, sw = across.small;
+  auto put = [&](int x, const std::uint8_t* pixel) { std::memcpy(large + x * 4, pixel, 4); };
+  for (int j = 0; j < std::min(k, largeWidth); ++j) {
+    const auto [first, weight] = across.phase(j);
+    const int count = (largeWidth - j + k - 1) / k;
+    // The pixels of the phase whose neighbours both lie in the picture.
+    const int lastBefore = weight > 0 ? sw - 2 : sw - 1;
+    const int t0 = std::clamp(-first, 0, count);
+    const int t1 = std::clamp(lastBefore - first + 1, t0, count);
+    for (int t = 0; t < t0; ++t) put(j + t * k, small);
+    for (int t = t1; t < count; ++t) put(j + t * k, small + (sw - 1) * 4);
+    if (t1 == t0) continue;
+    const std::uint8_t* from = small + static_cast<std::ptrdiff_t>(first + t0) * 4;
+    if (weight > 0) {
+      const std::size_t lanes = static_cast<std::size_t>(t1 - t0) * 4;
+      run.resize(lanes);
+      mixRows(from, from + 4, run.data(), lanes, weight);
+      from = run.data();
+    }
+    if (k == 1) {
+      std::memcpy(large + static_cast<std::ptrdiff_t>(t0) * 4, from,
+                  static_cast<std::size_t>(t1 - t0) * 4);
+      continue;
+    }
+    for (int t = t0; t < t1; ++t) put(j + t * k, from + (t - t0) * 4);
   }
 }
 
-// Bilinear enlargement in integer lanes: each small row needed is enlarged
-// across once, and each large row mixes two of them in 16-bit lanes.
-void enlarge(const Bitmap& small, Bitmap& large, const Mapping& across, const Mapping& down) {
+// Bilinear enlargement by a whole factor: each small row needed is enlarged
+// across once, and each large row is one of them or a mix of two.
+void enlarge(const Bitmap& small, Bitmap& large, const Axis& across, const Axis& down) {
   cairo_surface_t* from = small.surface();
   cairo_surface_t* to = large.surface();
   cairo_surface_flush(from);
   cairo_surface_flush(to);
-  const int sw = small.pixelWidth(), sh = small.pixelHeight();
+  const int sh = small.pixelHeight();
   const int lw = large.pixelWidth(), lh = large.pixelHeight();
   const unsigned char* src = cairo_image_surface_get_data(from);
   unsigned char* dst = cairo_image_surface_get_data(to);
-  if (!src || !dst || sw <= 0 || sh <= 0) return;
+  if (!src || !dst || small.pixelWidth() <= 0 || sh <= 0) return;
   const int srcStride = cairo_image_surface_get_stride(from);
   const int dstStride = cairo_image_surface_get_stride(to);
-  std::vector<int> xs, ys;
-  std::vector<std::uint32_t> wx, wy;
-  samples(across, lw, sw, xs, wx);
-  samples(down, lh, sh, ys, wy);
   const std::size_t lanes = static_cast<std::size_t>(lw) * 4;
   std::vector<std::uint8_t> rows[2] = {std::vector<std::uint8_t>(lanes),
                                        std::vector<std::uint8_t>(lanes)};
+  std::vector<std::uint8_t> run;
   int held[2] = {-1, -1};
   auto rowOf = [&](int y) -> const std::uint8_t* {
-    y = std::clamp(y, 0, sh - 1);
     for (int k = 0; k < 2; ++k)
       if (held[k] == y) return rows[k].data();
     const int k = held[0] < held[1] ? 0 : 1;  // the earlier row goes
     held[k] = y;
-    const unsigned char* line = src + static_cast<std::ptrdiff_t>(y) * srcStride;
-    std::uint8_t* out = rows[k].data();
-    for (int x = 0; x < lw; ++x) {
-      const unsigned char* a = line + xs[static_cast<std::size_t>(x)] * 4;
-      const unsigned char* b = sw > 1 ? a + 4 : a;
-      const std::uint32_t w = wx[static_cast<std::size_t>(x)];
-      for (int c = 0; c < 4; ++c)
-        out[x * 4 + c] = static_cast<std::uint8_t>((a[c] * (256 - w) + b[c] * w + 128) >> 8);
-    }
-    return out;
+    enlargeRow(src + static_cast<std::ptrdiff_t>(y) * srcStride, rows[k].data(), lw, across, run);
+    return rows[k].data();
   };
   for (int y = 0; y < lh; ++y) {
-    const int before = ys[static_cast<std::size_t>(y)];
-    const std::uint8_t* a = rowOf(before);
-    const std::uint8_t* b = rowOf(before + 1);
-    // 16-bit products: 255 × 256 and the rounding fit.
-    const auto wb = static_cast<std::uint16_t>(wy[static_cast<std::size_t>(y)]);
-    const auto wa = static_cast<std::uint16_t>(256 - wb);
+    const auto [before, weight] = down.at(y);
     unsigned char* line = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
-    for (std::size_t i = 0; i < lanes; ++i)
-      line[i] = static_cast<unsigned char>(
-          static_cast<std::uint16_t>(static_cast<std::uint16_t>(a[i] * wa) +
-                                     static_cast<std::uint16_t>(b[i] * wb) + 128) >>
-          8);
+    if (weight == 0)
+      std::memcpy(line, rowOf(before), lanes);
+    else
+      mixRows(rowOf(before), rowOf(before + 1), line, lanes, weight);
   }
   cairo_surface_mark_dirty(to);
 }
 
-// A box radius of three pixels after reducing (what three passes need to
-// look like a Gaussian), never sampling finer than the device.
-constexpr double kBoxRadius = 3;
+// Three box passes of radius two spread like a Gaussian of this deviation:
+// the fewest pixels a blur is sampled at across its deviation (a coarser
+// grid would leave boxes too narrow to look like one).
+const double kLeastSigma = std::sqrt(6.0);
 
 // `reuse`, when it is of the box's size and no one else holds it, takes the
 // blur instead of a new picture.
@@ -211,14 +284,30 @@ Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double corne
   const double scale = m.xx;
   // A blur radius reads as twice the Gaussian's deviation (as a shadow's does).
   const double sigma = radius / 2;
-  const double reach = 3 * sigma;
-  const double exact = std::sqrt(kBoxRadius * (kBoxRadius + 1.0));
-  const double density = std::min(scale, exact / sigma);
-  base::Rect area = shape.insetBy(-reach, -reach);
-  if (!behind.screen.isEmpty() && area.intersects(behind.screen))
-    area = area.intersection(behind.screen);
-  const int w = std::max(1, static_cast<int>(std::ceil(area.width() * density)));
-  const int h = std::max(1, static_cast<int>(std::ceil(area.height() * density)));
+  // Blurred on a grid of whole device pixels, `factor` to a side, the
+  // coarsest that keeps kLeastSigma: enlarging it back then mixes the same
+  // neighbours by the same weights all along a row.
+  const int factor =
+      std::clamp(static_cast<int>(std::floor(scale * sigma / kLeastSigma + 1e-9)), 1, 64);
+  const int reach = static_cast<int>(std::ceil(3 * sigma * scale / factor));
+  // The grid's first and last device pixels along each axis, kept inside the
+  // screen's whole pixels (past its edges its edges repeat).
+  int x0 = static_cast<int>(box.minX()) - reach * factor;
+  int y0 = static_cast<int>(box.minY()) - reach * factor;
+  int x1 = x0 + (2 * reach + static_cast<int>(std::ceil(box.width() / factor))) * factor;
+  int y1 = y0 + (2 * reach + static_cast<int>(std::ceil(box.height() / factor))) * factor;
+  if (!behind.screen.isEmpty()) {
+    const base::Rect screen = boxUnder(m, behind.screen);
+    const auto inside = [factor](int& from, int& to, double low, double high) {
+      int f = from, t = to;
+      if (f < low) f += factor * static_cast<int>(std::ceil((low - f) / factor));
+      if (t > high) t -= factor * static_cast<int>(std::ceil((t - high) / factor));
+      if (t > f) from = f, to = t;
+    };
+    inside(x0, x1, screen.minX() - 1e-6, screen.maxX() + 1e-6);
+    inside(y0, y1, screen.minY() - 1e-6, screen.maxY() + 1e-6);
+  }
+  const int w = (x1 - x0) / factor, h = (y1 - y0) / factor;
   Bitmap local;
   Bitmap& low = kept ? kept->low : local;
   if (!low || low.pixelWidth() != w || low.pixelHeight() != h || !low.surfaceToChange())
@@ -227,15 +316,18 @@ Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double corne
   cairo_set_operator(g, CAIRO_OPERATOR_CLEAR);
   cairo_paint(g);
   cairo_set_operator(g, CAIRO_OPERATOR_OVER);
-  cairo_scale(g, density, density);
-  cairo_translate(g, -area.minX(), -area.minY());
-  cairo_rectangle(g, area.minX(), area.minY(), area.width(), area.height());
-  cairo_clip(g);
+  cairo_scale(g, 1.0 / factor, 1.0 / factor);
+  cairo_translate(g, -x0, -y0);
+  cairo_transform(g, &m);
+  cairo_set_user_data(g, &kPaintsBehind, g, nullptr);
   behind.paint(g);
   cairo_destroy(g);
+  // Nothing there, or one colour all over: blurred, it would look the same.
+  if (isUniform(low)) return {};
   // Box size for three passes (as blurImageSurface works it out).
-  const int boxSize = std::max(
-      1, static_cast<int>(std::floor(sigma * density * 3 * std::sqrt(2 * M_PI) / 4 + 0.5)));
+  const double lowSigma = sigma * scale / factor;
+  const int boxSize =
+      std::max(1, static_cast<int>(std::floor(lowSigma * 3 * std::sqrt(2 * M_PI) / 4 + 0.5)));
   BlurScratch localScratch;
   blurWith(low, boxSize / 2, kept ? kept->scratch : localScratch);
 
@@ -245,9 +337,8 @@ Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double corne
   Bitmap out = std::move(reuse);
   if (!out || out.pixelWidth() != bw || out.pixelHeight() != bh || !out.surfaceToChange())
     out = Bitmap::create(bw, bh);
-  const double toLow = density / m.xx;
-  enlarge(low, out, {toLow, ((box.minX() + 0.5 - m.x0) / m.xx - area.minX()) * density - 0.5},
-          {toLow, ((box.minY() + 0.5 - m.y0) / m.yy - area.minY()) * density - 0.5});
+  enlarge(low, out, {factor, static_cast<int>(box.minX()) - x0, w},
+          {factor, static_cast<int>(box.minY()) - y0, h});
   cairo_t* o = cairo_create(out.surfaceToChange());
   cairo_matrix_t at = m;
   at.x0 -= box.minX();
@@ -303,15 +394,17 @@ bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, con
                                      .value();
   const std::uint64_t key = LookHash().add(shapeKey).add(behind.key.value_or(0)).value();
   Bitmap pixels;
+  bool found = false;
   if (kept) {
     auto it = std::find_if(kept->kept.begin(), kept->kept.end(),
                            [&](const BackdropPictures::Kept& k) { return k.key == key; });
     if (it != kept->kept.end()) {
       std::rotate(it, it + 1, kept->kept.end());
       pixels = kept->kept.back().pixels;
+      found = true;
     }
   }
-  if (!pixels) {
+  if (!found) {
     // What lay behind the same shape before is gone: its blur makes room
     // (and lends its pixels) for the new one.
     Bitmap reuse;
@@ -331,7 +424,114 @@ bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, con
       if (kept->kept.size() > BackdropPictures::kKept) kept->kept.erase(kept->kept.begin());
     }
   }
+  if (!pixels) return false;
   cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, pixels.surface(), box.minX(), box.minY());
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return true;
+}
+
+namespace {
+
+// Blurs of what lay beneath a view in its own window, by the view and where
+// they fell: put down again where a redraw cannot read all they need.
+struct BeneathPictures {
+  static constexpr std::size_t kKept = 16;
+  std::vector<std::pair<std::uint64_t, Bitmap>> kept;  // the most recently used last
+};
+
+}  // namespace
+
+bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
+                 std::uint64_t owner) {
+  if (radius <= 0 || shape.isEmpty() || cairo_get_user_data(cr, &kPaintsBehind)) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const double scale = std::abs(m.xx);
+  if (m.xy != 0 || m.yx != 0 || std::abs(m.yy) != scale || scale <= 0) return false;
+  // The shape on the device, y down (the user space may run up).
+  double x0 = shape.minX(), y0 = shape.minY(), x1 = shape.maxX(), y1 = shape.maxY();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  const base::Rect box{std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
+                       std::ceil(y1) - std::floor(y0)};
+  if (box.isEmpty() || box.width() > 16384 || box.height() > 16384) return false;
+  // Device to the target's pixels (a group's target is offset).
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  const int tw = cairo_image_surface_get_width(target);
+  const int th = cairo_image_surface_get_height(target);
+  const base::Rect picture{-ox, -oy, static_cast<double>(tw), static_cast<double>(th)};
+  const std::uint64_t key =
+      LookHash().add(owner).add(box).add(cornerRadius).add(radius).add(scale).value();
+
+  // A redraw of part of the window has fresh pixels only inside its clip:
+  // when the blur would read past it, the blur made last stands.
+  const double reach = std::ceil(1.5 * radius * scale) + std::ceil(radius * scale / 2) + 2;
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  cairo_user_to_device(cr, &cx0, &cy0);
+  cairo_user_to_device(cr, &cx1, &cy1);
+  const base::Rect clip{std::min(cx0, cx1), std::min(cy0, cy1), std::abs(cx1 - cx0),
+                        std::abs(cy1 - cy0)};
+  const base::Rect read = box.insetBy(-reach, -reach).intersection(picture);
+  BeneathPictures* kept = base::Scheduler::isInstalled()
+                              ? &base::Scheduler::current().processShared<BeneathPictures>()
+                              : nullptr;
+  Bitmap pixels;
+  bool found = false;
+  if (kept && !clip.insetBy(-0.5, -0.5).contains(read)) {
+    auto it = std::find_if(kept->kept.begin(), kept->kept.end(),
+                           [&](const auto& k) { return k.first == key; });
+    if (it != kept->kept.end()) {
+      pixels = it->second;
+      found = true;
+    }
+  }
+  if (!found) {
+    cairo_surface_flush(target);
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(target), CAIRO_FORMAT_ARGB32, tw, th,
+        cairo_image_surface_get_stride(target));
+    Behind beneath;
+    // In the device's pixels over the scale, where the blur works.
+    beneath.screen = {picture.minX() / scale, picture.minY() / scale, picture.width() / scale,
+                      picture.height() / scale};
+    beneath.paint = [&](cairo_t* g) {
+      cairo_save(g);
+      cairo_scale(g, 1 / scale, 1 / scale);
+      cairo_set_source_surface(g, source, picture.minX(), picture.minY());
+      cairo_paint(g);
+      cairo_restore(g);
+    };
+    cairo_matrix_t flat;
+    cairo_matrix_init_scale(&flat, scale, scale);
+    const base::Rect flatShape{x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale};
+    pixels = blurBehind(flat, flatShape, cornerRadius, radius, box, beneath, nullptr, {});
+    cairo_surface_destroy(source);
+    if (kept) {
+      std::erase_if(kept->kept, [&](const auto& k) { return k.first == key; });
+      kept->kept.emplace_back(key, pixels);
+      if (kept->kept.size() > BeneathPictures::kKept) kept->kept.erase(kept->kept.begin());
+    }
+  }
+  if (!pixels) return false;
+  // The blur takes the place of what it was made from.
+  cairo_save(cr);
+  cairo_new_path(cr);
+  addRoundedRect(cr, shape, cornerRadius, CornerCurve::continuous);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_identity_matrix(cr);
   cairo_set_source_surface(cr, pixels.surface(), box.minX(), box.minY());
   cairo_paint(cr);

@@ -63,6 +63,15 @@ bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, con
 // How many blurs were made so far (the kept ones are not made again).
 std::uint64_t backdropsBlurred();
 
+// What was drawn before a view in its own picture (the window's content
+// beneath it), blurred by `radius` in its rounded `shape` (in the user space
+// of `cr`) in place of the sharp pixels. Nothing when nothing lies there,
+// when `cr` paints what lies behind another blur, or where the user space
+// is not a plain scale of the device's. A redraw whose clip leaves out
+// pixels the blur reads puts the blur last made for `owner` there again.
+bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
+                 std::uint64_t owner);
+
 // Blurs `picture` in place with three box passes of `boxRadius` pixels
 // across and three down; pixels past the edges repeat the edge.
 void boxBlur(Bitmap& picture, int boxRadius);

@@ -37,6 +37,9 @@ OwnLook ownLookOf(const LayerDelegate* d) {
 
 // What the views that draw themselves draw from besides their layers.
 void addOwnLook(LookHash& h, const LayerDelegate* d, int kind) {
+  // They draw in the appearance's colours.
+  if (kind != kPlain)
+    h.add(static_cast<std::uint64_t>(static_cast<const NativeView*>(d)->effectiveColorScheme()));
   if (kind == kVisualEffect) {
     const auto* v = static_cast<const VisualEffectView*>(d);
     h.add(static_cast<std::uint64_t>(v->material)).add(static_cast<std::uint64_t>(v->blendingMode));

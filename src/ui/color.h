@@ -2,7 +2,8 @@
 // A colour with straight (not premultiplied) alpha, in the sRGB space, and the
 // system colours the views name (labels, red, orange, ...), and colours given
 // per colour scheme that the environment a view is drawn in resolves. The
-// named system colours are those of the light appearance.
+// named system colours are those of the light appearance; DynamicColor has
+// the ones that follow the scheme.
 
 #include <optional>
 #include <string>
@@ -54,9 +55,25 @@ struct DynamicColor {
   constexpr Color resolve(ColorScheme scheme) const {
     return scheme == ColorScheme::dark ? dark : light;
   }
-  // The system's primary label colour: dark text in light, light in dark.
+  // One colour in both schemes.
+  static constexpr DynamicColor same(Color c) { return {c, c}; }
+  // The primary content colour that fills and strokes take at an opacity:
+  // black in light, white in dark.
+  static constexpr DynamicColor primary() { return {Color::black(), Color::white()}; }
+  // The system's label colours: dark text in light, light in dark.
   static constexpr DynamicColor primaryLabel() {
     return {Color::primaryLabel(), Color::white(1, 0.85)};
+  }
+  static constexpr DynamicColor secondaryLabel() {
+    return {Color::secondaryLabel(), Color::white(1, 0.55)};
+  }
+  // The window background colour: light grey in light, dark grey in dark.
+  static constexpr DynamicColor windowBackground() {
+    return {Color::windowBackground(), Color::white(0.196)};
+  }
+  constexpr DynamicColor opacity(double f) const { return {light.opacity(f), dark.opacity(f)}; }
+  constexpr DynamicColor withAlpha(double a) const {
+    return {light.withAlpha(a), dark.withAlpha(a)};
   }
   friend bool operator==(const DynamicColor&, const DynamicColor&) = default;
 };

@@ -7,14 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "ui/backdrop.h"
+#include "ui/hosting_view.h"
 #include "ui/shape.h"
 
 namespace ui {
 
 namespace {
 
-Color materialColor(VisualEffectView::Material m) {
+// The tint of a material: light greys in light; in dark the window
+// background's dark grey at the same opacity (the HUD is dark in both, the
+// selection blue in both).
+Color materialColor(VisualEffectView::Material m, ColorScheme scheme) {
   using M = VisualEffectView::Material;
+  if (scheme == ColorScheme::dark && m != M::hudWindow && m != M::selection)
+    return DynamicColor::windowBackground().dark.withAlpha(materialColor(m, ColorScheme::light).a);
   switch (m) {
     case M::hudWindow:
       return Color::white(0.12, 0.82);
@@ -77,7 +84,8 @@ void VisualEffectView::setMaskImage(Bitmap image, CapInsets caps) {
 }
 
 void VisualEffectView::draw(cairo_t* cr) const {
-  const Color c = materialColor(material);
+  const ColorScheme scheme = effectiveColorScheme();
+  const Color c = materialColor(material, scheme);
   const base::Rect b = bounds();
   if (!mask_) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
@@ -92,11 +100,12 @@ void VisualEffectView::draw(cairo_t* cr) const {
   double ox = b.minX(), oy = b.minY();
   cairo_user_to_device(cr, &ox, &oy);
   const double fx = std::floor(ox), fy = std::floor(oy);
-  const std::vector<double> look = {m.xx,       m.yx,       m.xy,
-                                    m.yy,       ox - fx,    oy - fy,
-                                    b.width(),  b.height(), static_cast<double>(material),
-                                    caps_.top,  caps_.left, caps_.bottom,
-                                    caps_.right};
+  std::vector<double> look = {m.xx,       m.yx,       m.xy,
+                              m.yy,       ox - fx,    oy - fy,
+                              b.width(),  b.height(), static_cast<double>(material),
+                              caps_.top,  caps_.left, caps_.bottom,
+                              caps_.right};
+  look.push_back(static_cast<double>(scheme));
   if (kept_.look != look || !kept_.pixels || !(kept_.mask == mask_)) {
     // The device box of the bounds, a pixel of room around it.
     double xs[4] = {b.minX(), b.maxX(), b.minX(), b.maxX()};
@@ -163,9 +172,37 @@ void GlassEffectView::setFrame(base::Rect frame) {
   if (content_) content_->setFrame(bounds());
 }
 
+namespace {
+
+// The radius a glass view's backdrop layer holds, when it has one.
+std::optional<double> backdropRadius(const GlassEffectView& glass) {
+  for (const auto& sublayer : glass.layer()->sublayers()) {
+    if (sublayer->name != "CABackdropLayer") continue;
+    if (const auto value = sublayer->value("filters.glassBackground.inputRadius"))
+      if (const double* radius = std::get_if<double>(&*value)) return *radius;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void GlassEffectView::draw(cairo_t* cr) const {
   const base::Rect b = bounds();
-  Color fill = style == Style::regular ? Color::white(0.98, 0.55) : Color::white(1, 0.18);
+  // What the window drew before the glass shows through it blurred. A glass
+  // hosted among declarative views is drawn over all of them, those meant
+  // to stand on it too: it blurs only what lies behind the window.
+  bool hosted = false;
+  for (const NativeView* v = superview(); v && !hosted; v = v->superview())
+    hosted = dynamic_cast<const HostingView*>(v) != nullptr;
+  if (!hosted)
+    if (const auto radius = backdropRadius(*this))
+      blurBeneath(cr, b, cornerRadius, *radius, reinterpret_cast<std::uintptr_t>(this));
+  // Regular glass frosts in the appearance's window grey; clear glass only
+  // catches a little light.
+  const bool dark = effectiveColorScheme() == ColorScheme::dark;
+  Color fill = style == Style::clear ? Color::white(1, 0.18)
+               : dark                ? DynamicColor::windowBackground().dark.withAlpha(0.55)
+                                     : Color::white(0.98, 0.55);
   if (tintColor) fill = mix(fill, *tintColor, 0.35);
   cairo_new_path(cr);
   addRoundedRect(cr, b, cornerRadius, CornerCurve::continuous);

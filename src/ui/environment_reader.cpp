@@ -45,4 +45,11 @@ View ShapeView::fill(DynamicColor color) const {
   });
 }
 
+View ShapeView::strokeBorder(DynamicColor color, double lineWidth) const {
+  const ShapeView shape = *this;
+  return EnvironmentReader([shape, color, lineWidth](const EnvironmentValues& env) {
+    return shape.strokeBorder(Paint(color.resolve(env.colorScheme)), lineWidth);
+  });
+}
+
 }  // namespace ui

@@ -127,11 +127,7 @@ void HostingView::invalidate() {
 
 ColorScheme HostingView::effectiveColorScheme() const {
   if (appearance) return *appearance;
-  if (!platform::Platform::isInstalled()) return ColorScheme::light;
-  return platform::Platform::current().application().effectiveAppearance() ==
-                 platform::Appearance::darkAqua
-             ? ColorScheme::dark
-             : ColorScheme::light;
+  return NativeView::effectiveColorScheme();
 }
 
 void HostingView::watchAppearance() {

@@ -67,7 +67,7 @@ class HostingView : public NativeView {
   // The view's own appearance (NSView.appearance); none follows the
   // application's, and the tree is resolved again when that changes.
   std::optional<ColorScheme> appearance;
-  ColorScheme effectiveColorScheme() const;
+  ColorScheme effectiveColorScheme() const override;
 
   // --- The tree ---
   const Node* rootNode() const;

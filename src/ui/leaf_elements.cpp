@@ -78,7 +78,8 @@ class TextElement final : public Element {
     return measureText(text_, style);
   }
   Params params(const Node& n) const override {
-    const Color c = paintColor(n.env.foreground.value_or(Color::primaryLabel()));
+    const Color c = paintColor(
+        n.env.foreground.value_or(DynamicColor::primaryLabel().resolve(n.env.colorScheme)));
     return {{c.r, c.g, c.b, c.a}, 4};
   }
   void render(const Node& n, RenderContext& rc) const override {
@@ -94,8 +95,10 @@ class TextElement final : public Element {
     // One node a line: line breaks of the text are written as "\n".
     std::string shown;
     for (char c : text_) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
-    line += " \"" + shown + "\" " + fontText(n.env.font) +
-            " color=" + paintColor(n.env.foreground.value_or(Color::primaryLabel())).hexString();
+    line += " \"" + shown + "\" " + fontText(n.env.font) + " color=" +
+            paintColor(
+                n.env.foreground.value_or(DynamicColor::primaryLabel().resolve(n.env.colorScheme)))
+                .hexString();
     if (n.env.lineLimit) line += " lines=" + std::to_string(n.env.lineLimit);
     if (n.env.lineSpacing > 0) line += " lineSpacing=" + formatNumber(n.env.lineSpacing);
     if (n.env.lineLimit && n.env.truncation != Truncation::tail)
@@ -205,7 +208,8 @@ class SymbolElement final : public Element {
     return {n.env.font.size, n.env.font.size};
   }
   Params params(const Node& n) const override {
-    const Color c = paintColor(n.env.foreground.value_or(Color::primaryLabel()));
+    const Color c = paintColor(
+        n.env.foreground.value_or(DynamicColor::primaryLabel().resolve(n.env.colorScheme)));
     return {{c.r, c.g, c.b, c.a}, 4};
   }
   void render(const Node& n, RenderContext& rc) const override {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/application.h"
+#include "platform/platform.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -236,6 +238,14 @@ base::Rect NativeView::trackingRectInWindow(const TrackingArea& area) const {
 
 void NativeView::drawLayer(const Layer&, cairo_t* cr) const {
   draw(cr);
+}
+
+ColorScheme NativeView::effectiveColorScheme() const {
+  if (!platform::Platform::isInstalled()) return ColorScheme::light;
+  return platform::Platform::current().application().effectiveAppearance() ==
+                 platform::Appearance::darkAqua
+             ? ColorScheme::dark
+             : ColorScheme::light;
 }
 
 }  // namespace ui

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "ui/color.h"
 #include "ui/layer.h"
 
 namespace ui {
@@ -107,6 +108,9 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
   void setFrameOrigin(base::Point origin) { setFrame({origin, frame_.size}); }
   base::Rect bounds() const { return {0, 0, frame_.size.width, frame_.size.height}; }
   virtual bool isFlipped() const { return false; }
+  // The appearance the view draws in: the application's (light without a
+  // platform). Views that draw themselves pick their colours by it.
+  virtual ColorScheme effectiveColorScheme() const;
   unsigned autoresizingMask() const { return autoresizingMask_; }
   void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
 

@@ -236,6 +236,7 @@ class View {
   View font(Font font) const;
   View foregroundStyle(Paint paint) const;
   View foregroundColor(Color color) const { return foregroundStyle(color); }
+  View foregroundColor(DynamicColor color) const { return foregroundStyle(color); }
   // The colour of the colour scheme in force where the modifier stands.
   View foregroundStyle(DynamicColor color) const;
   View lineLimit(int lines) const;
@@ -331,6 +332,11 @@ struct StrokeStyle {
   LineCap lineCap = LineCap::butt;
 };
 
+// The system's materials: what was drawn beneath, blurred, under a tint.
+enum class Material { regular };
+// A material's tint in each appearance.
+DynamicColor materialTint(Material material);
+
 class ShapeView {
  public:
   explicit ShapeView(Shape shape) : shape_(shape) {}
@@ -340,10 +346,12 @@ class ShapeView {
   ShapeView trim(double from, double to) const;
   View fill(Paint paint) const;
   View fill(DynamicColor color) const;
+  View fill(Material material) const;
   View stroke(Paint paint, double lineWidth = 1) const;
   View stroke(Paint paint, StrokeStyle style) const;
   // A stroke laid inside the shape's edge.
   View strokeBorder(Paint paint, double lineWidth = 1) const;
+  View strokeBorder(DynamicColor color, double lineWidth = 1) const;
   operator View() const;  // filled with the foreground style
   const Shape& shape() const { return shape_; }
 

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "panelkit/bar_glass.h"
+#include "panelkit/floating_panel.h"
 #include "panelkit/glass.h"
 #include "tips_fixture.h"
 #include "ui/effect_views.h"
 #include "ui/hosting_view.h"
+#include "ui/renderer.h"
 #include "ui/window.h"
 
 namespace strandle {
@@ -60,7 +62,9 @@ TEST_F(GlassTest, ACapsuleSurfaceIsMaterialBefore26AndGlassFrom26) {
   start(screenDesk("15.4"));
   auto before = host(glassSurface(label(), ui::Shape::capsule()), {120, 40});
   EXPECT_FALSE(glassIn(*before));
-  EXPECT_NE(before->layoutDump().find("Capsule"), std::string::npos);
+  EXPECT_NE(before->layoutDump().find("Material [22.5, 6.12, 75, 27.75] Capsule regular"),
+            std::string::npos)
+      << before->layoutDump();
   TearDown();
 
   start(screenDesk("26.0"));
@@ -68,8 +72,7 @@ TEST_F(GlassTest, ACapsuleSurfaceIsMaterialBefore26AndGlassFrom26) {
   const ui::GlassEffectView* glass = glassIn(*after);
   ASSERT_TRUE(glass);
   EXPECT_EQ(glass->cornerRadius, glass->frame().height() / 2);
-  EXPECT_EQ(after->layoutDump().find("fill=" + regularMaterialColor().hexString()),
-            std::string::npos);
+  EXPECT_EQ(after->layoutDump().find("Material"), std::string::npos);
 }
 
 TEST_F(GlassTest, APillThatIsNotHoveredShowsNoFillButTakesClicksInItsCapsule) {
@@ -88,6 +91,31 @@ TEST_F(GlassTest, APillThatIsNotHoveredShowsNoFillButTakesClicksInItsCapsule) {
   window_->click({200 - size.width / 2 - 10, 130}, true);
   window_->click({200, 130}, true);
   EXPECT_EQ(taps, 2);
+}
+
+// A panel of the Mac in dark: white text on the dark grey of the window
+// background, where light shows dark text on a light grey.
+TEST_F(GlassTest, APanelsMaterialAndTextFollowTheDarkAppearance) {
+  struct Case {
+    const char* appearance;
+    std::string text;
+    double grey;
+  };
+  for (const Case& c :
+       {Case{"light", "color=#000000D9", 0.97}, Case{"dark", "color=#FFFFFFD9", 0.196}}) {
+    SCOPED_TRACE(c.appearance);
+    start(R"({"system": {"version": "15.4", "appearance": ")" + std::string(c.appearance) +
+          R"("}, "displays": [{"id": 1, "frame": [0, 0, 1440, 900]}]})");
+    FloatingPanel panel("test", label());
+    panel.present({600, 0, 40, 40});
+    EXPECT_NE(panel.hosting().layoutDump().find("\"Clear All\" font=13 " + c.text),
+              std::string::npos)
+        << panel.hosting().layoutDump();
+    const ui::Bitmap picture = ui::renderWindow(panel, 1);
+    const ui::Color corner = picture.pixel(picture.pixelWidth() / 2, 2);
+    EXPECT_NEAR(corner.r, c.grey, 0.02);
+    TearDown();
+  }
 }
 
 TEST_F(GlassTest, AGlassGroupBefore26LaysOutLikeItsContent) {

@@ -34,8 +34,8 @@ class PillColorsTest : public testing::TestWithParam<PillCase> {};
 TEST_P(PillColorsTest, KindAndStateGiveTheColours) {
   const PillCase& c = GetParam();
   const auto colors = PillButtonStyle::colors(c.kind, c.hovered, c.pressed);
-  EXPECT_EQ(colors.label, c.label);
-  EXPECT_EQ(colors.capsule, c.capsule);
+  EXPECT_EQ(colors.label.light, c.label);
+  EXPECT_EQ(colors.capsule.light, c.capsule);
 }
 
 constexpr ui::Color kBlack = ui::Color::black();

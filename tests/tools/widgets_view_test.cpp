@@ -82,7 +82,7 @@ TEST_F(WidgetsViewTest, WithOneSmallWidgetTheEditPillKeepsItsTitleOnOneLine) {
             "  Overlay [102, 14, 117, 30]\n"
             "    Background [102, 14, 117, 30] label=\"Edit Widgets\" help=\"Add, remove and move "
             "widgets on the desktop\"\n"
-            "      Capsule [102, 14, 117, 30] continuous fill=#F7F7F7D1\n"
+            "      Material [102, 14, 117, 30] Capsule regular\n"
             "      Background [102, 14, 117, 30]\n"
             "        Capsule [102, 14, 117, 30] continuous fill=#00000000\n"
             "        Frame [102, 14, 117, 30] height=30\n"

@@ -11,7 +11,9 @@
 
 #include "base/scheduler.h"
 #include "ui/effect_views.h"
+#include "ui/hosting_view.h"
 #include "ui/renderer.h"
+#include "ui/view.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -75,6 +77,33 @@ TEST_F(BackdropTest, ASharpEdgeBehindGlassIsBlurredByTheGlasssRadius) {
   }
 }
 
+TEST_F(BackdropTest, TheBlurSpreadsAsFarInPointsAndStaysInPlaceAtEveryScale) {
+  // Blurred at a reduced density and enlarged back: the edge keeps its width
+  // in points and its middle stays where the edge lies behind.
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    ScreenScene s = scene();
+    s.scale = scale;
+    const Bitmap picture = renderScene(s);
+    const int y = static_cast<int>(170 * scale);
+    const auto white = [&](double x) { return picture.pixel(static_cast<int>(x * scale), y).r; };
+    const double low = white(60), high = white(250);
+    double first = -1, last = -1, middle = -1;
+    for (int px = static_cast<int>(60 * scale); px <= static_cast<int>(250 * scale); ++px) {
+      const double t = (picture.pixel(px, y).r - low) / (high - low);
+      if (first < 0 && t > 0.1) first = px / scale;
+      if (middle < 0 && t >= 0.5) middle = (px + 0.5) / scale;
+      if (t < 0.9) last = px / scale;
+    }
+    EXPECT_NEAR(middle, 150, 1);
+    EXPECT_GE(last - first, 9);
+    EXPECT_LE(last - first, 17);
+    // Smooth: no step between neighbouring pixels stands out of the ramp.
+    for (int px = static_cast<int>(140 * scale); px < static_cast<int>(160 * scale); ++px)
+      EXPECT_LT(std::abs(picture.pixel(px + 1, y).r - picture.pixel(px, y).r), 0.12 / scale);
+  }
+}
+
 TEST_F(BackdropTest, TheBlurStaysInsideTheGlasssRoundedShape) {
   glass_->cornerRadius = 20;
   const Bitmap picture = renderScene(scene(40));
@@ -98,6 +127,68 @@ TEST_F(BackdropTest, WhatLiesBehindIsBlurredAgainOnlyWhenItChanges) {
   glass_->layer()->sublayers().front()->setValue(kRadiusPath, 20.0);
   renderScene(scene(120));
   EXPECT_EQ(backdropsBlurred(), before + 3);
+}
+
+// How many pixels of row `y` an edge between x = 40 and x = 180 takes to
+// climb from 10% to 90% of the way from its left colour to its right one.
+int rampWidth(const Bitmap& picture, int y) {
+  const double low = picture.pixel(40, y).r, high = picture.pixel(180, y).r;
+  int first = -1, last = -1;
+  for (int x = 40; x <= 180; ++x) {
+    const double t = (picture.pixel(x, y).r - low) / (high - low);
+    if (first < 0 && t > 0.1) first = x;
+    if (t < 0.9) last = x;
+  }
+  return last - first + 1;
+}
+
+TEST_F(BackdropTest, ASharpEdgeInTheWindowsOwnContentSpreadsUnderItsGlass) {
+  // Black on the left of x = 110 and white on the right, drawn by the
+  // window itself; the glass over the bottom half.
+  Window window("panel");
+  window.setFrame({0, 0, 220, 60});
+  window.setOpaque(false);
+  window.setBackgroundColor(Color::clear());
+  window.setHasShadow(false);
+  auto content = std::make_shared<NativeView>(base::Rect{0, 0, 220, 60});
+  for (const auto& [x, color] :
+       {std::pair{0.0, Color::black()}, std::pair{110.0, Color::white()}}) {
+    auto half = std::make_shared<Box>(base::Rect{x, 0, 110, 60});
+    half->boxType = Box::BoxType::custom;
+    half->fillColor = color;
+    content->addSubview(half);
+  }
+  auto glass = std::make_shared<GlassEffectView>(base::Rect{0, 0, 220, 30});
+  glass->style = GlassEffectView::Style::clear;
+  content->addSubview(glass);
+  window.setContentView(content);
+  window.orderFront();
+
+  const Bitmap picture = renderWindow(window, 1);
+  EXPECT_LE(rampWidth(picture, 15), 2);  // above the glass
+  EXPECT_GE(rampWidth(picture, 45), 9);  // under it, by the system's radius
+  EXPECT_LE(rampWidth(picture, 45), 17);
+}
+
+TEST_F(BackdropTest, TheRegularMaterialShowsWhatLiesBeneathItBlurredUnderItsTint) {
+  const View view =
+      ZStack(Alignment::bottom(),
+             {HStack({.spacing = 0}, {ColorView(Color::black()), ColorView(Color::white())}),
+              RoundedRectangle(6).fill(Material::regular).frame(std::nullopt, 30)});
+  auto host = std::make_shared<HostingView>(view);
+  host->setFrame({0, 0, 220, 60});
+  host->update();
+  EXPECT_NE(host->layoutDump().find("Material [0, 30, 220, 30] RoundedRectangle r=6 regular"),
+            std::string::npos)
+      << host->layoutDump();
+
+  const Bitmap picture = renderView(view, {220, 60}, 1);
+  EXPECT_LE(rampWidth(picture, 15), 2);
+  // The material's radius spreads the edge wider than the glass's.
+  EXPECT_GE(rampWidth(picture, 45), 18);
+  // Its tint lies over the blur: the black shows through lightened.
+  EXPECT_GT(picture.pixel(45, 45).r, 0.7);
+  EXPECT_LT(picture.pixel(45, 45).r, picture.pixel(175, 45).r);
 }
 
 TEST_F(BackdropTest, AnOpaqueWindowShowsNothingThrough) {
