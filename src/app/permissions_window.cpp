@@ -59,7 +59,7 @@ ui::View PermissionRow::body() const {
                                Text(title).font(Font::headline()),
                                Text(detail)
                                    .font(callout())
-                                   .foregroundColor(Color::secondaryLabel())
+                                   .foregroundColor(ui::DynamicColor::secondaryLabel())
                                    .fixedSize(false, true),
                            }),
                     Spacer(),
@@ -90,7 +90,7 @@ ui::View PermissionsView::body() const {
                    Text("If a permission still shows as missing after you allow it, quit "
                         "Strandle and open it again.")
                        .font(callout())
-                       .foregroundColor(Color::secondaryLabel()),
+                       .foregroundColor(ui::DynamicColor::secondaryLabel()),
                    HStack({.alignment = Alignment::center()},
                           {Spacer(), Button(close, Text("Done"))
                                          .buttonStyle(PushButtonStyle(true))

@@ -66,7 +66,7 @@ ui::View BarView::windowAppsSection() const {
     std::vector<ui::View> parts;
     if (needsSeparator(g))
       parts.push_back(ui::Capsule()
-                          .fill(ui::Color::primaryLabel().withAlpha(0.25))
+                          .fill(ui::DynamicColor::primaryLabel().withAlpha(0.25))
                           .frame(2, barsize::separator(h))
                           .padding(ui::EdgeInsets::horizontal(6)));
     parts.push_back(group(g));

@@ -60,7 +60,7 @@ ui::View BarView::emptyDesktopView(const Slot& slot) const {
   const std::string key = spaceFrameKey(slot);
   return ui::Text(number ? std::to_string(*number) : std::string())
       .font(ui::Font::system(barsize::round(0.36 * t), ui::FontWeight::semibold))
-      .foregroundColor(ui::Color::secondaryLabel())
+      .foregroundColor(ui::DynamicColor::secondaryLabel())
       .frame(1.28 * t, 1.24 * t)
       .background(desktopBox(isTarget, false))
       .onGeometryChange(

@@ -90,7 +90,7 @@ ui::View scaledFace(const std::shared_ptr<const DockItemView>& tile,
 ui::View highlightFill(const std::shared_ptr<const DockItemView>& tile,
                        const std::shared_ptr<DockItemView::Hover>& hover, double radius) {
   const auto fill = [radius](double alpha) {
-    return ui::RoundedRectangle(radius).fill(ui::Color::primaryLabel().withAlpha(alpha));
+    return ui::RoundedRectangle(radius).fill(ui::DynamicColor::primaryLabel().withAlpha(alpha));
   };
   if (tile->style == DockItemView::Style::large) return fill(0);
   return ui::Observing(watching(hover), [fill, hover, target = tile->isDropTarget] {

@@ -109,10 +109,11 @@ ui::View FavoritesView::box(const std::string& id, const std::vector<FavoriteIte
   const double c = cellSize;
   std::vector<ui::View> cells;
   for (const FavoriteItem& item : items) {
-    const ui::View v = isDraggedOut(item) ? ui::View(ui::RoundedRectangle(0.25 * c).fill(
-                                                         ui::Color::primaryLabel().withAlpha(0.1)))
-                                                .frame(c, c)
-                                          : itemTile(item, true, c - 4);
+    const ui::View v = isDraggedOut(item)
+                           ? ui::View(ui::RoundedRectangle(0.25 * c).fill(
+                                          ui::DynamicColor::primaryLabel().withAlpha(0.1)))
+                                 .frame(c, c)
+                           : itemTile(item, true, c - 4);
     cells.push_back(v.id(item.id()));
   }
   const auto& target = drag->target.get();
@@ -120,7 +121,8 @@ ui::View FavoritesView::box(const std::string& id, const std::vector<FavoriteIte
   const double shade = onto && onto->id == id ? 0.12 : 0.05;
   return ui::LazyVGrid({ui::GridItem::fixed(c, 2), ui::GridItem::fixed(c, 2)}, 2, std::move(cells))
       .frame(2 * c + 2, 2 * c + 2, ui::Alignment::topLeading())
-      .background(ui::RoundedRectangle(0.3 * c).fill(ui::Color::primaryLabel().withAlpha(shade)));
+      .background(
+          ui::RoundedRectangle(0.3 * c).fill(ui::DynamicColor::primaryLabel().withAlpha(shade)));
 }
 
 ui::View FavoritesView::itemTile(const FavoriteItem& item, bool isSmall, double size) const {

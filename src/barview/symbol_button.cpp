@@ -28,7 +28,7 @@ ui::View SymbolButton::body() const {
                             ui::Alignment::topTrailing());
     label = label
                 .background(ui::RoundedRectangle(0.25 * side)
-                                .fill(ui::Color::primaryLabel().withAlpha(lit ? 0.12 : 0)))
+                                .fill(ui::DynamicColor::primaryLabel().withAlpha(lit ? 0.12 : 0)))
                 .contentShape(ui::Shape::rectangle());
 
     const ui::View view = ui::Button(

@@ -104,6 +104,11 @@ void Scheduler::endThread(ThreadId id) {
   }
 }
 
+void Scheduler::retireTaskThread(ThreadId id) {
+  const auto it = threads_.find(id);
+  if (it != threads_.end() && it->second.kind == ThreadKind::task) threads_.erase(it);
+}
+
 bool Scheduler::isAlive(ThreadId id) const {
   return threads_.count(id) != 0;
 }

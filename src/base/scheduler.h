@@ -78,6 +78,10 @@ class Scheduler {
   ThreadId createThread(std::string name, ThreadKind kind, QoS qos = QoS::defaultQoS);
   // Ends a logical thread: its pending work is dropped.
   void endThread(ThreadId id);
+  // The detached task that ran on `id` has finished: the thread's record
+  // goes (one is made for every detached task, so they would pile up over a
+  // long run). Work still posted to it runs; other kinds of thread stay.
+  void retireTaskThread(ThreadId id);
   bool isAlive(ThreadId id) const;
 
   // --- Work ---

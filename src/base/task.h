@@ -258,8 +258,12 @@ TaskHandle<T> startTask(Task<T> task, ThreadId executor, QoS priority = QoS::def
       s->error = std::current_exception();
     }
     for (auto& w : std::exchange(s->waiters, {})) detail::scheduleResume(w.context, w.handle);
-    // Free the finished frame once this resume has unwound.
-    Scheduler::current().post(s->context->executor, [s] { s->task = Task<T>(); });
+    // Free the finished frame once this resume has unwound; a detached
+    // task's own thread ends with it.
+    Scheduler::current().post(s->context->executor, [s] {
+      s->task = Task<T>();
+      Scheduler::current().retireTaskThread(s->context->executor);
+    });
   };
   detail::scheduleResume(state->context, h);
   return H(std::move(state));

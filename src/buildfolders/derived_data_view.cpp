@@ -92,7 +92,7 @@ ui::View DerivedDataView::content() const {
                  {ui::Text("DerivedData").font(ui::Font::system(13, ui::FontWeight::semibold)),
                   ui::Text(totalLine(folders, sizes, total))
                       .font(ui::Font::system(11).monospacedDigit())
-                      .foregroundColor(ui::Color::secondaryLabel())
+                      .foregroundColor(ui::DynamicColor::secondaryLabel())
                       .contentTransition(ui::ContentTransition::numericText())
                       .animation(ui::Animation::spring(0.5, 0.85, 0),
                                  ui::Key(static_cast<long long>(total)))})
@@ -120,7 +120,7 @@ ui::View DerivedDataView::content() const {
   ui::View list;
   if (folders.empty()) {
     list = ui::Text(model->isLoading().get() ? "Reading DerivedData\u2026" : "DerivedData is empty")
-               .foregroundColor(ui::Color::secondaryLabel())
+               .foregroundColor(ui::DynamicColor::secondaryLabel())
                .frame({.maxWidth = ui::infinity})
                .frame(std::nullopt, 70);
   } else {
@@ -158,10 +158,10 @@ ui::View DerivedDataView::content() const {
       ui::HStack({.spacing = 8},
                  {ui::VStack({.spacing = 1, .alignment = ui::Alignment::leading()},
                              {ui::Text("Clean up after removed projects")
-                                  .foregroundColor(ui::Color::primaryLabel()),
+                                  .foregroundColor(ui::DynamicColor::primaryLabel()),
                               ui::Text("Deletes the DerivedData of projects that no longer exist.")
                                   .font(ui::Font::system(11))
-                                  .foregroundColor(ui::Color::secondaryLabel())})
+                                  .foregroundColor(ui::DynamicColor::secondaryLabel())})
                       .frame({.maxWidth = ui::infinity, .alignment = ui::Alignment::leading()}),
                   cleanUpSwitch(cleans)})
           .contentShape(ui::Shape::rectangle())

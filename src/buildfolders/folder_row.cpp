@@ -252,7 +252,7 @@ ui::View FolderRow::body() const {
     if (folder.isLeftover)
       subtitle.push_back(ui::Text("Removed").foregroundColor(ui::Color::orange()).fixedSize());
     subtitle.push_back(ui::Text(location)
-                           .foregroundColor(ui::Color::secondaryLabel())
+                           .foregroundColor(ui::DynamicColor::secondaryLabel())
                            .lineLimit(1)
                            .truncationMode(ui::Truncation::head));
     const ui::View text =
@@ -271,7 +271,7 @@ ui::View FolderRow::body() const {
     else if (row.size)
       trailing = ui::Text(formatFileSize(*row.size))
                      .font(ui::Font::system(12).monospacedDigit())
-                     .foregroundColor(ui::Color::secondaryLabel());
+                     .foregroundColor(ui::DynamicColor::secondaryLabel());
     else
       trailing = Spinner{}.body();
 
@@ -285,7 +285,7 @@ ui::View FolderRow::body() const {
             .padding(ui::EdgeInsets::horizontal(8))
             .frame({.maxHeight = ui::infinity})
             .background(ui::RoundedRectangle(10).fill(
-                ui::Color::primaryLabel().withAlpha(*isHovered ? 0.08 : 0)))
+                ui::DynamicColor::primaryLabel().withAlpha(*isHovered ? 0.08 : 0)))
             .contentShape(ui::Shape::rectangle())
             .onTapGesture([actions, folder] {
               expectMainThread("FolderRow.tap");
@@ -315,10 +315,11 @@ ui::View TrashButton::body() const {
     const ui::View label =
         ui::SymbolImage("trash")
             .font(ui::Font::system(11, ui::FontWeight::semibold))
-            .foregroundColor(*isHovered ? ui::Color::red() : ui::Color::secondaryLabel())
+            .foregroundColor(*isHovered ? ui::DynamicColor::same(ui::Color::red())
+                                        : ui::DynamicColor::secondaryLabel())
             .frame(26, 26)
-            .background(
-                ui::Circle().fill(ui::Color::primaryLabel().withAlpha(*isHovered ? 0.12 : 0.06)))
+            .background(ui::Circle().fill(
+                ui::DynamicColor::primaryLabel().withAlpha(*isHovered ? 0.12 : 0.06)))
             .contentShape(ui::Shape::circle());
     const ui::View button = ui::Button(
                                 [action] {
@@ -337,11 +338,12 @@ ui::View HeaderButton::body() const {
     const ui::View label =
         ui::Text(asking ? *pill.confirmation : pill.title)
             .font(ui::Font::system(12, ui::FontWeight::medium))
-            .foregroundColor(state->isAsking ? ui::Color::red() : ui::Color::primaryLabel())
+            .foregroundColor(state->isAsking ? ui::DynamicColor::same(ui::Color::red())
+                                             : ui::DynamicColor::primaryLabel())
             .padding(ui::EdgeInsets::horizontal(12))
             .frame(std::nullopt, 28)
             .background(ui::Capsule().fill(
-                ui::Color::primaryLabel().withAlpha(state->isHovered ? 0.07 : 0)))
+                ui::DynamicColor::primaryLabel().withAlpha(state->isHovered ? 0.07 : 0)))
             .background(ui::Capsule().fill(ui::Color::white(1, 0.35)))
             .contentShape(ui::Shape::capsule())
             .onTapGesture([pill, state] {

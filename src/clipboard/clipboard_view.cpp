@@ -288,7 +288,7 @@ ui::View ClipboardView::body() const {
   View content;
   if (entries.empty()) {
     content = ui::Text("Nothing copied yet")
-                  .foregroundColor(Color::secondaryLabel())
+                  .foregroundColor(ui::DynamicColor::secondaryLabel())
                   .frame(kGridWidth, kEmptyHeight);
   } else {
     std::vector<ui::GridItem> columns(kColumns, ui::GridItem::fixed(kCardWidth, kSpacing));

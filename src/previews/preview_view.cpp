@@ -19,7 +19,7 @@ std::optional<ui::View> markSymbol(const std::optional<LabelMark>& mark) {
   const auto symbol = [](const char* name) {
     return ui::SymbolImage(name)
         .font(ui::Font::system(10, ui::FontWeight::semibold))
-        .foregroundColor(ui::Color::secondaryLabel());
+        .foregroundColor(ui::DynamicColor::secondaryLabel());
   };
   switch (*mark) {
     case LabelMark::pin:

@@ -26,7 +26,7 @@ ui::View ScreenAccessHint::body() const {
                  {ui::SymbolImage("eye.slash"),
                   ui::Text("Allow Screen Recording to see window previews."), link})
           .font(ui::Font::system(11))
-          .foregroundColor(ui::Color::secondaryLabel())
+          .foregroundColor(ui::DynamicColor::secondaryLabel())
           .padding({6, 12, 6, 12});
   return glassSurface(row, ui::Shape::capsule(ui::CornerCurve::continuous));
 }

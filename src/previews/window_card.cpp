@@ -65,7 +65,7 @@ ui::View face(const CardContent& content, PreviewController* controller,
     if (preview && preview->window.isMinimized)
       placeholder.push_back(ui::Text("Minimized")
                                 .font(ui::Font::system(11))
-                                .foregroundColor(ui::Color::secondaryLabel()));
+                                .foregroundColor(ui::DynamicColor::secondaryLabel()));
     picture = ui::ZStack(
         {ui::RoundedRectangle(6).fill(primary.opacity(0.06)),
          ui::VStack({.spacing = 6, .alignment = ui::Alignment::center()}, std::move(placeholder))});

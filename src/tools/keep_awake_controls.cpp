@@ -111,13 +111,14 @@ ui::View BatteryGlyph::body() const {
 
 ui::View StepButton::body() const {
   return ui::WithState<bool>(false, [button = *this](ui::State<bool> hovered) {
-    const ui::View label = ui::SymbolImage(button.symbol)
-                               .font(ui::Font::system(10, ui::FontWeight::bold))
-                               .foregroundColor(ui::Color::primaryLabel())
-                               .frame(22, 22)
-                               .background(ui::Circle().fill(
-                                   ui::Color::primaryLabel().withAlpha(*hovered ? 0.12 : 0.06)))
-                               .contentShape(ui::Shape::circle());
+    const ui::View label =
+        ui::SymbolImage(button.symbol)
+            .font(ui::Font::system(10, ui::FontWeight::bold))
+            .foregroundColor(ui::DynamicColor::primaryLabel())
+            .frame(22, 22)
+            .background(ui::Circle().fill(
+                ui::DynamicColor::primaryLabel().withAlpha(*hovered ? 0.12 : 0.06)))
+            .contentShape(ui::Shape::circle());
     const ui::View view = ui::Button(
                               [action = button.action] {
                                 expectMainThread("StepButton.action");
@@ -163,7 +164,7 @@ ui::View BatteryFloor::body() const {
         const ui::View value =
             ui::Text(std::to_string(floor) + "%")
                 .font(ui::Font::system(13, ui::FontWeight::semibold).monospacedDigit())
-                .foregroundColor(ui::Color::primaryLabel())
+                .foregroundColor(ui::DynamicColor::primaryLabel())
                 .fixedSize();
         const ui::View row = ui::HStack(
             {.spacing = 8, .alignment = ui::Alignment::center()},
@@ -172,14 +173,15 @@ ui::View BatteryFloor::body() const {
              StepButton{"plus", canStep(*model, +1), [model] { step(*model, +1); }}.body()});
         const ui::View captionLine = ui::Text(caption(*model))
                                          .font(ui::Font::system(11))
-                                         .foregroundColor(ui::Color::secondaryLabel())
+                                         .foregroundColor(ui::DynamicColor::secondaryLabel())
                                          .fixedSize(false, true);
         return ui::VStack({.spacing = 4, .alignment = ui::Alignment::leading()}, {row, captionLine})
             .padding(12)
             .frame(ui::FrameSpec{.maxWidth = ui::infinity,
                                  .maxHeight = ui::infinity,
                                  .alignment = ui::Alignment::topLeading()})
-            .background(ui::RoundedRectangle(16).fill(ui::Color::primaryLabel().withAlpha(0.06)));
+            .background(
+                ui::RoundedRectangle(16).fill(ui::DynamicColor::primaryLabel().withAlpha(0.06)));
       });
 }
 

@@ -105,7 +105,8 @@ ui::View ModeTile::body() const {
         on ? tile.tint : ui::Color::primaryLabel().withAlpha(*hovered ? 0.10 : 0.06);
     return ui::VStack({.spacing = 10, .alignment = ui::Alignment::leading()},
                       {upper, LengthChips{tile.choices, tile.mode, tile.tint, tile.pick}.body()})
-        .foregroundColor(on ? ui::Color::white() : ui::Color::primaryLabel())
+        .foregroundColor(on ? ui::DynamicColor::same(ui::Color::white())
+                            : ui::DynamicColor::primaryLabel())
         .padding(12)
         .background(ui::RoundedRectangle(16).fill(fill))
         .disabled(!tile.isEnabled)
@@ -123,7 +124,7 @@ ui::View ScreenSaverButton::body() const {
                    {ui::Text("Screen Saver").font(ui::Font::system(13, ui::FontWeight::semibold)),
                     ui::Text("Apps keep running")
                         .font(ui::Font::system(11))
-                        .foregroundColor(ui::Color::secondaryLabel())});
+                        .foregroundColor(ui::DynamicColor::secondaryLabel())});
     const ui::View label =
         ui::HStack(
             {.spacing = 10, .alignment = ui::Alignment::center()},
@@ -133,7 +134,7 @@ ui::View ScreenSaverButton::body() const {
             .padding(12)
             .frame(ui::FrameSpec{.maxHeight = ui::infinity})
             .background(ui::RoundedRectangle(16).fill(
-                ui::Color::primaryLabel().withAlpha(*hovered ? 0.10 : 0.06)))
+                ui::DynamicColor::primaryLabel().withAlpha(*hovered ? 0.10 : 0.06)))
             .contentShape(ui::Shape::roundedRectangle(16));
     const ui::View button = ui::Button(
                                 [action] {
@@ -203,7 +204,7 @@ ui::View KeepAwakeView::body() const {
                         ui::Spacer(12),
                         ui::Text(headerLine(*model))
                             .font(ui::Font::system(11))
-                            .foregroundColor(ui::Color::secondaryLabel())})
+                            .foregroundColor(ui::DynamicColor::secondaryLabel())})
                 .padding(ui::EdgeInsets{0, 2, 0, 2});
         // The bar hands the panel its tint before each opening.
         KeepAwakeView current = view;

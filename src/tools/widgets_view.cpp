@@ -57,7 +57,7 @@ ui::View WidgetTile::body() const {
     const ui::View picture =
         w.image ? ui::View(ui::Image(*w.image).resizable().interpolation(ui::Interpolation::high))
                 : ui::View(ui::RoundedRectangle(22 * tile.scale)
-                               .fill(ui::Color::primaryLabel().withAlpha(0.08)));
+                               .fill(ui::DynamicColor::primaryLabel().withAlpha(0.08)));
     const ui::View label = picture.frame(width, height)
                                .scaleEffect(*hovered ? 1.03 : 1)
                                .animation(ui::Animation::spring(0.2, 0.7), ui::Key(*hovered));
@@ -90,7 +90,8 @@ ui::View RemoveButton::body() const {
         ui::SymbolImage("minus")
             .font(ui::Font::system(11, ui::FontWeight::bold))
             .frame(22, 22)
-            .background(ui::Circle().fill(ui::Color::primaryLabel().withAlpha(*hovered ? 0.12 : 0)))
+            .background(
+                ui::Circle().fill(ui::DynamicColor::primaryLabel().withAlpha(*hovered ? 0.12 : 0)))
             .contentShape(ui::Shape::circle()),
         ui::Shape::circle());
     const ui::View control = ui::Button(
@@ -181,7 +182,7 @@ ui::View WidgetsView::body() const {
           const auto lines = message(state->hasLooked, ThumbnailService::canCapture());
           std::vector<ui::View> texts{ui::Text(lines[0]).font(ui::Font::headline())};
           if (lines.size() > 1)
-            texts.push_back(ui::Text(lines[1]).foregroundColor(ui::Color::secondaryLabel()));
+            texts.push_back(ui::Text(lines[1]).foregroundColor(ui::DynamicColor::secondaryLabel()));
           below = ui::VStack({.spacing = 6, .alignment = ui::Alignment::center()}, std::move(texts))
                       .frame(kMessageWidth, kMessageHeight);
         } else {

@@ -97,13 +97,13 @@ TEST_F(BarViewTest, AHoverIsAPassOverThePartOfTheTileThatReadsIt) {
   // Mail and Notes are window-app tiles (large: the scope of the icon's
   // scale holds the scale, its animation and the icon in its frame under
   // the badge's scope: 6 nodes and 2 bodies with the scope); Safari is
-  // pinned (small: the fill's scope holds the fill and its animation, 3
-  // nodes). A move from one tile onto another is one pass over both scopes;
-  // no tile body runs again.
+  // pinned (small: the fill's scope holds the fill, the reader of its
+  // colour in the appearance, and its animation, 4 nodes). A move from one tile onto another is one
+  // pass over both scopes; no tile body runs again.
   const HoverCase cases[] = {
       {"OntoALargeTile", "Mail", 2, 6, kLifted},
-      {"FromALargeTileOntoASmallOne", "Safari", 3, 9, kFilled},
-      {"FromASmallTileOntoALargeOne", "Notes", 3, 9, kLifted},
+      {"FromALargeTileOntoASmallOne", "Safari", 3, 10, kFilled},
+      {"FromASmallTileOntoALargeOne", "Notes", 3, 10, kLifted},
       {"OffTheBar", "", 2, 6, nullptr},
   };
   boot(desk(72));

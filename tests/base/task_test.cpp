@@ -74,6 +74,20 @@ TEST_F(TaskTest, DetachedTaskHandsItsResultBackToMain) {
   EXPECT_TRUE(handle.isFinished());
 }
 
+TEST_F(TaskTest, ADetachedTasksThreadEndsWithTheTask) {
+  auto handle = detached(QoS::userInitiated, readWindows(21));
+  const ThreadId thread = handle.context()->executor;
+  scheduler.advanceBy(0.1s);
+  EXPECT_TRUE(scheduler.isAlive(thread));
+  scheduler.advanceBy(0.2s);
+  ASSERT_TRUE(handle.isFinished());
+  EXPECT_EQ(*handle.result(), 42);
+  // A long run starts a detached task every few tenths of a second: their
+  // threads' records must not pile up.
+  EXPECT_FALSE(scheduler.isAlive(thread));
+  EXPECT_TRUE(scheduler.isAlive(scheduler.mainThread()));
+}
+
 Task<int> inner() {
   co_await sleep(1s);
   co_return isCancelled() ? -1 : 1;
