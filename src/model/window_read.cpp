@@ -34,6 +34,13 @@ void note(const std::string& text) {
   SpaceSwitchLog::note("windows", text, SwitchClock::Kind::within);
 }
 
+std::vector<std::uint64_t> idsOf(const std::vector<WindowInfo>& windows) {
+  std::vector<std::uint64_t> ids;
+  ids.reserve(windows.size());
+  for (const WindowInfo& w : windows) ids.push_back(w.id);
+  return ids;
+}
+
 // Pictures of windows that the window server no longer lists go (closed,
 // or their app quit): they would otherwise stay until the cache's byte bound.
 void dropPicturesOfGoneWindows(ThumbnailService& thumbnails, std::vector<std::uint64_t> listed) {
@@ -129,14 +136,9 @@ void DockStore::finishWindowRead(WindowSnapshot snapshot, double t0) {
     // The screens and displays are read once for the regroup and the rebuild.
     const std::vector<platform::Screen> screens = platform::Platform::current().screens().screens();
     const std::vector<Display> displays = Display::all(screens);
-    // A window that went changed the listings, so only a full read can find one gone.
-    if (snapshot.ids) {
-      dropPicturesOfGoneWindows(animator_.thumbnails(), *snapshot.ids);
-    } else {
-      std::vector<std::uint64_t> listed;
-      for (const WindowInfo& w : snapshot.full->windows) listed.push_back(w.id);
-      dropPicturesOfGoneWindows(animator_.thumbnails(), std::move(listed));
-    }
+    // Only a read whose listings differed can have seen a window go.
+    dropPicturesOfGoneWindows(animator_.thumbnails(),
+                              snapshot.ids ? *snapshot.ids : idsOf(snapshot.full->windows));
     if (snapshot.ids)
       lastFullRead = FullRead{std::move(*snapshot.ids), std::move(snapshot.front), t0};
     const std::vector<WindowInfo>& front = snapshot.ids ? lastFullRead->front : snapshot.front;
