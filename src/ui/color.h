@@ -67,6 +67,8 @@ struct DynamicColor {
   static constexpr DynamicColor secondaryLabel() {
     return {Color::secondaryLabel(), Color::white(1, 0.55)};
   }
+  // The system's hairline between sections: a faint shade of the content colour.
+  static constexpr DynamicColor separator() { return {Color::separator(), Color::white(1, 0.1)}; }
   // The window background colour: light grey in light, dark grey in dark.
   static constexpr DynamicColor windowBackground() {
     return {Color::windowBackground(), Color::white(0.196)};

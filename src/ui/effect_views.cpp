@@ -216,7 +216,7 @@ void GlassEffectView::draw(cairo_t* cr) const {
 void Box::draw(cairo_t* cr) const {
   const base::Rect b = bounds();
   if (boxType == BoxType::separator) {
-    const Color c = Color::separator();
+    const Color c = DynamicColor::separator().resolve(effectiveColorScheme());
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
     // A one-point line along the longer side.
     if (b.width() >= b.height())

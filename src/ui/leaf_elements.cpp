@@ -408,13 +408,13 @@ class DividerElement final : public Element {
   }
   void render(const Node& n, RenderContext& rc) const override {
     const base::Rect f = rc.frameOf(n);
-    const Color c = Color::separator();
+    const Color c = DynamicColor::separator().resolve(n.env.colorScheme);
     cairo_set_source_rgba(rc.cr, c.r, c.g, c.b, c.a);
     cairo_rectangle(rc.cr, f.minX(), f.minY(), f.width(), f.height());
     cairo_fill(rc.cr);
   }
-  bool describe(const Node&, std::string& line) const override {
-    line += " color=" + Color::separator().hexString();
+  bool describe(const Node& n, std::string& line) const override {
+    line += " color=" + DynamicColor::separator().resolve(n.env.colorScheme).hexString();
     return true;
   }
 };

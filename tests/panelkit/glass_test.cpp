@@ -93,24 +93,26 @@ TEST_F(GlassTest, APillThatIsNotHoveredShowsNoFillButTakesClicksInItsCapsule) {
   EXPECT_EQ(taps, 2);
 }
 
-// A panel of the Mac in dark: white text on the dark grey of the window
-// background, where light shows dark text on a light grey.
+// A panel of the Mac in dark: white text and a faint white divider on the
+// dark grey of the window background, where light shows dark ones on a light grey.
 TEST_F(GlassTest, APanelsMaterialAndTextFollowTheDarkAppearance) {
   struct Case {
     const char* appearance;
     std::string text;
+    std::string divider;
     double grey;
   };
-  for (const Case& c :
-       {Case{"light", "color=#000000D9", 0.97}, Case{"dark", "color=#FFFFFFD9", 0.196}}) {
+  for (const Case& c : {Case{"light", "color=#000000D9", "color=#0000001A", 0.97},
+                        Case{"dark", "color=#FFFFFFD9", "color=#FFFFFF1A", 0.196}}) {
     SCOPED_TRACE(c.appearance);
     start(R"({"system": {"version": "15.4", "appearance": ")" + std::string(c.appearance) +
           R"("}, "displays": [{"id": 1, "frame": [0, 0, 1440, 900]}]})");
-    FloatingPanel panel("test", label());
+    FloatingPanel panel("test", ui::VStack({label(), ui::Divider()}));
     panel.present({600, 0, 40, 40});
-    EXPECT_NE(panel.hosting().layoutDump().find("\"Clear All\" font=13 " + c.text),
-              std::string::npos)
-        << panel.hosting().layoutDump();
+    const std::string dump = panel.hosting().layoutDump();
+    EXPECT_NE(dump.find("\"Clear All\" font=13 " + c.text), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Divider"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(c.divider), std::string::npos) << dump;
     const ui::Bitmap picture = ui::renderWindow(panel, 1);
     const ui::Color corner = picture.pixel(picture.pixelWidth() / 2, 2);
     EXPECT_NEAR(corner.r, c.grey, 0.02);
