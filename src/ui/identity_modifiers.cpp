@@ -208,7 +208,10 @@ class KeyframeElement final : public Modifier {
 }  // namespace
 
 View View::font(Font f) const {
-  return make<EnvElement>(*this, [f](Environment& e) { e.font = f; });
+  return make<EnvElement>(*this, [f](Environment& e) {
+    e.font = f;
+    e.font.monospacedDigits = f.monospacedDigits || e.monospacedDigits;
+  });
 }
 
 View View::foregroundStyle(Paint p) const {
@@ -240,7 +243,10 @@ View View::multilineTextAlignment(TextAlignment a) const {
 }
 
 View View::monospacedDigit() const {
-  return make<EnvElement>(*this, [](Environment& e) { e.font.monospacedDigits = true; });
+  return make<EnvElement>(*this, [](Environment& e) {
+    e.monospacedDigits = true;
+    e.font.monospacedDigits = true;
+  });
 }
 
 View View::disabled(bool d) const {

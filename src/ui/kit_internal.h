@@ -35,6 +35,8 @@ struct Proposal {
 
 struct Environment {
   Font font = Font::body();
+  // Asked for around the view: a font set further in keeps monospaced digits.
+  bool monospacedDigits = false;
   std::optional<Paint> foreground;
   int lineLimit = 0;
   Truncation truncation = Truncation::tail;

@@ -93,6 +93,23 @@ TEST(TextTest, TheDumpShowsTheLineSpacing) {
       << h->layoutDump();
 }
 
+// Monospaced digits asked for around a view hold whichever font is set
+// inside it, or set again further out.
+TEST(TextTest, MonospacedDigitsAroundAViewSurviveAFontSetInsideIt) {
+  const View cases[] = {
+      Text("18").font(Font::system(13)).monospacedDigit(),
+      Text("18").font(Font::system(13)).monospacedDigit().font(Font::system(20)),
+      VStack({Text("18").font(Font::system(13))}).monospacedDigit(),
+  };
+  for (const View& v : cases) {
+    auto h = std::make_shared<HostingView>(v);
+    h->setFrame({0, 0, 100, 60});
+    h->update();
+    EXPECT_NE(h->layoutDump().find("\"18\" font=13 monospacedDigits"), std::string::npos)
+        << h->layoutDump();
+  }
+}
+
 TEST(TextTest, AStackAlignedOnTheFirstBaselineLinesUpTextsOfDifferentSizes) {
   const Font big = Font::system(13, FontWeight::semibold), small = Font::system(11);
   auto h = std::make_shared<HostingView>(
