@@ -269,7 +269,7 @@ platform::Icon SimWorkspace::iconForFile(const std::string& path) {
   if (path == kProgramBundlePath) return programIcon();
   std::error_code ec;
   const bool folder = std::filesystem::is_directory(path, ec);
-  return {folder ? 0xFF5AB0F0u : 0xFFE8E8E8u, path};
+  return fileIcon(path, folder);
 }
 
 }  // namespace sim

@@ -313,8 +313,21 @@ std::optional<std::string> SimWorkspace::contentTypeForExtension(const std::stri
   return kDynamicPrefix + key;
 }
 
-platform::Icon SimWorkspace::iconForContentType(const std::string& type) {
+platform::ImageRef SimWorkspace::kindIcon(const std::string& key, bool isFolder,
+                                          const std::string& mark) {
   constexpr int kPixels = 128;  // 64 points at scale 2
+  platform::ImageRef& picture = kindIcons_[key];
+  if (!picture)
+    picture = drawnSquare(kPixels, [&](cairo_t* cr) {
+      if (isFolder)
+        drawFolder(cr, mark);
+      else
+        drawPage(cr, mark, 0);
+    });
+  return picture;
+}
+
+platform::Icon SimWorkspace::iconForContentType(const std::string& type) {
   std::string extension;
   if (type.rfind(kDynamicPrefix, 0) == 0) extension = type.substr(std::strlen(kDynamicPrefix));
   for (const ContentType& known : kContentTypes)
@@ -323,16 +336,27 @@ platform::Icon SimWorkspace::iconForContentType(const std::string& type) {
       break;
     }
   const bool isFolder = type == "public.folder";
-  auto picture = drawnSquare(kPixels, [&](cairo_t* cr) {
-    if (isFolder)
-      drawFolder(cr, "");
-    else
-      drawPage(cr, extension, 0);
-  });
   return {isFolder            ? 0xFF5AB0F0u
           : extension.empty() ? 0xFFE8E8E8u
                               : colourOf(extension),
-          type, std::move(picture)};
+          type, kindIcon(type, isFolder, isFolder ? "" : extension)};
+}
+
+// A file's icon is its kind's; a folder's is the folder, marked when it is
+// one of the well-known ones.
+platform::Icon SimWorkspace::fileIcon(const std::string& path, bool isFolder) {
+  if (isFolder) {
+    const std::string name = fs::path(path).filename().string();
+    const bool marked = name == "Downloads" || name == "Documents" || name == "Desktop";
+    return {0xFF5AB0F0u, path,
+            marked ? kindIcon("public.folder/" + name, true, name)
+                   : kindIcon("public.folder", true, "")};
+  }
+  const std::string extension = extensionOf(path);
+  platform::Icon icon =
+      iconForContentType(contentTypeForExtension(extension).value_or("public.data"));
+  icon.source = path;
+  return icon;
 }
 
 // --- Vnode sources ---

@@ -278,7 +278,13 @@ class SimWorkspace : public platform::Workspace {
   friend class SimulatedMac;
   // The program's own running application, made when first asked for.
   platform::RunningApplicationRef ownApplication();
+  // The picture of a kind of item (a content type, or a folder by its
+  // name): drawn once and handed out again, as the system's icons are.
+  platform::ImageRef kindIcon(const std::string& key, bool isFolder, const std::string& mark);
+  platform::Icon fileIcon(const std::string& path, bool isFolder);
+
   SimulatedMac& mac_;
+  std::map<std::string, platform::ImageRef> kindIcons_;
   std::shared_ptr<SimOwnApplication> own_;
   base::Signal<> runningChanged_;
   base::Signal<const platform::WorkspaceNotification&> notifications_;

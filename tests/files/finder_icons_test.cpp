@@ -6,6 +6,8 @@
 
 #include "files/favorites_fixture.h"
 #include "files/finder_icons.h"
+#include "platform/platform.h"
+#include "platform/workspace.h"
 
 namespace strandle {
 namespace {
@@ -32,7 +34,7 @@ class FinderIconsTest : public FavoritesFilesTest {
 
 TEST_F(FinderIconsTest, UnwatchedPathGetsTheWorkspaceIconAndRendersNothing) {
   const platform::Icon icon = icons_.icon(FileURL::fromPath(file_));
-  EXPECT_EQ(icon.image, nullptr);
+  EXPECT_EQ(icon.image, platform::Platform::current().workspace().iconForFile(file_).image);
   EXPECT_EQ(icon.source, file_);
   EXPECT_EQ(renders(), 0);
 }

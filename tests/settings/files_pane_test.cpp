@@ -8,6 +8,7 @@
 #include "model/dock_store.h"
 #include "platform/files.h"
 #include "settings/files_pane.h"
+#include "settings/icon_bitmaps.h"
 #include "settings/settings_fixture.h"
 #include "sim/desktop.h"
 #include "sim/program_icon.h"
@@ -59,6 +60,14 @@ TEST_F(FilesPaneTest, APlaceSwitchAddsATileAndRemovesThePlaceFromEveryTile) {
   EXPECT_TRUE(tiles().empty());
 }
 
+bool samePixels(const ui::Bitmap& a, const ui::Bitmap& b) {
+  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
+  for (int y = 0; y < a.pixelHeight(); ++y)
+    for (int x = 0; x < a.pixelWidth(); ++x)
+      if (a.rawPixel(x, y) != b.rawPixel(x, y)) return false;
+  return true;
+}
+
 TEST_F(FilesPaneTest, APlaceShowsTheSystemsFolderIconElseItsFinderIcon) {
   start();
   // No place is a favourite, so none has a rendered Finder icon: the
@@ -69,12 +78,8 @@ TEST_F(FilesPaneTest, APlaceShowsTheSystemsFolderIconElseItsFinderIcon) {
   struct Case {
     const char* name;
     bool isReadable;
-    double alphaAboveTheFront;  // at (50, 8) of the 64-point icon
   };
-  // The system's folder leaves the corner above its tab clear; the Finder's
-  // icon of a folder (the workspace's here) is a rounded square that fills it.
-  const Case cases[] = {{"SystemIconFile", true, 0}, {"UnreadableIconFile", false, 1}};
-  for (const Case& c : cases) {
+  for (const Case& c : {Case{"SystemIconFile", true}, Case{"UnreadableIconFile", false}}) {
     SCOPED_TRACE(c.name);
     for (const PlaceFolder& place : placeFolders()) {
       SCOPED_TRACE(place.iconName);
@@ -83,10 +88,9 @@ TEST_F(FilesPaneTest, APlaceShowsTheSystemsFolderIconElseItsFinderIcon) {
         files.unreadable.erase(file);
       else
         files.unreadable.insert(file);
-      const ui::Bitmap icon = placeIcon(place, store().finderIcons);
-      const double scale = icon.scale();
-      EXPECT_NEAR(icon.pixel(static_cast<int>(50 * scale), static_cast<int>(8 * scale)).a,
-                  c.alphaAboveTheFront, 0.05);
+      const ui::Bitmap finderIcon =
+          iconBitmap(store().finderIcons.icon(FileURL::fromPath(place.path, true)));
+      EXPECT_EQ(samePixels(placeIcon(place, store().finderIcons), finderIcon), !c.isReadable);
     }
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,39 @@ TEST_F(AppIconsTest, UnknownSymbolIsAScenarioError) {
   } catch (const ScenarioError& e) {
     EXPECT_STREQ(e.what(), "apps[0].iconSymbol: unknown symbol \"no.such.symbol\"");
   }
+}
+
+// Files and folders show their kind's picture, drawn once: a folder (marked
+// when it is a well-known one) or a page marked with the file's extension.
+TEST_F(AppIconsTest, FilesAndFoldersShowTheirKindsPicture) {
+  load(kDesk);
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(::testing::TempDir()) / "kind_icons";
+  fs::remove_all(root);
+  for (const char* folder : {"Projects", "Other", "Downloads"})
+    fs::create_directories(root / folder);
+  for (const char* file : {"notes.txt", "more.txt", "README"}) std::ofstream(root / file) << "x";
+  auto& workspace = platform::Platform::current().workspace();
+  auto icon = [&](const char* name) { return workspace.iconForFile((root / name).string()); };
+
+  for (const char* name : {"Projects", "Downloads", "notes.txt", "README"}) {
+    SCOPED_TRACE(name);
+    const platform::Icon first = icon(name);
+    ASSERT_TRUE(first.image);
+    EXPECT_EQ(first.image->width, 128);
+    EXPECT_EQ(icon(name).image, first.image) << "the same picture on every ask";
+    EXPECT_EQ(first.source, (root / name).string());
+    const auto m = middle(*first.image);
+    EXPECT_NE(std::count(m.begin(), m.end(), m.front()), static_cast<long>(m.size()))
+        << "a drawing, not a flat square";
+  }
+  EXPECT_EQ(icon("Projects").image, icon("Other").image);
+  EXPECT_EQ(icon("Projects").image, workspace.iconForContentType("public.folder").image);
+  EXPECT_NE(icon("Downloads").image, icon("Projects").image);
+  EXPECT_EQ(icon("notes.txt").image, icon("more.txt").image);
+  EXPECT_EQ(icon("notes.txt").image, workspace.iconForContentType("public.plain-text").image);
+  EXPECT_NE(icon("notes.txt").image, icon("README").image);
+  fs::remove_all(root);
 }
 
 }  // namespace
