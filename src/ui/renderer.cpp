@@ -17,6 +17,7 @@
 #include "ui/hosting_view.h"
 #include "ui/layer.h"
 #include "ui/look_hash.h"
+#include "ui/scaled_picture.h"
 #include "ui/shape.h"
 #include "ui/stretched_shadow.h"
 #include "ui/text.h"
@@ -27,9 +28,23 @@ namespace ui {
 
 namespace {
 
+// The device rectangle `r` of user space covers, where user space is a
+// scale of the device's along its axes.
+std::optional<base::Rect> onDeviceAxes(cairo_t* cr, const base::Rect& r) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return std::nullopt;
+  double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  return base::Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
 // Paints a picture's pixels with their top left at the user origin, a pixel
-// to a user unit, from the copy of it nearest above the size it lands at.
-void paintPixels(cairo_t* cr, const Bitmap& b, double alpha) {
+// to a user unit, from the copy of it nearest above the size it lands at,
+// inside `area` on the device where known; else inside the current path.
+void paintPixels(cairo_t* cr, const Bitmap& b, double alpha,
+                 const std::optional<base::Rect>& area) {
   double ux = 1, uy = 0, vx = 0, vy = 1;
   cairo_user_to_device_distance(cr, &ux, &uy);
   cairo_user_to_device_distance(cr, &vx, &vy);
@@ -38,6 +53,12 @@ void paintPixels(cairo_t* cr, const Bitmap& b, double alpha) {
   if (copy != b)
     cairo_scale(cr, static_cast<double>(b.pixelWidth()) / copy.pixelWidth(),
                 static_cast<double>(b.pixelHeight()) / copy.pixelHeight());
+  if (area && paintScaledPicture(cr, copy, *area, std::min(alpha, 1.0))) {
+    cairo_new_path(cr);
+    cairo_restore(cr);
+    return;
+  }
+  cairo_clip(cr);
   cairo_set_source_surface(cr, copy.surface(), 0, 0);
   // Within a halving of the copy: bilinear looks as good as cairo's wider
   // filter there, and has fast paths.
@@ -75,13 +96,16 @@ void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1) {
       break;
   }
   cairo_save(cr);
+  // The bounds clip the picture: kept as a path (paths live on the device)
+  // for cairo to clip to where it paints.
+  const std::optional<base::Rect> area = onDeviceAxes(cr, r);
+  cairo_new_path(cr);
   cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
-  cairo_clip(cr);
   cairo_translate(cr, x, y);
   // Layer space is y-up unless flipped; a picture's rows run downwards.
   cairo_translate(cr, 0, n.height * sy);
   cairo_scale(cr, sx / b.scale(), -sy / b.scale());
-  paintPixels(cr, b, alpha);
+  paintPixels(cr, b, alpha, area);
   cairo_restore(cr);
 }
 
