@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace ui {
@@ -118,11 +118,65 @@ inline void putOne(const std::uint16_t* pair, std::int64_t w0, std::int64_t w1, 
   *dst = over(s, *dst);
 }
 
+#if defined(__x86_64__)
+// Device pixels k and k + 2 of a row (see putRow), each channel of a pair's
+// first beside the same of its second, weighted and back to 8 bits in
+// 32-bit lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i samplesAvx2(const std::uint16_t* row,
+                                                                       const int* offsets,
+                                                                       const std::uint32_t* weights,
+                                                                       int k, __m256i round,
+                                                                       __m128i bits) {
+  const auto pairOf = [&](int j) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + offsets[j]));
+  };
+  __m256i pairs = _mm256_castsi128_si256(pairOf(k));
+  pairs = _mm256_inserti128_si256(pairs, pairOf(k + 2), 1);
+  const __m256i side = _mm256_unpacklo_epi16(pairs, _mm256_unpackhi_epi64(pairs, pairs));
+  __m256i w = _mm256_castsi128_si256(_mm_set1_epi32(static_cast<std::int32_t>(weights[k])));
+  w = _mm256_inserti128_si256(w, _mm_set1_epi32(static_cast<std::int32_t>(weights[k + 2])), 1);
+  return _mm256_srl_epi32(_mm256_add_epi32(_mm256_madd_epi16(side, w), round), bits);
+}
+
+// Four device pixels at a time, two to a 128-bit lane; returns how many it
+// put down (a multiple of four).
+[[gnu::target("avx2")]] int putRowByFours(const std::uint16_t* row, const int* offsets,
+                                          const std::uint32_t* weights, int count, int shift,
+                                          std::uint32_t* dst) {
+  const __m256i round = _mm256_set1_epi32(1 << (shift - 1));
+  const __m128i bits = _mm_cvtsi32_si128(shift);
+  const __m256i k255 = _mm256_set1_epi16(255);
+  const __m256i k128 = _mm256_set1_epi16(128);
+  const __m256i k257 = _mm256_set1_epi16(257);
+  int i = 0;
+  for (; i + 3 < count; i += 4) {
+    // Pixels i, i + 1 in the low lane, i + 2, i + 3 in the high.
+    __m256i s = _mm256_packs_epi32(samplesAvx2(row, offsets, weights, i, round, bits),
+                                   samplesAvx2(row, offsets, weights, i + 1, round, bits));
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    s = _mm256_min_epi16(s, alpha);
+    auto* at = reinterpret_cast<__m128i*>(dst + i);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(alpha, k255)) != -1) {
+      const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(at));
+      const __m256i t =
+          _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(k255, alpha)), k128);
+      s = _mm256_add_epi16(s, _mm256_mulhi_epu16(t, k257));
+    }
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(s, s), 0b1000);
+    _mm_storeu_si128(at, _mm256_castsi256_si128(packed));
+  }
+  return i;
+}
+#endif
+
 // The device pixels [0, count) of a row, each from the pair of the blended
 // row at `offsets[i]` weighted by the two 16-bit halves of `weights[i]`.
 void putRow(const std::uint16_t* row, const int* offsets, const std::uint32_t* weights, int count,
             int shift, std::uint32_t* dst) {
   int i = 0;
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) i = putRowByFours(row, offsets, weights, count, shift, dst);
+#endif
 #if defined(__SSE2__)
   const __m128i round = _mm_set1_epi32(1 << (shift - 1));
   const __m128i bits = _mm_cvtsi32_si128(shift);
