@@ -81,8 +81,9 @@ void BM_HideFlightOfEightWindows(benchmark::State& state) {
     desk.mac.setHidden("com.example.Busy", false);
     desk.animator.hiddenPictures.clear();
     desk.capture();
-    // The capture's own work (the small copies, made off the main thread in
-    // the program) is done before the click, as it is long before in use.
+    // The capture's own work (the small copies and the halvings, made off
+    // the main thread in the program) is done before the click, as it is
+    // long before in use.
     desk.scheduler.advanceBy(base::Seconds(0));
     state.ResumeTiming();
 
