@@ -35,8 +35,10 @@ struct Tap {
 // The source position of the device line `i`'s centre, less half a pixel,
 // taken to 16.16 fixed point as pixman does; its fraction's top 7 bits are
 // the weight of the second line.
-Tap tapOf(int i, double origin, double scale) {
-  const double s = std::round(((i + 0.5 - origin) / scale - 0.5) * 65536) / 65536;
+// Far outside a picture `length` long, a line past its end stands for it.
+Tap tapOf(int i, double origin, double scale, int length) {
+  const double s = std::clamp(std::round(((i + 0.5 - origin) / scale - 0.5) * 65536) / 65536, -2.0,
+                              length + 1.0);
   const double first = std::floor(s);
   Tap t;
   t.first = static_cast<int>(first);
@@ -56,11 +58,13 @@ struct AxisTaps {
 AxisTaps axisTaps(double areaFrom, double areaTo, int clipFrom, int clipTo, double origin,
                   double scale, int length) {
   AxisTaps out;
-  const int first = std::max(static_cast<int>(std::floor(areaFrom)), clipFrom);
-  const int last = std::min(static_cast<int>(std::ceil(areaTo)), clipTo);
+  if (!(areaFrom < clipTo) || !(areaTo > clipFrom)) return out;
+  const int first =
+      std::max(static_cast<int>(std::floor(std::max(areaFrom, double(clipFrom)))), clipFrom);
+  const int last = std::min(static_cast<int>(std::ceil(std::min(areaTo, double(clipTo)))), clipTo);
   out.from = first;
   for (int i = first; i < last; ++i) {
-    Tap t = tapOf(i, origin, scale);
+    Tap t = tapOf(i, origin, scale, length);
     t.coverage = std::clamp(std::min(i + 1.0, areaTo) - std::max(double(i), areaFrom), 0.0, 1.0);
     const bool samples = t.first >= -1 && t.first < length && t.coverage > 0;
     if (!samples) {
