@@ -24,6 +24,7 @@
 #include "thread_clock.h"
 #include "ui/layer_view.h"
 #include "ui/renderer.h"
+#include "ui/scaled_picture.h"
 
 namespace {
 
@@ -80,8 +81,9 @@ void BM_HideFlightOfEightWindows(benchmark::State& state) {
     desk.mac.setHidden("com.example.Busy", false);
     desk.animator.hiddenPictures.clear();
     desk.capture();
-    // The capture's own work (the small copies, made off the main thread in
-    // the program) is done before the click, as it is long before in use.
+    // The capture's own work (the small copies and the halvings, made off
+    // the main thread in the program) is done before the click, as it is
+    // long before in use.
     desk.scheduler.advanceBy(base::Seconds(0));
     state.ResumeTiming();
 
@@ -127,5 +129,46 @@ void BM_HideFlightOfEightWindows(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HideFlightOfEightWindows)->Unit(benchmark::kMillisecond);
+
+// One window picture (a halving of 900 x 640 pixels) put down as a flight
+// frame puts it, at 0.8 of its size between pixels, faded (range(0) 1) or
+// not, by the renderer's own routine (range(1) 1) or by cairo's bilinear
+// filter. Reported: nanoseconds of thread time per device pixel.
+void BM_ScaledPicture(benchmark::State& state) {
+  const bool faded = state.range(0) != 0, own = state.range(1) != 0;
+  const ui::Bitmap picture =
+      ui::Bitmap::fromImage(*platform::Image::filled(900, 640, 0xff4080c0), 1);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1080);
+  constexpr double kScale = 0.8;
+  const base::Rect area{100.3, 80.6, 900 * kScale, 640 * kScale};
+  double seconds = 0;
+  for (auto _ : state) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, area.minX(), area.minY());
+    cairo_scale(cr, kScale, kScale);
+    const double begin = bench::threadSeconds();
+    if (own) {
+      ui::paintScaledPicture(cr, picture, area, faded ? 0.6 : 1);
+    } else {
+      cairo_rectangle(cr, 0, 0, 900, 640);
+      cairo_clip(cr);
+      cairo_set_source_surface(cr, picture.surface(), 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+      cairo_paint_with_alpha(cr, faded ? 0.6 : 1);
+    }
+    seconds += bench::threadSeconds() - begin;
+    cairo_destroy(cr);
+  }
+  cairo_surface_destroy(surface);
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      seconds * 1e9 / (area.width() * area.height()), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ScaledPicture)
+    ->ArgNames({"faded", "own"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

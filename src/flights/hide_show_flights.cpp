@@ -112,7 +112,7 @@ void WindowAnimator::startHide(const platform::RunningApplicationRef& app,
   auto flight = std::make_shared<Flight>();
   flight->overlay = &panel;
   for (const Picture& p : pictures)
-    flight->layers.push_back(panel.addPicture(p.image, p.frame, 1.0));
+    flight->layers.push_back(panel.addPicture(thumbnails_.drawable(p.image), p.frame, 1.0));
   flight->pictures = std::move(pictures);
   flight->phase = Phase::hiding;
   const std::int32_t pid = LostPIDs::pid(*app);
@@ -145,7 +145,8 @@ bool WindowAnimator::show(const platform::RunningApplicationRef& app, base::Rect
     flight->pictures = std::move(kept->second);
     hiddenPictures.erase(kept);
     for (const Picture& p : flight->pictures)
-      flight->layers.push_back(panel.addPicture(p.image, iconTarget(p, from), kHiddenOpacity));
+      flight->layers.push_back(
+          panel.addPicture(thumbnails_.drawable(p.image), iconTarget(p, from), kHiddenOpacity));
     flight->phase = Phase::showing;
     flights[pid] = flight;
     fly(flight, app, false, from);

@@ -9,6 +9,7 @@
 
 #include "base/main_thread.h"
 #include "flights/window_animator.h"
+#include "system/thumbnail_service.h"
 
 namespace strandle {
 
@@ -79,7 +80,9 @@ bool WindowAnimator::riseInPlace(std::int32_t pid, const std::vector<AppWindow>&
       if (!image) continue;
       const base::Rect rect = screenFrame(w.frame);
       OverlayWindow& panel = overlay(rect);
-      made->parts.push_back({&panel, panel.addPicture(*image, scaled(rect, kRiseFrom), 0), rect});
+      made->parts.push_back(
+          {&panel, panel.addPicture(thumbnails_.drawable(*image), scaled(rect, kRiseFrom), 0),
+           rect});
     }
     if (made->parts.empty()) return false;
     inPlace[pid] = made;
@@ -112,7 +115,8 @@ void WindowAnimator::holdInPlace(std::int32_t pid) {
     if (!image) continue;
     const base::Rect rect = screenFrame(w.frame);
     OverlayWindow& panel = overlay(rect);
-    effect->parts.push_back({&panel, panel.addPicture(*image, rect, 1.0), rect});
+    effect->parts.push_back(
+        {&panel, panel.addPicture(thumbnails_.drawable(*image), rect, 1.0), rect});
   }
   if (effect->parts.empty()) return;
   effect->state = InPlace::State::holding;

@@ -36,12 +36,21 @@ OverlayWindow::OverlayWindow() : ui::Window("overlay", ui::StyleMask::nonactivat
 
 std::shared_ptr<ui::Layer> OverlayWindow::addPicture(const platform::ImageRef& image,
                                                      base::Rect frame, double opacity) {
+  return addPicture(image && image->width > 0 ? ui::Bitmap::fromImage(image) : ui::Bitmap(), frame,
+                    opacity);
+}
+
+std::shared_ptr<ui::Layer> OverlayWindow::addPicture(const ui::Bitmap& picture, base::Rect frame,
+                                                     double opacity) {
   expectMainThread("OverlayWindow.addPicture");
   if (!isVisible()) orderFrontRegardless();
   auto layer = ui::Layer::make();
   layer->name = "picture";
-  if (image && image->width > 0)
-    layer->setContents(ui::Bitmap::fromImage(image, image->width / std::max(1.0, frame.width())));
+  // Its pixels to the frame's points (the kit's picture is shared with
+  // whatever it was made ready for).
+  if (picture && picture.pixelWidth() > 0)
+    layer->setContents(
+        ui::Bitmap::adopt(picture.surface(), picture.pixelWidth() / std::max(1.0, frame.width())));
   layer->setContentsGravity(ui::ContentsGravity::resize);
   ui::LayerShadow shadow;
   shadow.opacity = 0.3;

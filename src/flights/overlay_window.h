@@ -14,6 +14,7 @@
 
 #include "base/geometry.h"
 #include "platform/image.h"
+#include "ui/bitmap.h"
 #include "ui/layer.h"
 #include "ui/timing.h"
 #include "ui/window.h"
@@ -27,6 +28,10 @@ class OverlayWindow : public ui::Window {
   // A picture over the screen rectangle `frame`; orders the panel in when
   // it was out.
   std::shared_ptr<ui::Layer> addPicture(const platform::ImageRef& image, base::Rect frame,
+                                        double opacity);
+  // The same from the kit's picture of an image (a window picture made
+  // ready to draw, whose halvings and shadows then serve every flight).
+  std::shared_ptr<ui::Layer> addPicture(const ui::Bitmap& picture, base::Rect frame,
                                         double opacity);
   // Moves a picture from where it is now to `target` (panel coordinates)
   // and `opacity`, animating its position, size and opacity together.

@@ -33,6 +33,12 @@ struct ThumbnailService::State {
     std::uint64_t changeCount = 0;
   };
   std::map<std::uint32_t, Taken> taken;
+  // Each `cache` picture ready to draw, and the image it was made from.
+  struct Drawable {
+    ImageRef image;
+    ui::Bitmap picture;
+  };
+  std::map<std::uint32_t, Drawable> drawable;
   std::optional<platform::ShareableContent> content;
   base::Date contentDate{-std::numeric_limits<double>::max()};
   std::optional<base::TaskHandle<void>> listing;
@@ -84,6 +90,7 @@ void forgetWindow(ThumbnailService::State& s, std::uint32_t window) {
   s.cache.erase(window);
   s.small.erase(window);
   s.taken.erase(window);
+  s.drawable.erase(window);
 }
 
 std::size_t bytesOf(const ImageRef& image) {
@@ -125,6 +132,27 @@ base::Task<std::optional<ImageRef>> smallCopyOf(StatePtr s, std::uint32_t window
   co_return result;
 }
 
+// A picture ready to draw, every halving made. Off the main thread: the
+// picture is new and nothing else sees it until it is handed back.
+base::Task<ui::Bitmap> drawDrawable(ImageRef picture) {
+  ui::Bitmap drawable = ui::Bitmap::fromImage(std::move(picture));
+  drawable.reduced(0);
+  co_return drawable;
+}
+
+// Makes the window's stored picture ready to draw, and keeps that while the
+// picture is still the window's.
+base::Task<void> prepareDrawable(StatePtr s, std::uint32_t window) {
+  const auto source = s->cache.find(window);
+  if (s->gone || source == s->cache.end()) co_return;
+  const ImageRef image = source->second.image;
+  const ui::Bitmap made =
+      co_await base::detached(base::QoS::userInitiated, drawDrawable(image)).value();
+  const auto current = s->cache.find(window);
+  if (s->gone || current == s->cache.end() || current->second.image != image) co_return;
+  s->drawable[window] = {image, made};
+}
+
 void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window,
                   std::optional<std::uint64_t> changeCount) {
   if (s->gone) return;
@@ -143,10 +171,14 @@ void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window,
     total -= bytesOf(oldest->second.image);
     forgetWindow(*s, oldest->first);
   }
-  // Every stored picture gets its small copy without waiting for a caller.
+  // A picture replaced is no longer drawn from the service.
+  s->drawable.erase(window);
+  // Every stored picture gets its small copy and is made ready to draw
+  // without waiting for a caller.
   base::runOnMain([](StatePtr s, std::uint32_t window) -> base::Task<void> {
     co_await smallCopyOf(std::move(s), window);
   }(s, window));
+  base::runOnMain(prepareDrawable(s, window));
 }
 
 base::Task<void> fetchContent(StatePtr s) {
@@ -294,6 +326,12 @@ base::Task<std::optional<ImageRef>> ThumbnailService::smallCopy(std::uint32_t wi
 void ThumbnailService::store(platform::ImageRef picture, std::uint32_t window) {
   expectMainThread("ThumbnailService.store");
   storePicture(state_, std::move(picture), window, std::nullopt);
+}
+
+ui::Bitmap ThumbnailService::drawable(const platform::ImageRef& picture) const {
+  for (const auto& [window, made] : state_->drawable)
+    if (made.image == picture) return made.picture;
+  return ui::Bitmap::fromImage(picture);
 }
 
 std::map<std::uint32_t, Picture>& ThumbnailService::cache() {

@@ -9,7 +9,9 @@
 // cache is trimmed, oldest first, above 300,000,000 bytes of full-size
 // pictures, and a window's pictures go when the model sees the window go.
 // Each picture taken remembers the window's change count, so that a picture
-// of a window that has not changed since serves as well as a new one.
+// of a window that has not changed since serves as well as a new one. Each
+// stored picture is also made ready to draw off the main thread (its
+// halvings, for the flights that shrink it), and kept so while stored.
 //
 // One instance, made by the application controller and shared by the window
 // animator and the previews; confined to the main thread. Its state lives in
@@ -27,6 +29,7 @@
 #include "base/time.h"
 #include "platform/image.h"
 #include "platform/screen_capture.h"
+#include "ui/bitmap.h"
 
 namespace strandle {
 
@@ -71,6 +74,10 @@ class ThumbnailService {
   void store(platform::ImageRef picture, std::uint32_t window);
   // The window has gone (closed, its app quit): its pictures go with it.
   void forget(std::uint32_t window);
+  // The kit's picture of a stored picture, its halvings made when it was
+  // stored; for any other picture (or one not made ready yet), a kit
+  // picture made now, not kept.
+  ui::Bitmap drawable(const platform::ImageRef& picture) const;
   // The small copy of the window's stored picture, made if needed.
   base::Task<std::optional<platform::ImageRef>> smallCopy(std::uint32_t window);
 

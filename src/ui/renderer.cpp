@@ -17,6 +17,7 @@
 #include "ui/hosting_view.h"
 #include "ui/layer.h"
 #include "ui/look_hash.h"
+#include "ui/scaled_picture.h"
 #include "ui/shape.h"
 #include "ui/stretched_shadow.h"
 #include "ui/text.h"
@@ -27,9 +28,23 @@ namespace ui {
 
 namespace {
 
+// The device rectangle `r` of user space covers, where user space is a
+// scale of the device's along its axes.
+std::optional<base::Rect> onDeviceAxes(cairo_t* cr, const base::Rect& r) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return std::nullopt;
+  double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  return base::Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
 // Paints a picture's pixels with their top left at the user origin, a pixel
-// to a user unit, from the copy of it nearest above the size it lands at.
-void paintPixels(cairo_t* cr, const Bitmap& b, double alpha) {
+// to a user unit, from the copy of it nearest above the size it lands at,
+// inside `area` on the device where known; else inside the current path.
+void paintPixels(cairo_t* cr, const Bitmap& b, double alpha,
+                 const std::optional<base::Rect>& area) {
   double ux = 1, uy = 0, vx = 0, vy = 1;
   cairo_user_to_device_distance(cr, &ux, &uy);
   cairo_user_to_device_distance(cr, &vx, &vy);
@@ -38,6 +53,12 @@ void paintPixels(cairo_t* cr, const Bitmap& b, double alpha) {
   if (copy != b)
     cairo_scale(cr, static_cast<double>(b.pixelWidth()) / copy.pixelWidth(),
                 static_cast<double>(b.pixelHeight()) / copy.pixelHeight());
+  if (area && paintScaledPicture(cr, copy, *area, std::min(alpha, 1.0))) {
+    cairo_new_path(cr);
+    cairo_restore(cr);
+    return;
+  }
+  cairo_clip(cr);
   cairo_set_source_surface(cr, copy.surface(), 0, 0);
   // Within a halving of the copy: bilinear looks as good as cairo's wider
   // filter there, and has fast paths.
@@ -75,13 +96,16 @@ void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1) {
       break;
   }
   cairo_save(cr);
+  // The bounds clip the picture: kept as a path (paths live on the device)
+  // for cairo to clip to where it paints.
+  const std::optional<base::Rect> area = onDeviceAxes(cr, r);
+  cairo_new_path(cr);
   cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
-  cairo_clip(cr);
   cairo_translate(cr, x, y);
   // Layer space is y-up unless flipped; a picture's rows run downwards.
   cairo_translate(cr, 0, n.height * sy);
   cairo_scale(cr, sx / b.scale(), -sy / b.scale());
-  paintPixels(cr, b, alpha);
+  paintPixels(cr, b, alpha, area);
   cairo_restore(cr);
 }
 
@@ -157,30 +181,17 @@ struct ShadowAxis {
   }
 };
 
-// Where a blur with its middle taken out lands on the device along one
-// axis, in whole device pixels: the first end, the middle the seam is
-// stretched over and the other end, as the edges between them.
-struct DeviceAxis {
-  int edges[4] = {};
-  int seam = 0;  // the copy's line stretched over the middle
-  int copyLength = 0;
-};
-
-// `from` and `to` in device pixels, the copy `length` pixels long; each end
-// `endLength` long, what lies between them in the copy all alike.
-std::optional<DeviceAxis> deviceAxis(double from, double to, int length, double endLength) {
-  DeviceAxis a;
-  a.copyLength = length;
+// Where a blur with its middle taken out, `length` pixels long, lands on
+// the device along one axis, from `from` to `to` in device pixels: each end
+// `endLength` long as it is (the far one at the far edge), the seam's line
+// stretched over what lies between them.
+std::optional<NinePieceAxis> deviceAxis(double from, double to, int length, double endLength) {
   const int end = std::clamp(static_cast<int>(std::lround(endLength)), 1, length / 2);
-  a.seam = end;
   const int first = static_cast<int>(std::lround(std::min(from, to)));
   const int last = static_cast<int>(std::lround(std::max(from, to)));
-  a.edges[0] = first;
-  a.edges[1] = first + end;
-  a.edges[2] = last - end;
-  a.edges[3] = last;
-  if (a.edges[2] < a.edges[1]) return std::nullopt;
-  return a;
+  const int middle = last - first - 2 * end;
+  if (middle < 0) return std::nullopt;
+  return NinePieceAxis{first, end, middle, end, length - end, end};
 }
 
 // Puts a kept shadow (the current point at the layer's start, offset
@@ -226,54 +237,7 @@ bool putAtDevicePixels(cairo_t* cr, const Bitmap& shadow, const ShadowAxis& acro
     return out;
   });
 
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      const int left = x->edges[i], right = x->edges[i + 1];
-      const int top = y->edges[j], bottom = y->edges[j + 1];
-      if (right <= left || bottom <= top) continue;
-      cairo_save(cr);
-      cairo_rectangle(cr, left, top, right - left, bottom - top);
-      cairo_clip(cr);
-      const bool stretchedX = i == 1, stretchedY = j == 1;
-      if (stretchedX && stretchedY) {
-        // The middle is all one colour: a fill, not a picture.
-        const Color c = copy.pixel(x->seam, y->seam);
-        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * opacity);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        continue;
-      }
-      // Device to the copy's pixels: an end as it is (its far end at the
-      // far edge), a middle onto the seam's one line.
-      const auto place = [](const DeviceAxis& a, int k, bool stretched, double& scale,
-                            double& shift) {
-        if (stretched) {
-          scale = 1.0 / (a.edges[2] - a.edges[1]);
-          shift = a.seam - a.edges[1] * scale;
-        } else {
-          scale = 1;
-          shift = -(k == 0 ? a.edges[0] : a.edges[3] - a.copyLength);
-        }
-      };
-      double sx = 1, tx = 0, sy = 1, ty = 0;
-      place(*x, i, stretchedX, sx, tx);
-      place(*y, j, stretchedY, sy, ty);
-      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(copy.surface());
-      cairo_matrix_t toCopy;
-      cairo_matrix_init(&toCopy, sx, 0, 0, sy, tx, ty);
-      cairo_pattern_set_matrix(pattern, &toCopy);
-      cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-      cairo_set_source(cr, pattern);
-      if (opacity >= 1)
-        cairo_paint(cr);
-      else
-        cairo_paint_with_alpha(cr, opacity);
-      cairo_pattern_destroy(pattern);
-      cairo_restore(cr);
-    }
-  cairo_restore(cr);
+  putNinePieces(cr, copy, *x, *y, opacity);
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -52,18 +54,10 @@ std::vector<Span> spansOf(const Axis& a) {
   return {{0, a.keep + 1, 0}, {a.keep + 1, a.kept(), a.cut}};
 }
 
-// A piece of the put-down shadow `length` long: [from, to) of the whole,
-// from the kept picture at `source` on, or the seam's line stretched over it.
-struct Piece {
-  int from, to, source;
-  bool stretched;
-};
-
-std::vector<Piece> piecesOf(const Axis& a, int length) {
-  if (a.cut == 0) return {{0, length, 0, false}};
-  return {{0, a.keep, 0, false},
-          {a.keep, a.keep + a.cut, a.keep, true},
-          {a.keep + a.cut, length, a.keep, false}};
+// The axis of the put-down shadow, `length` long, from the device line `at`.
+NinePieceAxis nineOf(const Axis& a, int at, int length) {
+  if (a.cut == 0) return {at, length, 0, 0, 0, 0};
+  return {at, a.keep, a.cut, a.keep, a.keep, length - a.keep - a.cut};
 }
 
 // The seam's lines of a kept shadow: its column `x` (across 1), its row `y`
@@ -163,38 +157,70 @@ bool drawStretchedShadow(cairo_t* cr, const base::Rect& bounds, double corner, c
           : make();
   if (!shadow) return true;
 
-  // The whole device pixels the caller covers, from where the shadow goes.
+  // The whole device pixels the caller covers.
   base::Rect hidden;
   if (covered && !covered->isEmpty()) {
     double x0 = covered->minX(), y0 = covered->minY(), x1 = covered->maxX(), y1 = covered->maxY();
     cairo_user_to_device(cr, &x0, &y0);
     cairo_user_to_device(cr, &x1, &y1);
     hidden = base::Rect{std::ceil(x0), std::ceil(y0), std::floor(x1) - std::ceil(x0),
-                        std::floor(y1) - std::ceil(y0)}
-                 .offsetBy(-std::floor(atX), -std::floor(atY));
+                        std::floor(y1) - std::ceil(y0)};
   }
+  putNinePieces(cr, shadow,
+                nineOf(across, static_cast<int>(std::floor(atX)), across.length + (ox > 0)),
+                nineOf(down, static_cast<int>(std::floor(atY)), down.length + (oy > 0)), 1, hidden);
+  return true;
+}
+
+void putNinePieces(cairo_t* cr, const Bitmap& shadow, const NinePieceAxis& across,
+                   const NinePieceAxis& down, double opacity, const base::Rect& covered) {
+  // A stretch of the put-down shadow [from, to) from `at`: from the shadow's
+  // line `source` on, or that line repeated over it.
+  struct Piece {
+    int from, to, source;
+    bool stretched;
+  };
+  const auto piecesOf = [](const NinePieceAxis& a) {
+    return std::array<Piece, 3>{
+        Piece{0, a.head, 0, false}, Piece{a.head, a.head + a.middle, a.seam, true},
+        Piece{a.head + a.middle, a.head + a.middle + a.tail, a.tailFrom, false}};
+  };
+  const base::Rect hidden = covered.isEmpty() ? covered : covered.offsetBy(-across.at, -down.at);
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  cairo_translate(cr, std::floor(atX), std::floor(atY));
-  for (const Piece& px : piecesOf(across, across.length + (ox > 0)))
-    for (const Piece& py : piecesOf(down, down.length + (oy > 0))) {
+  cairo_translate(cr, across.at, down.at);
+  for (const Piece& px : piecesOf(across))
+    for (const Piece& py : piecesOf(down)) {
       if (px.to <= px.from || py.to <= py.from) continue;
       const base::Rect piece(px.from, py.from, px.to - px.from, py.to - py.from);
       if (!hidden.isEmpty() && hidden.contains(piece)) continue;
+      cairo_rectangle(cr, piece.minX(), piece.minY(), piece.width(), piece.height());
+      if (px.stretched && py.stretched) {
+        // All one colour: a fill, not a picture.
+        const Color c = shadow.pixel(across.seam, down.seam);
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * std::min(opacity, 1.0));
+        cairo_fill(cr);
+        continue;
+      }
       if (!px.stretched && !py.stretched) {
         cairo_set_source_surface(cr, shadow.surface(), px.from - px.source, py.from - py.source);
       } else {
         // The seam's line, repeated over the piece.
-        const Bitmap seam = seamOf(shadow, across.keep, down.keep, px.stretched, py.stretched);
+        const Bitmap seam = seamOf(shadow, across.seam, down.seam, px.stretched, py.stretched);
         cairo_set_source_surface(cr, seam.surface(), px.stretched ? px.from : px.from - px.source,
                                  py.stretched ? py.from : py.from - py.source);
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
       }
-      cairo_rectangle(cr, piece.minX(), piece.minY(), piece.width(), piece.height());
-      cairo_fill(cr);
+      if (opacity >= 1) {
+        cairo_fill(cr);
+        continue;
+      }
+      cairo_save(cr);
+      cairo_clip(cr);
+      cairo_paint_with_alpha(cr, opacity);
+      cairo_restore(cr);
     }
   cairo_restore(cr);
-  return true;
 }
 
 }  // namespace ui

@@ -13,6 +13,9 @@
 // from the seam where the two ends meet. A full redraw of a screen then
 // blurs nothing and resamples nothing.
 //
+// The putting down in pieces serves every kept shadow of such a shape (a
+// flying window picture's too): `putNinePieces`.
+//
 // Main thread, like the renderer; the kept pictures belong to the
 // installed scheduler's process (the least recently used go past 32).
 
@@ -21,6 +24,7 @@
 #include <optional>
 
 #include "base/geometry.h"
+#include "ui/bitmap.h"
 #include "ui/canvas.h"
 
 typedef struct _cairo cairo_t;
@@ -38,5 +42,27 @@ bool drawStretchedShadow(cairo_t* cr, const base::Rect& bounds, double corner,
                          const DropShadow& shadow, std::uint64_t look,
                          const std::function<void(cairo_t*)>& draw,
                          const std::optional<base::Rect>& covered = std::nullopt);
+
+// One axis of a kept shadow put down on whole device pixels: from the
+// device line `at`, the shadow's first `head` lines as they are, its line
+// `seam` repeated over the next `middle`, then `tail` of its lines from
+// `tailFrom` on.
+struct NinePieceAxis {
+  int at = 0;
+  int head = 0;
+  int middle = 0;
+  int seam = 0;
+  int tailFrom = 0;
+  int tail = 0;
+};
+
+// Puts `shadow`, made at the device's density and orientation, down in the
+// nine pieces its axes give (the corners copied, the edges and the middle
+// stretched from the seam's lines) at `opacity`, in device space whatever
+// the user space of `cr`. Pieces wholly inside the device rectangle
+// `covered` are left out.
+void putNinePieces(cairo_t* cr, const Bitmap& shadow, const NinePieceAxis& across,
+                   const NinePieceAxis& down, double opacity = 1,
+                   const base::Rect& covered = base::Rect());
 
 }  // namespace ui

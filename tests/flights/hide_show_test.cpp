@@ -83,6 +83,22 @@ TEST_F(FlightsTest, ShowGrowsTheKeptPicturesOutOfTheTileAndShowsTheAppAsTheyLand
   EXPECT_FALSE(animator().phase(pid("com.apple.Safari")));
 }
 
+TEST_F(FlightsTest, AShowAfterAHideDrawsThePicturesTheHideDrew) {
+  // Each window's picture is drawn from one kit picture, its halvings and
+  // shadows made once for every flight.
+  capture("com.apple.Safari");
+  advance(0s);
+  animator().hide(app("com.apple.Safari"), kTile);
+  ASSERT_EQ(pictures().size(), 2u);
+  const ui::Bitmap news = pictures()[0]->contents(), start = pictures()[1]->contents();
+  EXPECT_NE(news, start);
+  advance(0.3s);
+  ASSERT_TRUE(animator().show(app("com.apple.Safari"), kTile));
+  ASSERT_EQ(pictures().size(), 2u);
+  EXPECT_EQ(pictures()[0]->contents(), news);
+  EXPECT_EQ(pictures()[1]->contents(), start);
+}
+
 TEST_F(FlightsTest, AClickDuringAHideTurnsTheFlightAroundFromWhereThePicturesAre) {
   capture("com.apple.Safari");
   animator().hide(app("com.apple.Safari"), kTile);

@@ -356,6 +356,27 @@ TEST_F(ThumbnailServiceTest, AStoredPictureGetsOneSmallCopySharedByEveryCaller) 
   EXPECT_EQ(service.smallCopiesDrawn(), 1);
 }
 
+TEST_F(ThumbnailServiceTest, AStoredPictureIsMadeReadyToDrawOnceAndLetGoWhenReplaced) {
+  ThumbnailService service;
+  auto first = platform::Image::filled(400, 300, 0xFF336699);
+  const std::weak_ptr<const platform::Image> firstKept = first;
+  service.store(first, notes());
+  // Not ready yet: a kit picture made on the spot each time.
+  EXPECT_NE(service.drawable(first), service.drawable(first));
+  advance(0s);
+  const auto ready = [&] { return service.drawable(firstKept.lock()); };
+  EXPECT_EQ(ready(), ready());
+  // Its halvings are kept with it, down to the smallest.
+  EXPECT_EQ(ready().reduced(0.01), ready().reduced(0.01));
+  EXPECT_EQ(ready().reduced(0.01).pixelWidth(), 4);
+
+  // Replaced by a newer picture, the old one is no longer kept.
+  service.store(platform::Image::filled(400, 300, 0xFF000000), notes());
+  first.reset();
+  advance(0s);
+  EXPECT_TRUE(firstKept.expired());
+}
+
 // The whole program's end in small: the service goes while a listing and a
 // small copy still run, then the platform and the clock go without running
 // them. Nothing the service kept may outlive it.

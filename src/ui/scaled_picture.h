@@ -1,0 +1,32 @@
+#pragma once
+// Puts a picture down scaled, at an opacity, the way cairo's bilinear
+// filter does (each device pixel samples the two nearest pixels each way,
+// weighted in 128ths; pixels outside the picture are clear), but by a
+// routine of its own: the two lines a device row samples are blended once
+// into a row of 16-bit lanes, each device pixel then takes its two
+// neighbours from that row with the opacity folded into their weights, and
+// lays the result over what is there. Only the pixels inside the context's
+// clip are touched. Resampling through pixman costs about three times as
+// much, most of it where an opacity is applied.
+//
+//   cairo_scale(cr, ...);  // the picture's pixels in user space
+//   if (!paintScaledPicture(cr, picture, area, 0.6)) { /* paint through cairo */ }
+//
+// Main thread, like the renderer.
+
+#include "base/geometry.h"
+#include "ui/bitmap.h"
+
+typedef struct _cairo cairo_t;
+
+namespace ui {
+
+// Lays `picture`, whose pixels lie a pixel to a unit at the user origin of
+// `cr`, over the target at `opacity`, within the device rectangle `area`
+// (its partly covered edge pixels get their share) and the context's clip.
+// False, with nothing drawn, where it does not apply: the user space is not
+// a scale of the device's along its axes, the clip is not made of whole
+// pixels, the target is not an ARGB32 image, or the operator is not OVER.
+bool paintScaledPicture(cairo_t* cr, const Bitmap& picture, const base::Rect& area, double opacity);
+
+}  // namespace ui

@@ -1,0 +1,203 @@
+// A picture put down scaled at an opacity by the renderer's own routine
+// looks as cairo's bilinear filter puts it down: the same pixels up to the
+// rounding of the weights, at the picture's edges too (partly covered pixels
+// take their share, nothing darkens or moves), within the clip only.
+
+#include "ui/scaled_picture.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+namespace ui {
+namespace {
+
+// Sharp detail that shows a shift of a pixel: one-pixel lines, a
+// translucent block and clear pixels, opaque at the picture's edges.
+Bitmap sharpPicture() {
+  constexpr int kWidth = 37, kHeight = 23;
+  Bitmap b = Bitmap::create(kWidth, kHeight);
+  cairo_t* cr = cairo_create(b.surface());
+  cairo_set_source_rgb(cr, 0.9, 0.6, 0.1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0.05, 0.1, 0.8);
+  for (int x = 2; x < kWidth; x += 3) cairo_rectangle(cr, x, 0, 1, kHeight);
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, 0.2, 0.9, 0.3, 0.5);
+  cairo_rectangle(cr, 5, 4, 9, 6);
+  cairo_fill(cr);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  cairo_rectangle(cr, 20, 12, 7, 5);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(b.surface());
+  return b;
+}
+
+// How a picture lands: device pixels to the point, where its top left lies
+// (points), its device pixels per pixel, whether the rows run upwards, the
+// opacity.
+struct Placement {
+  std::string name;
+  double deviceScale;
+  double x, y;
+  double scale;
+  bool flipped;
+  double opacity;
+};
+
+constexpr int kSurface = 120;
+constexpr std::uint32_t kGround = 0xff204060;
+
+// A surface filled with an opaque ground, with the picture's pixels in user
+// space as the renderer sets it up; `draw` puts the picture down.
+template <typename Draw>
+Bitmap drawn(const Placement& p, const Bitmap& picture, Draw draw) {
+  Bitmap out = Bitmap::create(kSurface, kSurface);
+  cairo_t* cr = cairo_create(out.surface());
+  cairo_set_source_rgb(cr, 0x20 / 255.0, 0x40 / 255.0, 0x60 / 255.0);
+  cairo_paint(cr);
+  cairo_scale(cr, p.deviceScale, p.deviceScale);
+  const double perPoint = p.scale / p.deviceScale;
+  cairo_translate(cr, p.x, p.y + (p.flipped ? picture.pixelHeight() * perPoint : 0));
+  cairo_scale(cr, perPoint, p.flipped ? -perPoint : perPoint);
+  draw(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(out.surface());
+  return out;
+}
+
+// Clips to device rectangles (x, y, width, height), whatever the user space.
+void clipToDevice(cairo_t* cr, std::initializer_list<base::Rect> rects) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  for (const base::Rect& r : rects) cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &m);
+}
+
+// The picture's extent on the device.
+base::Rect extent(cairo_t* cr, const Bitmap& picture) {
+  double x0 = 0, y0 = 0, x1 = picture.pixelWidth(), y1 = picture.pixelHeight();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
+// Cairo's own: clipped to the picture's extent, bilinear, at the opacity.
+void byCairo(cairo_t* cr, const Bitmap& picture, double opacity) {
+  cairo_rectangle(cr, 0, 0, picture.pixelWidth(), picture.pixelHeight());
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, picture.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_paint_with_alpha(cr, opacity);
+}
+
+int largestDifference(const Bitmap& a, const Bitmap& b) {
+  int largest = 0;
+  for (int y = 0; y < a.pixelHeight(); ++y)
+    for (int x = 0; x < a.pixelWidth(); ++x)
+      for (int shift = 0; shift < 32; shift += 8)
+        largest = std::max(largest, std::abs(static_cast<int>((a.rawPixel(x, y) >> shift) & 0xff) -
+                                             static_cast<int>((b.rawPixel(x, y) >> shift) & 0xff)));
+  return largest;
+}
+
+TEST(ScaledPictureTest, APictureLandsAsCairosBilinearFilterPutsItAtAnyScaleOpacityAndDensity) {
+  const Bitmap picture = sharpPicture();
+  std::vector<Placement> placements;
+  for (const double deviceScale : {1.0, 2.0})
+    for (const double scale : {1.0, 0.83, 0.61, 0.5})
+      for (const double opacity : {1.0, 0.37})
+        for (const bool flipped : {false, true})
+          placements.push_back({"at " + std::to_string(scale) + (flipped ? " flipped" : "") +
+                                    " opacity " + std::to_string(opacity) + " on " +
+                                    std::to_string(deviceScale) + "x",
+                                deviceScale, 10.3, 7.6, scale, flipped, opacity});
+  // On whole pixels the picture is put down as it is.
+  placements.push_back({"WholePixels", 1, 12, 9, 1, false, 1});
+  placements.push_back({"WholePixelsFaded", 2, 12, 9, 1, true, 0.5});
+  for (const Placement& p : placements) {
+    const Bitmap ours = drawn(p, picture, [&](cairo_t* cr) {
+      EXPECT_TRUE(paintScaledPicture(cr, picture, extent(cr, picture), p.opacity)) << p.name;
+    });
+    const Bitmap cairos = drawn(p, picture, [&](cairo_t* cr) { byCairo(cr, picture, p.opacity); });
+    EXPECT_LE(largestDifference(ours, cairos), 2) << p.name;
+  }
+}
+
+TEST(ScaledPictureTest, OnlyThePixelsInsideTheClipChange) {
+  const Bitmap picture = sharpPicture();
+  const Placement p{"Clipped", 1, 10.3, 7.6, 0.7, false, 0.8};
+  const auto clipped = [&](auto paint) {
+    return [&, paint](cairo_t* cr) {
+      clipToDevice(cr, {{14, 3, 9, 30}, {25, 12, 10, 4}});
+      paint(cr);
+    };
+  };
+  const Bitmap ours =
+      drawn(p, picture, clipped([&](cairo_t* cr) {
+              EXPECT_TRUE(paintScaledPicture(cr, picture, extent(cr, picture), p.opacity));
+            }));
+  const Bitmap cairos =
+      drawn(p, picture, clipped([&](cairo_t* cr) { byCairo(cr, picture, p.opacity); }));
+  EXPECT_LE(largestDifference(ours, cairos), 2);
+  EXPECT_EQ(ours.rawPixel(13, 20), kGround);  // left of the first rectangle
+  EXPECT_EQ(ours.rawPixel(30, 20), kGround);  // below the second
+  EXPECT_NE(ours.rawPixel(16, 20), kGround);
+}
+
+TEST(ScaledPictureTest, AGroupsPixelsAreFoundThroughItsOffset) {
+  // A group pushed over part of a surface draws into a surface of its own
+  // whose origin is that part's.
+  const Bitmap picture = sharpPicture();
+  const Placement p{"Group", 1, 10.3, 7.6, 0.9, true, 0.6};
+  const auto inGroup = [&](auto paint) {
+    return [&, paint](cairo_t* cr) {
+      clipToDevice(cr, {{15, 10, 30, 20}});
+      cairo_push_group(cr);
+      paint(cr);
+      cairo_pop_group_to_source(cr);
+      cairo_paint(cr);
+    };
+  };
+  const Bitmap ours =
+      drawn(p, picture, inGroup([&](cairo_t* cr) {
+              EXPECT_TRUE(paintScaledPicture(cr, picture, extent(cr, picture), p.opacity));
+            }));
+  const Bitmap cairos =
+      drawn(p, picture, inGroup([&](cairo_t* cr) { byCairo(cr, picture, p.opacity); }));
+  EXPECT_LE(largestDifference(ours, cairos), 2);
+}
+
+TEST(ScaledPictureTest, WhereItDoesNotApplyNothingIsDrawn) {
+  const Bitmap picture = sharpPicture();
+  const Placement p{"Refused", 1, 10.3, 7.6, 0.7, false, 1};
+  struct Case {
+    const char* name;
+    void (*setUp)(cairo_t*);
+  };
+  for (const Case& c : {
+           Case{"ClipBetweenPixels",
+                [](cairo_t* cr) {
+                  clipToDevice(cr, {{14.5, 3, 9, 30}});
+                }},
+           Case{"Rotated", [](cairo_t* cr) { cairo_rotate(cr, 0.1); }},
+           Case{"AnotherOperator", [](cairo_t* cr) { cairo_set_operator(cr, CAIRO_OPERATOR_ADD); }},
+       }) {
+    const Bitmap out = drawn(p, picture, [&](cairo_t* cr) {
+      c.setUp(cr);
+      EXPECT_FALSE(paintScaledPicture(cr, picture, extent(cr, picture), 1)) << c.name;
+    });
+    EXPECT_EQ(out.rawPixel(20, 15), kGround) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace ui
