@@ -82,7 +82,7 @@ void writeDump(const std::string& path, const nlohmann::json& dump) {
   writeText(path, dump.dump(2) + "\n");
 }
 
-void writeLog(const std::string& path, const std::vector<base::LogEntry>& entries) {
+void writeLog(const std::string& path, const std::deque<base::LogEntry>& entries) {
   std::string text;
   for (const auto& e : entries) text += formatLogLine(e) + "\n";
   writeText(path, text);

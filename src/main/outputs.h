@@ -4,6 +4,7 @@
 // the program's visible windows. Each throws OutputError naming the path
 // when it cannot be written.
 
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ void checkOutputFolder(const std::string& folder);
 std::string formatLogLine(const base::LogEntry& entry);
 
 void writeDump(const std::string& path, const nlohmann::json& dump);
-void writeLog(const std::string& path, const std::vector<base::LogEntry>& entries);
+void writeLog(const std::string& path, const std::deque<base::LogEntry>& entries);
 // One "<kind>-<n>.txt" per visible window, n counting from 1 per kind, front
 // to back. Returns the paths written.
 std::vector<std::string> writeLayouts(const HostPlatform& host, const std::string& folder);

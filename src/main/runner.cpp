@@ -287,6 +287,8 @@ int Run::execute() {
   try {
     sim::Options simOptions;
     if (options_.home) simOptions.home = *options_.home;
+    // The log file holds every entry of the run.
+    simOptions.keepsWholeLog = paths_.log.has_value();
     mac_ = std::make_unique<sim::SimulatedMac>(scenario_, simOptions);
   } catch (const sim::ScenarioError& e) {
     err_ << "strandle: " << scenarioName_ << ": " << e.what() << "\n";

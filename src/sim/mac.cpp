@@ -50,7 +50,8 @@ DisplayState displayState(const ScenarioDisplay& spec) {
 }  // namespace
 
 SimulatedMac::SimulatedMac(const Scenario& scenario, Options options)
-    : system_(scenario.system), log_(std::make_shared<base::MemoryLogSink>()) {
+    : system_(scenario.system),
+      log_(std::make_shared<KeptLog>(options.keepsWholeLog ? KeptLog::kEvery : kLogEntriesKept)) {
   auto& scheduler = base::Scheduler::current();  // throws when none is installed
   windowServer_ = std::make_unique<SimWindowServer>(*this);
   spaces_ = std::make_unique<SimSpaces>(*this);
@@ -212,7 +213,7 @@ platform::UserNotifications& SimulatedMac::userNotifications() {
   return *userNotifications_;
 }
 
-const std::vector<base::LogEntry>& SimulatedMac::logEntries() const {
+const std::deque<base::LogEntry>& SimulatedMac::logEntries() const {
   return log_->entries();
 }
 

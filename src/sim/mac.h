@@ -11,6 +11,7 @@
 // end reads `dump()`. Actions the Mac cannot carry out itself (quit, clicks on
 // the program's views, the status menu) go to the runner's hook.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "base/observable.h"
 #include "platform/all.h"
 #include "sim/file_icons_and_downloads.h"
+#include "sim/kept_log.h"
 #include "sim/scenario.h"
 #include "sim/state.h"
 
@@ -62,10 +64,17 @@ class SimScreenSaver;
 struct Options {
   // The home folder to run on; empty: a new temporary folder, removed at the end.
   std::string home;
+  // The log store keeps every entry (a run that writes its whole log), not
+  // only the latest SimulatedMac::kLogEntriesKept.
+  bool keepsWholeLog = false;
 };
 
 class SimulatedMac : public platform::Platform {
  public:
+  // The entries the log store keeps, the latest (the export reads them back;
+  // a busy hour logs some 2,500).
+  static constexpr std::size_t kLogEntriesKept = 1000;
+
   explicit SimulatedMac(const Scenario& scenario, Options options = {});
   ~SimulatedMac() override;
   SimulatedMac(const SimulatedMac&) = delete;
@@ -122,7 +131,9 @@ class SimulatedMac : public platform::Platform {
   std::string home() const { return home_; }
   // A scenario's path: absolute as it is, else under the home folder.
   std::string homePath(const std::string& path) const;
-  const std::vector<base::LogEntry>& logEntries() const;
+  // The log store's entries, oldest first: the latest kLogEntriesKept unless
+  // the options keep every one.
+  const std::deque<base::LogEntry>& logEntries() const;
 
   // --- Driving the Mac (the timeline, tests) ---
   std::int32_t launch(const std::string& bundle);
@@ -484,7 +495,7 @@ class SimulatedMac : public platform::Platform {
   std::uint64_t nextMenuSerial_ = 1;
   int editWidgetsStarts_ = 0;
   ActionHook hook_;
-  std::shared_ptr<base::MemoryLogSink> log_;
+  std::shared_ptr<KeptLog> log_;
   std::shared_ptr<base::LogSink> previousSink_;
 
   platform::SymbolTable symbols_;

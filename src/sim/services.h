@@ -578,13 +578,13 @@ class SimApplication : public platform::Application {
 
 class SimLogStore : public platform::LogStore {
  public:
-  explicit SimLogStore(std::shared_ptr<base::MemoryLogSink> sink) : sink_(std::move(sink)) {}
+  explicit SimLogStore(std::shared_ptr<KeptLog> sink) : sink_(std::move(sink)) {}
   std::vector<base::LogEntry> entries(base::Date since) override;
   // When set, the store cannot be opened: reading throws with this description.
   std::optional<std::string> failure;
 
  private:
-  std::shared_ptr<base::MemoryLogSink> sink_;
+  std::shared_ptr<KeptLog> sink_;
 };
 
 class SimLoginItems : public platform::LoginItems {

@@ -31,7 +31,8 @@ constexpr double kMargin = 100;
 struct LazyState {
   std::weak_ptr<ScrollState> scroll;
   std::weak_ptr<Graph> graph;
-  // Extents measured along the stack, by the rows' identities.
+  // Extents measured along the stack, by the rows' identities (of the rows
+  // of the element that holds `rowsOf`).
   std::unordered_map<std::string, double> measured;
   // Where the stack started in the scroll view's content at its last placement.
   std::optional<double> top;
@@ -188,6 +189,9 @@ class LazyElement final : public Element {
     state.estimates.assign(rows_.count, 0);
     state.known.assign(rows_.count, 0);
     state.measuredTotal = state.estimatedTotal = 0;
+    // Only the extents of these rows stay: those of rows that went would
+    // pile up in a list whose rows come and go.
+    std::unordered_map<std::string, double> measured;
     for (std::size_t i = 0; i < rows_.count; ++i) {
       const double estimate = rows_.estimate ? rows_.estimate(i) : rows_.estimatedExtent;
       state.estimates[i] = state.extents[i] = estimate;
@@ -197,8 +201,10 @@ class LazyElement final : public Element {
         state.known[i] = 1;
         state.measuredTotal += it->second;
         state.estimatedTotal += estimate;
+        measured.try_emplace(it->first, it->second);
       }
     }
+    state.measured = std::move(measured);
   }
   // Measured extents, and the estimates scaled as the measured rows' are.
   static std::vector<double> effectiveExtents(const LazyState& state) {

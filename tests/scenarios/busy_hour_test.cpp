@@ -2,8 +2,9 @@
 // runs the whole hour): once the first minutes have filled the program's
 // caches, further busy minutes add little to the live heap. What still grows
 // is the clipboard history (two entries a minute, up to its 200) and the
-// simulated Mac's own records; a table or cache that kept what every minute
-// brings (a window's picture alone is over 6 MB) goes far beyond.
+// simulated Mac's own records (its log up to its latest 1000 entries); a
+// table or cache that kept what every minute brings (a window's picture
+// alone is over 6 MB) goes far beyond.
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/scheduler.h"
+#include "live_heap.h"
 #include "ui/hosting_view.h"
 #include "ui/scroll_view.h"
 #include "ui/window.h"
@@ -204,6 +205,28 @@ TEST_F(LazyStackTest, AViewFoundByItsLabelIsBuiltAndScrolledIntoSight) {
   // A label in no row leaves the scroll view where it was.
   EXPECT_EQ(scrollIntoView({&window_}, "row 5000"), std::nullopt);
   EXPECT_EQ(rowTop(700), 180);
+}
+
+// A stack keeps the extents it measured by the rows' identities, for the
+// rows of its next values: those of rows that went go with them. A list
+// whose rows come and go (each with a new identity, as a clipboard's
+// entries do) keeps its records of the rows it holds, however long it runs.
+TEST_F(LazyStackTest, RowsThatWentLeaveNoMeasuredExtentsBehind) {
+  auto rowsFrom = [](int first) {
+    auto items = std::make_shared<std::vector<Item>>();
+    for (int i = first; i < first + 10; ++i) items->push_back({i, 0});
+    return LazyVStack({.spacing = 0}, itemRows(items, 20, 44));
+  };
+  show(rowsFrom(0));
+  constexpr int kWarmUp = 50, kReplaced = 400;
+  for (int k = 1; k <= kWarmUp; ++k) setContent(rowsFrom(k * 10));
+  EXPECT_EQ(built(), range(kWarmUp * 10, kWarmUp * 10 + 10));
+  const std::size_t warm = strandle::liveHeapBytes();
+  for (int k = kWarmUp + 1; k <= kReplaced; ++k) setContent(rowsFrom(k * 10));
+  EXPECT_EQ(built(), range(kReplaced * 10, kReplaced * 10 + 10));
+  // Kept for every row that went, 3,500 extents would take over 150 KB.
+  EXPECT_LE(strandle::liveHeapBytes(), warm + 16 * 1024)
+      << "after " << kWarmUp << " lists: " << warm << " bytes";
 }
 
 // Small content lays out as the eager containers lay it out: the same
