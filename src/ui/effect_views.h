@@ -4,7 +4,9 @@
 // its corners), a glass view (style, corner radius, a content view that fills
 // it) and a box (separator lines and plain fills). The views draw their
 // translucent fills; what lies behind the window shows through them blurred
-// (ui/backdrop.h), by the glass's backdrop radius or the materials' own.
+// (ui/backdrop.h), by the glass's backdrop radius or the materials' own, and
+// a glass blurs what its window drew before it too (content declared before
+// it, when declarative content places it).
 
 #include <memory>
 #include <optional>
