@@ -134,6 +134,8 @@ struct BackingStore::WalkScratch {
   };
   std::vector<Fresh> fresh;
   std::vector<Piece> pieces;
+  // Where in the entries each damaged area came from.
+  std::vector<std::size_t> damageAt;
   // A moving picture's bands and rows, and the picture whose ink was
   // measured last with the columns its ink reaches in each band (inkBands).
   std::vector<base::Rect> cover, rows;
@@ -161,6 +163,7 @@ class Walker {
       : rc_(rc), before_(before), after_(after), damage_(damage), s_(scratch) {
     s_.fresh.clear();
     s_.pieces.clear();
+    s_.damageAt.clear();
   }
 
   std::size_t walked = 0, kept = 0;
@@ -191,7 +194,7 @@ class Walker {
   // Damage from the node at `at` (its place in the entries).
   void damaged(const base::Rect& r, std::size_t at) {
     damage_.push_back(r);
-    damageAt_.push_back(at);
+    s_.damageAt.push_back(at);
   }
 
   // A blur drawn from what lies beneath it is drawn again from all it reads
@@ -205,7 +208,7 @@ class Walker {
     for (const Tree::Beneath& b : after_.beneath) {
       bool changed = false;
       for (std::size_t k = 0; k < damage_.size() && !changed; ++k)
-        changed = damageAt_[k] <= b.at && damage_[k].intersects(b.read);
+        changed = s_.damageAt[k] <= b.at && damage_[k].intersects(b.read);
       if (changed) damaged(b.read, b.at);
     }
   }
@@ -361,7 +364,6 @@ class Walker {
   Tree* before_;
   Tree& after_;
   std::vector<base::Rect>& damage_;
-  std::vector<std::size_t> damageAt_;  // where in the entries each damage came from
   WalkScratch& s_;
   std::size_t pos_ = 0;  // where the next entry goes
   bool aligned_ = true;  // every kept run so far stands where it stood
