@@ -444,8 +444,48 @@ struct BeneathPictures {
 
 }  // namespace
 
+double blurBeneathReach(double radius) {
+  // The reach in pixels over the scale, and the pixel the shape's box may
+  // take on either side.
+  return 2 * radius + 6;
+}
+
+namespace {
+
+// Whether one rectangle of the clip of `cr` holds `area` (device pixels):
+// then every pixel the blur reads was drawn afresh.
+bool clipHolds(cairo_t* cr, const base::Rect& area) {
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool holds = false;
+  if (list->status == CAIRO_STATUS_SUCCESS) {
+    double ux = 1, uy = 0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    for (int i = 0; i < list->num_rectangles && !holds; ++i) {
+      const cairo_rectangle_t& c = list->rectangles[i];
+      double x0 = c.x, y0 = c.y, x1 = c.x + c.width, y1 = c.y + c.height;
+      cairo_user_to_device(cr, &x0, &y0);
+      cairo_user_to_device(cr, &x1, &y1);
+      const base::Rect r{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+      holds = r.insetBy(-0.5, -0.5).contains(area);
+    }
+  } else {
+    // A clip that is not rectangles (a rounded shape's): its extents.
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    holds = base::Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)}
+                .insetBy(-0.5, -0.5)
+                .contains(area);
+  }
+  cairo_rectangle_list_destroy(list);
+  return holds;
+}
+
+}  // namespace
+
 bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
-                 std::uint64_t owner) {
+                 std::uint64_t owner, KeptBlur* keptBlur) {
   if (radius <= 0 || shape.isEmpty() || cairo_get_user_data(cr, &kPaintsBehind)) return false;
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -476,24 +516,23 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
   // A redraw of part of the window has fresh pixels only inside its clip:
   // when the blur would read past it, the blur made last stands.
   const double reach = std::ceil(1.5 * radius * scale) + std::ceil(radius * scale / 2) + 2;
-  double cx0, cy0, cx1, cy1;
-  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-  cairo_user_to_device(cr, &cx0, &cy0);
-  cairo_user_to_device(cr, &cx1, &cy1);
-  const base::Rect clip{std::min(cx0, cx1), std::min(cy0, cy1), std::abs(cx1 - cx0),
-                        std::abs(cy1 - cy0)};
   const base::Rect read = box.insetBy(-reach, -reach).intersection(picture);
-  BeneathPictures* kept = base::Scheduler::isInstalled()
+  BeneathPictures* kept = !keptBlur && base::Scheduler::isInstalled()
                               ? &base::Scheduler::current().processShared<BeneathPictures>()
                               : nullptr;
   Bitmap pixels;
   bool found = false;
-  if (kept && !clip.insetBy(-0.5, -0.5).contains(read)) {
-    auto it = std::find_if(kept->kept.begin(), kept->kept.end(),
-                           [&](const auto& k) { return k.first == key; });
-    if (it != kept->kept.end()) {
-      pixels = it->second;
-      found = true;
+  if ((kept || keptBlur) && !clipHolds(cr, read)) {
+    if (keptBlur) {
+      found = keptBlur->key == key;
+      if (found) pixels = keptBlur->pixels;
+    } else {
+      auto it = std::find_if(kept->kept.begin(), kept->kept.end(),
+                             [&](const auto& k) { return k.first == key; });
+      if (it != kept->kept.end()) {
+        pixels = it->second;
+        found = true;
+      }
     }
   }
   if (!found) {
@@ -517,6 +556,7 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
     const base::Rect flatShape{x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale};
     pixels = blurBehind(flat, flatShape, cornerRadius, radius, box, beneath, nullptr, {});
     cairo_surface_destroy(source);
+    if (keptBlur) *keptBlur = {key, pixels};
     if (kept) {
       std::erase_if(kept->kept, [&](const auto& k) { return k.first == key; });
       kept->kept.emplace_back(key, pixels);

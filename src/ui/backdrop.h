@@ -63,14 +63,27 @@ bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, con
 // How many blurs were made so far (the kept ones are not made again).
 std::uint64_t backdropsBlurred();
 
+// A blur of what lay beneath a view, as last made (no pixels: nothing lay
+// there), kept by its maker.
+struct KeptBlur {
+  std::optional<std::uint64_t> key;
+  Bitmap pixels;
+};
+
 // What was drawn before a view in its own picture (the window's content
 // beneath it), blurred by `radius` in its rounded `shape` (in the user space
 // of `cr`) in place of the sharp pixels. Nothing when nothing lies there,
 // when `cr` paints what lies behind another blur, or where the user space
 // is not a plain scale of the device's. A redraw whose clip leaves out
-// pixels the blur reads puts the blur last made for `owner` there again.
+// pixels the blur reads puts the blur last made for `owner` there again
+// (kept in `kept` when given, else among the process's last few): whoever
+// redraws part of a picture redraws all the blur reads once anything
+// beneath it changed (ui/backing_store.h).
 bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
-                 std::uint64_t owner);
+                 std::uint64_t owner, KeptBlur* kept = nullptr);
+// How far past its shape blurBeneath reads what lies beneath, in points, at
+// any scale of at least one pixel to the point.
+double blurBeneathReach(double radius);
 
 // Blurs `picture` in place with three box passes of `boxRadius` pixels
 // across and three down; pixels past the edges repeat the edge.

@@ -12,6 +12,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "ui/backdrop.h"
 #include "ui/effect_views.h"
 #include "ui/hosting_view.h"
 #include "ui/kit_internal.h"
@@ -83,10 +84,12 @@ struct BackingStore::Tree {
     std::uint32_t size = 1;  // entries in its subtree, itself included
     bool still = true;       // nothing in the subtree animates
     bool moving = false;     // a moving layer is in the subtree
+    bool beneath = false;    // a node that reads what lies beneath it is in the subtree
   };
   // A moving layer's node, with its ancestors (root first, itself last).
   struct Moving {
     std::vector<const Node*> path;
+    std::size_t at = 0;  // its place in the entries
     std::uint64_t key = 0;
     base::Rect area;
     // Where it drew, in bands (coverOf), when known (in hosting space).
@@ -102,6 +105,13 @@ struct BackingStore::Tree {
   bool animating = false;
   std::vector<Entry> entries;  // preorder, under one entry for the roots
   std::vector<Moving> moving;
+  // A node that blurs what was drawn before it (a glass, a material): its
+  // place in the entries and the area it reads, in hosting space.
+  struct Beneath {
+    std::size_t at = 0;
+    base::Rect read;
+  };
+  std::vector<Beneath> beneath;  // in drawing order
 };
 
 struct BackingStore::Host {
@@ -124,6 +134,8 @@ struct BackingStore::WalkScratch {
   };
   std::vector<Fresh> fresh;
   std::vector<Piece> pieces;
+  // Where in the entries each damaged area came from.
+  std::vector<std::size_t> damageAt;
   // A moving picture's bands and rows, and the picture whose ink was
   // measured last with the columns its ink reaches in each band (inkBands).
   std::vector<base::Rect> cover, rows;
@@ -151,6 +163,7 @@ class Walker {
       : rc_(rc), before_(before), after_(after), damage_(damage), s_(scratch) {
     s_.fresh.clear();
     s_.pieces.clear();
+    s_.damageAt.clear();
   }
 
   std::size_t walked = 0, kept = 0;
@@ -168,13 +181,37 @@ class Walker {
     s_.fresh[top].entry.size = static_cast<std::uint32_t>(pos_);
     s_.fresh[top].entry.area = area;
     if (before_ && !same)
-      damage_.push_back(
-          area.unionWith(before_->entries.empty() ? base::Rect::null() : before_->entries[0].area));
+      damaged(
+          area.unionWith(before_->entries.empty() ? base::Rect::null() : before_->entries[0].area),
+          0);
+    readAgainWhereBeneathChanged();
     finish();
   }
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // Damage from the node at `at` (its place in the entries).
+  void damaged(const base::Rect& r, std::size_t at) {
+    damage_.push_back(r);
+    s_.damageAt.push_back(at);
+  }
+
+  // A blur drawn from what lies beneath it is drawn again from all it reads
+  // once something drawn before it (or around it: an ancestor) changed
+  // there: a redraw clipped to the change alone would put its last blur
+  // back (ui/backdrop.h). In drawing order, so that a blur beneath another
+  // counts as a change there.
+  void readAgainWhereBeneathChanged() {
+    std::sort(after_.beneath.begin(), after_.beneath.end(),
+              [](const Tree::Beneath& a, const Tree::Beneath& b) { return a.at < b.at; });
+    for (const Tree::Beneath& b : after_.beneath) {
+      bool changed = false;
+      for (std::size_t k = 0; k < damage_.size() && !changed; ++k)
+        changed = s_.damageAt[k] <= b.at && damage_[k].intersects(b.read);
+      if (changed) damaged(b.read, b.at);
+    }
+  }
 
   // An entry walked again.
   std::size_t push(const Tree::Entry& e) {
@@ -260,7 +297,8 @@ class Walker {
   bool unchanged(const Node& n, std::size_t was) const {
     if (was == kNone || !n.slot) return false;
     const Tree::Entry& b = before_->entries[was];
-    return b.serial == n.serial && b.still && !b.moving && n.changedIn <= before_->pass;
+    return b.serial == n.serial && b.still && !b.moving && !b.beneath &&
+           n.changedIn <= before_->pass;
   }
 
   base::Rect walk(const Node& n, std::size_t was) {
@@ -277,6 +315,7 @@ class Walker {
     const std::size_t at = push({key, base::Rect::null(), n.serial});
     bool same = was != kNone && before_->entries[was].key == key;
     const std::size_t movingBefore = after_.moving.size();
+    const std::size_t beneathBefore = after_.beneath.size();
     base::Rect inner = base::Rect::null();
     stack_.push_back(&n);
     std::size_t childWas = same ? was + 1 : kNone;
@@ -294,11 +333,18 @@ class Walker {
       const Layer* layer = n.element->movingLayer();
       Tree::Moving& m = after_.moving.emplace_back();
       m.path = stack_;
+      m.at = begin;
       m.key = layerKey(*layer, rc_.now);
       m.area = presentedArea(*layer, rc_.now);
     }
     stack_.pop_back();
+    if (const double radius = n.element->radiusReadBeneath(n); radius > 0) {
+      const double reach = blurBeneathReach(radius);
+      after_.beneath.push_back(
+          {begin, toHosting(rc_.frameOf(n).unionWith(n.frame).insetBy(-reach, -reach))});
+    }
     entry.moving = after_.moving.size() != movingBefore;
+    entry.beneath = after_.beneath.size() != beneathBefore;
     base::Rect area = base::Rect::null();
     // What a node draws lies in its frame (with a margin for strokes and
     // smoothing), but for a moving layer's.
@@ -310,7 +356,7 @@ class Walker {
     n.drawnArea = area;
     n.drawnStamp = after_.stamp;
     if (was != kNone && !same)
-      damage_.push_back(toHosting(area.unionWith(before_->entries[was].area)));
+      damaged(toHosting(area.unionWith(before_->entries[was].area)), begin);
     return area;
   }
 
@@ -670,6 +716,9 @@ Bitmap BackingStore::draw(const Window& window, double scale) {
         } else {
           local_.push_back(r);
         }
+        // A blur drawn after it that reads where it moved reads it again.
+        for (const Tree::Beneath& b : kept.beneath)
+          if (b.at > m.at && b.read.intersects(r)) local_.push_back(b.read);
         m.cover.assign(cover.begin(), cover.end());
         m.covered = known;
         m.key = key;

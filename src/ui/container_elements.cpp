@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "ui/element_support.h"
+#include "ui/renderer.h"
 
 namespace ui {
 
@@ -399,13 +400,30 @@ class StatefulElement final : public Element {
   std::function<View(Graph&, const std::string&)> body_;
 };
 
+// A native view placed by declarative content (a subview of the hosting
+// view, at the node's frame) is drawn at the node's place in the drawing
+// order: content declared before it lies beneath it (a glass blurs it),
+// content declared after it stands on it.
 class RepresentableElement final : public Element {
  public:
-  bool appendDrawKey(const Node&, std::string&) const override { return true; }
+  // Its look is the native view's, which the window's layers tell (a window
+  // whose layers changed is drawn whole): the key names the view.
+  bool appendDrawKey(const Node& n, std::string& key) const override {
+    const NativeView* v = nativeOf(n);
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return true;
+  }
   RepresentableElement(std::function<std::shared_ptr<NativeView>()> make,
                        std::function<void(NativeView&)> update)
       : make_(std::move(make)), update_(std::move(update)) {}
   std::string kind() const override { return "Representable"; }
+  void render(const Node& n, RenderContext& rc) const override {
+    if (const NativeView* v = nativeOf(n)) drawLayerTree(rc.cr, *v->layer(), rc.now);
+  }
+  double radiusReadBeneath(const Node& n) const override {
+    const NativeView* v = nativeOf(n);
+    return v && !v->isHidden() ? v->radiusBlurredBeneath() : 0;
+  }
   bool sizesLike(const Element&) const override { return true; }
   base::Size sizeThatFits(Node&, Proposal p) const override {
     auto finite = [](std::optional<double> v) { return v && std::isfinite(*v) ? *v : 0.0; };
@@ -417,6 +435,11 @@ class RepresentableElement final : public Element {
   }
 
  private:
+  // Nodes drawn going out have no slot: their view went with them.
+  static const NativeView* nativeOf(const Node& n) {
+    return n.slot ? n.slot->native.get() : nullptr;
+  }
+
   std::function<std::shared_ptr<NativeView>()> make_;
   std::function<void(NativeView&)> update_;
 };

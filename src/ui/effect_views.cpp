@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ui/backdrop.h"
-#include "ui/hosting_view.h"
 #include "ui/shape.h"
 
 namespace ui {
@@ -188,15 +187,8 @@ std::optional<double> backdropRadius(const GlassEffectView& glass) {
 
 void GlassEffectView::draw(cairo_t* cr) const {
   const base::Rect b = bounds();
-  // What the window drew before the glass shows through it blurred. A glass
-  // hosted among declarative views is drawn over all of them, those meant
-  // to stand on it too: it blurs only what lies behind the window.
-  bool hosted = false;
-  for (const NativeView* v = superview(); v && !hosted; v = v->superview())
-    hosted = dynamic_cast<const HostingView*>(v) != nullptr;
-  if (!hosted)
-    if (const auto radius = backdropRadius(*this))
-      blurBeneath(cr, b, cornerRadius, *radius, reinterpret_cast<std::uintptr_t>(this));
+  if (const auto radius = backdropRadius(*this))
+    blurBeneath(cr, b, cornerRadius, *radius, reinterpret_cast<std::uintptr_t>(this), &keptBlur_);
   // Regular glass frosts in the appearance's window grey; clear glass only
   // catches a little light.
   const bool dark = effectiveColorScheme() == ColorScheme::dark;
@@ -211,6 +203,10 @@ void GlassEffectView::draw(cairo_t* cr) const {
   cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
+}
+
+double GlassEffectView::radiusBlurredBeneath() const {
+  return std::max(backdropRadius(*this).value_or(0), NativeView::radiusBlurredBeneath());
 }
 
 void Box::draw(cairo_t* cr) const {

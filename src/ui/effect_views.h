@@ -4,12 +4,15 @@
 // its corners), a glass view (style, corner radius, a content view that fills
 // it) and a box (separator lines and plain fills). The views draw their
 // translucent fills; what lies behind the window shows through them blurred
-// (ui/backdrop.h), by the glass's backdrop radius or the materials' own.
+// (ui/backdrop.h), by the glass's backdrop radius or the materials' own, and
+// a glass blurs what its window drew before it too (content declared before
+// it, when declarative content places it).
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "ui/backdrop.h"
 #include "ui/bitmap.h"
 #include "ui/native_view.h"
 
@@ -92,10 +95,17 @@ class GlassEffectView : public NativeView {
   const std::shared_ptr<NativeView>& contentView() const { return content_; }
   void setFrame(base::Rect frame) override;
 
+  // What the window drew before the glass shows through it blurred, by its
+  // backdrop radius, wherever the glass is drawn: at its place among
+  // declarative content too.
   void draw(cairo_t* cr) const override;
+  double radiusBlurredBeneath() const override;
 
  private:
   std::shared_ptr<NativeView> content_;
+  // The blur of what lay beneath it last made (a redraw of part of the
+  // window puts it down again).
+  mutable KeptBlur keptBlur_;
 };
 
 class Box : public NativeView {

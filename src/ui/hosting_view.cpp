@@ -56,6 +56,32 @@ const Node* findInteractive(const Node& n, base::Point p, const Pred& pred, bool
   return nullptr;
 }
 
+// The placed view under `p` that takes it, when no content in front of it
+// lies there (`hitContent`: the subtree has content at `p`), as
+// findInteractive walks the tree.
+NativeView* placedViewAt(const Node& n, base::Point p, bool& hitContent) {
+  hitContent = false;
+  if (n.element->isHidden() || n.element->blocksHitTesting()) return nullptr;
+  if (const Shape* shape = n.element->contentShape()) {
+    if (!shape->contains(n.frame, p)) return nullptr;
+    hitContent = true;
+  }
+  // A placed view lies in the node's space, where it was placed.
+  if (n.slot && n.slot->native && n.element->makeNative())
+    if (NativeView* hit = n.slot->native->hitTest(p)) return hit;
+  const base::Point inner = n.element->mapPoint(n, p);
+  for (auto it = n.children.rbegin(); it != n.children.rend(); ++it) {
+    bool childHit = false;
+    if (NativeView* found = placedViewAt(*it, inner, childHit)) return found;
+    if (childHit) {
+      hitContent = true;
+      break;
+    }
+  }
+  if (!hitContent && n.element->isOpaqueContent() && n.frame.contains(p)) hitContent = true;
+  return nullptr;
+}
+
 // The frontmost node under `p` with a right-click handler. Such handlers
 // stand for menu triggers, views of their own that take the right click
 // wherever no trigger lies in front of them: content in front that has no
@@ -574,7 +600,7 @@ void HostingView::syncNode(const Node& n, Slot& s) {
   const auto* make = n.element->makeNative();
   if (!make) {
     if (s.native) {
-      s.native->removeFromSuperview();
+      unplace(s.native);
       s.native.reset();
       s.nativeUpdatedBy.reset();
       trackingChanged_ = true;
@@ -586,6 +612,7 @@ void HostingView::syncNode(const Node& n, Slot& s) {
   NativeView& v = *s.native;
   if (v.superview() != this) {
     addSubview(s.native);
+    if (!isPlaced(v)) placed_.push_back(&v);
     trackingChanged_ = true;
   }
   // A kept node's element updated the view already.
@@ -610,10 +637,25 @@ void HostingView::releaseSlot(Slot& s) {
     trackingChanged_ = true;
   }
   if (s.native) {
-    s.native->removeFromSuperview();
+    unplace(s.native);
     s.native.reset();
     trackingChanged_ = true;
   }
+}
+
+bool HostingView::isPlaced(const NativeView& v) const {
+  return std::find(placed_.begin(), placed_.end(), &v) != placed_.end();
+}
+
+void HostingView::unplace(const std::shared_ptr<NativeView>& v) {
+  std::erase(placed_, v.get());
+  v->removeFromSuperview();
+}
+
+bool HostingView::drawsSublayer(const Layer& sublayer) const {
+  return std::any_of(placed_.begin(), placed_.end(), [&](const NativeView* v) {
+    return v->layer().get() == &sublayer && v->superview() == this;
+  });
 }
 
 base::Size HostingView::sizeThatFits(std::optional<double> w, std::optional<double> h) {
@@ -664,15 +706,19 @@ void HostingView::draw(cairo_t* cr) const {
 // --- Events ---
 
 NativeView* HostingView::hitTest(base::Point pointInSuperview) {
-  NativeView* hit = NativeView::hitTest(pointInSuperview);
-  if (hit != this) return hit;
-  if (needsUpdate()) update();
-  // Only where the content draws something (or a content shape says so).
+  if (isHidden()) return nullptr;
   const base::Point local = convertFromWindow(
       superview() ? superview()->convertToWindow(pointInSuperview) : pointInSuperview);
+  if (!bounds().contains(local)) return nullptr;
+  // Subviews of its own (not the content's) lie over all of the content.
+  for (auto it = subviews().rbegin(); it != subviews().rend(); ++it)
+    if (!isPlaced(**it))
+      if (NativeView* hit = (*it)->hitTest(local)) return hit;
+  if (needsUpdate()) update();
+  // The frontmost of the placed views that take the point and the content
+  // (where it draws something, or a content shape says so).
   bool content = false;
-  findInteractive(
-      *root_, local, [](const Node&) { return false; }, content);
+  if (NativeView* hit = placedViewAt(*root_, local, content)) return hit;
   return content ? this : nullptr;
 }
 

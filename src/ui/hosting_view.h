@@ -4,7 +4,10 @@
 // turn of the main thread, or at once through layoutSubtreeIfNeeded), reports
 // its fitting size, draws the tree at presentation values, hit-tests it, turns
 // clicks into taps and button actions, hovers into onHover calls through
-// tracking areas, and places representable views as subviews.
+// tracking areas, and places representable views as subviews. A placed view
+// is drawn and hit-tested at its node's place in the tree's order: content
+// declared before it lies beneath it, content declared after it lies over
+// it and takes the clicks there.
 //
 // Hosting views are flipped: the declarative tree's frames have their origin
 // at the top left, y down.
@@ -122,6 +125,8 @@ class HostingView : public NativeView {
   bool findAccessibleContent(std::string_view query, AccessibleElement& out) const override;
   void dumpContent(std::string& out, int indent) const override;
   void draw(cairo_t* cr) const override;
+  // The layers of the views the content places are drawn by draw().
+  bool drawsSublayer(const Layer& sublayer) const override;
 
   // For a window's backing store (ui/backing_store.h): the graph the tree
   // draws from, and the look whose drawn areas let a partial redraw skip
@@ -177,6 +182,10 @@ class HostingView : public NativeView {
     base::Rect rect;
   };
   std::unordered_map<std::uint64_t, Hover> hovers_;
+  // The representable views the content places (a few).
+  std::vector<const NativeView*> placed_;
+  bool isPlaced(const NativeView& v) const;
+  void unplace(const std::shared_ptr<NativeView>& v);
 };
 
 // A hosting view that takes the first click of an inactive application.

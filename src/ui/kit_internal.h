@@ -219,6 +219,10 @@ class Element {
   }
   // A layer the node shows at its presentation values, which moves without a pass.
   virtual const Layer* movingLayer() const { return nullptr; }
+  // The blur radius by which drawing the node reads what was drawn before
+  // it around its frame (a material, a glass view placed here); 0 when it
+  // reads nothing. Its drawing then changes with what lies beneath it.
+  virtual double radiusReadBeneath(const Node&) const { return 0; }
   // The matched-geometry key (namespace/id) and the geometry-change action.
   virtual const std::string* matchedKey() const { return nullptr; }
   virtual const std::function<void(base::Rect)>* geometryAction() const { return nullptr; }

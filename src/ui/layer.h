@@ -167,6 +167,10 @@ class LayerDelegate {
   // False for a delegate that never draws: a layer with nothing else to show
   // (no sublayers, contents, fill or border) is then not visited at all.
   virtual bool drawsContent() const { return true; }
+  // True for a sublayer that the delegate's own drawing puts down at its
+  // place among what it draws (a view that declarative content places): the
+  // walk over the sublayers after that drawing leaves it out.
+  virtual bool drawsSublayer(const Layer& /*sublayer*/) const { return false; }
 };
 
 class Layer : public std::enable_shared_from_this<Layer> {

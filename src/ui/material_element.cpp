@@ -26,6 +26,7 @@ class MaterialElement final : public Element {
   // Never kept as a picture: it shows what lies beneath it, which a kept
   // drawing of its subtree does not hold.
   bool appendDrawKey(const Node&, std::string&) const override { return false; }
+  double radiusReadBeneath(const Node&) const override { return kMaterialBlurRadius; }
   void render(const Node& n, RenderContext& rc) const override {
     const base::Rect f = rc.frameOf(n);
     if (f.isEmpty()) return;

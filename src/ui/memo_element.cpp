@@ -172,7 +172,9 @@ class MemoElement final : public Element {
   // order RenderContext::subtreeBounds takes them.
   static base::Rect gather(KeptDrawing& d, const Node& m, base::Point origin, std::string& look) {
     const Slot* slot = m.slot;
-    if (!slot || !slot->laidOut) {
+    // A picture of a glass or material would hold a blur of the picture's
+    // own content only, not of what the window drew beneath it.
+    if (!slot || !slot->laidOut || m.element->radiusReadBeneath(m) > 0) {
       d.keepable = false;
       return m.frame;
     }

@@ -240,6 +240,13 @@ void NativeView::drawLayer(const Layer&, cairo_t* cr) const {
   draw(cr);
 }
 
+double NativeView::radiusBlurredBeneath() const {
+  double radius = 0;
+  for (const auto& v : subviews_)
+    if (!v->hidden_) radius = std::max(radius, v->radiusBlurredBeneath());
+  return radius;
+}
+
 ColorScheme NativeView::effectiveColorScheme() const {
   if (!platform::Platform::isInstalled()) return ColorScheme::light;
   return platform::Platform::current().application().effectiveAppearance() ==

@@ -183,6 +183,10 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
 
   // --- Drawing (own content, in view space) ---
   virtual void draw(cairo_t*) const {}
+  // The largest blur radius by which this view or a visible subview blurs
+  // what was drawn before it in its window's picture (a glass); 0 when
+  // drawing them reads nothing of what lies beneath.
+  virtual double radiusBlurredBeneath() const;
   void drawLayer(const Layer& layer, cairo_t* cr) const override;
 
   // Finds a visible element of this view's own content (hosting views search

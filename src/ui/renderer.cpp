@@ -389,13 +389,18 @@ bool byDepth(const std::shared_ptr<Layer>& a, const std::shared_ptr<Layer>& b) {
 // otherwise.
 void drawSublayers(cairo_t* cr, const Layer& layer, double now, Span* span) {
   const auto& subs = layer.sublayers();
+  // Those the delegate put down at their places in its own drawing.
+  const LayerDelegate* d = layer.delegate();
+  const auto drawn = [d](const Layer& sub) { return d && d->drawsSublayer(sub); };
   if (std::is_sorted(subs.begin(), subs.end(), byDepth)) {
-    for (const auto& sub : subs) drawLayer(cr, *sub, now, span);
+    for (const auto& sub : subs)
+      if (!drawn(*sub)) drawLayer(cr, *sub, now, span);
     return;
   }
   std::vector<const Layer*> sorted;
   sorted.reserve(subs.size());
-  for (const auto& l : subs) sorted.push_back(l.get());
+  for (const auto& l : subs)
+    if (!drawn(*l)) sorted.push_back(l.get());
   std::stable_sort(sorted.begin(), sorted.end(), [](const Layer* a, const Layer* b) {
     return a->model().zPosition < b->model().zPosition;
   });

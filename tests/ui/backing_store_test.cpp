@@ -4,7 +4,9 @@
 // for pixel, as the window drawn whole, and a small change redraws a small
 // part (a moving picture with clear corners, only the rows of its ink); a picture handed out never
 // changes afterwards. The same holds with views under and over the hosting view (what lies under it
-// is kept apart). Subtrees no pass changed are not looked at again.
+// is kept apart), and with a glass view the content places among its views (what it blurs is
+// blurred again where what lies beneath it changed). Subtrees no pass changed are not looked at
+// again.
 
 #include <gtest/gtest.h>
 
@@ -93,9 +95,16 @@ class BackingStoreTest : public testing::Test {
              .frontmost = in.index == 1,
              .badge = in.badge});
       }));
+    const View glass =
+        Representable([] {
+          return std::static_pointer_cast<NativeView>(std::make_shared<GlassEffectView>());
+        })
+            .frame(60, 30)
+            .padding({0, 0, 0, 60});
     return HStack({.spacing = 4}, tiles)
         .padding(EdgeInsets::horizontal(8))
         .frame(FrameSpec{.maxWidth = infinity, .maxHeight = infinity})
+        .background(If(hasGlass_, glass, EmptyView()), Alignment::trailing())
         .background(LayerView(glow_).clipped())
         .background(RoundedRectangle(12).fill(Color::white(0.9, 0.8)));
   }
@@ -135,6 +144,9 @@ class BackingStoreTest : public testing::Test {
   std::shared_ptr<Layer> glow_ = Layer::make();
   std::vector<std::optional<std::string>> badges_ = std::vector<std::optional<std::string>>(6);
   std::shared_ptr<NativeView> fill_;
+  // A glass over the fifth tile, among the views: the tiles are drawn after
+  // it, the glow (when it jumps there) before it.
+  bool hasGlass_ = false;
 };
 
 TEST_F(BackingStoreTest, DrawingDamagedRectanglesEqualsDrawingWhole) {
@@ -143,6 +155,13 @@ TEST_F(BackingStoreTest, DrawingDamagedRectanglesEqualsDrawingWhole) {
 
 TEST_F(BackingStoreTest, DrawingDamagedRectanglesOnABackgroundEqualsDrawingWhole) {
   standOnBackground();
+  checkSteps();
+}
+
+TEST_F(BackingStoreTest, DrawingDamagedRectanglesAcrossAGlassAmongTheViewsEqualsDrawingWhole) {
+  hasGlass_ = true;
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
   checkSteps();
 }
 
@@ -186,6 +205,12 @@ void BackingStoreTest::checkSteps() {
       {"glow jumps",
        [&] {
          glow_->setPosition({330, 30});
+       },
+       2, kAny},
+      // Beneath the glass, when there is one: what it reads is drawn again.
+      {"glow moves where the glass is",
+       [&] {
+         glow_->setPosition({335, 28});
        },
        2, kAny},
       {"glow jumps back",
