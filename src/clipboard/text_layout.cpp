@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -75,6 +76,9 @@ const Fitted& fitted(const std::string& text, const std::string& key) {
   if (auto it = caches.fit.find(key); it != caches.fit.end()) return it->second;
   std::string sample = firstCharacters(trimmedText(text), TextLayout::kSampleLength);
 
+  // Each paragraph takes a line at least: a size that holds fewer lines
+  // than the sample has paragraphs cannot hold it, and is not laid out.
+  const auto paragraphs = 1 + std::count(sample.begin(), sample.end(), '\n');
   const TextLayout::Metrics small = TextLayout::measure(11, 2);
   TextLayout layout{11, 2, small.pitch, small.baseline,
                     std::max(1, static_cast<int>(std::floor(60 / small.pitch)))};
@@ -86,6 +90,7 @@ const Fitted& fitted(const std::string& text, const std::string& key) {
     // The smallest size is the fallback's own: whether the text fits it
     // changes nothing, so it is not measured.
     if (fitting == layout) break;
+    if (paragraphs > capacity) continue;
     // Lines as the text wraps in the width, line spacing left out. Laid
     // out no further than one line past the capacity: that tells a text
     // that does not fit as well as all its lines would, and the lines after

@@ -189,8 +189,10 @@ void HostingView::viewDidMoveToWindow() {
 
 void HostingView::layout() {
   // One pass per change: a pass that ran already (the posted update, or a
-  // caller's) leaves nothing to do unless the size changed since.
-  if (needsUpdate() || !laidOutBounds_ || *laidOutBounds_ != bounds()) update();
+  // caller's) leaves nothing to do unless the size changed since; a new size
+  // alone lays the tree it resolved out again.
+  if (needsUpdate() || !laidOutBounds_) return update();
+  if (*laidOutBounds_ != bounds()) relayout();
 }
 
 void HostingView::update() {
@@ -395,52 +397,12 @@ bool HostingView::updateScopes() {
       for (Node* n : path) n->changedIn = graph_->pass;
     }
   } else {
-    // A scope's size changed: lay the tree out again from its resolved
-    // nodes. Geometry readers build their content again for their new place.
-    std::function<void(Node&)> reset = [&](Node& n) {
-      n.sizes.clear();
-      if (n.element->isGeometryReader() && !n.children.empty()) {
-        for (Node& c : n.children) {
-          forEachNode(c, [&](const Node& m) {
-            if (m.slot) const_cast<Slot*>(m.slot)->visitedIn = 0;
-          });
-          readerContent.push_back(std::move(c));
-        }
-        n.children.clear();
-        n.animation = animation;
-        return;
-      }
-      for (Node& c : n.children) reset(c);
-    };
-    reset(*root_);
-    resolver.hasGeometryReaders = true;
-    const base::Rect b = bounds();
-    const base::Size size = measure(*root_, {b.width(), b.height()});
-    root_->element->place(
-        *root_, {b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height});
-    resolveGeometryReaders(*root_, resolver);
-    commit(*root_, now, geometry);
+    // A scope's size changed: lay the tree out again from its resolved nodes.
+    layOutAgain(resolver, animation, readerContent, now, geometry);
   }
 
-  // Views of the old scopes that are gone: found through their nodes' slots
-  // (no slot goes before all are found), then let go by identity.
-  std::vector<const std::string*> gone;
-  auto collectGone = [&](const Node& old) {
-    forEachNode(old, [&](const Node& n) {
-      if (!n.slot || n.slot->visitedIn != graph_->pass) gone.push_back(&n.id);
-    });
-  };
-  for (const Node& old : oldScopes) collectGone(old);
-  for (const Node& old : readerContent) collectGone(old);
   std::vector<std::function<void()>> disappeared;
-  for (const std::string* id : gone) {
-    auto it = graph_->slots.find(*id);
-    if (it == graph_->slots.end() || it->second.visitedIn == graph_->pass) continue;
-    it->second.task.cancel();
-    releaseSlot(it->second);
-    if (it->second.onDisappear) disappeared.push_back(it->second.onDisappear);
-    graph_->slots.erase(it);
-  }
+  releaseGone(oldScopes, readerContent, disappeared);
   std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
   if (animation)
     for (const Node& old : oldScopes) addGhosts(old, *animation, now);
@@ -465,6 +427,99 @@ bool HostingView::updateScopes() {
   for (auto& f : geometry) f();
   updateWindowTracking();
   return true;
+}
+
+// Lays the resolved tree out again at the bounds, without evaluating a body.
+// Every node measures afresh: what one measured may have read what the last
+// placement changed (a lazy stack's measured rows). Geometry readers build
+// their content again for their new place; their old content goes to
+// `readerContent`, its views unvisited until built again.
+void HostingView::layOutAgain(Resolver& resolver, const std::optional<Animation>& animation,
+                              std::vector<Node>& readerContent, double now,
+                              std::vector<std::function<void()>>& geometry) {
+  std::function<void(Node&)> reset = [&](Node& n) {
+    n.sizes.clear();
+    if (n.element->isGeometryReader() && !n.children.empty()) {
+      for (Node& c : n.children) {
+        forEachNode(c, [&](const Node& m) {
+          if (m.slot) const_cast<Slot*>(m.slot)->visitedIn = 0;
+        });
+        readerContent.push_back(std::move(c));
+      }
+      n.children.clear();
+      n.animation = animation;
+      return;
+    }
+    for (Node& c : n.children) reset(c);
+  };
+  reset(*root_);
+  resolver.hasGeometryReaders = true;
+  const base::Rect b = bounds();
+  const base::Size size = measure(*root_, {b.width(), b.height()});
+  root_->element->place(
+      *root_, {b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height});
+  resolveGeometryReaders(*root_, resolver);
+  commit(*root_, now, geometry);
+}
+
+// Views of subtrees a pass replaced that it did not meet again are gone:
+// found through their nodes' slots (no slot goes before all are found), then
+// let go by identity, their disappear callbacks collected.
+void HostingView::releaseGone(const std::vector<Node>& oldScopes,
+                              const std::vector<Node>& readerContent,
+                              std::vector<std::function<void()>>& disappeared) {
+  std::vector<const std::string*> gone;
+  auto collectGone = [&](const Node& old) {
+    forEachNode(old, [&](const Node& n) {
+      if (!n.slot || n.slot->visitedIn != graph_->pass) gone.push_back(&n.id);
+    });
+  };
+  for (const Node& old : oldScopes) collectGone(old);
+  for (const Node& old : readerContent) collectGone(old);
+  for (const std::string* id : gone) {
+    auto it = graph_->slots.find(*id);
+    if (it == graph_->slots.end() || it->second.visitedIn == graph_->pass) continue;
+    it->second.task.cancel();
+    releaseSlot(it->second);
+    if (it->second.onDisappear) disappeared.push_back(it->second.onDisappear);
+    graph_->slots.erase(it);
+  }
+}
+
+// Only the size changed since the last pass: the tree is laid out again as
+// it stands, no body evaluated and nothing resolved but geometry readers'
+// content. Frames move without animation, as a whole pass would move them
+// when no state change asked for one.
+void HostingView::relayout() {
+  ++updates_;
+  ++relayouts_;
+  clearNeedsLayout();
+  // A new size moves what the tree tracks even where no node's frame changed.
+  trackingChanged_ = true;
+  laidOutBounds_ = bounds();
+  ++graph_->pass;
+  Resolver resolver(*graph_);
+  resolver.rootEnvironment.colorScheme = effectiveColorScheme();
+  resolver.viewportGuess = bounds().height();
+  std::function<void(Node&)> still = [&](Node& n) {
+    n.animation.reset();
+    for (Node& c : n.children) still(c);
+  };
+  still(*root_);
+
+  const double now = Graph::now();
+  std::vector<std::function<void()>> geometry;
+  std::vector<Node> readerContent;
+  layOutAgain(resolver, std::nullopt, readerContent, now, geometry);
+  std::vector<std::function<void()>> disappeared;
+  releaseGone({}, readerContent, disappeared);
+  std::erase_if(graph_->ghosts, [now](const Graph::Ghost& g) { return !g.params.isRunning(now); });
+  noteAnimationEnds();
+
+  for (auto& f : disappeared) f();
+  for (auto& f : resolver.afterLayout) f();
+  for (auto& f : geometry) f();
+  updateWindowTracking();
 }
 
 // The window looks at its tracking areas again (and where the pointer rests

@@ -54,6 +54,8 @@ class HostingView : public NativeView {
   // passes over only the views whose own state changed.
   std::uint64_t passCount() const { return passes_; }
   std::uint64_t scopedPassCount() const { return scopedPasses_; }
+  // Layouts of the resolved tree at a new size (no body evaluated).
+  std::uint64_t relayoutCount() const { return relayouts_; }
   // Bodies of the views with state of their own or kept inputs (WithState,
   // Observing, Memo) evaluated so far, in passes of either kind.
   std::uint64_t bodyCount() const;
@@ -137,6 +139,13 @@ class HostingView : public NativeView {
  private:
   void scheduleUpdate();
   bool updateScopes();
+  // Lays the resolved tree out again at a new size (layout()).
+  void relayout();
+  void layOutAgain(Resolver& resolver, const std::optional<Animation>& animation,
+                   std::vector<Node>& readerContent, double now,
+                   std::vector<std::function<void()>>& geometry);
+  void releaseGone(const std::vector<Node>& oldScopes, const std::vector<Node>& readerContent,
+                   std::vector<std::function<void()>>& disappeared);
   // Hears the application's appearance change (once a platform is installed).
   void watchAppearance();
   // Builds the lazy rows of the scroll views here until one labelled or
@@ -166,6 +175,7 @@ class HostingView : public NativeView {
   std::optional<base::Rect> laidOutBounds_;
   std::uint64_t passes_ = 0;
   std::uint64_t scopedPasses_ = 0;
+  std::uint64_t relayouts_ = 0;
   // A pass added, moved or removed a tracking area or a representable view.
   bool trackingChanged_ = false;
   std::string pressed_;

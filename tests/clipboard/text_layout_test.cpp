@@ -95,6 +95,11 @@ TEST(TextLayoutTest, TheSizeIsTheOneAllTheTextsLinesWouldGive) {
   for (int n = 2; n <= 8; ++n) texts.push_back(lines += "\n" + std::string(n, 'b'));
   texts.push_back(words(12) + "\nshort\n\nlast");
   texts.push_back("one\n" + words(9));
+  // More paragraphs than the larger sizes hold, some of them wrapping.
+  std::string paragraphs = "Entry 1:";
+  for (int n = 0; n < 9; ++n) paragraphs += "\n" + words(n % 3 == 0 ? 8 : 2);
+  texts.push_back(paragraphs);
+  texts.push_back("a\nb");
   for (std::size_t i = 0; i < texts.size(); ++i)
     EXPECT_EQ(TextLayout::fit(texts[i], "reference:" + std::to_string(i)).size, reference(texts[i]))
         << texts[i];

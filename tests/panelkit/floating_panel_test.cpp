@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "panelkit/floating_panel.h"
 #include "panelkit/tip_panel.h"
@@ -155,6 +156,26 @@ TEST_F(FloatingPanelTest, FitsItsContentAgainOnceTheRunLoopHasTurned) {
   advance(0.001);
   EXPECT_EQ(panel.frame(), (base::Rect{480, 68, 300, 240}));
   EXPECT_EQ(panel.hosting().frame(), (base::Rect{0, 0, 300, 240}));
+}
+
+// The first showing evaluates the content once: the size it fits lays the
+// resolved content out again, and a view reading its frame hears where it
+// finally stands.
+TEST_F(FloatingPanelTest, TheFirstShowingEvaluatesItsContentOnce) {
+  start();
+  int bodies = 0;
+  std::vector<base::Rect> frames;
+  FloatingPanel panel("test", [&] {
+    ++bodies;
+    return block(300, 200).onGeometryChange([&](base::Rect r) { frames.push_back(r); });
+  });
+  panel.present({600, 0, 60, 60});
+  advance(0.001);
+  EXPECT_EQ(bodies, 1);
+  EXPECT_EQ(panel.hosting().passCount(), 1u);
+  EXPECT_EQ(panel.frame(), (base::Rect{480, 68, 300, 200}));
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back(), (base::Rect{0, 0, 300, 200}));
 }
 
 TEST_F(FloatingPanelTest, PresentingAgainUnchangedDoesNoWork) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "base/scheduler.h"
 #include "ui/animation.h"
@@ -65,13 +66,68 @@ TEST_F(HostingPassesTest, NothingChangedNothingEvaluated) {
   EXPECT_EQ(bodies_, 0);
 }
 
-TEST_F(HostingPassesTest, ANewSizeLaysOutAgain) {
+// A new size alone lays out the tree already resolved: no body is
+// evaluated, and every view stands where a whole pass would put it.
+TEST_F(HostingPassesTest, ANewSizeAloneLaysTheResolvedTreeOutAgainWithoutEvaluatingTheBody) {
   window_.setFrame({0, 0, 120, 50});
   renderWindow(window_);
-  EXPECT_EQ(bodies_, 1);
+  EXPECT_EQ(bodies_, 0);
+  EXPECT_EQ(host_->relayoutCount(), 1u);
   AccessibleElement tile;
   ASSERT_TRUE(host_->findAccessibleContent("tile", tile));
   EXPECT_EQ(tile.screenFrame, base::Rect(40, 15, 40, 20));
+  const std::string laidOut = host_->layoutDump();
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(host_->layoutDump(), laidOut);
+}
+
+// Views that read their geometry see the new size of a size-only layout: a
+// geometry reader builds its content for its new place, a geometry callback
+// hears the new frame, the state it sets shows in the pass that follows,
+// and then the tree settles.
+TEST(SizeOnlyLayoutTest, ViewsThatReadTheirGeometrySeeTheNewSize) {
+  base::Scheduler scheduler;
+  int bodies = 0;
+  std::vector<double> readerWidths;
+  auto host = std::make_shared<HostingView>([&] {
+    ++bodies;
+    return VStack(
+        {.spacing = 0},
+        {GeometryReader([&](GeometryProxy g) {
+           readerWidths.push_back(g.size.width);
+           return ColorView(Color::red()).frame(g.size.width / 4, 10).accessibilityLabel("quarter");
+         }).frame(std::nullopt, 10),
+         WithState<double>(0, [](State<double> measured) {
+           return ColorView(Color::blue())
+               .frame(*measured / 2, 10)
+               .accessibilityLabel("half")
+               .frame(FrameSpec{.maxWidth = infinity, .alignment = Alignment::leading()})
+               .onGeometryChange([measured](base::Rect r) { measured.set(r.width()); });
+         })});
+  });
+  auto frameOf = [&](const char* label) {
+    AccessibleElement e;
+    EXPECT_TRUE(host->findAccessibleContent(label, e)) << label;
+    return e.screenFrame;
+  };
+  host->setFrame({0, 0, 100, 20});
+  host->update();
+  scheduler.advanceBy(0s);
+  EXPECT_EQ(frameOf("half"), base::Rect(0, 10, 50, 10));
+
+  host->setFrame({0, 0, 200, 20});
+  host->layoutSubtreeIfNeeded();
+  EXPECT_EQ(host->relayoutCount(), 1u);
+  EXPECT_EQ(readerWidths.back(), 200);
+  EXPECT_EQ(frameOf("quarter"), base::Rect(0, 0, 50, 10));
+  scheduler.advanceBy(0s);
+  EXPECT_EQ(frameOf("half"), base::Rect(0, 10, 100, 10));
+  EXPECT_EQ(bodies, 1);
+
+  const auto passes = host->passCount() + host->scopedPassCount() + host->relayoutCount();
+  scheduler.advanceBy(1s);
+  EXPECT_EQ(host->passCount() + host->scopedPassCount() + host->relayoutCount(), passes);
 }
 
 }  // namespace

@@ -157,6 +157,30 @@ TEST_F(LazyStackTest, TheFirstPassBuildsOnlyTheRowsInTheFramedHeightAndTheMargin
   }
 }
 
+// A scroll view that fills a window that grows shows more rows: the new
+// size lays the tree out again and a pass over the scroll view alone builds
+// the rows that came into view.
+TEST_F(LazyStackTest, AWindowThatGrowsBuildsTheRowsThatCameIntoView) {
+  host_ = std::make_shared<HostingView>(
+      ScrollView(Axis::vertical, LazyVStack({.spacing = 0}, itemRows(numbered(10'000), 20, 20)))
+          .frame(FrameSpec{.maxWidth = infinity, .maxHeight = infinity}));
+  window_.setFrame({0, 0, 100, 200});
+  window_.setContentView(host_);
+  window_.orderFrontRegardless();
+  host_->update();
+  scheduler_.runDue();
+  EXPECT_EQ(built(), range(0, 15));
+  const auto passes = host_->passCount();
+
+  height_ = 400;
+  window_.setFrame({0, 0, 100, 400});
+  host_->layoutSubtreeIfNeeded();
+  scheduler_.runDue();
+  EXPECT_EQ(built(), range(0, 25));
+  EXPECT_EQ(rowTop(19), 380);
+  EXPECT_EQ(host_->passCount(), passes);
+}
+
 TEST_F(LazyStackTest, RowsKeepTheirIdentityAcrossAnUpdateAndOnlyAChangedRowIsEvaluated) {
   auto items = numbered(10'000);
   show(LazyVStack({.spacing = 0}, itemRows(items, 20, 20)));
