@@ -77,7 +77,8 @@ std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> in
   on(app.keepAwakePanel.keepAwake().idle);
   on(app.keepAwakePanel.keepAwake().lid);
   on(app.updater.availableVersion());
-  on(app.stacks.model.stack);
+  // Not the open stack: only its folder's tile shows it, and the favourites
+  // row watches it in a scope of its own.
   if (bar.bouncer()) {
     on(bar.bouncer()->isActive);
     on(bar.bouncer()->airborne);
