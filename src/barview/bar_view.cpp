@@ -69,11 +69,8 @@ std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> in
   on(look.showsTrash);
   on(bar.services().pointer.display);
   const BarServices& app = bar.services();
-  on(app.widgets.model.isOpen);
-  on(app.clipboard.isOpen);
-  on(app.xcodePanel.isOpen);
-  on(app.keepAwakePanel.isOpen);
-  on(app.settings.isOpen());
+  // Not the tool panels' open states: only the tools row's buttons show them,
+  // and the row watches them in a scope of its own.
   on(app.keepAwakePanel.keepAwake().idle);
   on(app.keepAwakePanel.keepAwake().lid);
   on(app.updater.availableVersion());

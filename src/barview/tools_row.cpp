@@ -26,26 +26,50 @@
 
 namespace strandle {
 
+namespace {
+
+// The tool panels' open states light their buttons alone, so opening or
+// closing a panel draws this row again, not the whole bar.
+std::shared_ptr<void> observePanels(const BarServices& app, std::function<void()> invalidate) {
+  auto subscriptions = std::make_shared<std::vector<base::Subscription>>();
+  const auto redraw = [invalidate](auto&&...) { invalidate(); };
+  const auto on = [&](auto& value) { subscriptions->push_back(value.observe(redraw)); };
+  on(app.widgets.model.isOpen);
+  on(app.clipboard.isOpen);
+  on(app.xcodePanel.isOpen);
+  on(app.keepAwakePanel.isOpen);
+  on(app.settings.isOpen());
+  return subscriptions;
+}
+
+}  // namespace
+
 ui::View BarView::toolsGrid() const {
-  expectMainThread("BarView.toolsGrid");
-  const std::vector<BarTool> tools = services_->look.tools.get();
-  const std::size_t n = tools.size();
-  const std::size_t columns = (n + 1) / 2;
-  std::vector<ui::View> rows;
-  for (std::size_t r = 0; r < 2; ++r) {
-    std::vector<ui::View> cells;
-    for (std::size_t i = r * columns; i < std::min(n, r * columns + columns); ++i)
-      cells.push_back(toolCell(tools[i]).id(std::string(rawValue(tools[i]))));
-    rows.push_back(ui::HStack({.spacing = 2}, std::move(cells)));
-  }
   const BarView self = *this;
-  const ui::View grid = ui::VStack({.spacing = 2}, std::move(rows))
-                            .onGeometryChange([self](base::Rect f) {
-                              if (self.state_)
-                                (*self.state_)->toolsFrame->rect = self.screenRect(f);
-                            })
-                            .accessibilityIdentifier("tools");
-  return onHoverTracked(grid, [self](bool inside) { self.toolsHovered(inside); });
+  return ui::Observing(
+      [self](std::function<void()> invalidate) {
+        return observePanels(self.services(), std::move(invalidate));
+      },
+      [self] {
+        expectMainThread("BarView.toolsGrid");
+        const std::vector<BarTool> tools = self.services_->look.tools.get();
+        const std::size_t n = tools.size();
+        const std::size_t columns = (n + 1) / 2;
+        std::vector<ui::View> rows;
+        for (std::size_t r = 0; r < 2; ++r) {
+          std::vector<ui::View> cells;
+          for (std::size_t i = r * columns; i < std::min(n, r * columns + columns); ++i)
+            cells.push_back(self.toolCell(tools[i]).id(std::string(rawValue(tools[i]))));
+          rows.push_back(ui::HStack({.spacing = 2}, std::move(cells)));
+        }
+        const ui::View grid = ui::VStack({.spacing = 2}, std::move(rows))
+                                  .onGeometryChange([self](base::Rect f) {
+                                    if (self.state_)
+                                      (*self.state_)->toolsFrame->rect = self.screenRect(f);
+                                  })
+                                  .accessibilityIdentifier("tools");
+        return onHoverTracked(grid, [self](bool inside) { self.toolsHovered(inside); });
+      });
 }
 
 ui::View BarView::toolCell(BarTool tool) const {

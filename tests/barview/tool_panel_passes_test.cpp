@@ -1,0 +1,75 @@
+// What opening a tool panel costs the bar: the open look belongs to the tool's
+// button in the tools row, which reads the panels' open states in a scope of
+// its own, so opening and closing a panel is a pass over that row alone, never
+// one over the whole bar.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "barview/barview_fixture.h"
+#include "buildfolders/xcode_panel.h"
+#include "clipboard/clipboard_controller.h"
+#include "settings/settings_controller.h"
+#include "tools/keep_awake_panel.h"
+#include "tools/widget_controller.h"
+#include "ui/hosting_view.h"
+
+namespace strandle {
+namespace {
+
+// How the dump shows a lit tool button (the open look) at this bar height.
+constexpr const char* kLit = "r=7.75 continuous fill=#0000001F";
+
+struct PanelCase {
+  std::string name;
+  std::function<void(AppController&, base::Rect)> toggle;
+  std::function<bool(AppController&)> isOpen;
+};
+
+TEST_F(BarViewTest, OpeningAndClosingAToolPanelIsAPassOverTheToolsRowAlone) {
+  const std::vector<PanelCase> cases = {
+      {"widgets", [](AppController& a, base::Rect r) { a.widgets().toggle(r); },
+       [](AppController& a) { return a.widgets().model.isOpen.get(); }},
+      {"clipboard", [](AppController& a, base::Rect r) { a.clipboard().toggle(r); },
+       [](AppController& a) { return a.clipboard().isOpen.get(); }},
+      {"build folders", [](AppController& a, base::Rect r) { a.xcodePanel().toggle(r); },
+       [](AppController& a) { return a.xcodePanel().isOpen.get(); }},
+      {"keep awake", [](AppController& a, base::Rect r) { a.keepAwakePanel().toggle(r); },
+       [](AppController& a) { return a.keepAwakePanel().isOpen.get(); }},
+      {"settings", [](AppController& a, base::Rect r) { a.settings().toggle(r); },
+       [](AppController& a) { return a.settings().isOpen.get(); }},
+  };
+  boot(desk(
+      72, "15.4",
+      R"(, "tools": ["widgets", "clipboard", "screenshot", "xcode", "keepAwake", "settings"])"));
+  ui::HostingView& host = *bar().hosting;
+  const base::Rect anchor{1400, 0, 31, 72};
+  for (const PanelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool open : {true, false}) {
+      SCOPED_TRACE(open ? "open" : "close");
+      host.layoutSubtreeIfNeeded();
+      const auto passes = host.passCount(), scoped = host.scopedPassCount();
+      c.toggle(controller(), anchor);
+      advance(0.5);
+      host.layoutSubtreeIfNeeded();
+      ASSERT_EQ(c.isOpen(controller()), open);
+      EXPECT_EQ(host.passCount() - passes, 0u);
+      EXPECT_EQ(host.scopedPassCount() - scoped, 1u);
+      EXPECT_EQ(line(dump(true), kLit) != "", open) << dump(true);
+    }
+    // Open again: a pass over the whole bar agrees with the scoped one.
+    c.toggle(controller(), anchor);
+    advance(0.5);
+    const std::string scopedDump = dump(true);
+    host.invalidate();
+    advance(0.05);
+    EXPECT_EQ(dump(true), scopedDump);
+    c.toggle(controller(), anchor);
+    advance(0.5);
+  }
+}
+
+}  // namespace
+}  // namespace strandle
