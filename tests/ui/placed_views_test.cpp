@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/scheduler.h"
+#include "edge_ramp.h"
 #include "ui/effect_views.h"
 #include "ui/hosting_view.h"
 #include "ui/renderer.h"
@@ -24,19 +25,6 @@ View clearGlass() {
     glass->style = GlassEffectView::Style::clear;
     return std::static_pointer_cast<NativeView>(glass);
   });
-}
-
-// How many pixels of row `y` the edge between x = 40 and x = 180 takes to
-// climb from 10% to 90% of the way from black to white.
-int rampWidth(const Bitmap& picture, int y) {
-  const double low = picture.pixel(40, y).r, high = picture.pixel(180, y).r;
-  int first = -1, last = -1;
-  for (int x = 40; x <= 180; ++x) {
-    const double t = (picture.pixel(x, y).r - low) / (high - low);
-    if (first < 0 && t > 0.1) first = x;
-    if (t < 0.9) last = x;
-  }
-  return last - first + 1;
 }
 
 TEST(PlacedViewsTest, AGlassBlursTheContentBeforeItAndTheContentAfterItStaysSharpOnIt) {
