@@ -43,16 +43,7 @@ class BackdropTest : public testing::Test {
     return s;
   }
   // How many pixels of a row the edge takes to climb from 10% to 90% white.
-  static int edgeWidth(const Bitmap& picture, int y) {
-    const double low = picture.pixel(60, y).r, high = picture.pixel(250, y).r;
-    int first = -1, last = -1;
-    for (int x = 60; x <= 250; ++x) {
-      const double t = (picture.pixel(x, y).r - low) / (high - low);
-      if (first < 0 && t > 0.1) first = x;
-      if (t < 0.9) last = x;
-    }
-    return last - first + 1;
-  }
+  static int edgeWidth(const Bitmap& picture, int y) { return rampWidth(picture, y, 60, 250); }
 
   base::Scheduler scheduler_;
   std::shared_ptr<GlassEffectView> glass_ = std::make_shared<GlassEffectView>();
