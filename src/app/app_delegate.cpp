@@ -36,6 +36,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   boundMessagesToOtherApps();
   Diagnostics::start();
   controller_->start();
+  fonts_.start();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {

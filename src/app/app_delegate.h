@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/font_preparation.h"
 #include "platform/application.h"
 
 namespace strandle {
@@ -20,7 +21,8 @@ class AppDelegate : public platform::ApplicationDelegate {
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
-  // Sets the 0.5 s Accessibility time-out, starts the diagnostics and the controller.
+  // Sets the 0.5 s Accessibility time-out, starts the diagnostics and the
+  // controller, and readies the panels' fonts in the idle time that follows.
   void applicationDidFinishLaunching() override;
   // In the system-Dock mode, brings the bars back. Always false: the
   // platform does nothing of its own on reopen.
@@ -28,9 +30,11 @@ class AppDelegate : public platform::ApplicationDelegate {
   void applicationWillTerminate() override;
 
   AppController& controller() { return *controller_; }
+  const FontPreparation& fontPreparation() const { return fonts_; }
 
  private:
   std::unique_ptr<AppController> controller_;
+  FontPreparation fonts_;
 };
 
 }  // namespace strandle

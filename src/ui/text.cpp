@@ -30,6 +30,12 @@ struct Fonts {
   cairo_font_options_t* options = nullptr;
   bool available = false;
   std::unordered_map<std::string, base::Size> measured;
+  // The fonts text is set in are noted here while a record is made.
+  std::set<FontUse>* record = nullptr;
+
+  void noteUse(const char* family, const Font& font, double scale) {
+    if (record) record->insert({family, font.size, font.weight, font.design, scale});
+  }
 
   Fonts() {
     FcConfig* config = FcConfigCreate();
@@ -199,6 +205,7 @@ base::Size measureWith(const std::string& text, const TextStyle& style, std::opt
             0.5;
   }
   Fonts& fonts = Fonts::shared();
+  fonts.noteUse(family, style.font, 0);
   const std::string key = cacheKey(text, style, width, family);
   if (auto it = fonts.measured.find(key); it != fonts.measured.end()) return it->second;
   auto layout = makeLayout(fonts.context, text, style, width, family);
@@ -225,6 +232,11 @@ void drawWith(cairo_t* cr, const std::string& text, const TextStyle& style, Colo
   if (!fits) width = rect.width();
   if (fits && limitsParagraphs(text, style)) width = natural.width + 0.5;
   auto layout = makeLayout(context, text, style, width, family);
+  if (fonts.record) {
+    cairo_matrix_t device;
+    cairo_get_matrix(cr, &device);
+    fonts.noteUse(family, style.font, std::hypot(device.xx, device.yx));
+  }
   cairo_save(cr);
   cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
   cairo_move_to(cr, x, rect.minY());
@@ -344,6 +356,35 @@ void drawSymbol(cairo_t* cr, char32_t codepoint, const Font& font, Color color,
   drawWith(cr, utf8(codepoint), style, color, {0, 0, natural.width + 1, natural.height},
            kSymbolFontFamily);
   cairo_restore(cr);
+}
+
+void prepareFont(const Font& font, std::span<const double> scales) {
+  // A letter, a digit and a mark: the shaping plan and the common glyphs'
+  // metrics come with the font.
+  const TextStyle style{font, 1};
+  const std::string sample = "Aa1.";
+  const std::string symbol = utf8(symbolCodepoint("folder").value_or(U'?'));
+  measureWith(sample, style, std::nullopt, kSystemFontFamily);
+  measureWith(symbol, style, std::nullopt, kSymbolFontFamily);
+  for (const double scale : scales) {
+    const int side = static_cast<int>(std::ceil(font.size * 2 * scale));
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side), &cairo_surface_destroy);
+    const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
+                                                                &cairo_destroy);
+    cairo_scale(cr.get(), scale, scale);
+    const base::Rect rect{0, 0, font.size * 2, font.size * 2};
+    drawWith(cr.get(), sample, style, Color{0, 0, 0, 1}, rect, kSystemFontFamily);
+    drawWith(cr.get(), symbol, style, Color{0, 0, 0, 1}, rect, kSymbolFontFamily);
+  }
+}
+
+FontUseRecord::FontUseRecord() : outer_(Fonts::shared().record) {
+  Fonts::shared().record = &uses_;
+}
+
+FontUseRecord::~FontUseRecord() {
+  Fonts::shared().record = outer_;
 }
 
 }  // namespace ui

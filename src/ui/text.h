@@ -6,7 +6,10 @@
 // and pictures are the same on every machine. Symbol images are looked up
 // by name in a map onto the Material icons font.
 
+#include <compare>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -77,6 +80,38 @@ std::optional<char32_t> symbolCodepoint(std::string_view name);
 base::Size measureSymbol(char32_t codepoint, const Font& font);
 void drawSymbol(cairo_t* cr, char32_t codepoint, const Font& font, Color color,
                 const base::Rect& rect);
+
+// Loads the system font and the symbols font in `font`'s size and weight
+// for measuring, and for drawing at each of `scales`: loading a font takes
+// the text system most of a millisecond (Pango sorts the font set for each
+// new size on threads of its own), so the first text set in a prepared font
+// finds it made.
+void prepareFont(const Font& font, std::span<const double> scales);
+
+// A font text is set in: the family, size, weight and design, and the scale
+// it is drawn at (0 when it is measured).
+struct FontUse {
+  std::string family;
+  double size = 0;
+  FontWeight weight = FontWeight::regular;
+  FontDesign design = FontDesign::standard;
+  double scale = 0;
+  friend auto operator<=>(const FontUse&, const FontUse&) = default;
+};
+// Notes every font text is measured or drawn in while it lives (of records
+// alive together, the latest made).
+class FontUseRecord {
+ public:
+  FontUseRecord();
+  ~FontUseRecord();
+  FontUseRecord(const FontUseRecord&) = delete;
+  FontUseRecord& operator=(const FontUseRecord&) = delete;
+  const std::set<FontUse>& uses() const { return uses_; }
+
+ private:
+  std::set<FontUse> uses_;
+  std::set<FontUse>* outer_ = nullptr;
+};
 
 // The font families in use and whether fontconfig found the pinned fonts.
 inline constexpr const char* kSystemFontFamily = "Inter";
