@@ -172,7 +172,8 @@ void BM_OpenTenThousandFileStackPanel(benchmark::State& state) {
   }
   state.counters["listingMs"] = median(listing) * 1000;
   state.counters["viewFrames"] = median(view) / bench::kFrameSeconds;
-  // The first opening, with nothing of the panel made yet, alone.
+  // The first opening alone: nothing of the panel is made yet, the fonts
+  // are (the desk has idled after launch, as a user's program has).
   state.counters["firstFrames"] = view.front() / bench::kFrameSeconds;
   state.counters["extraMB"] = megabytes / static_cast<double>(state.iterations());
 }
