@@ -68,12 +68,9 @@ std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> in
   on(look.tools);
   on(look.showsTrash);
   on(bar.services().pointer.display);
-  const BarServices& app = bar.services();
-  // Not the tool panels' open states: only the tools row's buttons show them,
-  // and the row watches them in a scope of its own.
-  on(app.keepAwakePanel.keepAwake().idle);
-  on(app.keepAwakePanel.keepAwake().lid);
-  on(app.updater.availableVersion());
+  // Not the tool panels' open states, the keep-awake modes or an available
+  // update: only the tools row's buttons show them, and the row watches them
+  // in a scope of its own.
   // Not the open stack: only its folder's tile shows it, and the favourites
   // row watches it in a scope of its own.
   if (bar.bouncer()) {

@@ -28,8 +28,9 @@ namespace strandle {
 
 namespace {
 
-// The tool panels' open states light their buttons alone, so opening or
-// closing a panel draws this row again, not the whole bar.
+// The tool panels' open states light their buttons alone, and the keep-awake
+// modes and an available update mark them alone: a change of one draws this
+// row again, not the whole bar.
 std::shared_ptr<void> observePanels(const BarServices& app, std::function<void()> invalidate) {
   auto subscriptions = std::make_shared<std::vector<base::Subscription>>();
   const auto redraw = [invalidate](auto&&...) { invalidate(); };
@@ -39,6 +40,9 @@ std::shared_ptr<void> observePanels(const BarServices& app, std::function<void()
   on(app.xcodePanel.isOpen);
   on(app.keepAwakePanel.isOpen);
   on(app.settings.isOpen());
+  on(app.keepAwakePanel.keepAwake().idle);
+  on(app.keepAwakePanel.keepAwake().lid);
+  on(app.updater.availableVersion());
   return subscriptions;
 }
 

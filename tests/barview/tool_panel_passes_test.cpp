@@ -1,7 +1,8 @@
 // What opening a tool panel costs the bar: the open look belongs to the tool's
 // button in the tools row, which reads the panels' open states in a scope of
 // its own, so opening and closing a panel is a pass over that row alone, never
-// one over the whole bar.
+// one over the whole bar. The same holds for the keep-awake modes and an
+// available update, which mark their buttons alone.
 
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "buildfolders/xcode_panel.h"
 #include "clipboard/clipboard_controller.h"
 #include "settings/settings_controller.h"
+#include "stores/updater.h"
 #include "tools/keep_awake_panel.h"
 #include "tools/widget_controller.h"
 #include "ui/hosting_view.h"
@@ -68,6 +70,55 @@ TEST_F(BarViewTest, OpeningAndClosingAToolPanelIsAPassOverTheToolsRowAlone) {
     EXPECT_EQ(dump(true), scopedDump);
     c.toggle(controller(), anchor);
     advance(0.5);
+  }
+}
+
+struct MarkCase {
+  std::string name;
+  std::function<void(AppController&, bool on)> set;
+};
+
+TEST_F(BarViewTest, AKeepAwakeModeOrAnUpdateComingAndGoingIsAPassOverTheToolsRowAlone) {
+  const std::vector<MarkCase> cases = {
+      {"idle mode",
+       [](AppController& a, bool on) {
+         on ? a.keepAwakePanel().keepAwake().startIdle(30)
+            : a.keepAwakePanel().keepAwake().stopIdle();
+       }},
+      {"lid mode",
+       [](AppController& a, bool on) {
+         on ? a.keepAwakePanel().keepAwake().startLid(30)
+            : a.keepAwakePanel().keepAwake().stopLid();
+       }},
+      {"update",
+       [](AppController& a, bool on) {
+         a.updater().availableVersion().set(on ? std::optional<std::string>("2.0") : std::nullopt);
+       }},
+  };
+  // With the grant the lid mode needs to switch system sleep off.
+  boot(R"({"sudoersGrant": true,)" +
+       desk(72, "15.4", R"(, "tools": ["keepAwake", "settings"])").substr(1));
+  ui::HostingView& host = *bar().hosting;
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.layoutSubtreeIfNeeded();
+    const std::string unmarked = dump(true);
+    for (const bool on : {true, false}) {
+      SCOPED_TRACE(on ? "on" : "off");
+      host.layoutSubtreeIfNeeded();
+      const auto passes = host.passCount(), scoped = host.scopedPassCount();
+      c.set(controller(), on);
+      advance(0.5);
+      host.layoutSubtreeIfNeeded();
+      EXPECT_EQ(host.passCount() - passes, 0u);
+      EXPECT_GE(host.scopedPassCount() - scoped, 1u);
+      const std::string scopedDump = dump(true);
+      EXPECT_EQ(scopedDump != unmarked, on);
+      // A pass over the whole bar agrees with the scoped one.
+      host.invalidate();
+      advance(0.05);
+      EXPECT_EQ(dump(true), scopedDump);
+    }
   }
 }
 
