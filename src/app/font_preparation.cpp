@@ -7,13 +7,16 @@
 
 namespace strandle {
 
-std::vector<ui::Font> FontPreparation::panelFonts() {
-  std::vector<ui::Font> fonts;
-  for (const double size : {8.0, 9.0, 10.0, 10.5, 11.0, 11.5, 12.0, 13.0})
-    for (const ui::FontWeight weight : {ui::FontWeight::regular, ui::FontWeight::medium,
-                                        ui::FontWeight::semibold, ui::FontWeight::bold})
-      fonts.push_back(ui::Font::system(size, weight));
-  return fonts;
+FontPreparation::Fonts FontPreparation::panelFonts() {
+  using ui::Font;
+  using ui::FontWeight;
+  return {
+      .text = {Font::system(10), Font::system(11), Font::system(12),
+               Font::system(12, FontWeight::medium), Font::system(13),
+               Font::system(13, FontWeight::medium), Font::system(13, FontWeight::semibold)},
+      .symbols = {Font::system(8, FontWeight::bold), Font::system(9, FontWeight::bold),
+                  Font::system(10, FontWeight::semibold), Font::system(12, FontWeight::semibold)},
+  };
 }
 
 void FontPreparation::start(base::Seconds delay, base::Seconds interval) {
@@ -29,8 +32,12 @@ void FontPreparation::start(base::Seconds delay, base::Seconds interval) {
 }
 
 void FontPreparation::prepareNext() {
-  if (next_ < fonts_.size()) ui::prepareFont(fonts_[next_++], scales_);
-  if (next_ >= fonts_.size()) timer_.invalidate();
+  const std::size_t texts = fonts_.text.size(), all = texts + fonts_.symbols.size();
+  if (next_ < texts)
+    ui::prepareFont(fonts_.text[next_], scales_);
+  else if (next_ < all)
+    ui::prepareSymbolFont(fonts_.symbols[next_ - texts], scales_);
+  if (++next_ >= all) timer_.invalidate();
 }
 
 }  // namespace strandle

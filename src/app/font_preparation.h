@@ -1,7 +1,8 @@
 #pragma once
-// Readies the fonts the panels set their texts in while the program idles
-// after launch, one font at a time, so that the first panel the user opens
-// does not load them while it opens.
+// Readies the fonts the stack and clipboard panels set their texts and
+// symbols in while the program idles after launch, one font at a time, so
+// that the first of them the user opens does not load them while it opens.
+// Only those: each font made holds about a tenth of a megabyte.
 
 #include <cstddef>
 #include <vector>
@@ -18,13 +19,16 @@ class FontPreparation {
   void start(base::Seconds delay = base::Seconds(1), base::Seconds interval = base::Seconds(0.025));
   bool isDone() const { return !timer_.isValid(); }
 
-  // The system font's sizes and weights the panels use.
-  static std::vector<ui::Font> panelFonts();
+  // The fonts of the panels' texts and of their symbol images.
+  struct Fonts {
+    std::vector<ui::Font> text, symbols;
+  };
+  static Fonts panelFonts();
 
  private:
   void prepareNext();
 
-  std::vector<ui::Font> fonts_;
+  Fonts fonts_;
   std::vector<double> scales_;
   std::size_t next_ = 0;
   base::Timer timer_;

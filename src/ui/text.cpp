@@ -358,14 +358,13 @@ void drawSymbol(cairo_t* cr, char32_t codepoint, const Font& font, Color color,
   cairo_restore(cr);
 }
 
-void prepareFont(const Font& font, std::span<const double> scales) {
-  // A letter, a digit and a mark: the shaping plan and the common glyphs'
-  // metrics come with the font.
+namespace {
+
+// Measures `sample` in the family's font and draws it at each scale.
+void prepareWith(const std::string& sample, const Font& font, std::span<const double> scales,
+                 const char* family) {
   const TextStyle style{font, 1};
-  const std::string sample = "Aa1.";
-  const std::string symbol = utf8(symbolCodepoint("folder").value_or(U'?'));
-  measureWith(sample, style, std::nullopt, kSystemFontFamily);
-  measureWith(symbol, style, std::nullopt, kSymbolFontFamily);
+  measureWith(sample, style, std::nullopt, family);
   for (const double scale : scales) {
     const int side = static_cast<int>(std::ceil(font.size * 2 * scale));
     const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
@@ -373,10 +372,21 @@ void prepareFont(const Font& font, std::span<const double> scales) {
     const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
                                                                 &cairo_destroy);
     cairo_scale(cr.get(), scale, scale);
-    const base::Rect rect{0, 0, font.size * 2, font.size * 2};
-    drawWith(cr.get(), sample, style, Color{0, 0, 0, 1}, rect, kSystemFontFamily);
-    drawWith(cr.get(), symbol, style, Color{0, 0, 0, 1}, rect, kSymbolFontFamily);
+    drawWith(cr.get(), sample, style, Color{0, 0, 0, 1}, {0, 0, font.size * 2, font.size * 2},
+             family);
   }
+}
+
+}  // namespace
+
+void prepareFont(const Font& font, std::span<const double> scales) {
+  // A letter, a digit and a mark: the shaping plan and the common glyphs'
+  // metrics come with the font.
+  prepareWith("Aa1.", font, scales, kSystemFontFamily);
+}
+
+void prepareSymbolFont(const Font& font, std::span<const double> scales) {
+  prepareWith(utf8(symbolCodepoint("folder").value_or(U'?')), font, scales, kSymbolFontFamily);
 }
 
 FontUseRecord::FontUseRecord() : outer_(Fonts::shared().record) {

@@ -81,12 +81,13 @@ base::Size measureSymbol(char32_t codepoint, const Font& font);
 void drawSymbol(cairo_t* cr, char32_t codepoint, const Font& font, Color color,
                 const base::Rect& rect);
 
-// Loads the system font and the symbols font in `font`'s size and weight
-// for measuring, and for drawing at each of `scales`: loading a font takes
-// the text system most of a millisecond (Pango sorts the font set for each
-// new size on threads of its own), so the first text set in a prepared font
-// finds it made.
+// Loads the system font in `font`'s size and weight for measuring, and for
+// drawing at each of `scales`: loading a font takes the text system most of
+// a millisecond (Pango sorts the font set for each new size on threads of
+// its own), so the first text set in a prepared font finds it made.
 void prepareFont(const Font& font, std::span<const double> scales);
+// The same for symbol images in `font`.
+void prepareSymbolFont(const Font& font, std::span<const double> scales);
 
 // A font text is set in: the family, size, weight and design, and the scale
 // it is drawn at (0 when it is measured).

@@ -1,9 +1,11 @@
 // The panels' fonts are made while the program idles after launch: a stack
-// opened then sets every text in a font that is made already, in both of its
-// layouts, and nothing is prepared before the bars are up.
+// opened then sets every text and symbol in a font that is made already, in
+// both of its layouts.
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "app/font_preparation.h"
 #include "panelkit/floating_panel.h"
@@ -17,12 +19,13 @@ namespace {
 
 class FontPreparationTest : public ShellTest, public testing::WithParamInterface<StackLayout> {
  protected:
-  // Every font preparation makes: both families, measured and drawn at the
-  // screens' scale.
+  // Every font the preparation makes, measured and drawn at the screens' scale.
   static std::set<ui::FontUse> prepared(double scale) {
     std::set<ui::FontUse> fonts;
-    for (const ui::Font& font : FontPreparation::panelFonts())
-      for (const char* family : {ui::kSystemFontFamily, ui::kSymbolFontFamily})
+    const FontPreparation::Fonts panels = FontPreparation::panelFonts();
+    for (const auto& [family, list] : {std::pair{ui::kSystemFontFamily, &panels.text},
+                                       std::pair{ui::kSymbolFontFamily, &panels.symbols}})
+      for (const ui::Font& font : *list)
         for (const double at : {0.0, scale})
           fonts.insert({family, font.size, font.weight, font.design, at});
     return fonts;
@@ -31,7 +34,9 @@ class FontPreparationTest : public ShellTest, public testing::WithParamInterface
 
 TEST_P(FontPreparationTest, AStackOpenedAfterLaunchSetsItsTextsInPreparedFonts) {
   boot();
-  // Folders alone: the simulated Mac draws no text into their icons.
+  // Folders alone, made before launch: the simulated Mac draws the icons of
+  // the bar's folders (with text of its own) at launch, none while the
+  // panel opens.
   const std::string projects = mac().home() + "/Downloads/Projects";
   for (const char* name :
        {"Quarterly Reports 2026", "Photos", "a very long folder name that is cut"})
@@ -45,8 +50,9 @@ TEST_P(FontPreparationTest, AStackOpenedAfterLaunchSetsItsTextsInPreparedFonts) 
   controller().stacks().toggle(
       {FileURL::fromPath(projects, true), StackArrangement::name, GetParam()}, {600, 0, 60, 60});
   advance(base::Seconds(0.5));
-  ASSERT_TRUE(controller().stacks().panel() && controller().stacks().panel()->isVisible());
-  ui::renderWindow(*controller().stacks().panel());  // as the screen shows it
+  FloatingPanel* panel = controller().stacks().panel();
+  ASSERT_TRUE(panel && panel->isVisible());
+  ui::renderWindow(*panel);  // as the screen shows it
   ASSERT_FALSE(record.uses().empty());
   const std::set<ui::FontUse> made = prepared(2);
   for (const ui::FontUse& use : record.uses())
