@@ -103,14 +103,16 @@ ui::View ModeTile::body() const {
     const ui::View upper = onHoverTracked(button, [hovered](bool inside) { hovered.set(inside); });
     const ui::Color fill =
         on ? tile.tint : ui::Color::primaryLabel().withAlpha(*hovered ? 0.10 : 0.06);
-    return ui::VStack({.spacing = 10, .alignment = ui::Alignment::leading()},
-                      {upper, LengthChips{tile.choices, tile.mode, tile.tint, tile.pick}.body()})
-        .foregroundColor(on ? ui::DynamicColor::same(ui::Color::white())
-                            : ui::DynamicColor::primaryLabel())
-        .padding(12)
-        .background(ui::RoundedRectangle(16).fill(fill))
-        .disabled(!tile.isEnabled)
-        .opacity(tile.isEnabled ? 1 : 0.5)
+    const ui::View content =
+        ui::VStack({.spacing = 10, .alignment = ui::Alignment::leading()},
+                   {upper, LengthChips{tile.choices, tile.mode, tile.tint, tile.pick}.body()})
+            .foregroundColor(on ? ui::DynamicColor::same(ui::Color::white())
+                                : ui::DynamicColor::primaryLabel())
+            .padding(12)
+            .background(ui::RoundedRectangle(16).fill(fill));
+    return ui::EnvironmentReader([content](const ui::EnvironmentValues& env) {
+             return content.opacity(env.isEnabled ? 1 : 0.5);
+           })
         .animation(ui::Animation::spring(0.2, 0.85), ui::Key(on));
   });
 }
@@ -169,8 +171,7 @@ std::vector<ModeTile> KeepAwakeView::tiles() const {
                       if (model->idle->isOn) return model->stopIdle();
                       model->startIdle(model->idle->minutes);
                     },
-                    [model](std::int64_t m) { model->startIdle(m); },
-                    true};
+                    [model](std::int64_t m) { model->startIdle(m); }};
   ModeTile lidTile{"laptopcomputer",
                    "Lid closed",
                    granted ? "Awake when shut" : "Needs Wakewell's grant",
@@ -181,8 +182,7 @@ std::vector<ModeTile> KeepAwakeView::tiles() const {
                      if (model->lid->isOn) return model->stopLid();
                      model->startLid(model->lid->minutes);
                    },
-                   [model](std::int64_t m) { model->startLid(m); },
-                   granted};
+                   [model](std::int64_t m) { model->startLid(m); }};
   return {std::move(idleTile), std::move(lidTile)};
 }
 
@@ -209,11 +209,11 @@ ui::View KeepAwakeView::body() const {
         // The bar hands the panel its tint before each opening.
         KeepAwakeView current = view;
         if (view.panel) current.tint = view.panel->tint;
-        std::vector<ui::View> tileViews;
-        for (const ModeTile& tile : current.tiles())
-          tileViews.push_back(tile.body().frame(kTileWidth, std::nullopt));
-        const ui::View tilesRow =
-            ui::HStack({.spacing = 12, .alignment = ui::Alignment::top()}, std::move(tileViews));
+        const std::vector<ModeTile> tiles = current.tiles();
+        const ui::View tilesRow = ui::HStack(
+            {.spacing = 12, .alignment = ui::Alignment::top()},
+            {tiles[0].body().frame(kTileWidth, std::nullopt),
+             tiles[1].body().frame(kTileWidth, std::nullopt).disabled(!isLidTileEnabled())});
         ScreenSaver* saver = view.screenSaver;
         KeepAwakePanel* panel = view.panel;
         const ui::View bottom =

@@ -31,10 +31,10 @@ struct ModeTile {
   ui::Color tint;
   std::function<void()> toggle;
   std::function<void(std::int64_t)> pick;
-  bool isEnabled = true;
 
   // The line under the title: `detail` while off, else when the mode ends.
   static std::string detailLine(const KeepAwake::Mode& mode, const std::string& detail);
+  // Dimmed and inert where the environment's enabled flag is off.
   ui::View body() const;
 };
 
@@ -64,6 +64,8 @@ struct KeepAwakeView {
   static std::string headerLine(const KeepAwake& keepAwake);
   // The two tiles, left to right, as the model stands now.
   std::vector<ModeTile> tiles() const;
+  // The lid tile acts only with the grant file that lets it switch sleep off.
+  static bool isLidTileEnabled() { return KeepAwake::hasSudoersGrant(); }
   ui::View body() const;
 };
 

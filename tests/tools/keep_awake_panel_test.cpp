@@ -131,7 +131,7 @@ TEST_F(KeepAwakePanelTest, TheTilesActOnTheModel) {
   ASSERT_EQ(tiles.size(), 2u);
   EXPECT_EQ(tiles[0].symbol, "cup.and.saucer");
   EXPECT_EQ(tiles[1].detail, "Awake when shut");
-  EXPECT_TRUE(tiles[1].isEnabled);
+  EXPECT_TRUE(KeepAwakeView::isLidTileEnabled());
 
   tiles[0].pick(30);  // a chip
   EXPECT_EQ(k.idle->minutes, 30);
@@ -152,9 +152,44 @@ TEST_F(KeepAwakePanelTest, TheTilesActOnTheModel) {
   EXPECT_FALSE(k.lid->isOn);
 
   files().systemFiles.clear();  // no grant
-  const auto lidTile = view.tiles()[1];
-  EXPECT_FALSE(lidTile.isEnabled);
-  EXPECT_EQ(lidTile.detail, "Needs Wakewell's grant");
+  EXPECT_FALSE(KeepAwakeView::isLidTileEnabled());
+  EXPECT_EQ(view.tiles()[1].detail, "Needs Wakewell's grant");
+}
+
+// Without the grant the lid tile is disabled through the environment: its
+// button and its chips do nothing and it is drawn at half opacity, while
+// the idle tile beside it acts and stays opaque.
+TEST_F(KeepAwakePanelTest, WithoutTheGrantTheLidTileIsDimmedAndInert) {
+  KeepAwakePanel panel;
+  KeepAwake& k = panel.keepAwake();
+  for (const bool granted : {true, false}) {
+    SCOPED_TRACE(granted ? "granted" : "no grant");
+    if (!granted) files().systemFiles.clear();
+    panel.toggle(tile_);
+    advance(0.5);
+    ui::Window& window = panel.panel();
+    const auto clickOn = [&](const std::string& label) {
+      const auto found = window.findAccessible(label);
+      ASSERT_TRUE(found) << label;
+      window.click(found->center(), true);
+      advance(0.5);
+    };
+    clickOn("Lid closed, off");
+    EXPECT_EQ(k.lid->isOn, granted);
+    if (granted) k.stopLid();
+    advance(0.5);
+    clickOn("5h");  // the lid tile's own length
+    EXPECT_EQ(k.lid->isOn, granted);
+    if (granted) k.stopLid();
+    clickOn("While idle, off");
+    EXPECT_TRUE(k.idle->isOn);
+    k.stopIdle();
+    advance(0.5);
+    const std::string dump = panel.panel().hosting().layoutDump();
+    EXPECT_EQ(dump.find("opacity=0.5") != std::string::npos, !granted) << dump;
+    panel.close();
+    advance(0.5);
+  }
 }
 
 TEST_F(KeepAwakePanelTest, TimeLeftRunsFromFullToEmpty) {
