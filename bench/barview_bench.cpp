@@ -21,7 +21,8 @@
 //   (no goal: what an entry costs);
 // - BM_PointerMoveNearBar: the pointer moves just above the bar, over no
 //   tile: only the glow moves ("barPasses" counts passes over the whole bar
-//   per move; there should be none).
+//   per move; there should be none); on the plain bar (/0) and on macOS
+//   26's glass island (/1).
 // The window keeps its picture: "damaged" is the share of the bar's pixels
 // (at scale 2) a draw redrew, on average.
 // Times are the thread's own (bench/thread_clock.h).
@@ -249,8 +250,10 @@ void BM_PointerEntersBarOnTile(benchmark::State& state) {
 }
 BENCHMARK(BM_PointerEntersBarOnTile)->Unit(benchmark::kMillisecond);
 
+// Run over the plain bar, and (argument 1) over the glass island of macOS
+// 26, where the glow lies on glass that blurs what is drawn beneath it.
 void BM_PointerMoveNearBar(benchmark::State& state) {
-  Desk desk;
+  Desk desk(state.range(0) ? bench::kGlassIsland : "");
   auto& bar = desk.bar();
   const base::Point tile = tileCentre(bar, "App 20");
   const double y = bar.panel->frame().maxY() + 20;
@@ -271,6 +274,6 @@ void BM_PointerMoveNearBar(benchmark::State& state) {
   state.counters["frameFraction"] =
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
 }
-BENCHMARK(BM_PointerMoveNearBar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointerMoveNearBar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

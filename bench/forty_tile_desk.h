@@ -20,7 +20,8 @@ namespace bench {
 
 constexpr double kFrameSeconds = 1.0 / 120;
 
-inline std::string fortyTileDesk() {
+// `look` adds top-level keys (a system version, the program's defaults).
+inline std::string fortyTileDesk(const std::string& look = "") {
   std::string pinned = R"("com.apple.finder")", apps;
   for (int i = 0; i < 40; ++i) {
     const std::string bundle = "com.example.App" + std::to_string(i);
@@ -37,19 +38,25 @@ inline std::string fortyTileDesk() {
             colour + "\"" + windows +
             ((i < 10 || (i >= 30 && i < 35)) ? R"(, "running": false)" : "") + "}";
   }
-  return R"({"displays": [{"id": 1, "frame": [0, 0, 1512, 982], "spaces": [{"id": 1}, {"id": 2},
+  return "{" + look + R"("displays": [{"id": 1, "frame": [0, 0, 1512, 982], "spaces": [{"id": 1}, {"id": 2},
              {"id": 3}], "current": 1}],
             "dock": {"persistent-apps": [)" +
          pinned + R"(]}, "apps": [)" + apps + R"(], "pointer": [700, 500]})";
 }
 
+// The same desk on macOS 26 with the bar as a glass island.
+inline constexpr const char* kGlassIsland =
+    R"("system": {"version": "26.0"}, "defaults": {"com.tarnell.Morvane": {"style": "island",
+       "glass": "regular", "glassBlur": 7}}, )";
+
 struct FortyTileDesk {
   base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
-  sim::SimulatedMac mac{sim::Scenario::parse(fortyTileDesk())};
+  sim::SimulatedMac mac;
   platform::ScopedPlatform installed{mac};
   strandle::MorvaneApp app;
 
-  FortyTileDesk() {
+  explicit FortyTileDesk(const std::string& look = "")
+      : mac(sim::Scenario::parse(fortyTileDesk(look))) {
     app.delegate().applicationDidFinishLaunching();
     scheduler.advanceBy(base::Seconds(3));
   }
