@@ -38,7 +38,8 @@ inline std::string fortyTileDesk(const std::string& look = "") {
             colour + "\"" + windows +
             ((i < 10 || (i >= 30 && i < 35)) ? R"(, "running": false)" : "") + "}";
   }
-  return "{" + look + R"("displays": [{"id": 1, "frame": [0, 0, 1512, 982], "spaces": [{"id": 1}, {"id": 2},
+  return "{" + look +
+         R"("displays": [{"id": 1, "frame": [0, 0, 1512, 982], "spaces": [{"id": 1}, {"id": 2},
              {"id": 3}], "current": 1}],
             "dock": {"persistent-apps": [)" +
          pinned + R"(]}, "apps": [)" + apps + R"(], "pointer": [700, 500]})";
