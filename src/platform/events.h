@@ -160,8 +160,8 @@ class Events {
   // CGEventTapCreate at `location` with a placement, options and the mask of
   // the event types of interest (bit n for type n); nothing when the tap
   // cannot be made (the default: a Mac without taps).
-  virtual std::shared_ptr<EventTap> createEventTap(EventTapLocation /*location*/,
-                                                   int /*placement*/, int /*options*/,
+  virtual std::shared_ptr<EventTap> createEventTap(EventTapLocation /*location*/, int /*placement*/,
+                                                   int /*options*/,
                                                    std::uint64_t /*eventsOfInterest*/,
                                                    EventTapCallback /*callback*/) {
     return nullptr;

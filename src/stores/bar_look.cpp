@@ -5,11 +5,11 @@
 #include <set>
 #include <string>
 
-#include "stores/bar_settings.h"
 #include "base/main_thread.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
 #include "platform/system_info.h"
+#include "stores/bar_settings.h"
 
 namespace strandle {
 

@@ -108,8 +108,9 @@ TEST_F(SchedulerTest, NamedThreadRunsItsPerformedBlocksAndTimers) {
   Timer keepAlive;
   thread.start([&] {
     seen.push_back(scheduler.currentThreadName());
-    keepAlive = RunLoop::current().scheduledTimer(
-        Seconds(1.0 / 60), false, [&] { seen.push_back("tick on " + scheduler.currentThreadName()); });
+    keepAlive = RunLoop::current().scheduledTimer(Seconds(1.0 / 60), false, [&] {
+      seen.push_back("tick on " + scheduler.currentThreadName());
+    });
   });
   scheduler.advanceBy(0.001s);
   thread.runLoop().perform([&] { seen.push_back("performed"); });
