@@ -14,6 +14,11 @@ namespace strandle {
 
 class FontPreparation {
  public:
+  FontPreparation() = default;
+  // Its timers point back at it.
+  FontPreparation(const FontPreparation&) = delete;
+  FontPreparation& operator=(const FontPreparation&) = delete;
+
   // Waits `delay` (the bars are up by then), then prepares a font each
   // `interval` at the scales of the screens there are then.
   void start(base::Seconds delay = base::Seconds(1), base::Seconds interval = base::Seconds(0.025));
