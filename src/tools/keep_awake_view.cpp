@@ -157,9 +157,8 @@ std::string KeepAwakeView::headerLine(const KeepAwake& keepAwake) {
                                                      : "Your Mac sleeps as usual";
 }
 
-std::vector<ModeTile> KeepAwakeView::tiles() const {
+std::vector<ModeTile> KeepAwakeView::tiles(bool lidEnabled) const {
   KeepAwake* model = keepAwake;
-  const bool granted = KeepAwake::hasSudoersGrant();
   // The toggles read the model at the click, not the tile's copy.
   ModeTile idleTile{model->idle->isOn ? kIdleSymbolOn : kIdleSymbolOff,
                     "While idle",
@@ -174,7 +173,7 @@ std::vector<ModeTile> KeepAwakeView::tiles() const {
                     [model](std::int64_t m) { model->startIdle(m); }};
   ModeTile lidTile{"laptopcomputer",
                    "Lid closed",
-                   granted ? "Awake when shut" : "Needs Wakewell's grant",
+                   lidEnabled ? "Awake when shut" : "Needs Wakewell's grant",
                    model->lid.get(),
                    {0, 60, 120, 300},
                    tint,
@@ -209,11 +208,13 @@ ui::View KeepAwakeView::body() const {
         // The bar hands the panel its tint before each opening.
         KeepAwakeView current = view;
         if (view.panel) current.tint = view.panel->tint;
-        const std::vector<ModeTile> tiles = current.tiles();
-        const ui::View tilesRow = ui::HStack(
-            {.spacing = 12, .alignment = ui::Alignment::top()},
-            {tiles[0].body().frame(kTileWidth, std::nullopt),
-             tiles[1].body().frame(kTileWidth, std::nullopt).disabled(!isLidTileEnabled())});
+        // The grant file is looked for once a body.
+        const bool lidEnabled = isLidTileEnabled();
+        const std::vector<ModeTile> tiles = current.tiles(lidEnabled);
+        const ui::View tilesRow =
+            ui::HStack({.spacing = 12, .alignment = ui::Alignment::top()},
+                       {tiles[0].body().frame(kTileWidth, std::nullopt),
+                        tiles[1].body().frame(kTileWidth, std::nullopt).disabled(!lidEnabled)});
         ScreenSaver* saver = view.screenSaver;
         KeepAwakePanel* panel = view.panel;
         const ui::View bottom =

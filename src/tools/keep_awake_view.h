@@ -62,8 +62,9 @@ struct KeepAwakeView {
   ui::Color tint;
 
   static std::string headerLine(const KeepAwake& keepAwake);
-  // The two tiles, left to right, as the model stands now.
-  std::vector<ModeTile> tiles() const;
+  // The two tiles, left to right, as the model stands now (the lid tile's
+  // detail says whether the grant file is there).
+  std::vector<ModeTile> tiles(bool lidEnabled = isLidTileEnabled()) const;
   // The lid tile acts only with the grant file that lets it switch sleep off.
   static bool isLidTileEnabled() { return KeepAwake::hasSudoersGrant(); }
   ui::View body() const;

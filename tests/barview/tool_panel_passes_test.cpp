@@ -4,6 +4,7 @@
 // one over the whole bar. The same holds for the keep-awake modes and an
 // available update, which mark their buttons alone.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,19 @@ namespace {
 
 // How the dump shows a lit tool button (the open look) at this bar height.
 constexpr const char* kLit = "r=7.75 continuous fill=#0000001F";
+
+// Passes over the whole bar and scoped ones that `change` caused, once the
+// bar is brought up to date.
+struct Passes {
+  std::uint64_t whole, scoped;
+};
+Passes passesFor(ui::HostingView& host, const std::function<void()>& change) {
+  host.layoutSubtreeIfNeeded();
+  const auto whole = host.passCount(), scoped = host.scopedPassCount();
+  change();
+  host.layoutSubtreeIfNeeded();
+  return {host.passCount() - whole, host.scopedPassCount() - scoped};
+}
 
 struct PanelCase {
   std::string name;
@@ -51,14 +65,13 @@ TEST_F(BarViewTest, OpeningAndClosingAToolPanelIsAPassOverTheToolsRowAlone) {
     SCOPED_TRACE(c.name);
     for (const bool open : {true, false}) {
       SCOPED_TRACE(open ? "open" : "close");
-      host.layoutSubtreeIfNeeded();
-      const auto passes = host.passCount(), scoped = host.scopedPassCount();
-      c.toggle(controller(), anchor);
-      advance(0.5);
-      host.layoutSubtreeIfNeeded();
+      const Passes passes = passesFor(host, [&] {
+        c.toggle(controller(), anchor);
+        advance(0.5);
+      });
       ASSERT_EQ(c.isOpen(controller()), open);
-      EXPECT_EQ(host.passCount() - passes, 0u);
-      EXPECT_EQ(host.scopedPassCount() - scoped, 1u);
+      EXPECT_EQ(passes.whole, 0u);
+      EXPECT_EQ(passes.scoped, 1u);
       EXPECT_EQ(line(dump(true), kLit) != "", open) << dump(true);
     }
     // Open again: a pass over the whole bar agrees with the scoped one.
@@ -105,13 +118,12 @@ TEST_F(BarViewTest, AKeepAwakeModeOrAnUpdateComingAndGoingIsAPassOverTheToolsRow
     const std::string unmarked = dump(true);
     for (const bool on : {true, false}) {
       SCOPED_TRACE(on ? "on" : "off");
-      host.layoutSubtreeIfNeeded();
-      const auto passes = host.passCount(), scoped = host.scopedPassCount();
-      c.set(controller(), on);
-      advance(0.5);
-      host.layoutSubtreeIfNeeded();
-      EXPECT_EQ(host.passCount() - passes, 0u);
-      EXPECT_GE(host.scopedPassCount() - scoped, 1u);
+      const Passes passes = passesFor(host, [&] {
+        c.set(controller(), on);
+        advance(0.5);
+      });
+      EXPECT_EQ(passes.whole, 0u);
+      EXPECT_GE(passes.scoped, 1u);
       const std::string scopedDump = dump(true);
       EXPECT_EQ(scopedDump != unmarked, on);
       // A pass over the whole bar agrees with the scoped one.
