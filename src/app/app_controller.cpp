@@ -183,6 +183,10 @@ void AppController::start() {
 
 void AppController::useMorvane() {
   expectMainThread("AppController.useMorvane");
+  // A choice that arrives with the quit (the status item's "Use Strandle"
+  // just before it is carried out) would take the Dock again after it was
+  // given back.
+  if (terminating_) return;
   mode_ = BarMode::morvane;
   BarSettings::setMode(BarMode::morvane);
 
@@ -228,6 +232,8 @@ void AppController::useSystemDock() {
 void AppController::fitDock() {
   expectMainThread("AppController.fitDock");
   if (fitting_) fitting_->cancel();
+  // Once the Dock is being given back, nothing may shrink it again.
+  if (terminating_) return;
   fitting_ =
       base::startTask(fitAndStore(dockStripTarget()), base::Scheduler::current().mainThread());
 }
@@ -261,8 +267,11 @@ void AppController::setGlass(GlassKind kind) {
 
 void AppController::terminate() {
   expectMainThread("AppController.terminate");
+  terminating_ = true;
   // The Dock gets its settings back before the pending pins restart it: a
   // restarting Dock takes none.
+  // The fitting is cancelled first: it checks before each write, so nothing
+  // of it touches the Dock once the settings are back.
   if (mode_ == BarMode::morvane) {
     if (fitting_) fitting_->cancel();
     giveDockBack();

@@ -112,6 +112,9 @@ class AppController {
   std::unique_ptr<BarController> bars_;
   std::shared_ptr<platform::StatusItem> statusItem_;
   std::optional<base::TaskHandle<void>> fitting_;
+  // Set when the termination steps begin: from then on nothing takes the
+  // Dock or fits it again.
+  bool terminating_ = false;
   // Reached through the objects that hold them; owned here.
   std::unique_ptr<ThumbnailService> thumbnails_;
   std::unique_ptr<WindowAnimator> animator_;

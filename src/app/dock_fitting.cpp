@@ -10,11 +10,6 @@ namespace strandle {
 
 using namespace std::chrono_literals;
 
-float dockTileScale(double pixels) {
-  const double clamped = std::min(std::max(pixels, 1.0), 128.0);
-  return static_cast<float>((clamped + 0.25 - 16.0) / 112.0);
-}
-
 DockFit::DockFit(double target) : target_(target), first_(std::floor(target - 20)), size_(first_) {}
 
 DockFit::Step DockFit::next(std::optional<double> strip) {
@@ -45,16 +40,26 @@ std::optional<double> tallestStrip() {
   return tallest;
 }
 
+// Sets the Dock's tile size unless the fitting has been cancelled. A
+// cancelled fitting may still run (a task started and cancelled in the same
+// turn runs its first step later): once the Dock has been given back, a
+// write would shrink the user's Dock for good.
+bool setUnlessCancelled(double pixels) {
+  if (base::isCancelled()) return false;
+  DockProfile::setTileSize(dockTileScale(pixels));
+  return true;
+}
+
 }  // namespace
 
 base::Task<float> fitDockTiles(double target) {
   DockFit fit(target);
-  DockProfile::setTileSize(dockTileScale(fit.size()));
+  if (!setUnlessCancelled(fit.size())) co_return dockTileScale(fit.size());
   for (;;) {
     co_await base::sleep(0.7s);
     if (base::isCancelled()) co_return dockTileScale(fit.size());
     const DockFit::Step step = fit.next(tallestStrip());
-    if (step.apply) DockProfile::setTileSize(dockTileScale(*step.apply));
+    if (step.apply && !setUnlessCancelled(*step.apply)) co_return dockTileScale(fit.size());
     if (step.done) co_return dockTileScale(step.result);
   }
 }

@@ -9,12 +9,9 @@
 #include <optional>
 
 #include "base/task.h"
+#include "dock/dock_profile.h"
 
 namespace strandle {
-
-// A tile size in pixels on the Dock's 0-to-1 scale: 16 px is about 0, 128 px
-// about 1. Sizes are clamped to 1...128 first.
-float dockTileScale(double pixels);
 
 class DockFit {
  public:

@@ -45,6 +45,14 @@ bool giveDockBack() {
         "The Dock did not take the saved settings back; they stay saved for the next try");
     return false;
   }
+  // The running Dock alone is no record: with its preferences file broken it
+  // forgets the settings at its next start.
+  if (!DockProfile::isStored(*saved)) {
+    dockLog().error(
+        "The Dock took the saved settings back but its preferences do not hold them; they stay "
+        "saved for the next try");
+    return false;
+  }
   BarSettings::removeSavedDockProfile();
   return true;
 }

@@ -61,7 +61,7 @@ std::optional<DockProfile> DockProfile::current() {
 bool DockProfile::isValid() const {
   const bool edge = orientation == kBottom || orientation == kLeft || orientation == kRight;
   return edge && pinning >= 0 && pinning <= kLastPinning && std::isfinite(tileSize) &&
-         tileSize >= 0 && tileSize <= 1;
+         tileSize >= kSmallestTileSize && tileSize <= kLargestTileSize;
 }
 
 void DockProfile::apply(const DockProfile& profile) {

@@ -6,11 +6,20 @@
 // The user's profile is kept as JSON under "savedDockProfile" while the bar
 // mode holds the Dock, and applied again when the Dock is given back.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace strandle {
+
+// A tile size in pixels on the Dock's 0-to-1 scale: 16 px is about 0, 128 px
+// about 1. Sizes are clamped to 1...128 first, so the scale runs from
+// dockTileScale(1) (below 0) to dockTileScale(128) (a little above 1).
+constexpr float dockTileScale(double pixels) {
+  const double clamped = std::min(std::max(pixels, 1.0), 128.0);
+  return static_cast<float>((clamped + 0.25 - 16.0) / 112.0);
+}
 
 struct DockProfile {
   // The bottom edge of the screen, the orientation the bar mode sets.
@@ -32,8 +41,13 @@ struct DockProfile {
 
   friend bool operator==(const DockProfile&, const DockProfile&) = default;
 
+  // The tile sizes a profile may hold: every value the scale gives, the
+  // largest tiles (128 px, a little above 1) included.
+  static constexpr float kSmallestTileSize = dockTileScale(1);
+  static constexpr float kLargestTileSize = dockTileScale(128);
+
   // Whether the Dock takes these values: the bottom, left or right edge, a
-  // known place along it (0 to 3), and a tile size from 0 to 1. A stored
+  // known place along it (0 to 3), and a tile size the scale gives. A stored
   // profile with any other value is not the user's and is never applied.
   bool isValid() const;
 
@@ -54,6 +68,12 @@ struct DockProfile {
   // so it is not compared), the tile size within half a pixel. False when a
   // getter cannot be found.
   static bool holds(const DockProfile& profile);
+  // Whether the Dock's own preferences, read afresh, hold `profile`, so that
+  // the Dock comes back with it after a restart: every field it can be
+  // given but the place along the edge; the tile size within half a pixel,
+  // and absent only where the Dock's default (off, the bottom edge) is the
+  // profile's. False when its preferences cannot be read.
+  static bool isStored(const DockProfile& profile);
 
   // Whether both CoreDockGetTileSize and CoreDockSetTileSize can be found:
   // the condition for offering or starting a fitting.

@@ -165,7 +165,8 @@ std::string BarSettings::savedDockProfileCopyPath() {
 }
 
 std::optional<float> BarSettings::syncedTileSize() {
-  const auto n = storedNumber("syncedTileSize", 0, 1);
+  const auto n =
+      storedNumber("syncedTileSize", DockProfile::kSmallestTileSize, DockProfile::kLargestTileSize);
   if (!n) return std::nullopt;
   return static_cast<float>(*n);
 }

@@ -64,7 +64,7 @@ struct BarSettings {
   static constexpr const char* kUnreadableProfileKey = "savedDockProfileUnreadable";
 
   // "syncedTileSize": the last fitted tile size on the Dock's 0-to-1 scale;
-  // none when absent or outside 0...1.
+  // none when absent or outside what the scale gives.
   static std::optional<float> syncedTileSize();
   static void setSyncedTileSize(float size);
 

@@ -8,7 +8,9 @@
 
 #include "dock/dock_preferences.h"
 #include "model/dock_store.h"
+#include "platform/menus.h"
 #include "platform/private_functions.h"
+#include "platform/status_bar.h"
 #include "shell_fixture.h"
 #include "stores/bar_settings.h"
 
@@ -112,6 +114,84 @@ TEST_F(DockRestoreTest, DockThatDoesNotTakeTheSettingsKeepsThemForTheNextTry) {
   expectUsersLeftDock("second try");
   EXPECT_FALSE(BarSettings::savedDockProfile());
   EXPECT_FALSE(hasCopy());
+}
+
+// Whenever the quit or the switch comes, in the first turn, while a fitting
+// waits, or together with "Use Strandle", nothing of a fitting reaches the
+// Dock once it has been given back: the user's tiles stay as they were.
+TEST_F(DockRestoreTest, NothingShrinksTheDockOnceItIsGivenBack) {
+  // The strip follows 1 s late, so that the first measurement finds the
+  // user's tall strip and the fitting corrects.
+  constexpr const char* kBottomDock =
+      R"({"dock": {"orientation": 2, "pinning": 1, "tileSize": 0.5, "stripDelay": 1.0}})";
+  constexpr const char* kSystemDockMode =
+      R"({"dock": {"orientation": 3, "pinning": 1, "autoHide": true, "magnification": true,
+                   "tileSize": 0.5},
+          "defaults": {"com.tarnell.Morvane": {"mode": "systemDock"}}})";
+  const auto quit = [this] { ShellTest::quit(); };
+  // The item's action removes the status item and its menu.
+  const auto useStrandle = [](const platform::StatusItem& item) {
+    const auto menu = item.menu();
+    for (const auto& entry : menu->items)
+      if (entry.title == "Use Strandle") return entry.action();
+  };
+  const struct Case {
+    const char* name;
+    const char* desk;
+    std::function<void()> leave;
+    std::int32_t orientation;
+  } cases[] = {
+      {"quit in the first turn", kLeftDock, [&] { quit(); }, 3},
+      {"switch in the first turn", kLeftDock, [this] { controller().useSystemDock(); }, 3},
+      {"quit while the first estimate waits", kLeftDock,
+       [&] {
+         advance(0.3s);
+         quit();
+       },
+       3},
+      {"quit while a correction waits", kBottomDock,
+       [&] {
+         advance(0.8s);
+         ASSERT_EQ(dock().tileSize, 16);  // 1 px asked, 16 px taken
+         quit();
+       },
+       2},
+      {"quit just after the fitting was started again", kLeftDock,
+       [&] {
+         advance(4s);
+         controller().fitDock();
+         quit();
+       },
+       3},
+      {"\"Use Strandle\" and a quit at once", kSystemDockMode,
+       [&] {
+         advance(1s);
+         useStrandle(*controller().statusItem());
+         quit();
+       },
+       3},
+      {"a quit and \"Use Strandle\" at once", kSystemDockMode,
+       [&] {
+         advance(1s);
+         const auto item = controller().statusItem();
+         quit();
+         useStrandle(*item);
+       },
+       3},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    boot(c.desk);
+    launch();
+    c.leave();
+    advance(5s);
+
+    EXPECT_EQ(dock().orientation, c.orientation) << c.name;
+    EXPECT_EQ(dock().pinning, 1) << c.name;
+    EXPECT_NEAR(dock().tileSize, 0.5 * 112 + 15.75, 0.5) << c.name;
+    EXPECT_FALSE(defaults().object("savedDockProfile")) << c.name;
+    EXPECT_FALSE(hasCopy()) << c.name;
+  }
 }
 
 }  // namespace

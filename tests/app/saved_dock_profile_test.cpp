@@ -3,6 +3,7 @@
 // back from its copy, and stored numbers out of range never reach the Dock.
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -265,6 +266,87 @@ TEST_F(SavedDockProfileTest, HeightOutOfRangeNeverReachesTheDock) {
     EXPECT_EQ(controller().bars().height, BarSettings::kDefaultBarHeight) << height;
     quit();
     expectUsersLeftDock();
+  }
+}
+
+// The largest tiles the Dock has, 128 px, lie a little above 1 on its scale
+// (1.00223): such a Dock is saved, given back and forgotten like any other,
+// at the quit and after a crash, and nothing is set aside as unreadable.
+TEST_F(SavedDockProfileTest, DockWithTheLargestTilesIsSavedAndGivenBack) {
+  // As a user's Dock file holds it.
+  constexpr const char* kLargestTiles =
+      R"({"files": {"Library/Preferences/com.apple.dock.plist":
+                     {"plist": {"tilesize": 128, "orientation": "left"}}}})";
+  const auto expectLargestTilesBack = [this](const char* when) {
+    EXPECT_EQ(dock().tileSize, 128) << when;
+    EXPECT_EQ(dock().orientation, 3) << when;
+    EXPECT_FALSE(defaults().object("savedDockProfile")) << when;
+    EXPECT_FALSE(defaults().object("savedDockProfileUnreadable1")) << when;
+    EXPECT_FALSE(fs::exists(BarSettings::savedDockProfileCopyPath())) << when;
+  };
+  boot(kLargestTiles, {home_});
+  ASSERT_EQ(dock().tileSize, 128);
+  launch();
+  ASSERT_TRUE(BarSettings::savedDockProfile());
+  EXPECT_EQ(BarSettings::savedDockProfile()->tileSize, dockTileScale(128));
+  EXPECT_EQ(dock().orientation, 2);
+  advance(4s);
+  EXPECT_EQ(dock().tileSize, 16);
+  quit();
+  expectLargestTilesBack("at the quit");
+
+  TearDown();
+  SetUp();
+  crashedRun(kLargestTiles);
+  boot("{}", {home_});
+  launch();
+  EXPECT_EQ(BarSettings::savedDockProfile()->tileSize, dockTileScale(128));
+  quit();
+  expectLargestTilesBack("after a crash");
+}
+
+// With the Dock's own preferences file broken, the running Dock takes the
+// settings back but would forget them at its next start: the saved profile
+// and its copy stay, the log says why, and once the file is whole again the
+// next quit gives them back and forgets them.
+TEST_F(SavedDockProfileTest, DockThatCannotStoreTheSettingsLeavesThemSaved) {
+  const struct {
+    const char* damage;
+    std::function<void(const std::string& preferences)> apply;
+  } cases[] = {
+      {"garbage",
+       [](const std::string& path) { std::ofstream(path, std::ios::trunc) << "garbage"; }},
+      {"truncated file",
+       [](const std::string& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
+      {"empty file", [](const std::string& path) { fs::resize_file(path, 0); }},
+      {"no permission", [](const std::string& path) { fs::permissions(path, fs::perms::none); }},
+  };
+  for (const auto& c : cases) {
+    // Permissions do not stop the superuser.
+    if (std::string(c.damage) == "no permission" && geteuid() == 0) continue;
+    TearDown();
+    SetUp();
+    boot(kLeftDock, {home_});
+    const std::string dockPreferences = home_ + "/Library/Preferences/com.apple.dock.plist";
+    c.apply(dockPreferences);
+    launch();
+    advance(4s);
+    quit();
+    expectUsersLeftDock();
+    ASSERT_TRUE(BarSettings::savedDockProfile()) << c.damage;
+    EXPECT_EQ(BarSettings::savedDockProfile()->orientation, 3) << c.damage;
+    EXPECT_TRUE(fs::exists(BarSettings::savedDockProfileCopyPath())) << c.damage;
+    EXPECT_EQ(logLinesWith("its preferences do not hold them"), 1) << c.damage;
+
+    // The user's Dock file goes; the Dock starts afresh from its defaults.
+    ShellTest::TearDown();
+    fs::remove(dockPreferences);
+    boot("{}", {home_});
+    launch();
+    quit();
+    expectUsersLeftDock();
+    EXPECT_FALSE(defaults().object("savedDockProfile")) << c.damage;
+    EXPECT_FALSE(fs::exists(BarSettings::savedDockProfileCopyPath())) << c.damage;
   }
 }
 

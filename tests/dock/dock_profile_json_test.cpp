@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -68,7 +69,7 @@ TEST(DockProfileJSONTest, ValuesTheDockDoesNotTakeAreNoProfile) {
   } cases[] = {
       {"orientation", "99"},     {"orientation", "1"}, {"orientation", "0"},
       {"orientation", "-2"},     {"tileSize", "-5"},   {"tileSize", "1.01"},
-      {"tileSize", "-0.01"},     {"pinning", "4"},     {"pinning", "-1"},
+      {"tileSize", "-0.14"},     {"pinning", "4"},     {"pinning", "-1"},
       {"pinning", "2147483647"},
   };
   for (const auto& c : cases) {
@@ -77,6 +78,26 @@ TEST(DockProfileJSONTest, ValuesTheDockDoesNotTakeAreNoProfile) {
     ASSERT_TRUE(DockProfile::fromJSON(j.dump()));
     j[c.field] = nlohmann::json::parse(c.value);
     EXPECT_FALSE(DockProfile::fromJSON(j.dump())) << c.field << " " << c.value;
+  }
+}
+
+// Every tile size the scale gives is a profile, from 1 px (below 0) to the
+// largest tiles the Dock has, 128 px (a little above 1); one step beyond
+// either end is not.
+TEST(DockProfileJSONTest, EveryTileSizeTheScaleGivesReadsBack) {
+  for (const float size : {dockTileScale(1), dockTileScale(16), dockTileScale(128)}) {
+    const DockProfile profile{size, true, 3, 1, false};
+    const auto json = profile.toJSON();
+    ASSERT_TRUE(json) << size;
+    EXPECT_EQ(DockProfile::fromJSON(*json), profile) << *json;
+  }
+  EXPECT_NEAR(dockTileScale(128), 1.00223, 0.00001);
+  const float beyond[] = {std::nextafter(dockTileScale(1), -1.0f),
+                          std::nextafter(dockTileScale(128), 2.0f)};
+  for (const float size : beyond) {
+    const auto json = DockProfile{size, true, 3, 1, false}.toJSON();
+    ASSERT_TRUE(json) << size;
+    EXPECT_FALSE(DockProfile::fromJSON(*json)) << *json;
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "stores/bar_settings.h"
 
+#include <cmath>
 #include <limits>
 
 #include "shell_fixture.h"
@@ -78,10 +79,15 @@ TEST_F(BarSettingsTest, NumbersThatAreNotFiniteOrOutOfRangeReadAsAbsent) {
       {"barHeight", PlistValue(120.5), std::nullopt},
       {"barHeight", PlistValue(-72), std::nullopt},
       {"syncedTileSize", PlistValue(nan), std::nullopt},
-      {"syncedTileSize", PlistValue(-0.01), std::nullopt},
+      {"syncedTileSize", PlistValue(-0.14), std::nullopt},
       {"syncedTileSize", PlistValue(1.5), std::nullopt},
       {"syncedTileSize", PlistValue(0), 0},
       {"syncedTileSize", PlistValue(1), 1},
+      // Every size the scale gives: 1 px lies below 0, 128 px above 1.
+      {"syncedTileSize", PlistValue(double{dockTileScale(1)}), dockTileScale(1)},
+      {"syncedTileSize", PlistValue(double{dockTileScale(128)}), dockTileScale(128)},
+      {"syncedTileSize", PlistValue(double{std::nextafter(dockTileScale(128), 2.0f)}),
+       std::nullopt},
   };
   for (const auto& c : cases) {
     store(c.key, c.stored);
