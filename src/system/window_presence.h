@@ -83,9 +83,11 @@ struct WindowPresence {
 
   // The app's standard windows and dialogs in its own order. Empty for a pid
   // of 0 or below or without Accessibility; nothing when the app did not
-  // answer in time.
+  // answer in time. `timeout` bounds each question; `within` (seconds) the
+  // whole read, which gives up (nothing) once that much time has gone.
   static std::optional<std::vector<AppWindow>> appWindows(std::int32_t pid,
-                                                          std::optional<float> timeout = {});
+                                                          std::optional<float> timeout = {},
+                                                          std::optional<double> within = {});
   // "AXPosition" and "AXSize" as one rectangle.
   static std::optional<base::Rect> frame(const platform::AXElement& element);
   // Window number → element, for every window the app lists.

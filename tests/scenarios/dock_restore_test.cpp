@@ -5,6 +5,8 @@
 // the preference files the run leaves in the home folder.
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "dock/dock_preferences.h"
 #include "scenario_fixture.h"
@@ -109,6 +111,48 @@ TEST_F(DockRestoreRunTest, TilesTheBarDoesNotUnderstandAndTheFinderSurviveEdits)
     return std::find(m.begin(), m.end(), "Options") != m.end();
   })) << menus;
   EXPECT_EQ(dump["afterQuit"]["dock"]["restarts"], 1);
+}
+
+// A quit at any moment of a start held by hidden apps that answer slowly,
+// and "Use Strandle" with a quit at once: the run ends with the user's Dock
+// stored as it was, and nothing of a cancelled fitting reaches it later.
+TEST_F(DockRestoreRunTest, QuitAtAnyMomentOfAHeldStartLeavesTheUsersDock) {
+  nlohmann::json desk = readJSON(scenario("slow_apps_start.json"));
+  ASSERT_TRUE(desk.is_object());
+  for (const double at : {0.0, 0.5, 1.0, 1.5, 2.0, 2.5}) {
+    SCOPED_TRACE(at);
+    fs::remove_all(path("home"));
+    desk["timeline"] = nlohmann::json::array({{{"at", at}, {"do", "quit"}}});
+    std::ofstream(path("desk.json"), std::ios::trunc) << desk.dump();
+    const auto o = run(
+        {"--scenario", path("desk.json"), "--home", path("home"), "--dump", path("state.json")});
+    ASSERT_EQ(o.status, kExitCompleted) << o.err;
+    expectUsersLeftDock("slow_apps_start");
+    const auto after = readJSON(path("state.json"))["afterQuit"];
+    EXPECT_TRUE(after["dockSettled"].get<bool>());
+    EXPECT_EQ(after["dock"]["tilePixels"], 71.75);
+  }
+  const auto o = run({"--scenario", scenario("use_strandle_and_quit.json"), "--home",
+                      path("home-use"), "--dump", path("state-use.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  EXPECT_EQ(preference(path("home-use"), "com.apple.dock", "tilesize"), PlistValue(71.75));
+  EXPECT_EQ(preference(path("home-use"), "com.apple.dock", "orientation"), PlistValue("left"));
+  EXPECT_EQ(readJSON(path("state-use.json"))["afterQuit"]["dock"]["tilePixels"], 71.75);
+}
+
+// The Dock's preferences file is not a property list: the Dock takes the
+// settings back while it runs but cannot store them, so the saved profile
+// stays for the next start, and the log says so.
+TEST_F(DockRestoreRunTest, BrokenDockPreferencesLeaveTheProfileSaved) {
+  const auto o = run({"--scenario", scenario("dock_preferences_broken.json"), "--home",
+                      path("home"), "--log", path("run.log")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  EXPECT_TRUE(preference(path("home"), "com.tarnell.Morvane", "savedDockProfile"));
+  EXPECT_TRUE(
+      fs::exists(path("home") + "/Library/Application Support/Morvane/savedDockProfile.json"));
+  std::ifstream log(path("run.log"));
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("its preferences do not hold them"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -196,6 +196,29 @@ TEST_F(WindowPresenceAXTest, AnAppThatDoesNotAnswerKeepsItsWindows) {
             (std::vector<std::uint32_t>{draft.id}));
 }
 
+// An app that answers every question slowly but within the time-out holds
+// the check once, not once per question about its windows: the read gives up
+// when one time-out has gone, and the app keeps its windows. The window
+// elements get the usual time-out back for later questions.
+TEST_F(WindowPresenceAXTest, ASlowAppHoldsTheCheckForOneTimeOutAtMost) {
+  const WindowInfo draft = offScreen("com.example.Editor", "Draft");
+  const std::set<std::uint32_t> known;
+  for (const double delay : {0.3, 0.5}) {
+    SCOPED_TRACE(delay);
+    mac_->app("com.example.Editor")->answerDelay = delay;
+    const base::Instant before = base::continuousNow();
+    EXPECT_EQ(ids(WindowPresence::dropClosedWindows({draft}, known)),
+              std::vector<std::uint32_t>{draft.id});
+    EXPECT_LE((base::continuousNow() - before).count(), 0.5 + 1e-6);
+    EXPECT_FALSE(WindowPresence::closedChecks().count(draft.pid));
+  }
+
+  mac_->app("com.example.Editor")->answerDelay = 0.45;
+  const auto windows = WindowPresence::appWindows(pidOf("com.example.Editor"));
+  ASSERT_TRUE(windows);
+  EXPECT_EQ(windows->size(), 2u);
+}
+
 TEST_F(WindowPresenceAXTest, WithoutAccessibilityNothingIsDropped) {
   mac_->setPermission(false, std::nullopt, std::nullopt);
   WindowInfo closed = offScreen("com.example.Editor", "Draft");
