@@ -55,28 +55,27 @@ ui::View BarView::pinnedSection() const {
   std::vector<ui::View> cells;
   for (const DockItem& item : store_->pinnedItems.get())
     cells.push_back(appTile(item, DockItemView::Style::small, true, nullptr).id(item.id));
-  return twoRowGrid(barsize::gridRow(tileHeight()), std::move(cells))
-      .accessibilityIdentifier("pinnedApps");
+  return twoRowGrid(sizes().gridRow, std::move(cells)).accessibilityIdentifier("pinnedApps");
 }
 
 ui::View BarView::windowAppsSection() const {
   std::vector<ui::View> entries;
-  const double h = tileHeight();
+  const TileSizes sizes = this->sizes();
   for (const DisplayGroup& g : store_->windowAppGroups.get()) {
     std::vector<ui::View> parts;
     if (needsSeparator(g))
       parts.push_back(ui::Capsule()
                           .fill(ui::DynamicColor::primaryLabel().withAlpha(0.25))
-                          .frame(2, barsize::separator(h))
+                          .frame(2, sizes.separator)
                           .padding(ui::EdgeInsets::horizontal(6)));
     parts.push_back(group(g));
-    entries.push_back(ui::HStack({.spacing = 2}, std::move(parts)).id(g.id()));
+    entries.push_back(ui::HStack({.spacing = sizes.tileSpacing}, std::move(parts)).id(g.id()));
     if (store_->showsEmptyDesktops.get() && isLastGroupOfDisplay(g))
       for (const Slot& slot : emptyDesktopSlots(g.slot.display))
         entries.push_back(emptyDesktopView(slot).id("empty:" + spaceFrameKey(slot)));
   }
   const BarView self = *this;
-  return ui::HStack({.spacing = 2}, std::move(entries))
+  return ui::HStack({.spacing = sizes.tileSpacing}, std::move(entries))
       .onChange(store_->spaceDropRefused.get()
                     ? ui::Key(":" + spaceFrameKey(*store_->spaceDropRefused.get()))
                     : ui::Key(),
@@ -111,7 +110,7 @@ ui::View BarView::group(const DisplayGroup& g) const {
   const auto shared = std::make_shared<const DisplayGroup>(g);
   for (const DockItem& item : shared->items)
     tiles.push_back(windowAppTile(item, shared).id(item.id));
-  ui::View view = ui::HStack({.spacing = 2}, std::move(tiles));
+  ui::View view = ui::HStack({.spacing = sizes().tileSpacing}, std::move(tiles));
   // The desktop box: around another desktop, lit while it takes a drop.
   if (isTarget || g.isRing) view = view.background(desktopBox(isTarget, isRefused));
   view = view.overlay(refusedBadge(isRefused));
@@ -175,8 +174,7 @@ ui::View BarView::backgroundSection() const {
   // itself (runningAppTile).
   for (const DockItem& item : store_->backgroundItems.get())
     cells.push_back(appTile(item, DockItemView::Style::small, false, nullptr).id(item.id));
-  return twoRowGrid(barsize::gridRow(tileHeight()), std::move(cells))
-      .accessibilityIdentifier("backgroundApps");
+  return twoRowGrid(sizes().gridRow, std::move(cells)).accessibilityIdentifier("backgroundApps");
 }
 
 void BarView::backgroundTileMoved(base::Rect frame, const DockItem& item) const {
@@ -201,7 +199,7 @@ ui::View BarView::trashTile() const {
   const TileView tile{
       .icon = trashIcon(),
       .name = "Trash",
-      .iconSize = barsize::trashIcon(tileHeight()),
+      .iconSize = sizes().trashIcon,
       .isSmall = false,
       .isOpen = false,
       .isDropTarget = state->isTrashTargeted,

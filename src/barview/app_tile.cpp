@@ -103,7 +103,7 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
                           const std::shared_ptr<const DisplayGroup>& group) const {
   const DisplayGroup* g = group.get();
   const std::string key = tileKey(item, pins, g);
-  const double h = tileHeight();
+  const TileSizes sizes = this->sizes();
   const bool bouncerActive = bouncer_ && bouncer_->isActive.get();
 
   bool isAirborne = bouncer_ && bouncer_->airborne->count(key);
@@ -127,8 +127,7 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
       .isDropTarget = state_ && (*state_)->dropTarget == key,
       .needsAttention = bouncerActive && store_->attentionIDs->count(item.id) != 0,
       .isAirborne = isAirborne,
-      .iconSize =
-          style == DockItemView::Style::small ? barsize::smallIcon(h) : barsize::largeIcon(h),
+      .iconSize = style == DockItemView::Style::small ? sizes.smallIcon() : sizes.largeIcon,
       .barFrame = barFrame_,
       .bouncer = bouncer_.get(),
       .hasState = state_.has_value(),

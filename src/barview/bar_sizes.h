@@ -40,3 +40,48 @@ inline double separator(double h) {
 }
 
 }  // namespace strandle::barsize
+
+namespace strandle {
+
+// No grid tile or tool button is made smaller than this to fit a crowded
+// row (unless the bar's own size is smaller, or nothing else would fit):
+// below it a pointer can hardly hit them and the tools' symbols overlap.
+inline constexpr double kSmallestHitSide = 12;
+
+// The sizes a bar's tiles are drawn at: those of the bar height, or all of
+// them scaled down together, as the system Dock does, when the row would not
+// fit the bar at that height.
+struct TileSizes {
+  double gridRow = 0;      // a row of the two-row grids; the side of a tool button
+  double largeIcon = 0;    // the icon of a window-app tile
+  double trashIcon = 0;    // the Trash and favourites icons
+  double tileSpacing = 2;  // between window-app tiles and groups
+  double divider = 0;      // the dividers' height
+  double separator = 0;    // the separators' height
+
+  double smallIcon() const { return std::max(gridRow - 4, 1.0); }
+  double largeTile() const { return 1.28 * largeIcon; }
+  double trashTile() const { return 1.28 * trashIcon; }
+
+  // At bar height `h`, every tile scaled by `scale` (0 to 1); whole points
+  // for the sides, so icons stay sharp. With `keepsHitSide` the grids and the
+  // tools stay at kSmallestHitSide at least.
+  static TileSizes at(double h, double scale = 1, bool keepsHitSide = true) {
+    if (scale >= 1)
+      return {barsize::gridRow(h), barsize::largeIcon(h), barsize::trashIcon(h), 2,
+              barsize::divider(h), barsize::separator(h)};
+    const double floorSide = keepsHitSide ? std::min(barsize::gridRow(h), kSmallestHitSide) : 1;
+    TileSizes s;
+    s.gridRow = std::max(std::floor(barsize::gridRow(h) * scale), floorSide);
+    s.largeIcon = std::max(std::floor(barsize::largeIcon(h) * scale), 1.0);
+    s.trashIcon = std::max(std::floor(barsize::trashIcon(h) * scale), 1.0);
+    // The gaps shrink with the tiles only once these are small, so that any
+    // number of apps still finds room.
+    s.tileSpacing = std::min(2.0, s.largeTile() / 10);
+    s.divider = barsize::divider(h) * scale;
+    s.separator = barsize::separator(h) * scale;
+    return s;
+  }
+};
+
+}  // namespace strandle

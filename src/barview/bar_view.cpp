@@ -103,14 +103,14 @@ ui::View BarView::body() const {
         return ui::WithState<ViewState>({}, [self](ui::State<ViewState> state) {
           BarView bar = self;
           bar.state_ = state;
-          bar.tileHeight_ = bar.fittedTileHeight();
+          bar.sizes_ = bar.fittedSizes();
           bar.shared_ = std::make_shared<const BarView>(bar);
           return bar.content();
         });
       });
 }
 
-double BarView::fittedTileHeight() const {
+TileSizes BarView::fittedSizes() const {
   RowContents row;
   row.pinned = store_->pinnedItems.get().size();
   for (const DisplayGroup& g : store_->windowAppGroups.get()) {
@@ -129,7 +129,7 @@ double BarView::fittedTileHeight() const {
   row.showsTrash = look.showsTrash.get();
   row.tools = look.tools.get().size();
   const double padding = look.style.get() == BarStyle::bar ? 8 : look.islandPadding.get();
-  return strandle::fittedTileHeight(row, height(), barFrame_.width() - 2 * padding);
+  return strandle::fittedSizes(row, height(), barFrame_.width() - 2 * padding);
 }
 
 base::Rect BarView::screenRect(base::Rect f) const {
@@ -176,8 +176,8 @@ ui::View BarView::favoritesSection() const {
   return FavoritesView{.store = store_,
                        .app = services_,
                        .barFrame = barFrame_,
-                       .iconSize = barsize::trashIcon(tileHeight()),
-                       .cellSize = barsize::gridRow(tileHeight()),
+                       .iconSize = sizes().trashIcon,
+                       .cellSize = sizes().gridRow,
                        .drag = (*state_)->favoritesDrag,
                        .icons = {"favoriteIcons"},
                        .itemFrames = nullptr}
@@ -186,9 +186,7 @@ ui::View BarView::favoritesSection() const {
 }
 
 ui::View BarView::sectionDivider() const {
-  return ui::Divider()
-      .frame(std::nullopt, barsize::divider(tileHeight()))
-      .padding(ui::EdgeInsets::horizontal(2));
+  return ui::Divider().frame(std::nullopt, sizes().divider).padding(ui::EdgeInsets::horizontal(2));
 }
 
 ui::View BarView::withLook(ui::View stack) const {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "barview/bar_sizes.h"
 #include "barview/dock_item_view.h"
 #include "barview/symbol_button.h"
 #include "base/geometry.h"
@@ -163,10 +164,10 @@ class BarView {
   ui::View sectionDivider() const;
   ui::View withLook(ui::View stack) const;
   double height() const { return barFrame_.height(); }
-  // The height every tile size follows from: the bar height, or less when
-  // the row would not fit the bar at that height.
-  double tileHeight() const { return tileHeight_.value_or(height()); }
-  double fittedTileHeight() const;
+  // The sizes of the tiles: the bar height's, or smaller when the row would
+  // not fit the bar at that height.
+  TileSizes sizes() const { return sizes_.value_or(TileSizes::at(height())); }
+  TileSizes fittedSizes() const;
 
   DockStore* store_;
   const BarServices* services_;
@@ -175,7 +176,7 @@ class BarView {
   std::shared_ptr<IconBouncer> bouncer_;
   ui::Namespace runningIcons_{"runningIcons"};
   std::optional<ui::State<ViewState>> state_;
-  std::optional<double> tileHeight_;
+  std::optional<TileSizes> sizes_;
   // The copy the closures of this pass share (holds none of its own).
   std::shared_ptr<const BarView> shared_;
 };

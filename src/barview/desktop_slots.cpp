@@ -51,7 +51,7 @@ std::vector<Slot> BarView::emptyDesktopSlots(std::uint32_t display) const {
 
 ui::View BarView::emptyDesktopView(const Slot& slot) const {
   expectMainThread("BarView.emptyDesktopView");
-  const double t = barsize::largeIcon(tileHeight());
+  const double t = sizes().largeIcon;
   std::optional<int> number;
   if (slot.space && store_->spaceMap)
     number = store_->spaceMap->desktopNumber(*slot.space, slot.display);
@@ -73,7 +73,7 @@ ui::View BarView::emptyDesktopView(const Slot& slot) const {
 }
 
 ui::View BarView::desktopBox(bool isTarget, bool isRefused) const {
-  const double t = barsize::largeIcon(tileHeight());
+  const double t = sizes().largeIcon;
   const double m = barsize::round(0.07 * t);
   const double radius = kIconCorner * t + m;
   const ui::Shape shape = ui::Shape::roundedRectangle(radius);
@@ -96,7 +96,7 @@ ui::View BarView::desktopBox(bool isTarget, bool isRefused) const {
 
 ui::View BarView::refusedBadge(bool isShown) const {
   if (!isShown) return ui::View();
-  const double t = barsize::largeIcon(tileHeight());
+  const double t = sizes().largeIcon;
   return ui::SymbolImage("rectangle.inset.filled")
       .font(ui::Font::system(barsize::round(0.3 * t), ui::FontWeight::bold))
       .foregroundColor(ui::Color::white())

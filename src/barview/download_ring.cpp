@@ -1,13 +1,11 @@
 #include "barview/download_ring.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <numbers>
 
 #include "base/main_thread.h"
 #include "base/scheduler.h"
-#include "base/task.h"
 
 namespace strandle {
 
@@ -18,16 +16,6 @@ namespace {
 double spinnerTurn() {
   const double t = base::Scheduler::current().date().sinceReferenceDate;
   return t - std::floor(t);
-}
-
-// Redraws the spinner on every frame while it shows (the argument keeps the
-// state alive in the task's frame).
-base::Task<void> spin(ui::State<int> frame) {
-  while (!base::isCancelled()) {
-    co_await base::sleep(base::Seconds(1.0 / 60));
-    if (base::isCancelled()) co_return;
-    frame.update([](int& n) { ++n; });
-  }
 }
 
 }  // namespace
@@ -74,15 +62,14 @@ ui::View DownloadRing::body() const {
                    .rotationEffect(-std::numbers::pi / 2)
                    .animation(ui::Animation::linear(kArcDuration), *length);
   } else {
-    // Drawn anew on every frame while the sizes are unknown.
+    // Drawn anew on every frame of the display while the sizes are unknown.
     const ui::Color color = tint;
-    progress = ui::WithState<int>(0, [color, d, w, arcStroke](ui::State<int> frame) {
+    progress = ui::AnimationTimeline([color, d, w, arcStroke] {
       return ui::Circle()
           .trim(0, 0.25)
           .stroke(color, arcStroke)
           .frame(d - w, d - w)
-          .rotationEffect(spinnerTurn() * 2 * std::numbers::pi)
-          .task(ui::Key("spin"), [frame] { return spin(frame); });
+          .rotationEffect(spinnerTurn() * 2 * std::numbers::pi);
     });
   }
   return ui::ZStack({ui::Circle().fill(ui::Color::windowBackground()).frame(d, d), track, progress,

@@ -1,6 +1,7 @@
 #include "barview/row_fit.h"
 
 #include <cmath>
+#include <optional>
 
 #include "barview/bar_sizes.h"
 
@@ -9,7 +10,7 @@ namespace strandle {
 namespace {
 
 constexpr double kSectionSpacing = 6;
-constexpr double kTileSpacing = 2;
+constexpr double kGridSpacing = 2;
 constexpr double kDivider = 1 + 2 * 2;    // the line and its padding
 constexpr double kSeparator = 2 + 2 * 6;  // the capsule and its padding
 constexpr double kRingPadding = 2 * 3;
@@ -22,27 +23,28 @@ double run(std::size_t count, double width, double spacing) {
 
 // A two-row grid of `count` cells of side `side`, filled column by column.
 double twoRows(std::size_t count, double side) {
-  return run((count + 1) / 2, side, kTileSpacing);
+  return run((count + 1) / 2, side, kGridSpacing);
 }
 
 }  // namespace
 
-double rowWidth(const RowContents& row, double h) {
-  const double gridRow = barsize::gridRow(h);
-  const double largeTile = 1.28 * barsize::largeIcon(h);
-  const double trashTile = 1.28 * barsize::trashIcon(h);
+double rowWidth(const RowContents& row, const TileSizes& sizes) {
+  const double gridRow = sizes.gridRow;
+  const double largeTile = sizes.largeTile();
+  const double trashTile = sizes.trashTile();
+  const double spacing = sizes.tileSpacing;
 
   double windowApps = 0;
   std::size_t entries = 0;
   for (const RowContents::Group& g : row.groups) {
-    double entry = run(g.tiles, largeTile, kTileSpacing) + (g.isRing ? kRingPadding : 0);
-    if (g.hasSeparator) entry += kSeparator + kTileSpacing;
+    double entry = run(g.tiles, largeTile, spacing) + (g.isRing ? kRingPadding : 0);
+    if (g.hasSeparator) entry += kSeparator + spacing;
     windowApps += entry;
     ++entries;
   }
   windowApps += static_cast<double>(row.emptyDesktops) * (largeTile + kRingPadding);
   entries += row.emptyDesktops;
-  if (entries > 1) windowApps += static_cast<double>(entries - 1) * kTileSpacing;
+  if (entries > 1) windowApps += static_cast<double>(entries - 1) * spacing;
 
   double favorites = 0;
   for (const std::size_t items : row.favorites)
@@ -67,13 +69,23 @@ double rowWidth(const RowContents& row, double h) {
   return width + static_cast<double>(sections - 1) * kSectionSpacing;
 }
 
-double fittedTileHeight(const RowContents& row, double barHeight, double available) {
-  if (rowWidth(row, barHeight) <= available) return barHeight;
-  double h = std::floor(barHeight);
-  if (h == barHeight) h -= 1;
-  for (; h > kSmallestTileHeight; h -= 1)
-    if (rowWidth(row, h) <= available) return h;
-  return kSmallestTileHeight;
+TileSizes fittedSizes(const RowContents& row, double barHeight, double available) {
+  const TileSizes full = TileSizes::at(barHeight);
+  if (rowWidth(row, full) <= available) return full;
+  // The width only grows with the scale: the largest scale that fits, to a
+  // thousandth of a point of icon.
+  const auto largestFitting = [&](bool keepsHitSide) -> std::optional<double> {
+    if (rowWidth(row, TileSizes::at(barHeight, 0, keepsHitSide)) > available) return std::nullopt;
+    double fits = 0, fitsNot = 1;
+    while (fitsNot - fits > 1e-5) {
+      const double mid = (fits + fitsNot) / 2;
+      (rowWidth(row, TileSizes::at(barHeight, mid, keepsHitSide)) <= available ? fits : fitsNot) =
+          mid;
+    }
+    return fits;
+  };
+  if (const auto scale = largestFitting(true)) return TileSizes::at(barHeight, *scale, true);
+  return TileSizes::at(barHeight, largestFitting(false).value_or(0), false);
 }
 
 }  // namespace strandle

@@ -1,13 +1,15 @@
 #pragma once
-// How wide a bar's row of sections is for a given tile height, and the
-// largest tile height at which the row fits its bar. Every size in the row
-// follows from one height (bar_sizes.h), so the width is worked out from what
+// How wide a bar's row of sections is at given tile sizes, and the largest
+// tile sizes at which the row fits its bar. Every size in the row follows
+// from the bar height and one scale (bar_sizes.h), so the width is worked out from what
 // the row holds, without laying it out; a bar with more apps than room
 // shrinks its tiles, as the system Dock does, rather than push the pinned
 // apps and the tools off the screen's edges. Plain values; any thread.
 
 #include <cstddef>
 #include <vector>
+
+#include "barview/bar_sizes.h"
 
 namespace strandle {
 
@@ -30,14 +32,13 @@ struct RowContents {
   std::size_t tools = 0;
 };
 
-// The row's width at tile height `h`, without the padding around it.
-double rowWidth(const RowContents& row, double h);
+// The row's width with its tiles at `sizes`, without the padding around it.
+double rowWidth(const RowContents& row, const TileSizes& sizes);
 
-// `barHeight` when the row fits in `available` points; otherwise the largest
-// whole tile height below it at which it does, but never below
-// `kSmallestTileHeight` (the row may then still be too wide).
-double fittedTileHeight(const RowContents& row, double barHeight, double available);
-
-inline constexpr double kSmallestTileHeight = 24;
+// The sizes of `barHeight` when the row fits in `available` points;
+// otherwise every tile scaled down together, by the largest scale at which
+// the row fits, the grids and the tools no smaller than kSmallestHitSide
+// while the rest can give way, and smaller still only when nothing else fits.
+TileSizes fittedSizes(const RowContents& row, double barHeight, double available);
 
 }  // namespace strandle

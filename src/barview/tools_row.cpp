@@ -89,7 +89,7 @@ ui::View BarView::toolCell(BarTool tool) const {
 }
 
 SymbolButton BarView::toolButton(BarTool tool) const {
-  const double side = barsize::gridRow(tileHeight());
+  const double side = sizes().gridRow;
   const BarView self = *this;
   const auto click = [self, tool](base::Rect f) { self.toolClicked(tool, f); };
   switch (tool) {
@@ -127,7 +127,7 @@ SymbolButton BarView::keepAwakeButton() const {
   const BarView self = *this;
   return {isOn ? "cup.and.heat.waves.fill" : "cup.and.saucer",
           "Keep Awake",
-          barsize::gridRow(tileHeight()),
+          sizes().gridRow,
           panel.isOpen.get(),
           isOn ? std::optional(dotColor(std::nullopt)) : std::nullopt,
           keepAwake.lid->isOn,
@@ -140,7 +140,7 @@ SymbolButton BarView::settingsButton() const {
   return {
       "gearshape",
       version ? "Strandle Settings: version " + *version + " is available" : "Strandle Settings",
-      barsize::gridRow(tileHeight()),
+      sizes().gridRow,
       services_->settings.isOpen().get(),
       version ? std::optional(dotColor(std::nullopt)) : std::nullopt,
       version.has_value(),

@@ -26,7 +26,7 @@ ui::View BarView::windowAppTile(const DockItem& item,
 void BarView::windowAppTileMoved(base::Rect frame, const DisplayGroup& group,
                                  const DockItem& item) const {
   services_->previews.icons[group.id() + ":" + item.id] = {item.id, screenRect(frame)};
-  const double t = barsize::largeIcon(tileHeight());
+  const double t = sizes().largeIcon;
   const base::Rect iconRect = screenRect(frame).insetBy(0.14 * t, 0.12 * t);
   if (!store_->leftWindowApps->count(item.id) && state_)
     (*state_)->windowAppFrames->rects[item.id] = iconRect;

@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/events.h"
 #include "platform/platform.h"
+#include "platform/screens.h"
 #include "ui/drag_gesture.h"
 #include "ui/format.h"
 #include "ui/kit_internal.h"
@@ -125,6 +126,32 @@ void dumpNode(const Node& n, const Graph& g, bool presentation, int depth, std::
 
 }  // namespace
 
+namespace {
+
+// The refresh rate of the screen that holds most of `frame` (screen
+// coordinates), else the main screen's.
+double framesPerSecondOf(std::optional<base::Rect> frame) {
+  if (!platform::Platform::isInstalled()) return 60;
+  auto& screens = platform::Platform::current().screens();
+  const platform::Screen* best = nullptr;
+  double most = 0;
+  const std::vector<platform::Screen> all = screens.screens();
+  if (frame)
+    for (const platform::Screen& screen : all) {
+      const base::Rect shared = screen.frame.intersection(*frame);
+      const double area = shared.isNull() ? 0 : shared.width() * shared.height();
+      if (area > most) {
+        most = area;
+        best = &screen;
+      }
+    }
+  if (best) return best->maximumFramesPerSecond;
+  if (const auto main = screens.mainScreen()) return main->maximumFramesPerSecond;
+  return 60;
+}
+
+}  // namespace
+
 HostingView::HostingView(View root) : graph_(std::make_shared<Graph>()), view_(std::move(root)) {}
 
 HostingView::HostingView(std::function<View()> body)
@@ -200,6 +227,11 @@ void HostingView::update() {
     std::weak_ptr<NativeView> weak = weak_from_this();
     graph_->onInvalidate = [weak] {
       if (auto self = std::static_pointer_cast<HostingView>(weak.lock())) self->scheduleUpdate();
+    };
+    graph_->framesPerSecond = [weak] {
+      const auto self = weak.lock();
+      const Window* w = self ? self->window() : nullptr;
+      return framesPerSecondOf(w ? std::optional(w->frame()) : std::nullopt);
     };
   }
   ++updates_;

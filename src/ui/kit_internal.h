@@ -331,6 +331,8 @@ class Graph : public std::enable_shared_from_this<Graph> {
   std::unordered_map<std::string, Slot> slots;
   // Called when state changed (the hosting view schedules an update).
   std::function<void()> onInvalidate;
+  // The refresh rate of the display the hosting view shows on.
+  std::function<double()> framesPerSecond;
   // The animation that state changes asked for since the last update.
   std::optional<Animation> pendingAnimation;
   // A pass is due: over the whole tree (`wholeDirty`), or only over the

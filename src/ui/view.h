@@ -485,6 +485,14 @@ View WithState(S initial, std::function<View(State<S>)> body) {
   });
 }
 
+// --- Views that change with time ---
+
+// A view whose `body` is evaluated again on every frame of the display it
+// shows on (the animation schedule of a timeline), driven by a display link
+// at that display's refresh rate while the view stays. For drawings that
+// follow the clock rather than a state change (a spinner).
+View AnimationTimeline(std::function<View()> body);
+
 // --- Kept subtrees ---
 
 namespace detail {

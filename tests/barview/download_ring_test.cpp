@@ -7,6 +7,9 @@
 
 #include "barview/download_ring.h"
 #include "base/scheduler.h"
+#include "platform/platform.h"
+#include "sim/mac.h"
+#include "sim/scenario.h"
 #include "ui/hosting_view.h"
 
 namespace strandle {
@@ -109,6 +112,33 @@ TEST_F(DrawnRingTest, ACentreThatChangesReplacesTheOldOneWithTheSymbolEffect) {
         << line(c.shown);
     scheduler_.advanceBy(base::Seconds(ui::ContentTransition::kReplaceDuration / 2 + 0.01));
     EXPECT_EQ(line(c.shown).find("replacing="), std::string::npos) << line(c.shown);
+  }
+}
+
+// The spinner turns with the display: on a 120 Hz screen every frame shows
+// it further on, none repeats the one before.
+TEST(SpinnerTest, OnA120HzDisplayTheSpinnerMovesOnEveryFrame) {
+  base::Scheduler scheduler;
+  sim::SimulatedMac mac(sim::Scenario::parse(
+      R"({"displays": [{"id": 1, "frame": [0, 0, 1512, 982], "refresh": 120}]})"));
+  platform::ScopedPlatform installed(mac);
+  const auto host = std::make_shared<ui::HostingView>([] { return ring(std::nullopt, 1).body(); });
+  host->setFrame({0, 0, 20, 20});
+  host->update();
+  const auto turn = [&] {
+    host->layoutSubtreeIfNeeded();
+    const std::string dump = host->layoutDump(true);
+    const std::size_t at = dump.find("rotation=");
+    return at == std::string::npos ? dump : dump.substr(at, dump.find_first_of(" \n", at) - at);
+  };
+  // Looked at half way between two frames.
+  scheduler.advanceBy(base::Seconds(0.5 / 120));
+  std::string before = turn();
+  for (int frame = 1; frame <= 24; ++frame) {
+    scheduler.advanceBy(base::Seconds(1.0 / 120));
+    const std::string now = turn();
+    EXPECT_NE(now, before) << "frame " << frame;
+    before = now;
   }
 }
 

@@ -121,5 +121,28 @@ TEST_F(KitAnimationTest, StateFollowsItsKeyedItemWhenTheListIsReordered) {
   EXPECT_NE(dump.find("label=\"c-state\""), std::string::npos) << dump;
 }
 
+// A timeline is drawn once a frame while it shows (60 Hz without a screen),
+// and its display link stops with it: once it is gone, nothing redraws.
+TEST_F(KitAnimationTest, ATimelineDrawsOnEveryFrameWhileItShows) {
+  auto shown = std::make_shared<bool>(true);
+  auto frames = std::make_shared<int>(0);
+  const auto h = host([shown, frames] {
+    return If(*shown, AnimationTimeline([frames] {
+      ++*frames;
+      return ColorView(Color::red());
+    }));
+  });
+  scheduler_.advanceBy(base::Seconds(0.5 / 60));  // between two frames
+  const int first = *frames;
+  scheduler_.advanceBy(base::Seconds(10.0 / 60));
+  EXPECT_EQ(*frames - first, 10);
+  *shown = false;
+  h->invalidate();
+  scheduler_.advanceBy(0s);
+  const auto updates = h->updateCount();
+  scheduler_.advanceBy(1s);
+  EXPECT_EQ(h->updateCount(), updates);
+}
+
 }  // namespace
 }  // namespace ui

@@ -1,0 +1,81 @@
+// The row's fitting: a row with room keeps the bar height's sizes; a crowded
+// one scales every tile down together, never past the screen, with the grids
+// and the tools still large enough to hit while the window apps can give way.
+
+#include <gtest/gtest.h>
+
+#include "barview/row_fit.h"
+
+namespace strandle {
+namespace {
+
+// A bar's row: the Finder and Safari pinned, one background app, `apps`
+// window apps on one desktop, Downloads, the Trash and all six tools.
+RowContents rowOf(std::size_t apps) {
+  RowContents row;
+  row.pinned = 2;
+  row.groups.push_back({apps, false, false});
+  row.background = 1;
+  row.favorites = {3};
+  row.showsTrash = true;
+  row.tools = 6;
+  return row;
+}
+
+constexpr double kBar = 72;
+constexpr double kAvailable = 1512 - 2 * 8;
+
+TEST(RowFitTest, ARowWithRoomKeepsTheBarHeightsSizes) {
+  const TileSizes s = fittedSizes(rowOf(6), kBar, kAvailable);
+  EXPECT_EQ(s.gridRow, 31);
+  EXPECT_EQ(s.largeIcon, 53);
+  EXPECT_EQ(s.trashIcon, 45);
+  EXPECT_EQ(s.tileSpacing, 2);
+}
+
+TEST(RowFitTest, EveryTileShrinksTogetherAndTheRowFitsAtAnyNumberOfApps) {
+  double lastIcon = 53;
+  for (const std::size_t apps : {20, 30, 36, 40, 60, 100, 300, 1000}) {
+    SCOPED_TRACE(apps);
+    const RowContents row = rowOf(apps);
+    const TileSizes s = fittedSizes(row, kBar, kAvailable);
+    EXPECT_LE(rowWidth(row, s), kAvailable);
+    EXPECT_GT(s.largeIcon, 0);
+    EXPECT_LE(s.largeIcon, lastIcon);
+    lastIcon = s.largeIcon;
+    if (apps <= 40) {
+      // All of them together: the grid row keeps its share of the window
+      // apps' icon (31 to 53 at full size), within a point of rounding.
+      EXPECT_NEAR(s.gridRow / 31, s.largeIcon / 53, 1.0 / 31 + 1.0 / 53);
+      EXPECT_NEAR(s.trashIcon / 45, s.largeIcon / 53, 1.0 / 45 + 1.0 / 53);
+    }
+    // Until the window apps themselves run out of room (a thousand of them
+    // are a point wide with their gaps).
+    if (apps <= 300) {
+      EXPECT_GE(s.gridRow, kSmallestHitSide);
+    }
+  }
+}
+
+TEST(RowFitTest, AtFortyWindowAppsTheGridsAndToolsAreLargeEnoughToHit) {
+  const TileSizes s = fittedSizes(rowOf(40), kBar, kAvailable);
+  EXPECT_GE(s.gridRow, kSmallestHitSide);
+  EXPECT_GE(s.smallIcon(), 8);
+  // As large as the room allows: one more point would not fit.
+  TileSizes larger = s;
+  larger.largeIcon += 1;
+  larger.gridRow += 1;
+  larger.trashIcon += 1;
+  EXPECT_GT(rowWidth(rowOf(40), larger), kAvailable);
+}
+
+TEST(RowFitTest, WhenEvenTheSmallestGridsDoNotFitEverythingGivesWay) {
+  RowContents row = rowOf(40);
+  row.pinned = 400;  // 200 columns of the smallest grid would not fit alone
+  const TileSizes s = fittedSizes(row, kBar, kAvailable);
+  EXPECT_LT(s.gridRow, kSmallestHitSide);
+  EXPECT_LE(rowWidth(row, s), kAvailable);
+}
+
+}  // namespace
+}  // namespace strandle
