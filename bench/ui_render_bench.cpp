@@ -1,7 +1,8 @@
 // Drawing a bar: a 1512-point-wide bar panel with 40 app tiles (icons,
 // running dots, badges) rendered at scale 2, measured against the 8.33 ms
 // frame of a 120 Hz screen. The counter "frameFraction" is the share of one
-// frame that a render takes (below 1 fits in a frame).
+// frame that a render takes (below 1 fits in a frame). Also the blurred
+// backdrops of a bar's glass and of a fan of window cards' material.
 
 #include <benchmark/benchmark.h>
 
@@ -140,5 +141,57 @@ void BM_BarBackdrop(benchmark::State& state) {
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
 }
 BENCHMARK(BM_BarBackdrop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The material behind a fan of five window cards (228 × 174 points each, in
+// the clear window that carries them, at scale 2) over the same screen:
+// blurred afresh when what lies behind changed (argument 1), only put down
+// when it did not (argument 0).
+void BM_CardsBackdrop(benchmark::State& state) {
+  base::Scheduler scheduler;
+  const bool changes = state.range(0) != 0;
+  ui::ScreenScene scene{{0, 0, 1512, 982}, 2, ui::Color::rgb(0.18, 0.29, 0.42), {}};
+  for (int i = 0; i < 4; ++i)
+    scene.items.push_back({ui::ForeignWindow{{60.0 + 280 * i, 20.0 + 40 * i, 720, 460}, "Window"}});
+  ui::Window cards("cards");
+  cards.setFrame({0, 80, 1512, 860});
+  cards.setOpaque(false);
+  cards.setBackgroundColor(ui::Color::clear());
+  std::vector<ui::View> faces;
+  for (int i = 0; i < 5; ++i)
+    faces.push_back(ui::RoundedRectangle(16).fill(ui::Material::regular).frame(228, 174));
+  auto host = std::make_shared<ui::HostingView>(
+      ui::HStack({.spacing = 12}, faces)
+          .frame(ui::FrameSpec{.maxWidth = ui::infinity,
+                               .maxHeight = ui::infinity,
+                               .alignment = ui::Alignment::bottom()}));
+  cards.setContentView(host);
+  cards.orderFront();
+  host->update();
+  const std::vector<ui::Backdrop> backdrops = ui::backdropsOf(cards);
+  if (backdrops.size() != 5) {
+    state.SkipWithError("the cards' material is not put down behind the window");
+    return;
+  }
+  ui::Behind behind;
+  behind.screen = {0, 0, 1512, 982};
+  behind.paint = [&](cairo_t* g) { ui::drawSceneBehind(g, scene); };
+  ui::Bitmap screen = ui::Bitmap::create(3024, 1964, 2);
+  cairo_t* cr = cairo_create(screen.surface());
+  cairo_scale(cr, 2, 2);
+  const base::Point origin{0, 982 - 940};
+  std::uint64_t generation = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    if (changes) ++generation;
+    behind.key = generation;
+    const auto start = bench::threadSeconds();
+    for (const ui::Backdrop& b : backdrops) ui::drawBackdrop(cr, b, origin, behind);
+    seconds += (bench::threadSeconds() - start);
+  }
+  cairo_destroy(cr);
+  state.counters["frameFraction"] =
+      seconds / static_cast<double>(state.iterations()) / kFrameSeconds;
+}
+BENCHMARK(BM_CardsBackdrop)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,8 @@
 
 #include "base/scheduler.h"
 #include "ui/effect_views.h"
+#include "ui/hosting_view.h"
+#include "ui/kit_internal.h"
 #include "ui/look_hash.h"
 #include "ui/renderer.h"
 #include "ui/shape.h"
@@ -34,23 +37,64 @@ std::optional<double> glassRadius(const GlassEffectView& glass) {
   return std::nullopt;
 }
 
-void collect(const NativeView& view, double windowHeight, std::vector<Backdrop>& out) {
-  if (view.isHidden() || view.alphaValue() <= 0) return;
+// A rectangle of a view's space (y up, or down where the view is flipped)
+// in window space, y down from the window's top left.
+base::Rect inWindow(const NativeView& view, const base::Rect& r, double windowHeight) {
+  const base::Rect w = view.convertToWindow(r);
+  return {w.minX(), windowHeight - w.maxY(), w.width(), w.height()};
+}
+
+// The material fills a hosting view's content draws that blend behind the
+// window, where they lie as presented at `now`.
+void collectMaterials(const HostingView& host, double windowHeight, double now, double opacity,
+                      std::vector<Backdrop>& out) {
+  const Node* root = host.rootNode();
+  if (!root) return;
+  const RenderContext rc{nullptr, host.graph(), now};
+  std::vector<const Node*> path;
+  const auto visit = [&](const auto& self, const Node& n, double o) -> void {
+    if (n.element->isHidden()) return;
+    if (n.element->opacityEffect()) o *= std::clamp(rc.paramsOf(n).v[0], 0.0, 1.0);
+    if (o <= 0) return;
+    const base::Rect frame = rc.frameOf(n);
+    if (const auto corner = n.element->cornerBlendingBehind(n, frame)) {
+      base::Rect r = frame;
+      for (auto it = path.rbegin(); it != path.rend() && !r.isNull(); ++it)
+        r = (*it)->element->mapShape(**it, rc, r);
+      const base::Rect at = r.isNull() ? r : inWindow(host, r, windowHeight);
+      const bool within = std::any_of(out.begin(), out.end(), [&](const Backdrop& b) {
+        return b.opacity >= 1 && b.rect.insetBy(-0.5, -0.5).contains(at);
+      });
+      if (!at.isEmpty() && !within) out.push_back({at, *corner, kMaterialBlurRadius, o});
+    }
+    path.push_back(&n);
+    for (const Node& c : n.children) self(self, c, o);
+    path.pop_back();
+  };
+  visit(visit, *root, opacity);
+}
+
+void collect(const NativeView& view, double windowHeight, double now, double opacity,
+             std::vector<Backdrop>& out) {
+  if (view.isHidden()) return;
+  const Layer& layer = *view.layer();
+  opacity *= layer.hasAnimations() ? layer.presentation(now).opacity : layer.model().opacity;
+  if (opacity <= 0) return;
   std::optional<Backdrop> found;
-  const base::Rect inWindow = view.convertToWindow(view.bounds());
-  const base::Rect rect{inWindow.minX(), windowHeight - inWindow.maxY(), inWindow.width(),
-                        inWindow.height()};
+  const base::Rect rect = inWindow(view, view.bounds(), windowHeight);
   if (const auto* glass = dynamic_cast<const GlassEffectView*>(&view)) {
     if (const auto radius = glassRadius(*glass))
-      found = Backdrop{rect, glass->cornerRadius, *radius};
+      found = Backdrop{rect, glass->cornerRadius, *radius, opacity};
   } else if (const auto* material = dynamic_cast<const VisualEffectView*>(&view)) {
     // A mask drawn by roundedMaskBitmap keeps its corners in its cap insets.
     if (material->blendingMode == VisualEffectView::BlendingMode::behindWindow)
       found = Backdrop{rect, material->maskImage() ? material->maskCapInsets().top : 0,
-                       kMaterialBlurRadius};
+                       kMaterialBlurRadius, opacity};
   }
   if (found && found->radius > 0 && !found->rect.isEmpty()) out.push_back(*found);
-  for (const auto& sub : view.subviews()) collect(*sub, windowHeight, out);
+  if (const auto* host = dynamic_cast<const HostingView*>(&view))
+    collectMaterials(*host, windowHeight, now, opacity, out);
+  for (const auto& sub : view.subviews()) collect(*sub, windowHeight, now, opacity, out);
 }
 
 // The means of a row of box sums: the high half of a 16-bit product. Kept
@@ -121,9 +165,10 @@ struct BlurScratch {
 void blurWith(Bitmap& picture, int boxRadius, BlurScratch& scratch);
 
 // The blurs put down lately, by what they were made from; the least
-// recently used go past kKept (a bar and its panels on a few displays).
+// recently used go past kKept (a bar, its panels and a fan of window cards
+// on a few displays).
 struct BackdropPictures {
-  static constexpr std::size_t kKept = 12;
+  static constexpr std::size_t kKept = 24;
   struct Kept {
     std::uint64_t shape = 0;  // the shape, radius and place on the device's pixels
     std::uint64_t key = 0;    // those and what lay behind
@@ -276,11 +321,15 @@ void enlarge(const Bitmap& small, Bitmap& large, const Axis& across, const Axis&
 // grid would leave boxes too narrow to look like one).
 const double kLeastSigma = std::sqrt(6.0);
 
-// `reuse`, when it is of the box's size and no one else holds it, takes the
-// blur instead of a new picture.
-Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double cornerRadius,
-                  double radius, const base::Rect& box, const Behind& behind,
-                  BackdropPictures* kept, Bitmap reuse) {
+// The grid a blur is made on: its pixels are `factor` device pixels a side,
+// the first at (x0, y0); `w` × `h` of them; `boxRadius` is the radius of
+// its box passes.
+struct BlurGrid {
+  int factor = 1, x0 = 0, y0 = 0, w = 0, h = 0, boxRadius = 0;
+};
+
+BlurGrid gridOf(const cairo_matrix_t& m, double radius, const base::Rect& box,
+                const base::Rect& screenBehind) {
   const double scale = m.xx;
   // A blur radius reads as twice the Gaussian's deviation (as a shadow's does).
   const double sigma = radius / 2;
@@ -296,8 +345,8 @@ Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double corne
   int y0 = static_cast<int>(box.minY()) - reach * factor;
   int x1 = x0 + (2 * reach + static_cast<int>(std::ceil(box.width() / factor))) * factor;
   int y1 = y0 + (2 * reach + static_cast<int>(std::ceil(box.height() / factor))) * factor;
-  if (!behind.screen.isEmpty()) {
-    const base::Rect screen = boxUnder(m, behind.screen);
+  if (!screenBehind.isEmpty()) {
+    const base::Rect screen = boxUnder(m, screenBehind);
     const auto inside = [factor](int& from, int& to, double low, double high) {
       int f = from, t = to;
       if (f < low) f += factor * static_cast<int>(std::ceil((low - f) / factor));
@@ -307,39 +356,44 @@ Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double corne
     inside(x0, x1, screen.minX() - 1e-6, screen.maxX() + 1e-6);
     inside(y0, y1, screen.minY() - 1e-6, screen.maxY() + 1e-6);
   }
-  const int w = (x1 - x0) / factor, h = (y1 - y0) / factor;
-  Bitmap local;
-  Bitmap& low = kept ? kept->low : local;
-  if (!low || low.pixelWidth() != w || low.pixelHeight() != h || !low.surfaceToChange())
-    low = Bitmap::create(w, h);
-  cairo_t* g = cairo_create(low.surfaceToChange());
-  cairo_set_operator(g, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(g);
-  cairo_set_operator(g, CAIRO_OPERATOR_OVER);
-  cairo_scale(g, 1.0 / factor, 1.0 / factor);
-  cairo_translate(g, -x0, -y0);
-  cairo_transform(g, &m);
-  cairo_set_user_data(g, &kPaintsBehind, g, nullptr);
-  behind.paint(g);
-  cairo_destroy(g);
-  // Nothing there, or one colour all over: blurred, it would look the same.
-  if (isUniform(low)) return {};
   // Box size for three passes (as blurImageSurface works it out).
   const double lowSigma = sigma * scale / factor;
   const int boxSize =
       std::max(1, static_cast<int>(std::floor(lowSigma * 3 * std::sqrt(2 * M_PI) / 4 + 0.5)));
-  BlurScratch localScratch;
-  blurWith(low, boxSize / 2, kept ? kept->scratch : localScratch);
+  return {factor, x0, y0, (x1 - x0) / factor, (y1 - y0) / factor, boxSize / 2};
+}
 
-  // Enlarged to the device's pixels, then cut to the shape where its edge
-  // runs (the rounded corners, and the rims where it falls inside pixels).
-  const int bw = static_cast<int>(box.width()), bh = static_cast<int>(box.height());
-  Bitmap out = std::move(reuse);
-  if (!out || out.pixelWidth() != bw || out.pixelHeight() != bh || !out.surfaceToChange())
-    out = Bitmap::create(bw, bh);
-  enlarge(low, out, {factor, static_cast<int>(box.minX()) - x0, w},
-          {factor, static_cast<int>(box.minY()) - y0, h});
+// Paints what lies behind into the grid's small picture: all of it, or
+// only its pixels in `only` (the rest stands).
+void paintSmall(Bitmap& low, const BlurGrid& grid, const cairo_matrix_t& m, const Behind& behind,
+                const base::Rect* only = nullptr) {
+  cairo_t* g = cairo_create(low.surfaceToChange());
+  if (only) {
+    cairo_rectangle(g, only->minX(), only->minY(), only->width(), only->height());
+    cairo_clip(g);
+  }
+  cairo_set_operator(g, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(g);
+  cairo_set_operator(g, CAIRO_OPERATOR_OVER);
+  cairo_scale(g, 1.0 / grid.factor, 1.0 / grid.factor);
+  cairo_translate(g, -grid.x0, -grid.y0);
+  cairo_transform(g, &m);
+  cairo_set_user_data(g, &kPaintsBehind, g, nullptr);
+  behind.paint(g);
+  cairo_destroy(g);
+  cairo_surface_flush(low.surface());
+}
+
+// Cuts the enlarged blur to the shape where its edge runs (the rounded
+// corners, and the rims where it falls inside pixels): all of it, or only
+// its pixels in `only`.
+void cutToShape(Bitmap& out, const cairo_matrix_t& m, const base::Rect& shape, double cornerRadius,
+                const base::Rect& box, const base::Rect* only = nullptr) {
   cairo_t* o = cairo_create(out.surfaceToChange());
+  if (only) {
+    cairo_rectangle(o, only->minX(), only->minY(), only->width(), only->height());
+    cairo_clip(o);
+  }
   cairo_matrix_t at = m;
   at.x0 -= box.minX();
   at.y0 -= box.minY();
@@ -365,6 +419,67 @@ Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double corne
   }
   cairo_destroy(o);
   cairo_surface_flush(out.surface());
+}
+
+// A copy of `picture`'s `w` × `h` pixels from (x, y).
+Bitmap copyPixels(const Bitmap& picture, int x, int y, int w, int h) {
+  Bitmap out = Bitmap::create(w, h);
+  cairo_t* c = cairo_create(out.surface());
+  cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(c, picture.surface(), -x, -y);
+  cairo_paint(c);
+  cairo_destroy(c);
+  cairo_surface_flush(out.surface());
+  return out;
+}
+
+// Copies `from`'s `w` × `h` pixels from (fx, fy) into `to` at (x, y).
+void putPixels(const Bitmap& from, int fx, int fy, int w, int h, Bitmap& to, int x, int y) {
+  cairo_surface_t* s = from.surface();
+  cairo_surface_t* d = to.surface();
+  cairo_surface_flush(s);
+  cairo_surface_flush(d);
+  const unsigned char* sp = cairo_image_surface_get_data(s);
+  unsigned char* dp = cairo_image_surface_get_data(d);
+  const int ss = cairo_image_surface_get_stride(s), ds = cairo_image_surface_get_stride(d);
+  for (int r = 0; r < h; ++r)
+    std::memcpy(dp + static_cast<std::ptrdiff_t>(y + r) * ds + static_cast<std::ptrdiff_t>(x) * 4,
+                sp + static_cast<std::ptrdiff_t>(fy + r) * ss + static_cast<std::ptrdiff_t>(fx) * 4,
+                static_cast<std::size_t>(w) * 4);
+  cairo_surface_mark_dirty(d);
+}
+
+// `reuse`, when it is of the box's size and no one else holds it, takes the
+// blur instead of a new picture. `made`, when given, keeps the grid and its
+// small picture before and after blurring.
+Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double cornerRadius,
+                  double radius, const base::Rect& box, const Behind& behind,
+                  BackdropPictures* kept, Bitmap reuse, KeptBlur* made = nullptr) {
+  const BlurGrid grid = gridOf(m, radius, box, behind.screen);
+  const int factor = grid.factor, x0 = grid.x0, y0 = grid.y0, w = grid.w, h = grid.h;
+  Bitmap local;
+  Bitmap& low = kept ? kept->low : local;
+  if (!low || low.pixelWidth() != w || low.pixelHeight() != h || !low.surfaceToChange())
+    low = Bitmap::create(w, h);
+  paintSmall(low, grid, m, behind);
+  // Nothing there, or one colour all over: blurred, it would look the same.
+  if (isUniform(low)) return {};
+  if (made) {
+    made->low = copyPixels(low, 0, 0, w, h);
+    made->factor = factor, made->gridX = x0, made->gridY = y0, made->boxRadius = grid.boxRadius;
+  }
+  BlurScratch localScratch;
+  blurWith(low, grid.boxRadius, kept ? kept->scratch : localScratch);
+
+  // Enlarged to the device's pixels, then cut to the shape.
+  const int bw = static_cast<int>(box.width()), bh = static_cast<int>(box.height());
+  Bitmap out = std::move(reuse);
+  if (!out || out.pixelWidth() != bw || out.pixelHeight() != bh || !out.surfaceToChange())
+    out = Bitmap::create(bw, bh);
+  enlarge(low, out, {factor, static_cast<int>(box.minX()) - x0, w},
+          {factor, static_cast<int>(box.minY()) - y0, h});
+  cutToShape(out, m, shape, cornerRadius, box);
+  if (made) made->blurred = kept ? copyPixels(low, 0, 0, w, h) : std::move(local);
   return out;
 }
 
@@ -428,7 +543,10 @@ bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, con
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_set_source_surface(cr, pixels.surface(), box.minX(), box.minY());
-  cairo_paint(cr);
+  if (backdrop.opacity < 1)
+    cairo_paint_with_alpha(cr, backdrop.opacity);
+  else
+    cairo_paint(cr);
   cairo_restore(cr);
   return true;
 }
@@ -436,10 +554,11 @@ bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, con
 namespace {
 
 // Blurs of what lay beneath a view in its own window, by the view and where
-// they fell: put down again where a redraw cannot read all they need.
+// they fell: put down again, or made again around a change, where a redraw
+// cannot read all they need.
 struct BeneathPictures {
   static constexpr std::size_t kKept = 16;
-  std::vector<std::pair<std::uint64_t, Bitmap>> kept;  // the most recently used last
+  std::vector<KeptBlur> kept;  // the most recently used last
 };
 
 }  // namespace
@@ -482,6 +601,138 @@ bool clipHolds(cairo_t* cr, const base::Rect& area) {
   return holds;
 }
 
+// The clip of `cr` in device pixels, when it is rectangles of whole pixels
+// (a redraw's damage): every pixel inside was drawn afresh, none outside.
+std::optional<std::vector<base::Rect>> clipPixels(cairo_t* cr) {
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  std::optional<std::vector<base::Rect>> out;
+  if (list->status == CAIRO_STATUS_SUCCESS) {
+    out.emplace();
+    for (int i = 0; i < list->num_rectangles && out; ++i) {
+      const cairo_rectangle_t& c = list->rectangles[i];
+      double x0 = c.x, y0 = c.y, x1 = c.x + c.width, y1 = c.y + c.height;
+      cairo_user_to_device(cr, &x0, &y0);
+      cairo_user_to_device(cr, &x1, &y1);
+      const double xs[2] = {std::min(x0, x1), std::max(x0, x1)};
+      const double ys[2] = {std::min(y0, y1), std::max(y0, y1)};
+      bool whole = true;
+      for (const double v : {xs[0], xs[1], ys[0], ys[1]})
+        whole = whole && std::abs(v - std::round(v)) < 1e-6;
+      if (!whole) {
+        out.reset();
+        break;
+      }
+      out->push_back({std::round(xs[0]), std::round(ys[0]), std::round(xs[1]) - std::round(xs[0]),
+                      std::round(ys[1]) - std::round(ys[0])});
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  return out;
+}
+
+int floorDiv(int a, int b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// [from, to) grown by `by` each way and kept within [0, size).
+std::pair<int, int> grown(int from, int to, int by, int size) {
+  return {std::max(0, from - by), std::min(size, to + by)};
+}
+
+enum class Remade { unchanged, around, nothing, cannot };
+
+// Makes the kept blur again around what changed beneath it inside `clip`
+// (device pixels, drawn afresh): the changed sharp pixels are taken, the
+// small picture is painted again where its pixels read them, blurred again
+// as far as the box passes carry that, and enlarged and cut again there.
+// Each step reads around what it redoes as far as the whole blur would, so
+// the pixels come out as the whole blur makes them. `nothing`: all beneath
+// is one colour now (no blur); `cannot`: the kept blur is not one to change.
+Remade remakeAround(KeptBlur& k, cairo_surface_t* target, const std::vector<base::Rect>& clip,
+                    const cairo_matrix_t& flat, const base::Rect& flatShape, double cornerRadius,
+                    const base::Rect& box, const Behind& beneath) {
+  cairo_surface_t* sharp = k.sharp.surfaceToChange();
+  if (!sharp || !k.pixels || !k.low.surfaceToChange() || !k.blurred.surfaceToChange())
+    return Remade::cannot;
+  cairo_surface_flush(target);
+  cairo_surface_flush(sharp);
+  const unsigned char* td = cairo_image_surface_get_data(target);
+  unsigned char* sd = cairo_image_surface_get_data(sharp);
+  const int ts = cairo_image_surface_get_stride(target), ss = cairo_image_surface_get_stride(sharp);
+  const int px = static_cast<int>(k.picture.minX()), py = static_cast<int>(k.picture.minY());
+  const int sx = static_cast<int>(k.sharpAt.minX()), sy = static_cast<int>(k.sharpAt.minY());
+  int cx0 = INT_MAX, cy0 = INT_MAX, cx1 = INT_MIN, cy1 = INT_MIN;
+  for (const base::Rect& r : clip) {
+    const base::Rect in = r.intersection(k.sharpAt);
+    if (in.isEmpty()) continue;
+    const int x0 = static_cast<int>(in.minX()), x1 = static_cast<int>(in.maxX());
+    const int y0 = static_cast<int>(in.minY()), y1 = static_cast<int>(in.maxY());
+    const int n = x1 - x0;
+    for (int y = y0; y < y1; ++y) {
+      const auto* t =
+          reinterpret_cast<const std::uint32_t*>(td + static_cast<std::ptrdiff_t>(y - py) * ts) +
+          (x0 - px);
+      auto* p = reinterpret_cast<std::uint32_t*>(sd + static_cast<std::ptrdiff_t>(y - sy) * ss) +
+                (x0 - sx);
+      if (std::memcmp(t, p, static_cast<std::size_t>(n) * 4) == 0) continue;
+      int a = 0, b = n - 1;
+      while (t[a] == p[a]) ++a;
+      while (t[b] == p[b]) --b;
+      std::memcpy(p + a, t + a, static_cast<std::size_t>(b - a + 1) * 4);
+      cx0 = std::min(cx0, x0 + a), cx1 = std::max(cx1, x0 + b + 1);
+      cy0 = std::min(cy0, y), cy1 = std::max(cy1, y + 1);
+    }
+  }
+  cairo_surface_mark_dirty(sharp);
+  if (cx0 >= cx1) return Remade::unchanged;
+
+  // The small pixels whose filter reads the change: those over it and one
+  // more each way.
+  const int f = k.factor, w = k.low.pixelWidth(), h = k.low.pixelHeight();
+  const auto [lx0, lx1] =
+      grown(floorDiv(cx0 - k.gridX, f), floorDiv(cx1 - k.gridX + f - 1, f), 1, w);
+  const auto [ly0, ly1] =
+      grown(floorDiv(cy0 - k.gridY, f), floorDiv(cy1 - k.gridY + f - 1, f), 1, h);
+  if (lx0 >= lx1 || ly0 >= ly1) return Remade::unchanged;
+  const BlurGrid grid{f, k.gridX, k.gridY, w, h, k.boxRadius};
+  const base::Rect small{static_cast<double>(lx0), static_cast<double>(ly0),
+                         static_cast<double>(lx1 - lx0), static_cast<double>(ly1 - ly0)};
+  paintSmall(k.low, grid, flat, beneath, &small);
+  if (isUniform(k.low)) return Remade::nothing;
+
+  // Three box passes carry a change 3 × the radius; a piece that far again
+  // around that is blurred, whose own edges then reach none of it.
+  const int spread = 3 * std::min(k.boxRadius, 127);
+  const auto [ax0, ax1] = grown(lx0, lx1, spread, w);
+  const auto [ay0, ay1] = grown(ly0, ly1, spread, h);
+  const auto [wx0, wx1] = grown(ax0, ax1, spread, w);
+  const auto [wy0, wy1] = grown(ay0, ay1, spread, h);
+  Bitmap piece = copyPixels(k.low, wx0, wy0, wx1 - wx0, wy1 - wy0);
+  BlurScratch scratch;
+  blurWith(piece, k.boxRadius, scratch);
+  putPixels(piece, ax0 - wx0, ay0 - wy0, ax1 - ax0, ay1 - ay0, k.blurred, ax0, ay0);
+
+  // The device pixels that mix a small pixel blurred again (the ends repeat
+  // past the small picture's edges).
+  const int offX = static_cast<int>(box.minX()) - k.gridX;
+  const int offY = static_cast<int>(box.minY()) - k.gridY;
+  const int bw = k.pixels.pixelWidth(), bh = k.pixels.pixelHeight();
+  const int ox0 = std::max(0, ax0 == 0 ? 0 : (ax0 - 1) * f - offX);
+  const int ox1 = std::min(bw, ax1 == w ? bw : (ax1 + 1) * f - offX);
+  const int oy0 = std::max(0, ay0 == 0 ? 0 : (ay0 - 1) * f - offY);
+  const int oy1 = std::min(bh, ay1 == h ? bh : (ay1 + 1) * f - offY);
+  if (ox0 >= ox1 || oy0 >= oy1) return Remade::around;
+  Bitmap part = Bitmap::create(ox1 - ox0, oy1 - oy0);
+  enlarge(k.blurred, part, {f, offX + ox0, w}, {f, offY + oy0, h});
+  // A holder keeps the blur as it was.
+  if (!k.pixels.surfaceToChange()) k.pixels = copyPixels(k.pixels, 0, 0, bw, bh);
+  putPixels(part, 0, 0, ox1 - ox0, oy1 - oy0, k.pixels, ox0, oy0);
+  const base::Rect redone{static_cast<double>(ox0), static_cast<double>(oy0),
+                          static_cast<double>(ox1 - ox0), static_cast<double>(oy1 - oy0)};
+  cutToShape(k.pixels, flat, flatShape, cornerRadius, box, &redone);
+  return Remade::around;
+}
+
 }  // namespace
 
 bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
@@ -512,56 +763,106 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
   const base::Rect picture{-ox, -oy, static_cast<double>(tw), static_cast<double>(th)};
   const std::uint64_t key =
       LookHash().add(owner).add(box).add(cornerRadius).add(radius).add(scale).value();
+  cairo_matrix_t flat;
+  cairo_matrix_init_scale(&flat, scale, scale);
+  const base::Rect flatShape{x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale};
+
+  // Where the blur keeps what it made: its owner's, else among the last few.
+  KeptBlur* kept = keptBlur;
+  if (!kept && base::Scheduler::isInstalled()) {
+    auto& list = base::Scheduler::current().processShared<BeneathPictures>().kept;
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const KeptBlur& k) { return k.key == key; });
+    if (it != list.end()) {
+      std::rotate(it, it + 1, list.end());
+    } else {
+      list.emplace_back();
+      if (list.size() > BeneathPictures::kKept) list.erase(list.begin());
+    }
+    kept = &list.back();
+  }
+
+  // What lies beneath, painted from the kept copy of its pixels.
+  Behind beneath;
+  // In the device's pixels over the scale, where the blur works.
+  beneath.screen = {picture.minX() / scale, picture.minY() / scale, picture.width() / scale,
+                    picture.height() / scale};
+  Bitmap sharp;
+  base::Rect sharpAt;
+  const Bitmap* from = &sharp;
+  const base::Rect* fromAt = &sharpAt;
+  beneath.paint = [&](cairo_t* g) {
+    cairo_save(g);
+    cairo_scale(g, 1 / scale, 1 / scale);
+    cairo_set_source_surface(g, from->surface(), fromAt->minX(), fromAt->minY());
+    cairo_paint(g);
+    cairo_restore(g);
+  };
 
   // A redraw of part of the window has fresh pixels only inside its clip:
-  // when the blur would read past it, the blur made last stands.
+  // when the blur would read past it, the blur made last stands, made
+  // again around what changed inside the clip.
   const double reach = std::ceil(1.5 * radius * scale) + std::ceil(radius * scale / 2) + 2;
   const base::Rect read = box.insetBy(-reach, -reach).intersection(picture);
-  BeneathPictures* kept = !keptBlur && base::Scheduler::isInstalled()
-                              ? &base::Scheduler::current().processShared<BeneathPictures>()
-                              : nullptr;
   Bitmap pixels;
   bool found = false;
-  if ((kept || keptBlur) && !clipHolds(cr, read)) {
-    if (keptBlur) {
-      found = keptBlur->key == key;
-      if (found) pixels = keptBlur->pixels;
-    } else {
-      auto it = std::find_if(kept->kept.begin(), kept->kept.end(),
-                             [&](const auto& k) { return k.first == key; });
-      if (it != kept->kept.end()) {
-        pixels = it->second;
-        found = true;
+  const bool whole = !kept || clipHolds(cr, read);
+  if (!whole && kept->key == key) {
+    found = true;
+    if (kept->sharp && kept->picture == picture) {
+      if (const auto clip = clipPixels(cr)) {
+        from = &kept->sharp;
+        fromAt = &kept->sharpAt;
+        const Remade remade =
+            remakeAround(*kept, target, *clip, flat, flatShape, cornerRadius, box, beneath);
+        if (remade == Remade::nothing) {
+          *kept = KeptBlur();
+          kept->key = key;
+        }
       }
     }
+    pixels = kept->pixels;
   }
   if (!found) {
-    cairo_surface_flush(target);
-    cairo_surface_t* source = cairo_image_surface_create_for_data(
-        cairo_image_surface_get_data(target), CAIRO_FORMAT_ARGB32, tw, th,
-        cairo_image_surface_get_stride(target));
-    Behind beneath;
-    // In the device's pixels over the scale, where the blur works.
-    beneath.screen = {picture.minX() / scale, picture.minY() / scale, picture.width() / scale,
-                      picture.height() / scale};
-    beneath.paint = [&](cairo_t* g) {
-      cairo_save(g);
-      cairo_scale(g, 1 / scale, 1 / scale);
-      cairo_set_source_surface(g, source, picture.minX(), picture.minY());
-      cairo_paint(g);
-      cairo_restore(g);
-    };
-    cairo_matrix_t flat;
-    cairo_matrix_init_scale(&flat, scale, scale);
-    const base::Rect flatShape{x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale};
-    pixels = blurBehind(flat, flatShape, cornerRadius, radius, box, beneath, nullptr, {});
-    cairo_surface_destroy(source);
-    if (keptBlur) *keptBlur = {key, pixels};
-    if (kept) {
-      std::erase_if(kept->kept, [&](const auto& k) { return k.first == key; });
-      kept->kept.emplace_back(key, pixels);
-      if (kept->kept.size() > BeneathPictures::kKept) kept->kept.erase(kept->kept.begin());
+    // The pixels the grid's small picture reads (a small pixel past it),
+    // taken from what was drawn beneath.
+    const BlurGrid grid = gridOf(flat, radius, box, beneath.screen);
+    sharpAt = base::Rect{static_cast<double>(grid.x0 - grid.factor),
+                         static_cast<double>(grid.y0 - grid.factor),
+                         static_cast<double>((grid.w + 2) * grid.factor),
+                         static_cast<double>((grid.h + 2) * grid.factor)}
+                  .intersection(read)
+                  .integral();
+    if (!sharpAt.isEmpty()) {
+      cairo_surface_flush(target);
+      cairo_surface_t* source = cairo_image_surface_create_for_data(
+          cairo_image_surface_get_data(target), CAIRO_FORMAT_ARGB32, tw, th,
+          cairo_image_surface_get_stride(target));
+      sharp = Bitmap::create(static_cast<int>(sharpAt.width()), static_cast<int>(sharpAt.height()));
+      cairo_t* c = cairo_create(sharp.surface());
+      cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(c, source, -(sharpAt.minX() - picture.minX()),
+                               -(sharpAt.minY() - picture.minY()));
+      cairo_paint(c);
+      cairo_destroy(c);
+      cairo_surface_flush(sharp.surface());
+      cairo_surface_destroy(source);
     }
+    KeptBlur made;
+    if (sharp)
+      pixels = blurBehind(flat, flatShape, cornerRadius, radius, box, beneath, nullptr, {}, &made);
+    made.key = key;
+    made.pixels = pixels;
+    // Made from all it reads drawn afresh: it can be made again around a
+    // change.
+    if (whole && pixels) {
+      made.sharp = std::move(sharp);
+      made.sharpAt = sharpAt;
+      made.picture = picture;
+    } else {
+      made.low = made.blurred = {};
+    }
+    if (kept) *kept = std::move(made);
   }
   if (!pixels) return false;
   // The blur takes the place of what it was made from.
@@ -587,7 +888,8 @@ std::uint64_t backdropsBlurred() {
 std::vector<Backdrop> backdropsOf(const Window& window) {
   std::vector<Backdrop> out;
   if (window.isOpaque() && window.backgroundColor().a >= 1) return out;
-  if (const auto& content = window.contentView()) collect(*content, window.frame().height(), out);
+  if (const auto& content = window.contentView())
+    collect(*content, window.frame().height(), currentMediaTime(), 1, out);
   return out;
 }
 

@@ -31,7 +31,8 @@ class Window;
 struct Backdrop {
   base::Rect rect;  // window space in points, y down from the window's top left
   double cornerRadius = 0;
-  double radius = 0;  // the blur radius, in points
+  double radius = 0;   // the blur radius, in points
+  double opacity = 1;  // the views' it lies in, as presented now
   friend bool operator==(const Backdrop&, const Backdrop&) = default;
 };
 
@@ -39,8 +40,10 @@ struct Backdrop {
 // gives none to change).
 inline constexpr double kMaterialBlurRadius = 20;
 
-// The window's visible glass views and behind-window materials, back to
-// front; none for an opaque window (nothing shows through it).
+// The window's visible glass views and behind-window materials (views, and
+// the material fills of shapes its hosting views draw), back to front; none
+// for an opaque window (nothing shows through it). A material fill that lies
+// within one found before it shows what that one shows: it adds none.
 std::vector<Backdrop> backdropsOf(const Window& window);
 
 // What lies behind a backdrop: how to paint it (in the user space of the
@@ -64,10 +67,20 @@ bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, con
 std::uint64_t backdropsBlurred();
 
 // A blur of what lay beneath a view, as last made (no pixels: nothing lay
-// there), kept by its maker.
+// there), kept by its maker; with what it was made from, so that a change
+// beneath it is blurred again only around the change.
 struct KeptBlur {
   std::optional<std::uint64_t> key;
   Bitmap pixels;
+  // The pixels beneath that the blur read, as they were (device pixels at
+  // `sharpAt`), in a picture whose pixels lay at `picture`.
+  Bitmap sharp;
+  base::Rect sharpAt, picture;
+  // The small picture of the blur's grid before and after blurring, and the
+  // grid: its pixels are `factor` device pixels a side, its first at
+  // (gridX, gridY); `boxRadius` is the box passes' radius on it.
+  Bitmap low, blurred;
+  int factor = 0, gridX = 0, gridY = 0, boxRadius = 0;
 };
 
 // What was drawn before a view in its own picture (the window's content
@@ -75,10 +88,12 @@ struct KeptBlur {
 // of `cr`) in place of the sharp pixels. Nothing when nothing lies there,
 // when `cr` paints what lies behind another blur, or where the user space
 // is not a plain scale of the device's. A redraw whose clip leaves out
-// pixels the blur reads puts the blur last made for `owner` there again
-// (kept in `kept` when given, else among the process's last few): whoever
-// redraws part of a picture redraws all the blur reads once anything
-// beneath it changed (ui/backing_store.h).
+// pixels the blur reads starts from the blur last made for `owner` (kept in
+// `kept` when given, else among the process's last few): where the pixels
+// beneath changed inside the clip, it is blurred again around them only.
+// Whoever redraws part of a picture redraws, once anything beneath the blur
+// changed, the change and all the blur's shape within its reach of the
+// change (ui/backing_store.h); and all it reads when the blur itself moved.
 bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
                  std::uint64_t owner, KeptBlur* kept = nullptr);
 // How far past its shape blurBeneath reads what lies beneath, in points, at

@@ -106,10 +106,20 @@ struct BackingStore::Tree {
   std::vector<Entry> entries;  // preorder, under one entry for the roots
   std::vector<Moving> moving;
   // A node that blurs what was drawn before it (a glass, a material): its
-  // place in the entries and the area it reads, in hosting space.
+  // place in the entries, the area it reads and the area its blur covers
+  // (a pixel of room around its frame), in hosting space.
   struct Beneath {
     std::size_t at = 0;
-    base::Rect read;
+    base::Rect read, shape;
+    double reach = 0;  // how far past its shape it reads
+    // What a change beneath it inside `read` redraws: all `read` when the
+    // change covers its shape (the blur moved or changed itself), else the
+    // change and its shape within the blur's reach of the change (the blur
+    // is made again around the change alone, ui/backdrop.h).
+    base::Rect redrawnFor(const base::Rect& change) const {
+      if (change.contains(shape)) return read;
+      return change.insetBy(-reach, -reach).intersection(shape);
+    }
   };
   std::vector<Beneath> beneath;  // in drawing order
 };
@@ -139,6 +149,8 @@ struct BackingStore::WalkScratch {
   // A moving picture's bands and rows, and the picture whose ink was
   // measured last with the columns its ink reaches in each band (inkBands).
   std::vector<base::Rect> cover, rows;
+  // What blurs beneath a moving layer made again.
+  std::vector<base::Rect> changes;
   std::vector<double> edges;
   Bitmap inkOf;
   std::vector<std::pair<int, int>> ink;
@@ -206,10 +218,14 @@ class Walker {
     std::sort(after_.beneath.begin(), after_.beneath.end(),
               [](const Tree::Beneath& a, const Tree::Beneath& b) { return a.at < b.at; });
     for (const Tree::Beneath& b : after_.beneath) {
-      bool changed = false;
-      for (std::size_t k = 0; k < damage_.size() && !changed; ++k)
-        changed = s_.damageAt[k] <= b.at && damage_[k].intersects(b.read);
-      if (changed) damaged(b.read, b.at);
+      const std::size_t count = damage_.size();
+      for (std::size_t k = 0; k < count; ++k) {
+        if (s_.damageAt[k] > b.at || !damage_[k].intersects(b.read)) continue;
+        // Its own change: its blur is made whole.
+        const bool whole = s_.damageAt[k] == b.at || damage_[k].contains(b.shape);
+        damaged(whole ? b.read : b.redrawnFor(damage_[k]), b.at);
+        if (whole) break;
+      }
     }
   }
 
@@ -340,8 +356,13 @@ class Walker {
     stack_.pop_back();
     if (const double radius = n.element->radiusReadBeneath(n); radius > 0) {
       const double reach = blurBeneathReach(radius);
-      after_.beneath.push_back(
-          {begin, toHosting(rc_.frameOf(n).unionWith(n.frame).insetBy(-reach, -reach))});
+      const base::Rect frame = rc_.frameOf(n).unionWith(n.frame);
+      const base::Rect read = toHosting(frame.insetBy(-reach, -reach));
+      const base::Rect shape = toHosting(frame.insetBy(-1, -1));
+      // The reach in hosting space: an ancestor that enlarges it shows as
+      // much (one that clips it keeps the node's own).
+      const double spread = std::max(read.width() - shape.width(), read.height() - shape.height());
+      after_.beneath.push_back({begin, read, shape, std::max(reach, spread / 2 + 1)});
     }
     entry.moving = after_.moving.size() != movingBefore;
     entry.beneath = after_.beneath.size() != beneathBefore;
@@ -716,9 +737,22 @@ Bitmap BackingStore::draw(const Window& window, double scale) {
         } else {
           local_.push_back(r);
         }
-        // A blur drawn after it that reads where it moved reads it again.
-        for (const Tree::Beneath& b : kept.beneath)
-          if (b.at > m.at && b.read.intersects(r)) local_.push_back(b.read);
+        // A blur drawn after it that reads where it moved is made again
+        // there, and so is one drawn after that blur that reads where it
+        // was made again (in drawing order).
+        std::vector<base::Rect>& changes = walkScratch_->changes;
+        changes.assign(1, r);
+        for (const Tree::Beneath& b : kept.beneath) {
+          if (b.at <= m.at) continue;
+          const std::size_t count = changes.size();
+          for (std::size_t k = 0; k < count; ++k)
+            if (b.read.intersects(changes[k])) {
+              const base::Rect redrawn = b.redrawnFor(changes[k]);
+              if (redrawn.isEmpty()) continue;
+              changes.push_back(redrawn);
+              local_.push_back(redrawn);
+            }
+        }
         m.cover.assign(cover.begin(), cover.end());
         m.covered = known;
         m.key = key;

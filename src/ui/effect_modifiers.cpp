@@ -154,6 +154,9 @@ class BlurElement final : public Modifier {
                           const base::Rect& inner) const override {
     return spreadBy(inner, rc.paramsOf(n).v[0]);
   }
+  base::Rect mapShape(const Node&, const RenderContext&, const base::Rect& inner) const override {
+    return inner;
+  }
   Params params(const Node&) const override { return {{r_}, 1}; }
   void render(const Node& n, RenderContext& rc) const override {
     drawComposited(rc.cr, rc.subtreeBounds(n, 0.1), {1, rc.paramsOf(n).v[0], std::nullopt},
@@ -181,6 +184,9 @@ class ShadowElement final : public Modifier {
   base::Rect mapDrawnArea(const Node&, const RenderContext&,
                           const base::Rect& inner) const override {
     return spreadBy(inner, s_.radius, s_.offset);
+  }
+  base::Rect mapShape(const Node&, const RenderContext&, const base::Rect& inner) const override {
+    return inner;
   }
   void render(const Node& n, RenderContext& rc) const override {
     const base::Rect bounds = rc.subtreeBounds(n, 0.1);

@@ -217,6 +217,19 @@ class Element {
                                   const base::Rect& inner) const {
     return inner;
   }
+  // Where a shape a child draws (`inner`, in its space) lies in this node's
+  // space: as its drawing lands, but for what an effect spreads around it.
+  virtual base::Rect mapShape(const Node& n, const RenderContext& rc,
+                              const base::Rect& inner) const {
+    return mapDrawnArea(n, rc, inner);
+  }
+  // A material that blends behind its window as well (what lies behind the
+  // window shows through it blurred, ui/backdrop.h): the corner radius of
+  // its shape in `frame`; none for the rest.
+  virtual std::optional<double> cornerBlendingBehind(const Node&,
+                                                     const base::Rect& /*frame*/) const {
+    return std::nullopt;
+  }
   // A layer the node shows at its presentation values, which moves without a pass.
   virtual const Layer* movingLayer() const { return nullptr; }
   // The blur radius by which drawing the node reads what was drawn before

@@ -1,5 +1,7 @@
 // The system's materials as fills of a shape: what was drawn beneath, blurred
-// by the material's radius, under the material's tint in the appearance.
+// by the material's radius, under the material's tint in the appearance; in
+// a window that lets what lies behind it show, that too shows through
+// blurred (the screen puts it down under the window, ui/backdrop.h).
 
 #include <cairo.h>
 
@@ -27,14 +29,13 @@ class MaterialElement final : public Element {
   // drawing of its subtree does not hold.
   bool appendDrawKey(const Node&, std::string&) const override { return false; }
   double radiusReadBeneath(const Node&) const override { return kMaterialBlurRadius; }
+  std::optional<double> cornerBlendingBehind(const Node&, const base::Rect& frame) const override {
+    return cornerIn(frame);
+  }
   void render(const Node& n, RenderContext& rc) const override {
     const base::Rect f = rc.frameOf(n);
     if (f.isEmpty()) return;
-    const double half = std::min(f.width(), f.height()) / 2;
-    const double corner = shape_.kind == Shape::Kind::rectangle ? 0
-                          : shape_.kind == Shape::Kind::roundedRectangle
-                              ? std::min(shape_.cornerRadius, half)
-                              : half;
+    const double corner = cornerIn(f);
     blurBeneath(rc.cr, f, corner, kMaterialBlurRadius,
                 std::hash<std::string>{}(n.id) ^ reinterpret_cast<std::uintptr_t>(&rc.graph));
     const Color tint = materialTint(material_).resolve(n.env.colorScheme);
@@ -54,6 +55,13 @@ class MaterialElement final : public Element {
   }
 
  private:
+  double cornerIn(const base::Rect& f) const {
+    const double half = std::min(f.width(), f.height()) / 2;
+    return shape_.kind == Shape::Kind::rectangle          ? 0
+           : shape_.kind == Shape::Kind::roundedRectangle ? std::min(shape_.cornerRadius, half)
+                                                          : half;
+  }
+
   Shape shape_;
   Material material_;
 };

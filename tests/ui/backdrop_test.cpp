@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/scheduler.h"
 #include "edge_ramp.h"
@@ -19,6 +26,8 @@
 
 namespace ui {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr const char* kRadiusPath = "filters.glassBackground.inputRadius";
 
@@ -168,6 +177,176 @@ TEST_F(BackdropTest, TheRegularMaterialShowsWhatLiesBeneathItBlurredUnderItsTint
   // Its tint lies over the blur: the black shows through lightened.
   EXPECT_GT(picture.pixel(45, 45).r, 0.7);
   EXPECT_LT(picture.pixel(45, 45).r, picture.pixel(175, 45).r);
+}
+
+// What lies beneath a blur, `w` × `h` device pixels: a gradient crossed by
+// stripes, and a red spot where there is one. Drawn once, put down as
+// pixels (a gradient drawn in a clip may differ from it in the last bit).
+Bitmap beneathPicture(int w, int h, std::optional<base::Rect> spot) {
+  Bitmap out = Bitmap::create(w, h);
+  cairo_t* cr = cairo_create(out.surface());
+  cairo_pattern_t* ramp = cairo_pattern_create_linear(0, 0, w, h);
+  cairo_pattern_add_color_stop_rgba(ramp, 0, 0.1, 0.3, 0.8, 1);
+  cairo_pattern_add_color_stop_rgba(ramp, 1, 0.9, 0.8, 0.2, 0.6);
+  cairo_set_source(cr, ramp);
+  cairo_paint(cr);
+  cairo_pattern_destroy(ramp);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+  for (int x = 7; x < w; x += 23) cairo_rectangle(cr, x, 0, 3, h);
+  cairo_fill(cr);
+  if (spot) {
+    cairo_set_source_rgba(cr, 0.9, 0.1, 0.1, 1);
+    cairo_arc(cr, spot->midX(), spot->midY(), spot->width() / 2, 0, 2 * M_PI);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(out.surface());
+  return out;
+}
+
+void paintBeneath(cairo_t* cr, const Bitmap& beneath) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, beneath.surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+std::optional<std::pair<int, int>> firstDifference(const Bitmap& a, const Bitmap& b) {
+  for (int y = 0; y < a.pixelHeight(); ++y)
+    for (int x = 0; x < a.pixelWidth(); ++x)
+      if (a.rawPixel(x, y) != b.rawPixel(x, y)) return {{x, y}};
+  return std::nullopt;
+}
+
+// The largest difference of one channel between two pictures.
+int largestDifference(const Bitmap& a, const Bitmap& b) {
+  int most = 0;
+  for (int y = 0; y < a.pixelHeight(); ++y)
+    for (int x = 0; x < a.pixelWidth(); ++x)
+      for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((a.rawPixel(x, y) >> shift) & 0xff) -
+                                       static_cast<int>((b.rawPixel(x, y) >> shift) & 0xff)));
+  return most;
+}
+
+TEST(BlurBeneathTest, AChangeRedrawnWithinTheBlursReachOfItBlursAsTheWholeDoes) {
+  // A spot moves about beneath a rounded glass; each step redraws only the
+  // spot's old and new places and the glass's shape within the blur's reach
+  // of them, as a window's backing store does, from the blur kept from the
+  // step before; the picture is the same as drawing it all afresh.
+  const base::Rect shape{40, 20, 150, 40};  // points
+  const double corner = 12;
+  const std::vector<std::pair<const char*, std::optional<base::Rect>>> steps = {
+      {"no spot", std::nullopt},
+      {"a spot comes under the glass", base::Rect{80, 30, 16, 16}},
+      {"it moves a little", base::Rect{83, 31, 16, 16}},
+      {"to the glass's edge", base::Rect{150, 50, 16, 16}},
+      {"to its rounded corner", base::Rect{34, 14, 12, 12}},
+      {"beside it, within its reach", base::Rect{196, 30, 10, 10}},
+      {"far from it", base::Rect{5, 80, 10, 10}},
+      {"gone", std::nullopt}};
+  for (const double scale : {1.0, 2.0, 3.0})
+    for (const double radius : {GlassEffectView::kSystemBlurRadius, kMaterialBlurRadius}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", radius " << radius);
+      const int w = static_cast<int>(240 * scale), h = static_cast<int>(100 * scale);
+      const double reach = blurBeneathReach(radius);
+      KeptBlur kept;
+      Bitmap picture = Bitmap::create(w, h);
+      std::optional<base::Rect> was;
+      for (const auto& [name, spot] : steps) {
+        SCOPED_TRACE(name);
+        cairo_t* cr = cairo_create(picture.surface());
+        if (&spot != &steps.front().second) {
+          // The redraw's damage: where the spot was and is, and the glass
+          // within the reach of that (in whole device pixels).
+          base::Rect change = base::Rect::null();
+          for (const auto& r : {was, spot})
+            if (r) change = change.unionWith(r->insetBy(-1, -1));
+          if (change.isNull()) change = {0, 0, 1, 1};
+          for (const base::Rect& r :
+               {change, change.insetBy(-reach, -reach).intersection(shape.insetBy(-1, -1))}) {
+            if (r.isEmpty()) continue;
+            const base::Rect px{r.minX() * scale, r.minY() * scale, r.width() * scale,
+                                r.height() * scale};
+            const base::Rect whole = px.integral();
+            cairo_rectangle(cr, whole.minX(), whole.minY(), whole.width(), whole.height());
+          }
+          cairo_clip(cr);
+        }
+        const auto spotPx =
+            spot ? std::optional(base::Rect{spot->minX() * scale, spot->minY() * scale,
+                                            spot->width() * scale, spot->height() * scale})
+                 : std::nullopt;
+        const Bitmap beneath = beneathPicture(w, h, spotPx);
+        paintBeneath(cr, beneath);
+        cairo_scale(cr, scale, scale);
+        blurBeneath(cr, shape, corner, radius, 1, &kept);
+        cairo_destroy(cr);
+        cairo_surface_flush(picture.surface());
+
+        Bitmap whole = Bitmap::create(w, h);
+        KeptBlur fresh;
+        cairo_t* wc = cairo_create(whole.surface());
+        paintBeneath(wc, beneath);
+        cairo_scale(wc, scale, scale);
+        blurBeneath(wc, shape, corner, radius, 1, &fresh);
+        cairo_destroy(wc);
+        cairo_surface_flush(whole.surface());
+        // The blur made around the change is the blur made whole, pixel
+        // for pixel; put down in the clip, the shape's antialiased rim may
+        // differ in the last bit (as any fill drawn in a clip may).
+        EXPECT_LE(largestDifference(picture, whole), 1);
+        ASSERT_EQ(kept.pixels.pixelWidth(), fresh.pixels.pixelWidth());
+        EXPECT_EQ(firstDifference(kept.pixels, fresh.pixels), std::nullopt);
+        was = spot;
+      }
+    }
+}
+
+TEST_F(BackdropTest, AMaterialInAClearWindowSpreadsTheEdgeOfAWindowBehindIt) {
+  // Cards of the regular material in a clear window, over another app's
+  // window whose edge (black to white at x = 215) crosses the second; the
+  // window itself draws nothing beneath them.
+  Window cards("cards");
+  cards.setFrame({20, 40, 260, 120});
+  cards.setOpaque(false);
+  cards.setBackgroundColor(Color::clear());
+  cards.setHasShadow(false);
+  auto host = std::make_shared<HostingView>(
+      HStack({.spacing = 20}, {RoundedRectangle(16).fill(Material::regular).frame(110, 100),
+                               RoundedRectangle(16).fill(Material::regular).frame(110, 100)})
+          .frame(FrameSpec{.maxWidth = infinity, .maxHeight = infinity}));
+  cards.setContentView(host);
+  cards.orderFront();
+  scheduler_.advanceBy(0s);
+  const std::vector<Backdrop> backdrops = backdropsOf(cards);
+  ASSERT_EQ(backdrops.size(), 2u);
+  EXPECT_EQ(backdrops[1].rect, (base::Rect{140, 10, 110, 100}));
+  EXPECT_EQ(backdrops[1].cornerRadius, 16);
+  EXPECT_EQ(backdrops[1].radius, kMaterialBlurRadius);
+
+  ScreenScene s{{0, 0, 300, 200}, 1, Color::black(), {}};
+  s.items.push_back({ForeignWindow{{215, -100, 400, 400}, "", Color::white()}});
+  s.items.push_back({&cards});
+  const Bitmap picture = renderScene(s);
+  // Above the window the edge is one pixel; through the second card (x =
+  // 160 to 270, y = 50 to 150 in the picture) it spreads by the material's
+  // radius.
+  EXPECT_LE(rampWidth(picture, 30, 170, 265), 2);
+  EXPECT_GE(rampWidth(picture, 100, 170, 265), 18);
+  // The same in a picture with a material that lies within the window's
+  // own behind-window material: that one shows what lies behind already.
+  auto effect = std::make_shared<VisualEffectView>(base::Rect{0, 0, 260, 120});
+  effect->blendingMode = VisualEffectView::BlendingMode::behindWindow;
+  auto content = std::make_shared<NativeView>(base::Rect{0, 0, 260, 120});
+  host->setFrame({0, 0, 260, 120});
+  content->addSubview(effect);
+  content->addSubview(host);
+  cards.setContentView(content);
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(backdropsOf(cards).size(), 1u);
 }
 
 TEST_F(BackdropTest, AnOpaqueWindowShowsNothingThrough) {
