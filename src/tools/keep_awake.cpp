@@ -23,8 +23,9 @@ std::optional<std::int64_t> storedInteger(const char* key) {
   const auto value = defaults().object(key);
   if (!value) return std::nullopt;
   if (value->isInteger()) return value->integer();
-  if (!value->isReal()) return std::nullopt;
-  const double real = *value->real();
+  const auto number = platform::preferenceNumber(*value);
+  if (!number) return std::nullopt;
+  const double real = *number;
   if (!std::isfinite(real) || std::trunc(real) != real || std::abs(real) > 0x1p53)
     return std::nullopt;
   return static_cast<std::int64_t>(real);
