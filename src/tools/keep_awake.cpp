@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_text.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
 #include "platform/processes.h"
@@ -87,7 +88,7 @@ platform::PlistData KeepAwake::Mode::encoded() const {
   j["minutes"] = minutes;
   if (startDate) j["startDate"] = startDate->sinceReferenceDate;
   if (endDate) j["endDate"] = endDate->sinceReferenceDate;
-  const std::string text = j.dump();
+  const std::string text = platform::jsonText(j);
   return platform::PlistData(text.begin(), text.end());
 }
 
