@@ -142,9 +142,9 @@ void ClipboardHistory::load() {
   std::vector<ClipboardEntry> list = std::move(*decoded.entries);
   std::vector<ClipboardEntry> trimmed;
   if (list.size() > kLimit) {
-    std::stable_sort(list.begin(), list.end(), [](const ClipboardEntry& a, const ClipboardEntry& b) {
-      return a.date > b.date;
-    });
+    std::stable_sort(
+        list.begin(), list.end(),
+        [](const ClipboardEntry& a, const ClipboardEntry& b) { return a.date > b.date; });
     trimmed.assign(std::make_move_iterator(list.begin() + kLimit),
                    std::make_move_iterator(list.end()));
     list.erase(list.begin() + kLimit, list.end());
@@ -164,13 +164,13 @@ void ClipboardHistory::sweepPictures() const {
   std::vector<fs::path> pictures;
   std::error_code ec;
   const std::string broken = std::string(kFileName) + ".broken";
-  for (const auto& item : fs::directory_iterator(folder_, ec)) {
-    const std::string name = item.path().filename().string();
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
     if (isPictureFileName(name)) {
-      pictures.push_back(item.path());
+      pictures.push_back(it->path());
     } else if (name.starts_with(broken)) {
       // The pictures of a history set aside stay with it.
-      const std::string bytes = readFile(item.path()).value_or("");
+      const std::string bytes = readFile(it->path()).value_or("");
       for (auto at = bytes.find(".png"); at != std::string::npos; at = bytes.find(".png", at + 1))
         if (at >= 36) named.insert(bytes.substr(at - 36, 40));
     }

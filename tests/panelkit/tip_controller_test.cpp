@@ -178,7 +178,9 @@ TEST_F(TipControllerTest, StoredSettingsAreReadOnceWithTheirDefaults) {
   const Case cases[] = {
       {"", true, 0},
       {R"("showsTips": false, "tipsShown": 12)", false, 12},
-      {R"("showsTips": "no", "tipsShown": 3)", true, 3},
+      // Text reads as the preferences system reads it: "no" is off.
+      {R"("showsTips": "no", "tipsShown": 3)", false, 3},
+      {R"("showsTips": "maybe", "tipsShown": 3)", true, 3},
       {R"("showsTips": true, "tipsShown": "many")", true, 0},
   };
   for (const Case& c : cases) {
