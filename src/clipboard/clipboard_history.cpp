@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "clipboard/clipboard_text.h"
@@ -128,24 +129,57 @@ void ClipboardHistory::load() {
   // What a save stopped by a kill left beside the file.
   platform::removeAtomicWriteLeftovers(file.string());
   std::error_code ec;
-  if (!fs::exists(file, ec)) return;  // a first start, or a folder that could not be made
+  // A first start, a folder that could not be made, or a kill before the
+  // first save (which may have left a picture behind).
+  if (!fs::exists(file, ec)) return sweepPictures();
   const auto bytes = readFile(file);
   if (!bytes) return setAside("it cannot be read");
   auto decoded = decodeHistory(*bytes);
   if (!decoded.entries) return setAside(decoded.error);
   // A longer history (written by hand or by another program) is cut to the
-  // newest, as a capture would: the panel lists every entry it holds.
+  // newest by date, as a capture would, whatever order the file is in: the
+  // panel lists every entry it holds.
   std::vector<ClipboardEntry> list = std::move(*decoded.entries);
   std::vector<ClipboardEntry> trimmed;
   if (list.size() > kLimit) {
+    std::stable_sort(
+        list.begin(), list.end(),
+        [](const ClipboardEntry& a, const ClipboardEntry& b) { return a.date > b.date; });
     trimmed.assign(std::make_move_iterator(list.begin() + kLimit),
                    std::make_move_iterator(list.end()));
     list.erase(list.begin() + kLimit, list.end());
   }
   entries.set(std::move(list));
-  if (trimmed.empty()) return;
   for (const auto& old : trimmed) dropFiles(old);
-  scheduleSave();
+  sweepPictures();
+  if (!trimmed.empty()) scheduleSave();
+}
+
+void ClipboardHistory::sweepPictures() const {
+  // A picture is written before the history that names it is saved: a kill
+  // in between leaves a file that nothing names and nothing would delete.
+  std::set<std::string> named;
+  for (const ClipboardEntry& entry : entries.get())
+    if (const auto* image = entry.content.asImage()) named.insert(image->file);
+  std::vector<fs::path> pictures;
+  std::error_code ec;
+  const std::string broken = std::string(kFileName) + ".broken";
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (isPictureFileName(name)) {
+      pictures.push_back(it->path());
+    } else if (name.starts_with(broken)) {
+      // The pictures of a history set aside stay with it.
+      const std::string bytes = readFile(it->path()).value_or("");
+      for (auto at = bytes.find(".png"); at != std::string::npos; at = bytes.find(".png", at + 1))
+        if (at >= 36) named.insert(bytes.substr(at - 36, 40));
+    }
+  }
+  for (const fs::path& picture : pictures) {
+    if (named.count(picture.filename().string())) continue;
+    std::error_code removed;
+    if (fs::is_regular_file(fs::symlink_status(picture, removed))) fs::remove(picture, removed);
+  }
 }
 
 void ClipboardHistory::setAside(const std::string& reason) {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/json_text.h"
+
 namespace strandle {
 
 namespace {
@@ -138,7 +140,7 @@ std::string encodeHistory(const std::vector<ClipboardEntry>& entries) {
     object["key"] = entry.key;
     list.push_back(std::move(object));
   }
-  const std::string compact = list.dump(-1, ' ', false, json::error_handler_t::replace);
+  const std::string compact = platform::jsonText(list);
   // A "/" stands only inside strings in JSON, so every one of them is escaped.
   std::string out;
   out.reserve(compact.size());

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dock/dock_profile.h"
+#include "platform/json_text.h"
 
 namespace strandle {
 
@@ -43,7 +44,7 @@ std::optional<std::string> DockProfile::toJSON() const {
   j["orientation"] = orientation;
   j["pinning"] = pinning;
   j["magnification"] = magnification;
-  return j.dump();
+  return platform::jsonText(j);
 }
 
 std::optional<DockProfile> DockProfile::fromJSON(const std::string& json) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/json_text.h"
 #include "ui/window.h"
 
 namespace strandle {
@@ -79,7 +80,7 @@ std::string formatLogLine(const base::LogEntry& entry) {
 }
 
 void writeDump(const std::string& path, const nlohmann::json& dump) {
-  writeText(path, dump.dump(2) + "\n");
+  writeText(path, platform::jsonText(dump, 2) + "\n");
 }
 
 void writeLog(const std::string& path, const std::deque<base::LogEntry>& entries) {

@@ -23,6 +23,7 @@
 #include "main/state_dump.h"
 #include "main/user_actions.h"
 #include "platform/dock.h"
+#include "platform/json_text.h"
 #include "platform/platform.h"
 #include "sim/mac.h"
 #include "sim/scenario.h"
@@ -123,7 +124,7 @@ std::string joined(const nlohmann::json& list, const char* separator = ", ") {
   if (!list.is_array()) return out;
   for (const auto& v : list) {
     if (!out.empty()) out += separator;
-    out += v.is_string() ? v.get<std::string>() : v.dump();
+    out += v.is_string() ? v.get<std::string>() : platform::jsonText(v);
   }
   return out.empty() ? "-" : out;
 }
@@ -132,7 +133,7 @@ std::string joined(const nlohmann::json& list, const char* separator = ", ") {
 std::string barLines(const nlohmann::json& bar, const nlohmann::json* previous) {
   const auto& f = bar["frame"];
   std::string text = fmt::format(
-      "  bar on display {}: [{}], {}{}\n", bar["display"].dump(), joined(f),
+      "  bar on display {}: [{}], {}{}\n", platform::jsonText(bar["display"]), joined(f),
       bar.value("visible", false) ? "shown" : "hidden",
       bar["warning"].is_string() ? ", warning \"" + bar["warning"].get<std::string>() + "\"" : "");
   const auto& sections = bar["sections"];
@@ -141,8 +142,8 @@ std::string barLines(const nlohmann::json& bar, const nlohmann::json* previous) 
   } else if (sections.is_object()) {
     text += "    pinned: " + joined(sections["pinned"]) + "\n";
     for (const auto& g : sections["groups"])
-      text += fmt::format("    display {} Space {}: {}\n", g["display"].dump(), g["space"].dump(),
-                          joined(g["apps"]));
+      text += fmt::format("    display {} Space {}: {}\n", platform::jsonText(g["display"]),
+                          platform::jsonText(g["space"]), joined(g["apps"]));
     text += "    background: " + joined(sections["background"]) + "\n";
     if (sections.contains("favorites")) {
       std::string tiles;
@@ -443,6 +444,9 @@ void Run::takeOutputs() {
   const auto dump = stateDump(*host_, controller, scheduler_->now() - start_);
   dockAtOutputs_ = mac_->dockState();
   dumpAtOutputs_ = dump;
+  // The log so far goes first: whatever stops the run from here on, what led
+  // to it is on disk. The end of the run writes it again, whole.
+  if (paths_.log) writeLog(*paths_.log, mac_->logEntries());
   if (paths_.dump) {
     writeDump(*paths_.dump, dump);
     written_.push_back(*paths_.dump);

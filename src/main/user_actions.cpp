@@ -7,6 +7,7 @@
 
 #include "base/scheduler.h"
 #include "platform/dock.h"
+#include "platform/json_text.h"
 #include "platform/menus.h"
 #include "platform/pasteboards.h"
 #include "platform/status_bar.h"
@@ -28,7 +29,7 @@ std::string when(const sim::TimelineAction& a) {
 
 std::string describe(const nlohmann::json& target) {
   if (target.is_string()) return fmt::format("\"{}\"", target.get<std::string>());
-  return target.dump();
+  return platform::jsonText(target);
 }
 
 ui::Window* programWindow(platform::OwnWindow* window) {

@@ -167,9 +167,6 @@ class DockStore {
   std::map<std::uint32_t, platform::AXElement> reachedWindows;
   // Window numbers whose element is being looked up now.
   std::set<std::uint32_t> reachingWindows;
-  // Window numbers whose look-up found no element: not looked up again on
-  // each hover, only once the Spaces change or the window has gone.
-  std::set<std::uint32_t> unreachedWindows;
   // The Space switch being followed: its target and the task waiting for it.
   struct Slide {
     std::uint64_t space = 0;

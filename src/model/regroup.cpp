@@ -208,19 +208,13 @@ bool DockStore::regroupWindows(WindowSnapshot::Full full, const std::vector<Wind
       (map && (spaceMap->spaces != map->spaces || spaceMap->firstDesktops != map->firstDesktops));
 
   // 9.
-  // Windows whose element was not found are looked up again once the Spaces
-  // change (a Space visited may make them reachable).
-  if (spaceChanged || (map && spaceMap && map->shown != spaceMap->shown)) unreachedWindows.clear();
-  if (!reachedWindows.empty() || !unreachedWindows.empty()) {
+  if (!reachedWindows.empty()) {
     std::vector<std::uint32_t> ids;
     ids.reserve(windows.size());
     for (const WindowInfo& w : windows) ids.push_back(w.id);
     std::sort(ids.begin(), ids.end());
     std::erase_if(reachedWindows, [&](const auto& e) {
       return !std::binary_search(ids.begin(), ids.end(), e.first);
-    });
-    std::erase_if(unreachedWindows, [&](std::uint32_t id) {
-      return !std::binary_search(ids.begin(), ids.end(), id);
     });
   }
 

@@ -29,17 +29,14 @@ base::Task<void> reach(base::WeakPtr<DockStore> weak, std::vector<AppWindow> pen
   const std::vector<AppWindow> found = co_await lookup.value();
   DockStore* store = weak.get();
   if (!store) co_return;
-  for (const AppWindow& window : pending) {
-    store->reachingWindows.erase(window.id);
-    store->unreachedWindows.insert(window.id);
-  }
+  // A window not found is left out of both: the next hover looks it up again
+  // (Accessibility may have been granted meanwhile).
+  for (const AppWindow& window : pending) store->reachingWindows.erase(window.id);
   for (const AppWindow& window : found) {
-    if (window.element) {
+    if (window.element)
       store->reachedWindows[window.id] = *window.element;
-      store->unreachedWindows.erase(window.id);
-    } else {
+    else
       store->reachedWindows.erase(window.id);
-    }
   }
 }
 
@@ -151,8 +148,7 @@ void DockStore::prepareHover(const DockItem& item, const DisplayGroup* group) {
   const std::int32_t pid = LostPIDs::pid(*item.app);
   std::vector<AppWindow> pending;
   for (AppWindow& window : windows(pid, group ? group->slot.space : std::nullopt))
-    if (!window.element && !reachingWindows.count(window.id) && !unreachedWindows.count(window.id))
-      pending.push_back(std::move(window));
+    if (!window.element && !reachingWindows.count(window.id)) pending.push_back(std::move(window));
   if (pending.empty()) return;
   for (const AppWindow& window : pending) reachingWindows.insert(window.id);
   base::runOnMain(reach(weakFactory_.weak(), std::move(pending)));

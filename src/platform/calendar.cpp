@@ -94,12 +94,18 @@ Calendar::Calendar(std::string timeZone, std::string locale)
       time_(std::make_shared<Formatter>()) {}
 
 Calendar Calendar::current() {
-  UChar zone[128];
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t n = ucal_getDefaultTimeZone(zone, 128, &status);
-  std::string timeZone = U_FAILURE(status) ? "UTC" : utf8(zone, n);
+  std::string timeZone;
   std::string locale;
-  if (Platform::isInstalled()) locale = Platform::current().systemInfo().localeIdentifier();
+  if (Platform::isInstalled()) {
+    timeZone = Platform::current().systemInfo().timeZoneIdentifier();
+    locale = Platform::current().systemInfo().localeIdentifier();
+  }
+  if (timeZone.empty()) {
+    UChar zone[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t n = ucal_getDefaultTimeZone(zone, 128, &status);
+    timeZone = U_FAILURE(status) ? "UTC" : utf8(zone, n);
+  }
   return Calendar(timeZone, locale.empty() ? uloc_getDefault() : locale);
 }
 
@@ -114,6 +120,21 @@ std::optional<std::string> Calendar::knownLocale(const std::string& identifier) 
   for (int32_t i = 0, count = uloc_countAvailable(); i < count; ++i)
     if (name == uloc_getAvailable(i)) return name;
   return std::nullopt;
+}
+
+std::optional<std::string> Calendar::knownTimeZone(const std::string& identifier) {
+  if (identifier.empty() || identifier.size() > 64) return std::nullopt;
+  const std::u16string id = utf16(identifier);
+  if (id.empty()) return std::nullopt;
+  UChar canonical[128];
+  UBool isSystemID = false;
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t n = ucal_getCanonicalTimeZoneID(reinterpret_cast<const UChar*>(id.data()),
+                                                static_cast<int32_t>(id.size()), canonical, 128,
+                                                &isSystemID, &status);
+  if (U_FAILURE(status) || !isSystemID || n <= 0) return std::nullopt;
+  // The name as given when ICU knows it: "UTC" is canonically "Etc/UTC".
+  return identifier;
 }
 
 base::Date Calendar::startOfDay(base::Date date) const {

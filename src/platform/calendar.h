@@ -23,6 +23,9 @@ class Calendar {
   // The canonical identifier of a locale that ICU knows ("de-DE" gives
   // "de_DE"); none for anything else.
   static std::optional<std::string> knownLocale(const std::string& identifier);
+  // The identifier of a time zone that ICU knows ("Asia/Kolkata", "UTC"),
+  // as given; none for anything else.
+  static std::optional<std::string> knownTimeZone(const std::string& identifier);
 
   base::Date startOfDay(base::Date date) const;
   // `date` moved by whole days in the calendar (daylight saving kept); none
@@ -38,6 +41,8 @@ class Calendar {
   std::string relativeDateTime(base::Date date) const;
   // The time of day alone in the locale's short style ("15:00", "3:00 PM").
   std::string shortTime(base::Date date) const;
+  const std::string& timeZone() const { return timeZone_; }
+  const std::string& locale() const { return locale_; }
 
  private:
   struct Formatter;

@@ -4,7 +4,8 @@
 // bundle identifier (UserDefaults.standard); other domains ("com.apple.dock",
 // "com.apple.dt.Xcode") are reached with the CFPreferences app functions.
 // Values are property-list values; a typed read of a value of another type
-// reads as absent. Synchronizing writes what is pending and takes in what
+// reads as absent, except that numbers and Booleans read as the preferences
+// system reads them (see `preferenceNumber`). Synchronizing writes what is pending and takes in what
 // other processes wrote. A file of the program's own domain that cannot be
 // read is kept beside itself as "<domain>.plist.broken" (then "-2", "-3", …;
 // never overwritten) before the first read or write of that domain, and
@@ -43,6 +44,17 @@ class Preferences {
   }
 };
 
+// A stored value read as a number the way the preferences system reads one:
+// an integer or a real, a Boolean as 0 or 1, or text that is a whole number
+// or a decimal ("150", " -2.5 ", what `defaults write` stores without a type).
+// Anything else, and text that is not all number, reads as absent.
+std::optional<double> preferenceNumber(const PlistValue& value);
+// `preferenceNumber` cut to an integer (towards zero); none when it does not fit.
+std::optional<std::int64_t> preferenceInteger(const PlistValue& value);
+// A Boolean, a number (non-zero is on), "YES"/"true"/"NO"/"false" in any case,
+// or numeric text.
+std::optional<bool> preferenceBoolean(const PlistValue& value);
+
 // UserDefaults: typed access to one domain (by default the program's own).
 // A thin value over the installed Preferences.
 class UserDefaults {
@@ -56,7 +68,7 @@ class UserDefaults {
 
   std::optional<PlistValue> object(const std::string& key) const;
   std::optional<std::string> string(const std::string& key) const;
-  // Integers and reals both read as numbers.
+  // Numbers as `preferenceNumber` reads them.
   std::optional<std::int64_t> integer(const std::string& key) const;
   std::optional<double> number(const std::string& key) const;
   std::optional<bool> boolean(const std::string& key) const;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/main_thread.h"
+#include "platform/json_text.h"
 #include "platform/preferences.h"
 
 namespace platform {
@@ -33,7 +34,7 @@ template <class T>
 void encodeStoredJSON(const UserDefaults& defaults, const char* key, const T& value) {
   strandle::expectMainThread("stored JSON write");
   try {
-    const std::string text = nlohmann::json(value).dump();
+    const std::string text = jsonText(nlohmann::json(value));
     defaults.set(key, PlistData(text.begin(), text.end()));
   } catch (const nlohmann::json::exception&) {
     defaults.remove(key);
@@ -43,7 +44,7 @@ void encodeStoredJSON(const UserDefaults& defaults, const char* key, const T& va
 // The compact JSON text of `value` as the Mac's standard JSON encoder writes
 // it: every "/" escaped as "\/" (a "/" stands only inside strings in JSON).
 inline std::string encoderText(const nlohmann::json& value) {
-  const std::string compact = value.dump();
+  const std::string compact = jsonText(value);
   std::string out;
   out.reserve(compact.size());
   for (const char c : compact) {

@@ -40,6 +40,9 @@ class SystemInfo {
   // Locale.current.identifier ("en_US", "de_DE"): the locale dates and
   // times are written in. Empty: the host's own.
   virtual std::string localeIdentifier() { return {}; }
+  // TimeZone.current.identifier ("Europe/Berlin"): the zone dates and times
+  // are written in. Empty: the host's own.
+  virtual std::string timeZoneIdentifier() { return {}; }
   // ProcessInfo.physicalMemory, in bytes.
   virtual std::uint64_t physicalMemory() { return 0; }
   // sysctlbyname: the value's bytes; none when the name is unknown.

@@ -1,8 +1,12 @@
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/log.h"
 #include "platform/platform.h"
@@ -32,7 +36,54 @@ std::optional<std::string> moveAside(const std::string& file) {
   return std::nullopt;
 }
 
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The number that `text` is, all of it but white space around it.
+std::optional<double> numberInText(std::string_view text) {
+  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) ||
+                        text.front() == '-' || text.front() == '.'))
+    return std::nullopt;  // "inf", "nan" and the like are no numbers here
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+std::optional<double> preferenceNumber(const PlistValue& value) {
+  if (const auto b = value.boolean()) return *b ? 1.0 : 0.0;
+  if (const auto n = value.real()) return n;
+  if (const auto text = value.string()) return numberInText(*text);
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> preferenceInteger(const PlistValue& value) {
+  if (value.isInteger()) return value.integer();
+  const auto n = preferenceNumber(value);
+  // Only what an integer can hold; a cast of anything else is undefined.
+  if (!n || !std::isfinite(*n) || std::abs(*n) >= 0x1p63) return std::nullopt;
+  return static_cast<std::int64_t>(*n);
+}
+
+std::optional<bool> preferenceBoolean(const PlistValue& value) {
+  if (const auto text = value.string()) {
+    const std::string word = lowered(*text);
+    if (word == "yes" || word == "true") return true;
+    if (word == "no" || word == "false") return false;
+  }
+  const auto n = preferenceNumber(value);
+  if (!n) return std::nullopt;
+  return *n != 0;
+}
 
 UserDefaults::UserDefaults(Preferences& preferences)
     : preferences_(&preferences), domain_(preferences.applicationDomain()), isOwnDomain_(true) {}
@@ -72,17 +123,17 @@ std::optional<std::string> UserDefaults::string(const std::string& key) const {
 
 std::optional<std::int64_t> UserDefaults::integer(const std::string& key) const {
   auto v = object(key);
-  return v ? v->integer() : std::nullopt;
+  return v ? preferenceInteger(*v) : std::nullopt;
 }
 
 std::optional<double> UserDefaults::number(const std::string& key) const {
   auto v = object(key);
-  return v ? v->real() : std::nullopt;
+  return v ? preferenceNumber(*v) : std::nullopt;
 }
 
 std::optional<bool> UserDefaults::boolean(const std::string& key) const {
   auto v = object(key);
-  return v ? v->boolean() : std::nullopt;
+  return v ? preferenceBoolean(*v) : std::nullopt;
 }
 
 std::optional<PlistData> UserDefaults::data(const std::string& key) const {

@@ -26,20 +26,6 @@ const char* orientationName(std::int32_t o) {
                                                   : "bottom";
 }
 
-// A Boolean the way the preferences system reads one: a Boolean, a number
-// (non-zero is on; users write `-int 1`), or "YES"/"true"/"NO"/"false".
-std::optional<bool> preferenceBoolean(const platform::PlistValue& v) {
-  if (v.isBool()) return v.boolean();
-  if (const auto n = v.real()) return *n != 0;
-  if (const auto text = v.string()) {
-    std::string t = *text;
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (t == "yes" || t == "true") return true;
-    if (t == "no" || t == "false") return false;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 double dockTilePixels(double scale) {
@@ -83,9 +69,9 @@ void SimulatedMac::startDock(bool restart) {
   if (auto v = read(platform::dock::kTileSize); v && v->isNumber() && std::isfinite(*v->real()))
     dock_.tileSize = clampTile(*v->real());
   if (auto v = read(platform::dock::kAutoHide))
-    if (const auto on = preferenceBoolean(*v)) dock_.autoHide = *on;
+    if (const auto on = platform::preferenceBoolean(*v)) dock_.autoHide = *on;
   if (auto v = read(platform::dock::kMagnification))
-    if (const auto on = preferenceBoolean(*v)) dock_.magnification = *on;
+    if (const auto on = platform::preferenceBoolean(*v)) dock_.magnification = *on;
   if (auto v = read(platform::dock::kOrientation); v && v->isString()) {
     const std::string o = *v->string();
     dock_.orientation = o == "left"    ? platform::dock::kOrientationLeft

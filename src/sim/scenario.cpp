@@ -456,7 +456,8 @@ Scenario Scenario::parseJSON(const json& j) {
              "timeline", "run", "power", "sudoersGrant", "widgets"});
   Scenario s;
   if (auto v = member(j, "system")) {
-    checkKeys(*v, "system", {"version", "model", "separateSpaces", "appearance", "locale"});
+    checkKeys(*v, "system",
+              {"version", "model", "separateSpaces", "appearance", "locale", "timeZone"});
     if (auto x = member(*v, "version"))
       s.system.version = versionFrom(text(*x, "system.version"), "system.version");
     if (auto x = member(*v, "model")) s.system.model = text(*x, "system.model");
@@ -469,6 +470,12 @@ Scenario Scenario::parseJSON(const json& j) {
       const auto locale = platform::Calendar::knownLocale(name);
       if (!locale) fail("system.locale", fmt::format("\"{}\" is not a locale", name));
       s.system.locale = *locale;
+    }
+    if (auto x = member(*v, "timeZone")) {
+      const std::string name = text(*x, "system.timeZone");
+      const auto zone = platform::Calendar::knownTimeZone(name);
+      if (!zone) fail("system.timeZone", fmt::format("\"{}\" is not a time zone", name));
+      s.system.timeZone = *zone;
     }
   }
   if (auto v = member(j, "permissions")) {

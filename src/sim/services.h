@@ -526,6 +526,7 @@ class SimSystemInfo : public platform::SystemInfo {
   }
   std::string model() override { return mac_.system_.model; }
   std::string localeIdentifier() override { return mac_.system_.locale; }
+  std::string timeZoneIdentifier() override { return mac_.system_.timeZone; }
   std::string operatingSystemVersionString() override;
   std::uint64_t physicalMemory() override { return physicalMemoryBytes; }
   std::optional<std::string> sysctlByName(const std::string& name) override;

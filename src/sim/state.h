@@ -146,6 +146,8 @@ struct SystemState {
   // The locale dates and times are written in: a fixed one, so that what a
   // desk shows does not follow the host's LANG.
   std::string locale = "en_US";
+  // The user's time zone, fixed for the same reason (the host's TZ is not read).
+  std::string timeZone = "UTC";
 };
 
 // A widget on the desktop: a window of the widget process below the app

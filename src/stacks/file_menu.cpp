@@ -107,7 +107,10 @@ void rename(const std::string& path, StackController& controller) {
   const platform::AlertResult answer = runModalAlert(alert, controller);
   if (answer.response != platform::kAlertFirstButtonReturn) return;
   const std::string name = trimmed(answer.text.value_or(""));
-  if (name.empty() || name == current || name.find('/') != std::string::npos) return;
+  // A NUL ends the name where the file system reads it: refused like "/".
+  if (name.empty() || name == current || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos)
+    return;
   const fs::path to = fs::path(path).parent_path() / name;
   std::error_code error;
   // Moving onto an existing item fails, as the file manager's move does,

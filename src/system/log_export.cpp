@@ -1,12 +1,11 @@
 // The exported log: a support report, the caller's lines and the program's
 // unified-log entries of the last day, in one text file under Application
-// Support, shown selected in the Finder. Dates are formatted in the user's
-// time zone, which on the simulated Mac is UTC, as in base::formatLogStamp.
+// Support, shown selected in the Finder. Dates are written by plain date
+// formatters, in the user's time zone and locale.
 
 #include <fmt/format.h>
 
 #include <cmath>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -16,6 +15,7 @@
 #include "base/scheduler.h"
 #include "platform/accessibility.h"
 #include "platform/atomic_file.h"
+#include "platform/date_formatter.h"
 #include "platform/files.h"
 #include "platform/log_store.h"
 #include "platform/platform.h"
@@ -72,12 +72,9 @@ base::Task<std::vector<std::string>> readLastDay() {
 }  // namespace
 
 std::string Diagnostics::exportFileName(base::Date date, int copy) {
-  const std::time_t t = static_cast<std::time_t>(std::floor(date.unixTime()));
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  const platform::DateFormatter formatter("yyyy-MM-dd HH.mm");
   const std::string number = copy > 1 ? fmt::format(" {}", copy) : std::string();
-  return fmt::format("Strandle log {:04d}-{:02d}-{:02d} {:02d}.{:02d}{}.txt", tm.tm_year + 1900,
-                     tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, number);
+  return "Strandle log " + formatter.string(date) + number + ".txt";
 }
 
 std::string Diagnostics::sysctlString(const std::string& name) {
@@ -139,11 +136,11 @@ std::vector<std::string> Diagnostics::readLog(base::Date since) {
   } catch (const std::exception& e) {
     return {std::string("Could not read the log: ") + e.what()};
   }
+  const platform::DateFormatter stamp("MM-dd HH:mm:ss.SSS");
   std::vector<std::string> lines;
   for (const auto& entry : entries) {
     if (entry.subsystem != kSubsystem) continue;
-    lines.push_back(base::formatLogStamp(entry.date) + " [" + entry.category + "] " +
-                    entry.message);
+    lines.push_back(stamp.string(entry.date) + " [" + entry.category + "] " + entry.message);
   }
   return lines;
 }

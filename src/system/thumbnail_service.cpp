@@ -283,6 +283,7 @@ ThumbnailService::~ThumbnailService() {
   s.cache.clear();
   s.small.clear();
   s.taken.clear();
+  s.drawable.clear();
   s.content.reset();
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_text.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
 #include "platform/processes.h"
@@ -23,8 +24,9 @@ std::optional<std::int64_t> storedInteger(const char* key) {
   const auto value = defaults().object(key);
   if (!value) return std::nullopt;
   if (value->isInteger()) return value->integer();
-  if (!value->isReal()) return std::nullopt;
-  const double real = *value->real();
+  const auto number = platform::preferenceNumber(*value);
+  if (!number) return std::nullopt;
+  const double real = *number;
   if (!std::isfinite(real) || std::trunc(real) != real || std::abs(real) > 0x1p53)
     return std::nullopt;
   return static_cast<std::int64_t>(real);
@@ -86,7 +88,7 @@ platform::PlistData KeepAwake::Mode::encoded() const {
   j["minutes"] = minutes;
   if (startDate) j["startDate"] = startDate->sinceReferenceDate;
   if (endDate) j["endDate"] = endDate->sinceReferenceDate;
-  const std::string text = j.dump();
+  const std::string text = platform::jsonText(j);
   return platform::PlistData(text.begin(), text.end());
 }
 

@@ -126,7 +126,15 @@ LayoutPtr makeLayout(PangoContext* context, const std::string& text, const TextS
     pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum"));
   pango_layout_set_attributes(layout.get(), attrs);
   pango_attr_list_unref(attrs);
-  pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+  // A file name may hold bytes that are not UTF-8, which the layout would
+  // refuse: they show as U+FFFD.
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    pango_layout_set_text(layout.get(), valid, -1);
+    g_free(valid);
+  }
   if (style.lineSpacing > 0)
     pango_layout_set_spacing(layout.get(), static_cast<int>(style.lineSpacing * PANGO_SCALE));
   if (width) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "clipboard/history_file.h"
@@ -184,28 +186,74 @@ TEST_F(ClipboardStoredFormTest, ABrokenFileIsSetAsideAndTheHistoryStartsEmpty) {
 }
 
 // The panel lists every entry held, so a longer stored history (by hand, by
-// another program) is cut to the newest at load, as a capture cuts it.
+// another program) is cut to the newest by date at load, as a capture cuts
+// it, in whichever order the file lists them.
 TEST_F(ClipboardStoredFormTest, ALongerStoredHistoryIsCutToThe200NewestAtLoad) {
   const std::string picture = "0A1B2C3D-0000-4000-8000-00000000000F.png";
-  write(folder() + "/" + picture, "png bytes");
-  nlohmann::json list = nlohmann::json::array();
-  for (int i = 0; i < 1000; ++i) {
-    nlohmann::json content = {{"text", {{"_0", "text " + std::to_string(i)}}}};
-    if (i == 999) content = {{"image", {{"file", picture}, {"width", 1}, {"height", 1}}}};
-    const std::string n = std::to_string(i);
-    list.push_back({{"id", "00000000-0000-4000-8000-" + std::string(12 - n.size(), '0') + n},
-                    {"date", 800000000.0 - i},
-                    {"content", content},
-                    {"key", "k" + std::to_string(i)}});
+  const std::string newestPicture = "0A1B2C3D-0000-4000-8000-00000000000E.png";
+  for (const bool oldestFirst : {false, true}) {
+    SCOPED_TRACE(oldestFirst ? "oldest first" : "newest first");
+    history_.reset();
+    fs::remove_all(folder());
+    write(folder() + "/" + picture, "png bytes");
+    write(folder() + "/" + newestPicture, "png bytes");
+    // Entry i is the i-th newest; 999 (the oldest) and 0 (the newest) are pictures.
+    nlohmann::json list = nlohmann::json::array();
+    for (int k = 0; k < 1000; ++k) {
+      const int i = oldestFirst ? 999 - k : k;
+      nlohmann::json content = {{"text", {{"_0", "text " + std::to_string(i)}}}};
+      if (i == 999) content = {{"image", {{"file", picture}, {"width", 1}, {"height", 1}}}};
+      if (i == 0) content = {{"image", {{"file", newestPicture}, {"width", 1}, {"height", 1}}}};
+      const std::string n = std::to_string(i);
+      list.push_back({{"id", "00000000-0000-4000-8000-" + std::string(12 - n.size(), '0') + n},
+                      {"date", 800000000.0 - i},
+                      {"content", content},
+                      {"key", "k" + std::to_string(i)}});
+    }
+    write(historyFile(), list.dump());
+    start();
+    ASSERT_EQ(entries().size(), 200u);
+    EXPECT_EQ(entries().front().content, ClipboardEntry::Content::image(newestPicture, 1, 1));
+    EXPECT_EQ(entries()[1].content, ClipboardEntry::Content::text("text 1"));
+    EXPECT_EQ(entries().back().content, ClipboardEntry::Content::text("text 199"));
+    EXPECT_EQ(pngFiles(), std::vector<std::string>{newestPicture})
+        << "the cut picture's file goes with it; the kept one stays";
+    advanceBy(0.5s);
+    EXPECT_EQ(nlohmann::json::parse(read(historyFile())).size(), 200u);
   }
-  write(historyFile(), list.dump());
-  start();
-  ASSERT_EQ(entries().size(), 200u);
-  EXPECT_EQ(entries().front().content, ClipboardEntry::Content::text("text 0"));
-  EXPECT_EQ(entries().back().content, ClipboardEntry::Content::text("text 199"));
-  EXPECT_TRUE(pngFiles().empty()) << "the cut picture's file goes with it";
-  advanceBy(0.5s);
-  EXPECT_EQ(nlohmann::json::parse(read(historyFile())).size(), 200u);
+}
+
+// A picture is written before the history that names it: a kill in between
+// leaves a file that no entry names, removed at the next start. Pictures a
+// set-aside history names, and files of other names, stay.
+TEST_F(ClipboardStoredFormTest, PicturesNoEntryNamesAreRemovedAtLoad) {
+  const std::string kept = "0A1B2C3D-0000-4000-8000-000000000001.png";
+  const std::string orphan = "0A1B2C3D-0000-4000-8000-000000000002.png";
+  const std::string ofBroken = "0A1B2C3D-0000-4000-8000-000000000003.png";
+  struct Case {
+    const char* name;
+    bool hasHistory;
+  };
+  for (const Case c : {Case{"with a history", true}, Case{"before the first save", false}}) {
+    SCOPED_TRACE(c.name);
+    history_.reset();
+    fs::remove_all(folder());
+    for (const auto& name : {kept, orphan, ofBroken}) write(folder() + "/" + name, "png bytes");
+    write(folder() + "/notes.png", "not of the history's naming");
+    write(folder() + "/history.json.broken",
+          std::string(R"([{"content":{"image":{"file":")") + ofBroken + R"("}}}])");
+    if (c.hasHistory)
+      write(historyFile(), std::string(R"([{"id":")") + kID +
+                               R"(","date":1,"key":"image:k","content":{"image":{"file":")" +
+                               kept + R"(","width":1,"height":1}}}])");
+    start();
+    std::vector<std::string> expected = {ofBroken, "notes.png"};
+    if (c.hasHistory) expected.push_back(kept);
+    std::vector<std::string> left = pngFiles();
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+  }
 }
 
 TEST_F(ClipboardStoredFormTest, ASecondBrokenFileDoesNotReplaceTheFirst) {

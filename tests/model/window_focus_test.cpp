@@ -49,16 +49,17 @@ TEST_F(WindowFocusTest, HoverLooksTheElementsUpOnceInTheBackground) {
   EXPECT_TRUE(away("com.apple.Notes", 3).element);
 }
 
-TEST_F(WindowFocusTest, AnElementNotFoundIsLookedUpAgainOnlyOnceTheShownSpaceChanged) {
+// Accessibility granted after a failed look-up: the next hover finds the
+// window, with the shown Space as it was.
+TEST_F(WindowFocusTest, AnElementNotFoundIsLookedUpAgainOnTheNextHover) {
   mac().setPermission(false, std::nullopt, std::nullopt);
   store().prepareHover(tile("com.apple.Notes").item, tile("com.apple.Notes").groupPtr());
+  EXPECT_EQ(store().reachingWindows.size(), 1u);
   advance(0.3s);
-  EXPECT_FALSE(away("com.apple.Notes", 3).element);
-  store().prepareHover(tile("com.apple.Notes").item, tile("com.apple.Notes").groupPtr());
   EXPECT_TRUE(store().reachingWindows.empty());
+  EXPECT_FALSE(away("com.apple.Notes", 3).element);
 
   mac().setPermission(true, std::nullopt, std::nullopt);
-  mac().switchToSpace(2);
   advance(0.6s);
   store().prepareHover(tile("com.apple.Notes").item, tile("com.apple.Notes").groupPtr());
   EXPECT_EQ(store().reachingWindows.size(), 1u);

@@ -143,6 +143,10 @@ TEST_F(TipControllerTest, TheHundredthTipIsShownAndTurnsTheTipsOff) {
       {R"("tipsShown": 98)", 99, true},
       {R"("tipsShown": 99)", 100, false},
       {R"("tipsShown": 150, "showsTips": true)", 151, false},
+      // Written without a type on the command line: text, read as its number.
+      {R"("tipsShown": "150", "showsTips": "YES")", 151, false},
+      {R"("tipsShown": " 98 ")", 99, true},
+      {R"("tipsShown": true)", 2, true},
       // Counts at and past the 32-bit limit, and one a wrapped counter wrote.
       {R"("tipsShown": 2147483647)", 2147483647, false},
       {R"("tipsShown": 2147483648)", 2147483647, false},
@@ -174,7 +178,9 @@ TEST_F(TipControllerTest, StoredSettingsAreReadOnceWithTheirDefaults) {
   const Case cases[] = {
       {"", true, 0},
       {R"("showsTips": false, "tipsShown": 12)", false, 12},
-      {R"("showsTips": "no", "tipsShown": 3)", true, 3},
+      // Text reads as the preferences system reads it: "no" is off.
+      {R"("showsTips": "no", "tipsShown": 3)", false, 3},
+      {R"("showsTips": "maybe", "tipsShown": 3)", true, 3},
       {R"("showsTips": true, "tipsShown": "many")", true, 0},
   };
   for (const Case& c : cases) {

@@ -70,5 +70,18 @@ TEST(ShortTimeTest, OnlyLocalesThatICUKnowsAreTakenInTheirCanonicalForm) {
   }
 }
 
+TEST(TimeZoneTest, OnlyTimeZonesThatICUKnowsAreTaken) {
+  struct Row {
+    const char* given;
+    std::optional<std::string> known;
+  };
+  for (const Row& row : {Row{"UTC", "UTC"}, Row{"Asia/Kolkata", "Asia/Kolkata"},
+                         Row{"Europe/Berlin", "Europe/Berlin"}, Row{"Mars/Olympus", std::nullopt},
+                         Row{"", std::nullopt}, Row{"GMT+5:30 x", std::nullopt}}) {
+    SCOPED_TRACE(row.given);
+    EXPECT_EQ(Calendar::knownTimeZone(row.given), row.known);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -95,13 +95,16 @@ TEST_F(FileMenuTest, RenameTrimsRejectsAndReportsATakenName) {
   ASSERT_FALSE(mac().alertsShown().empty());
   EXPECT_EQ(mac().alertsShown().back()["message"], "Rename \u201Creport.pdf\u201D");
 
-  // Spaces only, the same name and a slash do nothing.
-  for (const char* typed : {"   ", "final.pdf", "a/b.pdf"}) {
+  // Spaces only, the same name, a slash and a NUL (which would cut the name
+  // short at the file system) do nothing.
+  using namespace std::string_literals;
+  for (const std::string& typed : {"   "s, "final.pdf"s, "a/b.pdf"s, "fresh\0.txt"s}) {
     mac().queueAlertAnswer(typed);
     choose(menuFor(downloads() + "/final.pdf"), "Rename\u2026");
     EXPECT_TRUE(exists(downloads() + "/final.pdf")) << typed;
   }
   EXPECT_FALSE(exists(downloads() + "/a"));
+  EXPECT_FALSE(exists(downloads() + "/fresh"));
 
   // An existing sibling is not replaced: the error shows, then the stack relists.
   const std::size_t alerts = mac().alertsShown().size();

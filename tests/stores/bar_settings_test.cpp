@@ -46,6 +46,9 @@ TEST_F(BarSettingsTest, NumbersAndBooleansFallBackWhenAbsentOrOfAnotherType) {
   EXPECT_FALSE(BarSettings::barHeight());
   store("barHeight", PlistValue(96));
   EXPECT_EQ(BarSettings::barHeight(), 96);
+  // Numeric text, as the command line writes it without a type, is its number.
+  store("barHeight", PlistValue("88"));
+  EXPECT_EQ(BarSettings::barHeight(), 88);
 
   store("syncedTileSize", PlistValue("small"));
   EXPECT_FALSE(BarSettings::syncedTileSize());
@@ -54,8 +57,10 @@ TEST_F(BarSettingsTest, NumbersAndBooleansFallBackWhenAbsentOrOfAnotherType) {
 
   store("previewsSingleWindows", std::nullopt);
   EXPECT_TRUE(BarSettings::previewsSingleWindows());
-  store("previewsSingleWindows", PlistValue("no"));
+  store("previewsSingleWindows", PlistValue("maybe"));
   EXPECT_TRUE(BarSettings::previewsSingleWindows());
+  store("previewsSingleWindows", PlistValue("no"));
+  EXPECT_FALSE(BarSettings::previewsSingleWindows());
   store("previewsSingleWindows", PlistValue(false));
   EXPECT_FALSE(BarSettings::previewsSingleWindows());
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,43 @@ TEST_F(LogExportTest, TheReportComesFirstThenTheCallersLinesAndTheLastDayOfTheLo
   EXPECT_EQ(lines[8][14], '.');
   EXPECT_EQ(workspace().revealed, std::vector<std::vector<std::string>>{{written[0].string()}});
 }
+
+// The Mac's clock starts at 2026-12-14 09:00 UTC; the file's name and its
+// lines' stamps are in the user's time zone.
+struct ZoneCase {
+  const char* zone;
+  const char* name;
+  const char* stamp;
+};
+
+class LogExportZoneTest : public LogExportTest, public ::testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(LogExportZoneTest, TheNameAndTheStampsAreInTheUsersTimeZone) {
+  const ZoneCase& c = GetParam();
+  load(std::string(R"({"system": {"timeZone": ")") + c.zone + R"("}})");
+  advance(1500ms);
+  base::Logger("com.tarnell.Morvane", "DockStore").notice("clicked Safari");
+  exportNow();
+  const auto written = files();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].filename().string(), c.name);
+  const std::string text = read(written[0]);
+  EXPECT_TRUE(text.ends_with(std::string("\n") + c.stamp + " [DockStore] clicked Safari")) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, LogExportZoneTest,
+    ::testing::Values(
+        ZoneCase{"UTC", "Strandle log 2026-12-14 09.00.txt", "12-14 09:00:01.500"},
+        ZoneCase{"Asia/Kolkata", "Strandle log 2026-12-14 14.30.txt", "12-14 14:30:01.500"},
+        ZoneCase{"America/New_York", "Strandle log 2026-12-14 04.00.txt", "12-14 04:00:01.500"},
+        ZoneCase{"Pacific/Kiritimati", "Strandle log 2026-12-14 23.00.txt", "12-14 23:00:01.500"}),
+    [](const ::testing::TestParamInfo<ZoneCase>& info) {
+      std::string name;
+      for (const char* p = info.param.zone; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
 
 TEST_F(LogExportTest, TheNameUsesDotsBetweenHoursAndMinutes) {
   base::Date date;
