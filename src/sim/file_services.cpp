@@ -64,7 +64,19 @@ std::string lowerExtension(const std::string& name) {
 std::string kindOf(const std::string& name, bool isDirectory, bool isLink) {
   if (isLink) return "Alias";
   const std::string ext = lowerExtension(name);
-  if (isDirectory) return ext == "app" ? "Application" : "Folder";
+  if (isDirectory) {
+    static const std::pair<const char*, const char*> packages[] = {
+        {"app", "Application"},
+        {"xcodeproj", "Xcode Project"},
+        {"xcworkspace", "Xcode Workspace"},
+        {"playground", "Xcode Playground"},
+        {"bundle", "Bundle"},
+        {"rtfd", "RTF with Attachments"},
+    };
+    for (const auto& [e, kind] : packages)
+      if (ext == e) return kind;
+    return "Folder";
+  }
   static const std::pair<const char*, const char*> kinds[] = {
       {"pdf", "PDF document"},
       {"txt", "Plain Text Document"},
