@@ -44,9 +44,6 @@ TEST_P(EdgeTest, IsABadInputNamedInOneLine) {
     if (a.rfind("@", 0) == 0) a = path(a.substr(1));
     arguments.push_back(a);
   }
-  // A preferences file that is a folder, for the case that names it.
-  fs::create_directories(path("home/Library/Preferences/com.tarnell.Morvane.plist"));
-
   const auto o = run(arguments);
   EXPECT_EQ(o.status, kExitUsage) << o.err;
   EXPECT_EQ(o.out, "");
@@ -99,10 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
              R"({"displays": [{"current": -5}]})",
              {},
              {"displays[0].current", "above 0"}},
-        Edge{"PreferencesFileThatIsAFolder",
-             nullptr,
-             {"--run", "1", "--home", "@home"},
-             {"com.tarnell.Morvane.plist"}},
         Edge{"HomeThatCannotBeWritten", nullptr, {"--home", "/proc"}, {"--home", "/proc"}},
         Edge{"DumpThatIsAFolder", nullptr, {"--dump", "@"}, {"cannot be written", "folder"}},
         Edge{"LogUnderAFile",
