@@ -234,12 +234,6 @@ platform::MenuItem SimWorkspace::standardShareMenuItem(const std::vector<std::st
   return item;
 }
 
-bool SimWorkspace::showQuickLook(const std::string& path, int windowLevel) {
-  (void)windowLevel;
-  quickLooks.push_back(path);
-  return true;
-}
-
 // --- The archiver ---
 
 platform::ChildResult SimProcesses::ditto(const std::vector<std::string>& arguments) {

@@ -166,6 +166,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"holdKeys", {"keys"}},
       {"pickColor", {"color"}},
       {"closeColorPanel", {}},
+      {"closeQuickLook", {}},
       {"key", {"code", "flags", "bundle"}},
       {"copy", {"text", "image", "files", "types", "app"}},
       {"download", {"file", "total", "completed", "finish", "cancel"}},

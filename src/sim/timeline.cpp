@@ -252,6 +252,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
     // setPower, startScreenSaver, stopScreenSaver.
   } else if (performColorPanelAction(a)) {
     // pickColor, closeColorPanel.
+  } else if (performQuickLookAction(a)) {
+    // closeQuickLook.
   } else if (performServiceAction(a)) {
     // offerUpdate, updateAttention, finishUpdate, clickNotification.
   } else {
@@ -351,6 +353,7 @@ json SimulatedMac::dump() const {
       {"screenSaver", screenSaverDump()},
       {"desktopWidgets", widgetsDump()},
       {"colorPanel", colorPanelDump()},
+      {"quickLook", quickLookDump()},
       {"home", home_},
       {"recycled", workspace_->recycled},
       {"servicesPerformed", workspace_->servicesPerformed},
