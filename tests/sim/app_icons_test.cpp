@@ -147,8 +147,8 @@ TEST_F(AppIconsTest, APackageShowsAsOneFileOfItsKind) {
       platform::Platform::current().fileSystem().contentsOfDirectory(root.string(), keys, kinds));
   std::sort(kinds.seen.begin(), kinds.seen.end());
   EXPECT_EQ(kinds.seen, (std::vector<std::pair<std::string, std::string>>{
-                            {"Foo.xcodeproj", "Xcode Project"},
                             {"Folder", "Folder"},
+                            {"Foo.xcodeproj", "Xcode Project"},
                             {"notes.xcodeproj.txt", "Plain Text Document"}}));
   fs::remove_all(root);
 }
