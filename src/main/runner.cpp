@@ -246,15 +246,8 @@ bool Run::prepareHome() {
     err_ << "strandle: --home " << e.what() << "\n";
     return false;
   }
-  // Preferences that are not files cannot be read or written back.
-  for (const auto& entry :
-       fs::directory_iterator(fs::path(*options_.home) / "Library" / "Preferences", ec)) {
-    if (entry.path().extension() == ".plist" && !entry.is_regular_file(ec)) {
-      err_ << "strandle: --home " << entry.path().string()
-           << ": not a file, so the preferences in it cannot be read\n";
-      return false;
-    }
-  }
+  // A preferences file that is a folder stands: the simulated store reads
+  // it as unreadable and never writes over it, as the Mac's does.
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/dock.h"
 #include "platform/own_windows.h"
 #include "platform/window_server.h"
+#include "sim/window_face.h"
 #include "ui/layer.h"
 #include "ui/look_hash.h"
 #include "ui/renderer.h"
@@ -26,12 +27,6 @@ namespace {
 ui::Color argb(std::uint32_t v) {
   return ui::Color::rgb(((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0,
                         ((v >> 24) & 0xFF) / 255.0);
-}
-
-const sim::AppState* appOfPid(const sim::SimulatedMac& mac, std::int64_t pid) {
-  for (const auto& [bundle, app] : mac.apps())
-    if (app.running && app.pid == pid) return &app;
-  return nullptr;
 }
 
 DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display, double scale) {
@@ -70,9 +65,13 @@ DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display
     foreign.frame = frame;
     if (auto w = mac.windows().find(static_cast<std::uint32_t>(*number->integer()));
         w != mac.windows().end()) {
+      // Drawn as the window server's picture of it is.
+      const std::uint32_t colour = mac.windowColour(w->second);
       foreign.title = w->second.title;
-      if (const auto* app = appOfPid(mac, w->second.pid))
-        foreign.color = ui::mix(ui::Color::white(0.97), argb(app->icon).withAlpha(1), 0.18);
+      foreign.color = sim::windowBodyColour(colour);
+      foreign.face = [title = w->second.title, colour](cairo_t* cr, const base::Rect& at) {
+        sim::drawWindowFace(cr, at, title, colour);
+      };
     }
     scenes.below.items.push_back({foreign});
   }

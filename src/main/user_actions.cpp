@@ -337,8 +337,8 @@ void UserActions::press(base::Point screen, bool right, std::uint64_t flags) {
         }
     return;
   }
-  if (hit && hit->first == static_cast<int>(sim::SimColorPanel::kWindowNumber)) {
-    // The colour panel is the program's: the click stays in the program.
+  if (hit && host_.application().systemPanel(hit->first)) {
+    // The colour and Quick Look panels are the program's: the click stays in the program.
     sendToMonitors(type, screen, true, hit->first, flags);
     return;
   }

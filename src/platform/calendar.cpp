@@ -3,11 +3,16 @@
 #include <unicode/ucal.h>
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
+#include <unicode/ufieldpositer.h>
 #include <unicode/uloc.h>
+#include <unicode/ureldatefmt.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/platform.h"
@@ -80,6 +85,8 @@ std::optional<base::Date> truncated(UCalendar* c, bool toMonth, bool toYear) {
 
 struct Calendar::Formatter {
   UDateFormat* format = nullptr;
+  // The locale's names of the days near today, by offset, once looked up.
+  std::map<int, std::optional<std::string>> dayNames;
   ~Formatter() {
     if (format) udat_close(format);
   }
@@ -89,7 +96,6 @@ Calendar::Calendar(std::string timeZone, std::string locale)
     : timeZone_(std::move(timeZone)),
       locale_(std::move(locale)),
       formatter_(std::make_shared<Formatter>()),
-      relative_(std::make_shared<Formatter>()),
       plain_(std::make_shared<Formatter>()),
       time_(std::make_shared<Formatter>()) {}
 
@@ -225,21 +231,72 @@ std::string formatDate(UDateFormat*& f, UDateFormatStyle dateStyle, const std::s
 
 }  // namespace
 
-// ICU names the days near its own clock's today, the host's; "now" here is
-// the Mac's clock (virtual in a run). A date near now is moved by the whole
-// days between the two todays, so that ICU names the day it is to the Mac;
-// one further off is formatted without names.
+namespace {
+
+// The locale's own name for the day `days` from today ("yesterday",
+// "vorgestern"); none where it has only a count ("2 days ago").
+std::optional<std::string> dayName(const std::string& locale, int days) {
+  UErrorCode status = U_ZERO_ERROR;
+  URelativeDateTimeFormatter* f = ureldatefmt_open(locale.c_str(), nullptr, UDAT_STYLE_LONG,
+                                                   UDISPCTX_CAPITALIZATION_NONE, &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  UChar named[64], counted[64];
+  const int32_t n = ureldatefmt_format(f, days, UDAT_REL_UNIT_DAY, named, 64, &status);
+  const int32_t c = ureldatefmt_formatNumeric(f, days, UDAT_REL_UNIT_DAY, counted, 64, &status);
+  ureldatefmt_close(f);
+  if (U_FAILURE(status) || (n == c && u_strncmp(named, counted, n) == 0)) return std::nullopt;
+  return utf8(named, n);
+}
+
+bool isDateField(int32_t field) {
+  switch (field) {
+    case UDAT_ERA_FIELD:
+    case UDAT_YEAR_FIELD:
+    case UDAT_MONTH_FIELD:
+    case UDAT_DATE_FIELD:
+    case UDAT_DAY_OF_WEEK_FIELD:
+    case UDAT_DAY_OF_YEAR_FIELD:
+    case UDAT_YEAR_WOY_FIELD:
+    case UDAT_EXTENDED_YEAR_FIELD:
+    case UDAT_STANDALONE_DAY_FIELD:
+    case UDAT_STANDALONE_MONTH_FIELD:
+    case UDAT_RELATED_YEAR_FIELD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ICU's relative formatter names days as they are to the host's clock; the
+// Mac's clock is virtual in a run. So the day is counted from the Mac's
+// now, and where the locale has a name for it, the name takes the place of
+// the date in the medium date and short time.
 std::string Calendar::relativeDateTime(base::Date date) const {
-  const auto daysBetween = [this](base::Date from, base::Date to) {
-    return static_cast<int>(
-        std::lround((startOfDay(to).unixTime() - startOfDay(from).unixTime()) / 86400.0));
-  };
-  const base::Date now = base::Date::now();
-  if (std::abs(daysBetween(now, date)) > kNamedDays)
-    return formatDate(plain_->format, UDAT_MEDIUM, timeZone_, locale_, date);
-  const base::Date hostNow = fromMillis(ucal_getNow());
-  const base::Date moved = addingDays(date, daysBetween(now, hostNow)).value_or(date);
-  return formatDate(relative_->format, UDAT_MEDIUM_RELATIVE, timeZone_, locale_, moved);
+  const int days = static_cast<int>(std::lround(
+      (startOfDay(date).unixTime() - startOfDay(base::Date::now()).unixTime()) / 86400.0));
+  const std::string plain = formatDate(plain_->format, UDAT_MEDIUM, timeZone_, locale_, date);
+  if (std::abs(days) > kNamedDays || !plain_->format) return plain;
+  auto named = plain_->dayNames.find(days);
+  if (named == plain_->dayNames.end())
+    named = plain_->dayNames.emplace(days, dayName(locale_, days)).first;
+  const std::optional<std::string>& name = named->second;
+  if (!name) return plain;
+  // Where the date's fields lie in the plain text: the name goes there.
+  UErrorCode status = U_ZERO_ERROR;
+  UFieldPositionIterator* fields = ufieldpositer_open(&status);
+  UChar out[128];
+  const int32_t n = udat_formatForFields(plain_->format, millis(date), out, 128, fields, &status);
+  int32_t first = n, last = 0, begin = 0, end = 0;
+  for (int32_t field; U_SUCCESS(status) && (field = ufieldpositer_next(fields, &begin, &end)) >= 0;)
+    if (isDateField(field)) {
+      first = std::min(first, begin);
+      last = std::max(last, end);
+    }
+  ufieldpositer_close(fields);
+  if (U_FAILURE(status) || first >= last) return plain;
+  return utf8(out, first) + *name + utf8(out + last, n - last);
 }
 
 std::string Calendar::shortTime(base::Date date) const {

@@ -49,7 +49,6 @@ class Calendar {
   std::string timeZone_;
   std::string locale_;
   std::shared_ptr<Formatter> formatter_;
-  std::shared_ptr<Formatter> relative_;
   std::shared_ptr<Formatter> plain_;
   std::shared_ptr<Formatter> time_;
   // Days either side of today that may carry a name ("Yesterday").

@@ -32,6 +32,9 @@ struct Icon {
   std::uint32_t argb = 0xFF808080;
   std::string source;  // a bundle path, a file path or a content type
   ImageRef image = nullptr;
+  // The same artwork in the other sizes it ships in (an app's icon: 16 to
+  // 1024 pixels), for drawing it large or small; empty: `image` alone.
+  std::vector<ImageRef> representations = {};
   friend bool operator==(const Icon&, const Icon&) = default;
 };
 

@@ -151,7 +151,7 @@ View AppMark::body() const {
   // stretched this far, the artwork fills `size` and only the clear margin
   // reaches beyond it.
   const double drawn = size * 1024 / 824;
-  return Image(iconImage(applicationIcon())).resizable().frame(drawn, drawn).frame(size, size);
+  return Image(iconImages(applicationIcon())).resizable().frame(drawn, drawn).frame(size, size);
 }
 
 }  // namespace strandle

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/scheduler.h"
 
@@ -79,22 +80,30 @@ platform::ImageRef SimulatedMac::appIcon(const std::string& bundle) const {
   return image;
 }
 
+// The icon a Mac app ships: 16, 32, 128, 256 and 512 points at 1× and 2×,
+// each size drawn for itself.
 platform::Icon programIcon() {
   struct Drawn {
-    platform::ImageRef image;
+    std::vector<platform::ImageRef> sizes;
   };
+  static constexpr int kPixels[] = {16, 32, 64, 128, 256, 512, 1024};
+  static constexpr int kUsual = 128;  // the 64 points at 2× that `image` holds
   auto& drawn = base::Scheduler::current().processShared<Drawn>();
-  if (!drawn.image) {
-    const int pixels = static_cast<int>(kSide * kScale);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, kScale, kScale);
-    drawIcon(cr, kProgramIconColour, "dock.rectangle", "Strandle");
-    cairo_destroy(cr);
-    drawn.image = imageOf(surface);
-    cairo_surface_destroy(surface);
+  if (drawn.sizes.empty()) {
+    for (const int pixels : kPixels) {
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
+      cairo_t* cr = cairo_create(surface);
+      cairo_scale(cr, pixels / kSide, pixels / kSide);
+      drawIcon(cr, kProgramIconColour, "dock.rectangle", "Strandle");
+      cairo_destroy(cr);
+      drawn.sizes.push_back(imageOf(surface));
+      cairo_surface_destroy(surface);
+    }
   }
-  return {kProgramIconColour, kProgramBundlePath, drawn.image};
+  platform::Icon icon{kProgramIconColour, kProgramBundlePath, nullptr, drawn.sizes};
+  for (const auto& image : drawn.sizes)
+    if (image->width == kUsual) icon.image = image;
+  return icon;
 }
 
 }  // namespace sim

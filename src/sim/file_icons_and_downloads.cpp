@@ -107,6 +107,41 @@ void drawPage(cairo_t* cr, const std::string& extension, std::uintmax_t size) {
   ui::drawText(cr, label, style, ui::Color::white(), {14, 50.5 - text.height / 2, 36, text.height});
 }
 
+// Folders the Finder shows as one file: applications, projects, bundles.
+bool isPackageExtension(const std::string& extension) {
+  static const char* const kPackages[] = {"app",       "xcodeproj", "xcworkspace", "playground",
+                                          "xcarchive", "bundle",    "framework",   "plugin",
+                                          "appex",     "kext",      "rtfd",        "pkg"};
+  std::string key = extension;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::any_of(std::begin(kPackages), std::end(kPackages),
+                     [&key](const char* p) { return key == p; });
+}
+
+// A package's kind: a tinted square with its kind's mark, neither a folder
+// nor a page.
+void drawPackage(cairo_t* cr, const std::string& extension) {
+  ui::addRoundedRect(cr, {8, 8, 48, 48}, 11, ui::CornerCurve::continuous);
+  setColour(cr, colourOf(extension));
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.2);
+  cairo_set_line_width(cr, 0.75);
+  cairo_stroke(cr);
+  // A blueprint's lines over the tint.
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+  for (int i = 1; i < 4; ++i) {
+    cairo_rectangle(cr, 8 + 12 * i, 12, 0.8, 26);
+    cairo_rectangle(cr, 12, 8 + 7.5 * i, 40, 0.8);
+  }
+  cairo_fill(cr);
+  std::string label = extension.substr(0, 4);
+  for (char& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const ui::TextStyle style{ui::Font::system(8, ui::FontWeight::bold), 1, ui::Truncation::tail,
+                            ui::TextAlignment::center};
+  const base::Size text = ui::measureText(label, style);
+  ui::drawText(cr, label, style, ui::Color::white(), {8, 47 - text.height / 2, 48, text.height});
+}
+
 // The content types the simulated system knows, by their usual extension.
 struct ContentType {
   const char* extension;
@@ -242,7 +277,9 @@ platform::ImageRef SimQuickLook::render(const std::string& path, int pixels) con
   if (error || !fs::exists(status)) return nullptr;
 
   return drawnSquare(pixels, [&](cairo_t* cr) {
-    if (fs::is_directory(status) && extension.empty())
+    if (fs::is_directory(status) && isPackageExtension(extension))
+      drawPackage(cr, extension);
+    else if (fs::is_directory(status) && extension.empty())
       drawFolder(cr, fs::path(path).filename().string());
     else
       drawPage(cr, extension, fs::is_regular_file(status) ? fs::file_size(path, error) : 0);
@@ -321,6 +358,8 @@ platform::ImageRef SimWorkspace::kindIcon(const std::string& key, bool isFolder,
     picture = drawnSquare(kPixels, [&](cairo_t* cr) {
       if (isFolder)
         drawFolder(cr, mark);
+      else if (isPackageExtension(mark))
+        drawPackage(cr, mark);
       else
         drawPage(cr, mark, 0);
     });
@@ -342,17 +381,17 @@ platform::Icon SimWorkspace::iconForContentType(const std::string& type) {
           type, kindIcon(type, isFolder, isFolder ? "" : extension)};
 }
 
-// A file's icon is its kind's; a folder's is the folder, marked when it is
-// one of the well-known ones.
+// A file's icon is its kind's, and so is a package's, there or not; a
+// folder's is the folder, marked when it is one of the well-known ones.
 platform::Icon SimWorkspace::fileIcon(const std::string& path, bool isFolder) {
-  if (isFolder) {
+  const std::string extension = extensionOf(path);
+  if (isFolder && !isPackageExtension(extension)) {
     const std::string name = fs::path(path).filename().string();
     const bool marked = name == "Downloads" || name == "Documents" || name == "Desktop";
     return {0xFF5AB0F0u, path,
             marked ? kindIcon("public.folder/" + name, true, name)
                    : kindIcon("public.folder", true, "")};
   }
-  const std::string extension = extensionOf(path);
   platform::Icon icon =
       iconForContentType(contentTypeForExtension(extension).value_or("public.data"));
   icon.source = path;

@@ -64,7 +64,19 @@ std::string lowerExtension(const std::string& name) {
 std::string kindOf(const std::string& name, bool isDirectory, bool isLink) {
   if (isLink) return "Alias";
   const std::string ext = lowerExtension(name);
-  if (isDirectory) return ext == "app" ? "Application" : "Folder";
+  if (isDirectory) {
+    static const std::pair<const char*, const char*> packages[] = {
+        {"app", "Application"},
+        {"xcodeproj", "Xcode Project"},
+        {"xcworkspace", "Xcode Workspace"},
+        {"playground", "Xcode Playground"},
+        {"bundle", "Bundle"},
+        {"rtfd", "RTF with Attachments"},
+    };
+    for (const auto& [e, kind] : packages)
+      if (ext == e) return kind;
+    return "Folder";
+  }
   static const std::pair<const char*, const char*> kinds[] = {
       {"pdf", "PDF document"},
       {"txt", "Plain Text Document"},
@@ -220,12 +232,6 @@ platform::MenuItem SimWorkspace::standardShareMenuItem(const std::vector<std::st
         platform::MenuItem::make(service, [this, record] { shared.push_back(record); }));
   }
   return item;
-}
-
-bool SimWorkspace::showQuickLook(const std::string& path, int windowLevel) {
-  (void)windowLevel;
-  quickLooks.push_back(path);
-  return true;
 }
 
 // --- The archiver ---

@@ -12,6 +12,7 @@
 #include "sim/apple_events.h"
 #include "sim/desktop.h"
 #include "sim/power.h"
+#include "sim/quick_look_panel.h"
 #include "sim/screen_capture.h"
 #include "sim/services.h"
 #include "sim/updates.h"
@@ -80,6 +81,7 @@ SimulatedMac::SimulatedMac(const Scenario& scenario, Options options)
   updateFramework_ = std::make_unique<SimUpdateFramework>(*this);
   desktopPictures_ = std::make_unique<SimDesktopPictures>(*this);
   colorPanel_ = std::make_unique<SimColorPanel>();
+  quickLookPanel_ = std::make_unique<SimQuickLookPanel>();
   buildPower(scenario);
 
   home_ = options.home;

@@ -56,6 +56,7 @@ class SimScreenCapture;
 class SimUpdateFramework;
 class SimDesktopPictures;
 class SimColorPanel;
+class SimQuickLookPanel;
 class SimPower;
 class SimAppleEvents;
 class SimDistributedNotifications;
@@ -408,6 +409,11 @@ class SimulatedMac : public platform::Platform {
   nlohmann::json powerAssertionsDump() const;
   nlohmann::json appleEventsDump() const;
   nlohmann::json screenSaverDump() const;
+  // The Quick Look panel: "closeQuickLook", whether it is the key window,
+  // and its dump (quick_look_panel.cpp).
+  bool performQuickLookAction(const TimelineAction& action);
+  bool quickLookIsKey() const;
+  nlohmann::json quickLookDump() const;
   // The colour panel: "pickColor", "closeColorPanel" and its dump (desktop.cpp).
   bool performColorPanelAction(const TimelineAction& action);
   nlohmann::json colorPanelDump() const;
@@ -526,6 +532,7 @@ class SimulatedMac : public platform::Platform {
   std::unique_ptr<SimUpdateFramework> updateFramework_;
   std::unique_ptr<SimDesktopPictures> desktopPictures_;
   std::unique_ptr<SimColorPanel> colorPanel_;
+  std::unique_ptr<SimQuickLookPanel> quickLookPanel_;
   std::unique_ptr<SimPower> power_;
   std::unique_ptr<SimDistributedNotifications> distributedNotifications_;
   std::unique_ptr<SimAppleEvents> appleEvents_;

@@ -2,7 +2,8 @@
 // The pictures of the simulated Mac's own files that no app or scenario
 // describes: the program's icon (what the workspace hands out for the
 // program's bundle, drawn like any app's icon in the program's colour with
-// the dock symbol as its mark) and the system's folder icons in
+// the dock symbol as its mark, in every size a Mac app ships: 16 to 1024
+// pixels) and the system's folder icons in
 // CoreTypes.bundle (a blue folder with the place's mark, one per known
 // name). Each picture is drawn once per run and handed out again after.
 // Main thread.

@@ -166,6 +166,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"holdKeys", {"keys"}},
       {"pickColor", {"color"}},
       {"closeColorPanel", {}},
+      {"closeQuickLook", {}},
       {"key", {"code", "flags", "bundle"}},
       {"copy", {"text", "image", "files", "types", "app"}},
       {"download", {"file", "total", "completed", "finish", "cancel"}},
@@ -290,6 +291,10 @@ base::Rect rectFromJSON(const json& value, const std::string& place) {
   double v[4];
   for (int i = 0; i < 4; ++i) v[i] = number(value[i], index(place, i));
   if (v[2] < 0 || v[3] < 0) fail(place, "width and height must not be negative");
+  // No screen holds more; a picture of such a window could not be drawn.
+  if (v[2] > kLargestDisplaySide || v[3] > kLargestDisplaySide)
+    fail(place,
+         fmt::format("expected a width and height of at most {:.0f} points", kLargestDisplaySide));
   return {v[0], v[1], v[2], v[3]};
 }
 
@@ -579,6 +584,10 @@ Scenario Scenario::parseJSON(const json& j) {
       allowed.insert("at");
       allowed.insert("do");
       checkKeys(e, place, allowed);
+      // A window's frame is bad input before the run, as the desk's windows' are.
+      if (auto frame = member(e, "frame");
+          frame && (action == "openWindow" || action == "moveWindow"))
+        rectFromJSON(*frame, join(place, "frame"));
       TimelineAction a;
       if (auto x = member(e, "at")) a.at = seconds(*x, join(place, "at"));
       a.action = action;

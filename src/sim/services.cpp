@@ -589,6 +589,12 @@ bool SimApplication::hasModalWindow() {
   return mac_.modalDepth_ > 0;
 }
 
+// The Quick Look panel is the key window while it shows and the program is
+// active.
+bool SimApplication::hasKeyOrModalWindow() {
+  return hasModalWindow() || mac_.quickLookIsKey();
+}
+
 std::optional<platform::SystemPanel> SimApplication::systemPanel(int windowNumber) {
   if (windowNumber == static_cast<int>(SimColorPanel::kWindowNumber) &&
       (mac_.colorPanel_->exists() ||

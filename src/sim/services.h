@@ -561,6 +561,7 @@ class SimApplication : public platform::Application {
   void activate(bool) override;
   bool isActive() override;
   bool hasModalWindow() override;
+  bool hasKeyOrModalWindow() override;
   std::optional<platform::SystemPanel> systemPanel(int windowNumber) override;
   void setActivationPolicy(platform::ActivationPolicy policy) override { policy_ = policy; }
   platform::ActivationPolicy activationPolicy() override { return policy_; }

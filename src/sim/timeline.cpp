@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "base/scheduler.h"
 #include "sim/mac.h"
@@ -194,12 +195,26 @@ void SimulatedMac::perform(const TimelineAction& a) {
     if (a.fields.contains("openPanel")) {
       const auto& v = a.fields["openPanel"];
       std::vector<std::string> paths;
+      const auto bad = [&a] {
+        return ScenarioError(
+            fmt::format("{}.openPanel: expected a path or a list of paths", a.place));
+      };
       // Paths under the home folder unless absolute, as everywhere in a scenario.
       if (v.is_string())
         paths.push_back(homePath(v.get<std::string>()));
       else if (v.is_array())
-        for (const auto& p : v)
-          if (p.is_string()) paths.push_back(homePath(p.get<std::string>()));
+        for (const auto& p : v) {
+          if (!p.is_string()) throw bad();
+          paths.push_back(homePath(p.get<std::string>()));
+        }
+      else
+        throw bad();
+      // A real panel chooses only among what exists.
+      for (const auto& path : paths) {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+          throw ScenarioError(fmt::format("{}.openPanel: no file or folder \"{}\"", a.place, path));
+      }
       queueOpenPanelAnswer(paths);
     }
   } else if (what == "key") {
@@ -237,6 +252,8 @@ void SimulatedMac::perform(const TimelineAction& a) {
     // setPower, startScreenSaver, stopScreenSaver.
   } else if (performColorPanelAction(a)) {
     // pickColor, closeColorPanel.
+  } else if (performQuickLookAction(a)) {
+    // closeQuickLook.
   } else if (performServiceAction(a)) {
     // offerUpdate, updateAttention, finishUpdate, clickNotification.
   } else {
@@ -336,6 +353,7 @@ json SimulatedMac::dump() const {
       {"screenSaver", screenSaverDump()},
       {"desktopWidgets", widgetsDump()},
       {"colorPanel", colorPanelDump()},
+      {"quickLook", quickLookDump()},
       {"home", home_},
       {"recycled", workspace_->recycled},
       {"servicesPerformed", workspace_->servicesPerformed},

@@ -1,7 +1,7 @@
 // Pictures of other apps' windows as the window server hands them out: the
-// body in the app's colour, a light title bar with the three buttons and the
-// title, drawn at the pixel size asked for (the window's own size at its
-// display's scale, for a capture), without a shadow.
+// window's face as the screen shows it (sim/window_face.h), drawn at the
+// pixel size asked for (the window's own size at its display's scale, for a
+// capture), without a shadow.
 
 #include <cairo.h>
 
@@ -9,21 +9,9 @@
 #include <cmath>
 
 #include "sim/mac.h"
-#include "ui/color.h"
-#include "ui/text.h"
+#include "sim/window_face.h"
 
 namespace sim {
-
-namespace {
-
-constexpr double kTitleBar = 28;
-
-void fill(cairo_t* cr, ui::Color c) {
-  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-  cairo_fill(cr);
-}
-
-}  // namespace
 
 double SimulatedMac::windowScale(std::uint32_t number) const {
   if (displays_.empty()) return 1;
@@ -74,13 +62,11 @@ platform::ImageRef SimulatedMac::windowPicture(std::uint32_t number, int pixelWi
   const WindowState& w = it->second;
   const std::uint32_t argb = windowColour(w);
 
-  // The body's colour fills the image as it is made (one pass over the
-  // pixels); the title bar is drawn straight into it.
   auto image = std::make_shared<platform::Image>();
   image->width = pixelWidth;
   image->height = pixelHeight;
-  image->pixels.assign(static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight),
-                       argb | 0xFF000000u);
+  image->pixels.resize(static_cast<std::size_t>(pixelWidth) *
+                       static_cast<std::size_t>(pixelHeight));
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(image->pixels.data()), CAIRO_FORMAT_ARGB32, pixelWidth,
       pixelHeight, image->bytesPerRow());
@@ -88,24 +74,8 @@ platform::ImageRef SimulatedMac::windowPicture(std::uint32_t number, int pixelWi
   const double width = std::max(1.0, w.frame.width());
   const double height = std::max(1.0, w.frame.height());
   cairo_scale(cr, pixelWidth / width, pixelHeight / height);
-
-  const double bar = std::min(kTitleBar, height);
-  cairo_rectangle(cr, 0, 0, width, bar);
-  fill(cr, ui::Color::white(0.9));
-  const ui::Color lights[3] = {ui::Color::rgb(1, 0.37, 0.34), ui::Color::rgb(1, 0.74, 0.18),
-                               ui::Color::rgb(0.16, 0.79, 0.25)};
-  for (int i = 0; i < 3; ++i) {
-    cairo_arc(cr, 14 + 20 * i, bar / 2, std::min(6.0, bar / 2), 0, 2 * M_PI);
-    fill(cr, lights[i]);
-  }
-  if (!w.title.empty() && width > 140) {
-    const ui::TextStyle style{ui::Font::system(13, ui::FontWeight::semibold), 1,
-                              ui::Truncation::tail, ui::TextAlignment::center};
-    const double textWidth = width - 140;
-    const base::Size size = ui::measureText(w.title, style, textWidth);
-    ui::drawText(cr, w.title, style, ui::Color::black().opacity(0.75),
-                 {70, (bar - size.height) / 2, textWidth, size.height});
-  }
+  // As the screen shows it.
+  drawWindowFace(cr, {0, 0, width, height}, w.title, argb);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);

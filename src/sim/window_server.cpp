@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "base/scheduler.h"
 #include "sim/desktop.h"
 #include "sim/dock_settings.h"
 #include "sim/mac.h"
+#include "sim/quick_look_panel.h"
 #include "sim/services.h"
 
 namespace sim {
@@ -101,6 +103,24 @@ std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t 
     if (withDetails) {
       row.bounds = SimColorPanel::kFrame;
       row.name = std::string("Colors");
+    }
+    rows.push_back(std::move(row));
+  }
+  // The Quick Look panel, a window of the program's process while it is
+  // shown; off screen while another app is active, as panels hide then.
+  if (const SimQuickLookPanel& quickLook = *mac_.quickLookPanel_;
+      quickLook.isShown() && (mac_.quickLookIsKey() || !onScreenOnly)) {
+    Listed row{quickLook.level(),
+               static_cast<std::uint32_t>(quickLook.number()),
+               mac_.ownPid_,
+               &kOwnName,
+               1,
+               {},
+               mac_.quickLookIsKey(),
+               std::nullopt};
+    if (withDetails) {
+      row.bounds = quickLook.frame();
+      row.name = std::filesystem::path(quickLook.path()).filename().string();
     }
     rows.push_back(std::move(row));
   }

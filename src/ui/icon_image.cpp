@@ -112,4 +112,12 @@ Bitmap iconImage(const platform::Icon& icon) {
   return bitmap;
 }
 
+std::vector<Bitmap> iconImages(const platform::Icon& icon) {
+  std::vector<Bitmap> out{iconImage(icon)};
+  for (const platform::ImageRef& image : icon.representations)
+    if (hasPixels(image) && image != icon.image)
+      out.push_back(Bitmap::fromImage(image, image->width / kSide));
+  return out;
+}
+
 }  // namespace ui

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/workspace.h"
 #include "ui/bitmap.h"
@@ -19,6 +20,10 @@ namespace ui {
 inline constexpr std::size_t kKeptIconImages = 256;
 
 Bitmap iconImage(const platform::Icon& icon);
+// The icon in every size its artwork ships in, each a picture of its whole
+// 64-point extent, for an image that picks one by the size it is drawn at;
+// `iconImage` alone when it has no other sizes.
+std::vector<Bitmap> iconImages(const platform::Icon& icon);
 
 // Draws the lit squircle of an app icon in `argb` inside the standard margin
 // of a 64-point icon and gives back its rectangle.

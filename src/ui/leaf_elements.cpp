@@ -116,8 +116,13 @@ class TextElement final : public Element {
 
 class ImageElement final : public Element {
  public:
-  ImageElement(Bitmap b, bool resizable, std::optional<ContentMode> mode, Interpolation q)
-      : bitmap_(std::move(b)), resizable_(resizable), mode_(mode), quality_(q) {}
+  ImageElement(Bitmap b, std::vector<Bitmap> representations, bool resizable,
+               std::optional<ContentMode> mode, Interpolation q)
+      : bitmap_(std::move(b)),
+        representations_(std::move(representations)),
+        resizable_(resizable),
+        mode_(mode),
+        quality_(q) {}
   std::string kind() const override { return "Image"; }
   bool sizesLike(const Element& old) const override {
     const auto& o = static_cast<const ImageElement&>(old);
@@ -143,27 +148,46 @@ class ImageElement final : public Element {
   void render(const Node& n, RenderContext& rc) const override {
     const base::Rect f = rc.frameOf(n);
     if (!bitmap_ || f.isEmpty()) return;
+    const Bitmap& bitmap = representationFor(rc.cr, f);
     // Resampling is most of what an image costs: the result is kept for
     // each size and pixel phase it is drawn at.
     std::string key;
-    const cairo_surface_t* source = bitmap_.surface();
+    const cairo_surface_t* source = bitmap.surface();
     key.append(reinterpret_cast<const char*>(&source), sizeof source);
     key += static_cast<char>(quality_);
     key += static_cast<char>(mode_ ? 1 + static_cast<int>(*mode_) : 0);
     if (!rc.graph.pictures.drawKept(
-            rc.cr, key, f, [&](cairo_t* cr) { paint(cr, f); }, bitmap_))
-      paint(rc.cr, f);
+            rc.cr, key, f, [&](cairo_t* cr) { paint(cr, f, bitmap); }, bitmap))
+      paint(rc.cr, f, bitmap);
   }
-  void paint(cairo_t* cr, const base::Rect& f) const {
+  // The representation with the fewest pixels that still has one for each
+  // device pixel the frame covers; the largest when none has.
+  const Bitmap& representationFor(cairo_t* cr, const base::Rect& f) const {
+    if (representations_.empty()) return bitmap_;
+    double ux = f.width(), uy = 0;
+    cairo_user_to_device_distance(cr, &ux, &uy);
+    const double needed = std::hypot(ux, uy) - 0.01;
+    const Bitmap* best = nullptr;
+    const Bitmap* largest = &bitmap_;
+    const auto consider = [&](const Bitmap& b) {
+      if (!b) return;
+      if (b.pixelWidth() > largest->pixelWidth()) largest = &b;
+      if (b.pixelWidth() >= needed && (!best || b.pixelWidth() < best->pixelWidth())) best = &b;
+    };
+    consider(bitmap_);
+    for (const Bitmap& b : representations_) consider(b);
+    return best ? *best : *largest;
+  }
+  void paint(cairo_t* cr, const base::Rect& f, const Bitmap& bitmap) const {
     cairo_save(cr);
     cairo_rectangle(cr, f.minX(), f.minY(), f.width(), f.height());
     cairo_clip(cr);
-    const base::Size natural = bitmap_.size();
+    const base::Size natural = bitmap.size();
     double sx = f.width() / natural.width, sy = f.height() / natural.height;
     if (mode_) sx = sy = (*mode_ == ContentMode::fit) ? std::min(sx, sy) : std::max(sx, sy);
     cairo_translate(cr, f.midX() - natural.width * sx / 2, f.midY() - natural.height * sy / 2);
-    cairo_scale(cr, sx / bitmap_.scale(), sy / bitmap_.scale());
-    cairo_set_source_surface(cr, bitmap_.surface(), 0, 0);
+    cairo_scale(cr, sx / bitmap.scale(), sy / bitmap.scale());
+    cairo_set_source_surface(cr, bitmap.surface(), 0, 0);
     // Pixels that land one to one on the device need no filtering at all.
     double ux = 1, uy = 0;
     cairo_user_to_device_distance(cr, &ux, &uy);
@@ -183,6 +207,7 @@ class ImageElement final : public Element {
 
  private:
   Bitmap bitmap_;
+  std::vector<Bitmap> representations_;
   bool resizable_;
   std::optional<ContentMode> mode_;
   Interpolation quality_;
@@ -469,8 +494,15 @@ ImageView ImageView::interpolation(Interpolation q) const {
   return v;
 }
 
+ImageView::ImageView(std::vector<Bitmap> representations) {
+  if (representations.empty()) return;
+  bitmap_ = std::move(representations.front());
+  representations.erase(representations.begin());
+  representations_ = std::move(representations);
+}
+
 ImageView::operator View() const {
-  return make<ImageElement>(bitmap_, resizable_, mode_, interpolation_);
+  return make<ImageElement>(bitmap_, representations_, resizable_, mode_, interpolation_);
 }
 
 View SymbolImage(std::string name) {

@@ -695,10 +695,32 @@ Bitmap drawOwnWindow(cairo_t* cr, const Window& window) {
   return picture;
 }
 
+// A window drawn without its owner's face: its body and a plain title bar.
+void drawPlainFace(cairo_t* cr, const ForeignWindow& w, const base::Rect& at) {
+  const double titleBar = std::min(28.0, at.height());
+  cairo_set_source_rgba(cr, 0.9, 0.9, 0.9, 1);
+  cairo_rectangle(cr, at.minX(), at.minY(), at.width(), titleBar);
+  cairo_fill(cr);
+  const Color lights[3] = {Color::rgb(1, 0.37, 0.34), Color::rgb(1, 0.74, 0.18),
+                           Color::rgb(0.16, 0.79, 0.25)};
+  for (int i = 0; i < 3; ++i) {
+    cairo_arc(cr, at.minX() + 14 + 20 * i, at.minY() + titleBar / 2, 6, 0, 2 * M_PI);
+    cairo_set_source_rgba(cr, lights[i].r, lights[i].g, lights[i].b, 1);
+    cairo_fill(cr);
+  }
+  if (!w.title.empty()) {
+    TextStyle style{Font::system(13, FontWeight::semibold), 1, Truncation::tail,
+                    TextAlignment::center};
+    const double width = std::max(0.0, at.width() - 140);
+    const base::Size s = measureText(w.title, style, width);
+    drawText(cr, w.title, style, Color::black().opacity(0.75),
+             {at.minX() + 70, at.minY() + (titleBar - s.height) / 2, width, s.height});
+  }
+}
+
 void drawForeign(cairo_t* cr, const ForeignWindow& w, const base::Rect& at, bool withShadow) {
   // Its corners' radius; its outline runs straight from twice that in.
   constexpr double kCornerRadius = 10;
-  const double titleBar = std::min(28.0, at.height());
   const DropShadow sh{Color::black().opacity(0.35), 14, {0, 8}};
   const auto body = [&](cairo_t* c) {
     cairo_new_path(c);
@@ -722,24 +744,10 @@ void drawForeign(cairo_t* cr, const ForeignWindow& w, const base::Rect& at, bool
   cairo_new_path(cr);
   addRoundedRect(cr, at, kCornerRadius, CornerCurve::continuous);
   cairo_clip(cr);
-  cairo_set_source_rgba(cr, 0.9, 0.9, 0.9, 1);
-  cairo_rectangle(cr, at.minX(), at.minY(), at.width(), titleBar);
-  cairo_fill(cr);
-  const Color lights[3] = {Color::rgb(1, 0.37, 0.34), Color::rgb(1, 0.74, 0.18),
-                           Color::rgb(0.16, 0.79, 0.25)};
-  for (int i = 0; i < 3; ++i) {
-    cairo_arc(cr, at.minX() + 14 + 20 * i, at.minY() + titleBar / 2, 6, 0, 2 * M_PI);
-    cairo_set_source_rgba(cr, lights[i].r, lights[i].g, lights[i].b, 1);
-    cairo_fill(cr);
-  }
-  if (!w.title.empty()) {
-    TextStyle style{Font::system(13, FontWeight::semibold), 1, Truncation::tail,
-                    TextAlignment::center};
-    const double width = std::max(0.0, at.width() - 140);
-    const base::Size s = measureText(w.title, style, width);
-    drawText(cr, w.title, style, Color::black().opacity(0.75),
-             {at.minX() + 70, at.minY() + (titleBar - s.height) / 2, width, s.height});
-  }
+  if (w.face)
+    w.face(cr, at);
+  else
+    drawPlainFace(cr, w, at);
   cairo_restore(cr);
   cairo_new_path(cr);
   addRoundedRect(cr, at.insetBy(0.5, 0.5).isNull() ? at : at.insetBy(0.5, 0.5), kCornerRadius,

@@ -31,7 +31,10 @@ class View;
 struct ForeignWindow {
   base::Rect frame;
   std::string title;
-  Color color = Color::white(0.97);
+  Color color = Color::white(0.97);  // its body
+  // Draws what lies inside its outline, as its owner draws it, into the
+  // rectangle given (points, y down); none: its body and a plain title bar.
+  std::function<void(cairo_t*, const base::Rect&)> face = {};
 };
 
 struct SceneItem {

@@ -20,6 +20,9 @@ namespace ui {
 
 namespace {
 
+// How far past a scroll view's edge a view may reach and still count as in view.
+constexpr double kInViewSlack = 0.5;
+
 class ScrollElement final : public LayoutModifier {
  public:
   ScrollElement(View c, Axis a) : LayoutModifier(std::move(c)), a_(a) {}
@@ -230,9 +233,12 @@ std::optional<bool> HostingView::scrollToVisible(std::string_view query) {
       const double tMax = vertical ? target.maxY() : target.maxX();
       const double vMin = vertical ? shown.minY() : shown.minX();
       const double vMax = vertical ? shown.maxY() : shown.maxX();
-      const bool whole = tMin >= vMin && tMax <= vMax;
+      // Edges are sums of fractional points, rarely exact in binary: within
+      // half a point is in view.
+      const bool whole = tMin >= vMin - kInViewSlack && tMax <= vMax + kInViewSlack;
       // A view longer than the scroll view shows as much as it can when it covers it.
-      const bool covers = tMax - tMin > vMax - vMin && tMin <= vMin + 0.5 && tMax >= vMax - 0.5;
+      const bool covers =
+          tMax - tMin > vMax - vMin && tMin <= vMin + kInViewSlack && tMax >= vMax - kInViewSlack;
       if (whole || covers) continue;
       // Its leading edge first: a long view shows from its top.
       const double delta = tMin < vMin ? tMin - vMin : std::min(tMax - vMax, tMin - vMin);

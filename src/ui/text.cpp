@@ -16,11 +16,26 @@ namespace ui {
 
 namespace {
 
-// Where the bootstrap's packages put the fonts.
+// Where the bootstrap's packages put the fonts: the system font's and the
+// symbols' stand-ins, then the fallbacks for what Inter cannot draw (the
+// scripts of Noto, Symbola's emoji, CJK in Droid Sans Fallback).
 constexpr const char* kFontDirs[] = {
-    "/usr/share/fonts/opentype/inter",
-    "/usr/share/fonts/truetype/material-design-icons-iconfont",
+    "/usr/share/fonts/opentype/inter", "/usr/share/fonts/truetype/material-design-icons-iconfont",
+    "/usr/share/fonts/truetype/noto",  "/usr/share/fonts/truetype/ancient-scripts",
+    "/usr/share/fonts/truetype/droid",
 };
+
+// Only these fonts are seen, whatever else the machine holds: the user's
+// cache folder, so fontconfig need not scan on every start; Arabic in the
+// plain Noto face rather than its display ones; and no colour emoji font,
+// whose bitmaps cairo draws at their own size, whatever the text's.
+constexpr const char* kFontConfig = R"(<?xml version="1.0"?>
+<fontconfig>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <cachedir>/tmp/strandle-fontconfig</cachedir>
+  <selectfont><rejectfont><glob>*/NotoColorEmoji.ttf</glob></rejectfont></selectfont>
+  <alias><family>Inter</family><default><family>Noto Sans Arabic</family></default></alias>
+</fontconfig>)";
 
 // The font map and its measuring context, made once: a cache of immutable
 // font data, not program state.
@@ -39,13 +54,7 @@ struct Fonts {
 
   Fonts() {
     FcConfig* config = FcConfigCreate();
-    // The user's cache folder, so fontconfig need not scan on every start.
-    FcConfigParseAndLoadFromMemory(
-        config,
-        reinterpret_cast<const FcChar8*>(
-            "<?xml version=\"1.0\"?><fontconfig><cachedir prefix=\"xdg\">fontconfig</cachedir>"
-            "<cachedir>/tmp/strandle-fontconfig</cachedir></fontconfig>"),
-        FcFalse);
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontConfig), FcFalse);
     bool any = false;
     for (const char* dir : kFontDirs)
       any |= FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir)) == FcTrue;
@@ -272,6 +281,29 @@ std::string utf8(char32_t c) {
 
 bool fontsAvailable() {
   return Fonts::shared().available;
+}
+
+std::vector<std::string> familiesDrawing(const std::string& text, const TextStyle& style) {
+  std::vector<std::string> out;
+  if (text.empty()) return out;
+  auto layout = makeLayout(Fonts::shared().context, text, style, std::nullopt, kSystemFontFamily);
+  PangoLayoutIter* it = pango_layout_get_iter(layout.get());
+  do {
+    const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+    if (!run) continue;
+    bool boxes = false;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i)
+      boxes = boxes || (run->glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0;
+    std::string family;
+    if (!boxes && run->item->analysis.font) {
+      PangoFontDescription* description = pango_font_describe(run->item->analysis.font);
+      if (const char* name = pango_font_description_get_family(description)) family = name;
+      pango_font_description_free(description);
+    }
+    if (out.empty() || out.back() != family) out.push_back(std::move(family));
+  } while (pango_layout_iter_next_run(it));
+  pango_layout_iter_free(it);
+  return out;
 }
 
 double textScale(const std::string& text, const TextStyle& style, std::optional<double> width) {

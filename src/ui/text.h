@@ -2,8 +2,9 @@
 // Text as the views set it: the system font (Inter stands in for it) at a
 // size, weight and design, with monospaced digits, line limits and
 // truncation, measured and drawn with Pango. Fontconfig is pinned to the
-// fonts the bootstrap installs (Inter and the Material icons font), so sizes
-// and pictures are the same on every machine. Symbol images are looked up
+// fonts the bootstrap installs (Inter and the Material icons font, and the
+// fallbacks for the scripts and emoji Inter lacks), so sizes and pictures
+// are the same on every machine. Symbol images are looked up
 // by name in a map onto the Material icons font.
 
 #include <compare>
@@ -12,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/geometry.h"
 #include "ui/color.h"
@@ -118,5 +120,9 @@ class FontUseRecord {
 inline constexpr const char* kSystemFontFamily = "Inter";
 inline constexpr const char* kSymbolFontFamily = "Material Icons";
 bool fontsAvailable();
+// The families `text` is drawn in, in order (once for runs side by side in
+// one): the system font, or the fallback that has a run's script; an empty
+// name for a run that no font can draw (it shows as boxes).
+std::vector<std::string> familiesDrawing(const std::string& text, const TextStyle& style);
 
 }  // namespace ui

@@ -303,6 +303,11 @@ View Fill(Paint paint);
 class ImageView {
  public:
   explicit ImageView(Bitmap bitmap) : bitmap_(std::move(bitmap)) {}
+  // One picture in several sizes of the same extent in points (an icon's
+  // representations), the first its natural size: each time it is drawn,
+  // from the smallest that has the pixels the drawn size needs, else the
+  // largest.
+  explicit ImageView(std::vector<Bitmap> representations);
   ImageView resizable() const;
   ImageView aspectRatio(ContentMode mode) const;
   ImageView interpolation(Interpolation quality) const;
@@ -315,12 +320,16 @@ class ImageView {
 
  private:
   Bitmap bitmap_;
+  std::vector<Bitmap> representations_;  // beside `bitmap_`, larger and smaller
   bool resizable_ = false;
   std::optional<ContentMode> mode_;
   Interpolation interpolation_ = Interpolation::medium;
 };
 inline ImageView Image(Bitmap bitmap) {
   return ImageView(std::move(bitmap));
+}
+inline ImageView Image(std::vector<Bitmap> representations) {
+  return ImageView(std::move(representations));
 }
 // A symbol image by name, sized by the font; an unknown name draws a
 // visible placeholder.

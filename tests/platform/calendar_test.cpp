@@ -17,6 +17,7 @@ struct Case {
   double clock;       // the Mac's date, Unix seconds
   double hoursAgo;    // how long before it the date lies
   const char* start;  // what the text begins with
+  const char* locale = "en_US";
 };
 
 class RelativeDates : public ::testing::TestWithParam<Case> {};
@@ -24,22 +25,27 @@ class RelativeDates : public ::testing::TestWithParam<Case> {};
 TEST_P(RelativeDates, DaysAreNamedAsTheyAreToTheMacsClock) {
   const Case& c = GetParam();
   base::Scheduler scheduler(base::Scheduler::Mode::virtualTime, base::Date::fromUnix(c.clock));
-  const Calendar calendar("UTC", "en_US");
+  const Calendar calendar("UTC", c.locale);
   const base::Date date = base::Date::now().adding(base::Seconds(-c.hoursAgo * 3600));
   const std::string text = calendar.relativeDateTime(date);
   EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
 }
 
 // 1797238800 is 2026-12-14 09:00 UTC; 1925024400 is 2031-01-01 09:00 UTC.
-INSTANTIATE_TEST_SUITE_P(Clocks, RelativeDates,
-                         ::testing::Values(Case{"EarlierToday", 1797238800, 8, "today"},
-                                           Case{"LateYesterday", 1797238800, 9.5, "yesterday"},
-                                           Case{"TenDaysAgo", 1797238800, 240, "Dec 4, 2026"},
-                                           Case{"TodayYearsAhead", 1925024400, 1, "today"},
-                                           Case{"YesterdayYearsAhead", 1925024400, 24, "yesterday"},
-                                           Case{"LastMonthYearsAhead", 1925024400, 24 * 31,
-                                                "Dec 1, 2030"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, RelativeDates,
+    ::testing::Values(Case{"EarlierToday", 1797238800, 8, "today"},
+                      Case{"LateYesterday", 1797238800, 9.5, "yesterday"},
+                      Case{"TenDaysAgo", 1797238800, 240, "Dec 4, 2026"},
+                      Case{"TodayYearsAhead", 1925024400, 1, "today"},
+                      Case{"YesterdayYearsAhead", 1925024400, 24, "yesterday"},
+                      Case{"LastMonthYearsAhead", 1925024400, 24 * 31, "Dec 1, 2030"},
+                      // Days without a name of their own are dates.
+                      Case{"TwoDaysAgo", 1797238800, 47, "Dec 12, 2026, 10:00"},
+                      Case{"TwoDaysAhead", 1797238800, -49, "Dec 16, 2026, 10:00"},
+                      Case{"TwoDaysAgoInGerman", 1797238800, 47, "vorgestern, 10:00", "de_DE"},
+                      Case{"TomorrowInFrench", 1797238800, -25, "demain, 10:00", "fr_FR"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShortTimeTest, TheTimeOfDayIsWrittenInTheLocalesShortStyle) {
   // 1797260400 is 2026-12-14 15:00 UTC.

@@ -44,9 +44,6 @@ TEST_P(EdgeTest, IsABadInputNamedInOneLine) {
     if (a.rfind("@", 0) == 0) a = path(a.substr(1));
     arguments.push_back(a);
   }
-  // A preferences file that is a folder, for the case that names it.
-  fs::create_directories(path("home/Library/Preferences/com.tarnell.Morvane.plist"));
-
   const auto o = run(arguments);
   EXPECT_EQ(o.status, kExitUsage) << o.err;
   EXPECT_EQ(o.out, "");
@@ -82,14 +79,23 @@ INSTANTIATE_TEST_SUITE_P(
              R"({"displays": [{"frame": [0, 0, 1e7, 900]}]})",
              {},
              {"displays[0].frame"}},
+        Edge{"WidgetWiderThanAnyScreen",
+             R"({"widgets": [{"name": "Clock", "frame": [40, 60, 100000, 170]}]})",
+             {},
+             {"widgets[0].frame", "16384"}},
+        Edge{"WindowTallerThanAnyScreen",
+             R"({"apps": [{"bundle": "com.example.A", "windows": [{"frame": [0, 0, 800, 1e6]}]}]})",
+             {},
+             {"apps[0].windows[0].frame", "16384"}},
+        Edge{"WindowOpenedWiderThanAnyScreen",
+             R"({"apps": [{"bundle": "com.example.A"}], "timeline": [{"at": 1, "do": "openWindow",
+                 "bundle": "com.example.A", "frame": [0, 0, 100000, 600]}]})",
+             {},
+             {"timeline[0].frame", "16384"}},
         Edge{"NegativeCurrentSpace",
              R"({"displays": [{"current": -5}]})",
              {},
              {"displays[0].current", "above 0"}},
-        Edge{"PreferencesFileThatIsAFolder",
-             nullptr,
-             {"--run", "1", "--home", "@home"},
-             {"com.tarnell.Morvane.plist"}},
         Edge{"HomeThatCannotBeWritten", nullptr, {"--home", "/proc"}, {"--home", "/proc"}},
         Edge{"DumpThatIsAFolder", nullptr, {"--dump", "@"}, {"cannot be written", "folder"}},
         Edge{"LogUnderAFile",

@@ -2,6 +2,9 @@
 // a menu's Option alternate chosen while the user holds Option, and an app
 // relaunching onto a Space whose display went.
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +79,70 @@ TEST_F(ScenarioRunTest, ADragThatRestsIsReleasedOnlyAfterItsRests) {
     const std::string report = path(std::string("home-") + c.run) + "/Documents/report.txt";
     const auto& favorites = state["bars"][0]["sections"]["favorites"];
     EXPECT_EQ(favorites.dump().find(report) != std::string::npos, c.released) << favorites;
+  }
+}
+
+// Quick Look is a window of the program while it shows: at the level the
+// file menu gave it, the key window, so the menu's focus rule leaves the
+// program in front; a click in it leaves the stack open; the user closes it.
+TEST_F(ScenarioRunTest, QuickLookIsAKeyWindowOfTheProgramUntilClosed) {
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "shown");
+    std::vector<std::string> arguments = {"--scenario", scenario("quick_look.json"),
+                                          "--home",     path(closed ? "home-closed" : "home-shown"),
+                                          "--dump",     path("state.json")};
+    if (closed) {
+      std::ifstream in(scenario("quick_look.json"));
+      auto desk = nlohmann::json::parse(in);
+      desk["timeline"].push_back({{"at", 2.8}, {"do", "closeQuickLook"}});
+      std::ofstream(path("closed.json")) << desk.dump();
+      arguments[1] = path("closed.json");
+    }
+    const Outcome o = run(arguments);
+    ASSERT_EQ(o.status, kExitCompleted) << o.err;
+    const auto state = readJSON(path("state.json"));
+    EXPECT_TRUE(state["timelineErrors"].empty()) << state["timelineErrors"];
+    const auto& quickLook = state["quickLook"];
+    ASSERT_TRUE(quickLook.is_object()) << state.dump();
+    EXPECT_EQ(quickLook["visible"], !closed);
+    EXPECT_EQ(quickLook["level"], 23);  // the Dock's level and three
+    EXPECT_EQ(quickLook["path"],
+              path(closed ? "home-closed" : "home-shown") + "/Downloads/report.txt");
+    // The program stays in front: the focus did not go back to TextEdit.
+    EXPECT_NE(state["frontmost"], "com.apple.TextEdit");
+    // The click in the panel left the stack open.
+    bool stackShown = false;
+    for (const auto& panel : state["panels"])
+      stackShown = stackShown || (panel["kind"] == "stack" && panel["visible"] == true);
+    EXPECT_TRUE(stackShown) << state["panels"];
+  }
+}
+
+// A home may hold a folder where a preferences file belongs, as a user's
+// can: the run goes on, the store reads it as unreadable, and nothing
+// writes over it, the program's own settings nor the Dock's.
+TEST_F(ScenarioRunTest, PreferencesThatAreFoldersAreUnreadableAndStand) {
+  const std::string home = path("home");
+  for (const char* domain : {"com.tarnell.Morvane", "com.apple.dock"}) {
+    const auto folder =
+        std::filesystem::path(home) / "Library/Preferences" / (domain + std::string(".plist"));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "kept.txt") << domain;
+  }
+  std::ofstream(path("desk.json")) << R"({"dock": {"tileSize": 0.6},
+      "timeline": [{"at": 1, "do": "setDock", "orientation": 3}, {"at": 2, "do": "quit"}]})";
+  const Outcome o =
+      run({"--scenario", path("desk.json"), "--home", home, "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(path("state.json"));
+  EXPECT_TRUE(state["timelineErrors"].empty()) << state["timelineErrors"];
+  for (const char* domain : {"com.tarnell.Morvane", "com.apple.dock"}) {
+    SCOPED_TRACE(domain);
+    const auto folder =
+        std::filesystem::path(home) / "Library/Preferences" / (domain + std::string(".plist"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    std::ifstream in(folder / "kept.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), domain);
   }
 }
 

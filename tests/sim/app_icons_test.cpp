@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
+#include "sim/program_icon.h"
 #include "sim_fixture.h"
 
 namespace sim {
@@ -110,6 +112,63 @@ TEST_F(AppIconsTest, FilesAndFoldersShowTheirKindsPicture) {
   EXPECT_EQ(icon("notes.txt").image, workspace.iconForContentType("public.plain-text").image);
   EXPECT_NE(icon("notes.txt").image, icon("README").image);
   fs::remove_all(root);
+}
+
+// A project is a package: there or removed, it shows its kind's picture,
+// neither a folder nor a page; its kind is named as the Finder names it.
+TEST_F(AppIconsTest, APackageShowsAsOneFileOfItsKind) {
+  load(kDesk);
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(::testing::TempDir()) / "package_icons";
+  fs::remove_all(root);
+  fs::create_directories(root / "Foo.xcodeproj");
+  fs::create_directories(root / "Folder");
+  std::ofstream(root / "notes.xcodeproj.txt") << "x";
+  auto& workspace = platform::Platform::current().workspace();
+  auto icon = [&](const char* name) { return workspace.iconForFile((root / name).string()); };
+  const platform::Icon kind = workspace.iconForContentType("com.apple.xcode.project");
+
+  EXPECT_EQ(icon("Foo.xcodeproj").image, kind.image);
+  EXPECT_EQ(icon("Gone.xcodeproj").image, kind.image);
+  EXPECT_EQ(icon("Foo.xcodeproj").source, (root / "Foo.xcodeproj").string());
+  EXPECT_NE(kind.image, icon("Folder").image);
+  EXPECT_NE(kind.image, workspace.iconForContentType("public.data").image);
+  EXPECT_NE(kind.image, icon("notes.xcodeproj.txt").image);
+
+  struct Kinds : platform::DirectoryVisitor {
+    std::vector<std::pair<std::string, std::string>> seen;
+    void visit(platform::FileResources& r) override {
+      seen.emplace_back(r.name, r.localizedTypeDescription);
+    }
+  } kinds;
+  platform::ResourceKeys keys;
+  keys.localizedTypeDescription = true;
+  ASSERT_TRUE(
+      platform::Platform::current().fileSystem().contentsOfDirectory(root.string(), keys, kinds));
+  std::sort(kinds.seen.begin(), kinds.seen.end());
+  EXPECT_EQ(kinds.seen, (std::vector<std::pair<std::string, std::string>>{
+                            {"Folder", "Folder"},
+                            {"Foo.xcodeproj", "Xcode Project"},
+                            {"notes.xcodeproj.txt", "Plain Text Document"}}));
+  fs::remove_all(root);
+}
+
+// The program's own icon comes in every size a Mac app ships, so a large
+// mark (About's, 56 points at 2×) is drawn from a picture large enough.
+TEST_F(AppIconsTest, TheProgramsIconShipsEverySizeOfAMacApp) {
+  load(kDesk);
+  const platform::Icon icon =
+      platform::Platform::current().workspace().iconForFile(kProgramBundlePath);
+  std::vector<int> sides;
+  for (const auto& image : icon.representations) {
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, image->height);
+    sides.push_back(image->width);
+  }
+  std::sort(sides.begin(), sides.end());
+  EXPECT_EQ(sides, (std::vector<int>{16, 32, 64, 128, 256, 512, 1024}));
+  ASSERT_TRUE(icon.image);
+  EXPECT_EQ(icon.image->width, 128);
 }
 
 }  // namespace

@@ -61,9 +61,19 @@ TEST_F(MenusAndKeysTest, HeldKeysChooseWhichAlternateAMenuShowsAndCanBeChosen) {
 }
 
 TEST_F(MenusAndKeysTest, OpenPanelAnswersLieInTheHomeFolderUnlessAbsolute) {
-  perform(R"({"do": "answer", "openPanel": ["Downloads", "/Volumes/Backup"]})");
+  perform(R"({"do": "answer", "openPanel": ["Downloads", "/tmp"]})");
   EXPECT_EQ(mac().alerts().runOpenPanel({}),
-            (std::vector<std::string>{mac_->home() + "/Downloads", "/Volumes/Backup"}));
+            (std::vector<std::string>{mac_->home() + "/Downloads", "/tmp"}));
+}
+
+TEST_F(MenusAndKeysTest, AnOpenPanelCannotChooseWhatDoesNotExist) {
+  for (const char* answer :
+       {R"("Downloads/none.pdf")", R"(["Downloads", "/Volumes/Backup"])", R"(["Downloads", 4])"})
+    EXPECT_THROW(perform(std::string(R"({"do": "answer", "openPanel": )") + answer + "}"),
+                 ScenarioError)
+        << answer;
+  // Nothing was queued: the panel is cancelled.
+  EXPECT_TRUE(mac().alerts().runOpenPanel({}).empty());
 }
 
 TEST_F(MenusAndKeysTest, TheDumpListsKeysPostedWithTheirFlagsAndTarget) {

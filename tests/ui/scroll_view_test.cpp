@@ -111,6 +111,24 @@ TEST_F(ScrollViewTest, AViewFoundByItsLabelIsScrolledIntoSight) {
   EXPECT_EQ(scrollIntoView({&window_}, "nothing"), std::nullopt);
 }
 
+TEST_F(ScrollViewTest, AViewWhoseEdgesMissByARoundingIsInSight) {
+  // Ten rows of 35.36 points add up to a hair over the 353.6 of the content
+  // that holds them: the last row lies wholly in a scroll view that cannot move.
+  std::vector<View> rows;
+  for (int i = 0; i < 10; ++i)
+    rows.push_back(
+        ColorView(Color::gray()).frame(100, 35.36).accessibilityLabel("card " + std::to_string(i)));
+  host_->setRootView(VStack(
+      {.spacing = 0},
+      {ColorView(Color::blue()).frame(100, 20),
+       ScrollView(Axis::vertical,
+                  VStack({.spacing = 0}, std::move(rows)).frame(100, 353.6, Alignment::top()))
+           .frame(100, 353.6)}));
+  window_.setFrame({0, 0, 100, 373.6});
+  host_->update();
+  EXPECT_EQ(scrollIntoView({&window_}, "card 9"), true);
+}
+
 TEST_F(ScrollViewTest, ShrinkingContentTakesTheOffsetBack) {
   wheel(-1000);
   host_->setRootView(

@@ -132,5 +132,28 @@ TEST(TextTest, AStackAlignedOnTheFirstBaselineLinesUpTextsOfDifferentSizes) {
   EXPECT_NEAR(stack.frame.height(), state.maxY() - title.minY(), 0.01) << h->layoutDump();
 }
 
+// Titles may hold any script and emoji: each draws in a font that has it,
+// Latin in the system font, none as boxes.
+TEST(TextTest, EveryScriptDrawsInAFontThatHasIt) {
+  struct Case {
+    const char* text;
+    const char* family;
+  };
+  for (const Case& c : {Case{"Shopping list", "Inter"}, Case{"قائمة التسوق", "Noto Sans Arabic"},
+                        Case{"רשימת קניות", "Noto Sans Hebrew"},
+                        Case{"खरीदारी", "Noto Sans Devanagari"}, Case{"รายการ", "Noto Sans Thai"},
+                        Case{"買い物リスト", "Droid Sans Fallback"}, Case{"🛒", "Symbola"}}) {
+    SCOPED_TRACE(c.text);
+    for (const FontWeight weight : {FontWeight::regular, FontWeight::semibold}) {
+      TextStyle s;
+      s.font = Font::system(13, weight);
+      EXPECT_EQ(familiesDrawing(c.text, s), std::vector<std::string>{c.family});
+    }
+  }
+  // A title of several scripts: Latin stays in the system font.
+  EXPECT_EQ(familiesDrawing("Shopping 🛒", style(0)),
+            (std::vector<std::string>{"Inter", "Symbola"}));
+}
+
 }  // namespace
 }  // namespace ui

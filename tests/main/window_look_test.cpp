@@ -1,0 +1,55 @@
+// Another app's window looks the same on the screen's picture as in the
+// window server's picture of it: the program's previews show what the user
+// sees.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "base/scheduler.h"
+#include "main/host_platform.h"
+#include "main/snapshots.h"
+#include "platform/platform.h"
+#include "sim/mac.h"
+#include "sim/scenario.h"
+
+namespace strandle {
+namespace {
+
+// A bright app colour, where a tint and the colour itself differ most.
+constexpr const char* kDesk = R"({
+  "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "scale": 2}],
+  "apps": [{"bundle": "com.example.Lists", "name": "Lists", "icon": "#FFD60A",
+            "windows": [{"title": "Shopping", "frame": [160, 140, 720, 460]}]}]
+})";
+
+TEST(WindowLookTest, TheScreenShowsAWindowAsItsPictureDoes) {
+  base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+  sim::SimulatedMac mac(sim::Scenario::parse(kDesk));
+  HostPlatform host(mac);
+  platform::ScopedPlatform installed(host);
+  scheduler.advanceBy(base::Seconds(0.5));
+  const auto number = mac.findWindow("com.example.Lists", "Shopping");
+  ASSERT_TRUE(number);
+  const ui::Bitmap screen = renderDisplay(host, 1, 2);
+  const platform::ImageRef picture = mac.windowPicture(*number, 1440, 920);
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(picture);
+  const ui::Bitmap window = ui::Bitmap::fromImage(*picture, 2);
+  // Points of the window: its body, its title bar, its close button, its title.
+  for (const base::Point p :
+       {base::Point{360, 300}, base::Point{600, 40}, base::Point{500, 8}, base::Point{14, 14}}) {
+    SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+    const ui::Color onScreen =
+        screen.pixel(static_cast<int>((160 + p.x) * 2), static_cast<int>((140 + p.y) * 2));
+    const ui::Color inPicture = window.pixel(static_cast<int>(p.x * 2), static_cast<int>(p.y * 2));
+    EXPECT_NEAR(onScreen.r, inPicture.r, 0.02);
+    EXPECT_NEAR(onScreen.g, inPicture.g, 0.02);
+    EXPECT_NEAR(onScreen.b, inPicture.b, 0.02);
+  }
+}
+
+}  // namespace
+}  // namespace strandle
