@@ -40,7 +40,7 @@ ui::View DownloadRing::body() const {
   const double d = diameter;
   const double w = lineWidth();
   const ui::View track =
-      ui::Circle().stroke(ui::Color::primaryLabel().withAlpha(0.15), w).frame(d - w, d - w);
+      ui::Circle().stroke(ui::DynamicColor::primaryLabel().withAlpha(0.15), w).frame(d - w, d - w);
   const ui::StrokeStyle arcStroke{.lineWidth = w, .lineCap = ui::LineCap::round};
   const std::string symbol = centre();
   const bool isSymbol = symbol == "checkmark" || symbol == "arrow.down";
@@ -72,8 +72,8 @@ ui::View DownloadRing::body() const {
           .rotationEffect(spinnerTurn() * 2 * std::numbers::pi);
     });
   }
-  return ui::ZStack({ui::Circle().fill(ui::Color::windowBackground()).frame(d, d), track, progress,
-                     mark.foregroundColor(tint)})
+  return ui::ZStack({ui::Circle().fill(ui::DynamicColor::windowBackground()).frame(d, d), track,
+                     progress, mark.foregroundColor(tint)})
       .frame(d, d)
       .shadow(ui::Color::black().withAlpha(0.3), 1.5, 0, 0.5)
       .accessibilityIdentifier("downloadRing");

@@ -14,7 +14,8 @@ double SymbolButton::symbolSize(double side) {
 ui::View SymbolButton::body() const {
   return ui::WithState<State>({}, [button = *this](ui::State<State> state) {
     const double side = button.side;
-    const ui::Color colour = button.tint.value_or(ui::Color::secondaryLabel());
+    const ui::DynamicColor colour =
+        button.tint ? ui::DynamicColor::same(*button.tint) : ui::DynamicColor::secondaryLabel();
     const bool lit = state->isHovered || button.isOpen;
 
     // A new symbol (the keep-awake cup when a mode starts) replaces the old one.

@@ -12,7 +12,7 @@ ui::View TileView::body() const {
     const double vPad = tile.isSmall ? 2 : 0.12 * s;
     const double radius = tile.isSmall ? 0.25 * s : 0.2 * s;
     const bool lit = state->isHovered || tile.isOpen || tile.isDropTarget;
-    const ui::Color highlight = ui::Color::primaryLabel().withAlpha(lit ? 0.12 : 0);
+    const ui::DynamicColor highlight = ui::DynamicColor::primaryLabel().withAlpha(lit ? 0.12 : 0);
 
     const ui::View label =
         ui::Image(tile.icon)

@@ -30,7 +30,8 @@ struct RowData {
 ui::View cleanUpSwitch(bool on) {
   return ui::ZStack(on ? ui::Alignment::trailing() : ui::Alignment::leading(),
                     {ui::Capsule()
-                         .fill(on ? ui::Color::accent() : ui::Color::tertiaryLabel())
+                         .fill(on ? ui::DynamicColor::same(ui::Color::accent())
+                                  : ui::DynamicColor::controlTrack())
                          .frame(26, 15),
                      ui::Circle().fill(ui::Color::white()).frame(13, 13).padding(1)})
       .frame(26, 15);

@@ -13,6 +13,7 @@
 #include "buildfolders/file_helpers.h"
 #include "buildfolders/xcode_panel.h"
 #include "panelkit/floating_panel.h"
+#include "panelkit/glass.h"
 #include "panelkit/hover_tracking.h"
 #include "panelkit/menu_trigger.h"
 #include "platform/files.h"
@@ -27,9 +28,9 @@ namespace {
 constexpr const char* kXcodeBundle = "com.apple.dt.Xcode";
 constexpr const char* kDataType = "public.data";
 
-// The spinner's spokes, the leading one at full strength and each one behind
-// it fainter, in a square of Spinner::kSize points.
-ui::Bitmap spokes(int leading) {
+// The spinner's spokes in `tint`, the leading one at full strength and each
+// one behind it fainter, in a square of Spinner::kSize points.
+ui::Bitmap spokes(int leading, const ui::Color& tint) {
   constexpr double kScale = 2;
   constexpr double size = Spinner::kSize;
   const int pixels = static_cast<int>(size * kScale);
@@ -38,7 +39,6 @@ ui::Bitmap spokes(int leading) {
   cairo_scale(cr, kScale, kScale);
   cairo_set_line_width(cr, size * 0.1);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  const ui::Color tint = ui::Color::secondaryLabel();
   for (int i = 0; i < Spinner::kSpokes; ++i) {
     const int behind = (leading - i + Spinner::kSpokes) % Spinner::kSpokes;
     const double angle = -std::numbers::pi / 2 + 2 * std::numbers::pi * i / Spinner::kSpokes;
@@ -303,7 +303,12 @@ int Spinner::leadingSpoke(double seconds) {
 
 ui::View Spinner::body() const {
   return ui::WithState<int>(leadingSpoke(clockSeconds()), [](ui::State<int> spoke) {
-    return ui::View(ui::Image(spokes(*spoke)).resizable())
+    // The spokes take the secondary colour of the appearance they are drawn in.
+    return ui::EnvironmentReader([leading = *spoke](const ui::EnvironmentValues& env) {
+             return ui::View(ui::Image(spokes(leading, ui::DynamicColor::secondaryLabel().resolve(
+                                                           env.colorScheme)))
+                                 .resizable());
+           })
         .frame(kSize, kSize)
         .task(ui::Key("spin"), [spoke] { return turn(spoke); })
         .accessibilityIdentifier("spinner");
@@ -341,11 +346,9 @@ ui::View HeaderButton::body() const {
             .foregroundColor(state->isAsking ? ui::DynamicColor::same(ui::Color::red())
                                              : ui::DynamicColor::primaryLabel())
             .padding(ui::EdgeInsets::horizontal(12))
-            .frame(std::nullopt, 28)
-            .background(ui::Capsule().fill(
-                ui::DynamicColor::primaryLabel().withAlpha(state->isHovered ? 0.07 : 0)))
-            .background(ui::Capsule().fill(ui::Color::white(1, 0.35)))
-            .contentShape(ui::Shape::capsule())
+            .frame(std::nullopt, 28);
+    const ui::View button =
+        pillBackground(label, state->isHovered)
             .onTapGesture([pill, state] {
               expectMainThread("HeaderButton.tap");
               if (pill.confirmation && !state->isAsking)
@@ -356,7 +359,7 @@ ui::View HeaderButton::body() const {
             .task(ui::Key(state->isAsking), [state] { return disarming(state); })
             .help(pill.help)
             .accessibilityLabel(pill.title);
-    return onHoverTracked(label, [state](bool inside) {
+    return onHoverTracked(button, [state](bool inside) {
       state.update([inside](PillState& s) { s.isHovered = inside; });
     });
   });

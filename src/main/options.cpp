@@ -60,6 +60,8 @@ RunOptions parseArguments(const std::vector<std::string>& arguments) {
       path(o.layouts);
     } else if (name == "--snapshots") {
       path(o.snapshots);
+    } else if (name == "--ink") {
+      path(o.ink);
     } else if (name == "--run") {
       o.run = seconds(name, value(), 0);
     } else if (name == "--snapshot-every") {
@@ -80,7 +82,7 @@ RunOptions parseArguments(const std::vector<std::string>& arguments) {
 std::string usageText() {
   return R"(usage: strandle [--scenario FILE] [--run SECONDS] [--home DIR] [--dump FILE]
                 [--log FILE] [--layouts DIR] [--snapshots DIR] [--snapshot-every S]
-                [--window] [--help]
+                [--ink FILE] [--window] [--help]
 
 Starts Strandle on a simulated Mac and shows what it does. Without arguments it
 runs the built-in desk (two displays, Spaces, a dozen apps, a Dock on the left
@@ -97,11 +99,13 @@ that hides itself) and writes its results to strandle-out/.
   --snapshots DIR     write display-<id>.png for every display
   --snapshot-every S  also write a set every S seconds (0.1 s at least),
                       display-<id>-<t>s.png, t with as many decimals as S has
+  --ink FILE          write every text and symbol the program's windows show, with
+                      its colour, the colour beneath it and their contrast (JSON)
   --window            show the displays live in a window, in real time, taking the
                       mouse; closing the window quits Strandle
   --help              this text
 
-When none of --dump, --log, --layouts and --snapshots is given, all of them go to
+When none of --dump, --log, --layouts, --snapshots and --ink is given, the first four go to
 strandle-out/ (state.json, strandle.log, layouts/, display-<id>.png), with a copy
 of the home folder as it was left in strandle-out/home/.
 

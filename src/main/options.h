@@ -24,12 +24,13 @@ struct RunOptions {
   std::optional<std::string> log;
   std::optional<std::string> layouts;
   std::optional<std::string> snapshots;
+  std::optional<std::string> ink;
   std::optional<double> snapshotEvery;
   bool window = false;
   bool help = false;
 
   // Nothing to write was asked for: everything goes to "strandle-out/".
-  bool wantsDefaultOutputs() const { return !dump && !log && !layouts && !snapshots; }
+  bool wantsDefaultOutputs() const { return !dump && !log && !layouts && !snapshots && !ink; }
 };
 
 // `arguments` without the program's name.

@@ -44,15 +44,19 @@ bool stopRequested() {
 }
 
 struct OutputPaths {
-  std::optional<std::string> dump, log, layouts, snapshots;
+  std::optional<std::string> dump, log, layouts, snapshots, ink;
   std::optional<std::string> homeCopy;  // where the home is copied at the end
 };
 
 OutputPaths outputPaths(const RunOptions& o) {
-  if (!o.wantsDefaultOutputs()) return {o.dump, o.log, o.layouts, o.snapshots, std::nullopt};
+  if (!o.wantsDefaultOutputs()) return {o.dump, o.log, o.layouts, o.snapshots, o.ink, std::nullopt};
   const fs::path out = kDefaultOutputFolder;
-  OutputPaths p{(out / "state.json").string(), (out / "strandle.log").string(),
-                (out / "layouts").string(), out.string(), std::nullopt};
+  OutputPaths p{(out / "state.json").string(),
+                (out / "strandle.log").string(),
+                (out / "layouts").string(),
+                out.string(),
+                std::nullopt,
+                std::nullopt};
   if (!o.home) p.homeCopy = (out / "home").string();
   return p;
 }
@@ -257,6 +261,7 @@ bool Run::checkOutputs() {
     if (paths_.log) checkOutputFile(*paths_.log);
     if (paths_.layouts) checkOutputFolder(*paths_.layouts);
     if (paths_.snapshots) checkOutputFolder(*paths_.snapshots);
+    if (paths_.ink) checkOutputFile(*paths_.ink);
     if (paths_.homeCopy) checkOutputFolder(fs::path(*paths_.homeCopy).parent_path().string());
   } catch (const OutputError& e) {
     err_ << "strandle: " << e.what() << "\n";
@@ -451,6 +456,10 @@ void Run::takeOutputs() {
   if (paths_.snapshots) {
     auto files = writeSnapshots(*host_, *paths_.snapshots);
     written_.insert(written_.end(), files.begin(), files.end());
+  }
+  if (paths_.ink) {
+    writeInk(*host_, *paths_.ink);
+    written_.push_back(*paths_.ink);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/own_windows.h"
 #include "platform/window_server.h"
 #include "sim/window_face.h"
+#include "ui/ink.h"
 #include "ui/layer.h"
 #include "ui/look_hash.h"
 #include "ui/renderer.h"
@@ -297,6 +298,47 @@ std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::str
     written.push_back(path);
   }
   return written;
+}
+
+void writeInk(const HostPlatform& host, const std::string& path) {
+  nlohmann::json out = nlohmann::json::array();
+  const auto hex = [](const ui::Color& c) { return c.withAlpha(1).hexString(); };
+  for (const auto& d : host.mac().displays()) {
+    const DisplayScene scene = scenesOf(host, d, d.scale);
+    std::vector<const ui::Window*> windows;  // back to front
+    for (const ui::ScreenScene* s : {&scene.below, &scene.above})
+      for (const ui::SceneItem& item : s->items)
+        if (const auto* w = std::get_if<const ui::Window*>(&item.content); w && *w)
+          windows.push_back(*w);
+    for (const ui::Window* w : windows) ui::setInkHidden(*w, true);
+    const ui::Bitmap beneath = renderDisplay(host, d.id, d.scale);
+    for (const ui::Window* w : windows) ui::setInkHidden(*w, false);
+    const base::Rect& pictured = scene.below.frame;
+    const auto inPicture = [&](const base::Rect& r) {
+      return base::Rect{r.minX() - pictured.minX(), pictured.maxY() - r.maxY(), r.width(),
+                        r.height()};
+    };
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      for (const ui::InkSample& s : ui::inkSamples(*windows[i], beneath, pictured)) {
+        const bool covered =
+            std::any_of(windows.begin() + i + 1, windows.end(), [&](const ui::Window* above) {
+              return above->isVisible() && inPicture(above->frame()).intersects(s.frame);
+            });
+        if (covered) continue;
+        const base::Rect& f = s.frame;
+        out.push_back({{"display", d.id},
+                       {"window", windows[i]->kind()},
+                       {"kind", s.kind},
+                       {"content", s.content},
+                       {"frame", {f.minX(), f.minY(), f.width(), f.height()}},
+                       {"ink", hex(s.ink)},
+                       {"inkOpacity", std::round(s.ink.a * 1000) / 1000},
+                       {"beneath", hex(s.beneath)},
+                       {"contrast", std::round(s.contrast * 100) / 100}});
+      }
+    }
+  }
+  writeDump(path, out);
 }
 
 std::string snapshotSuffix(double every, std::int64_t count) {

@@ -57,6 +57,12 @@ ui::Bitmap renderDisplay(const HostPlatform& host, std::uint32_t display, double
 std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::string& folder,
                                         const std::string& suffix = "");
 
+// Writes to `path` (JSON) every text and symbol the program's windows show on
+// each display, with its colour, the mean colour beneath it and their
+// contrast ratio (ui/ink.h); what another of its windows covers is left out.
+// Throws OutputError when the file cannot be written.
+void writeInk(const HostPlatform& host, const std::string& path);
+
 // "-<t>s" for the `count`th set taken every `every` seconds: t = count ×
 // every with as many decimals as `every` needs, one to three, so that the
 // names of an interval of 0.1 s or more stay distinct.

@@ -63,10 +63,9 @@ ui::View WrappedColumn::operator()(ui::View child) const {
 }
 
 ui::View TipView::body() const {
-  using ui::Color;
   using ui::Font;
   using ui::FontWeight;
-  const Color primary = Color::primaryLabel();
+  const ui::DynamicColor primary = ui::DynamicColor::primaryLabel();
   const ui::View badge =
       ui::SymbolImage("lightbulb.fill")
           .font(Font::system(11.5, FontWeight::medium))
@@ -90,7 +89,7 @@ ui::View TipView::body() const {
                     {badge, WrappedColumn{kColumnWidth}(column)})
       .padding({10, 11, 10, 14})
       .background(ui::RoundedRectangle(16, ui::CornerCurve::circular)
-                      .fill(Color::windowBackground().opacity(0.35)));
+                      .fill(ui::DynamicColor::windowBackground().opacity(0.35)));
 }
 
 }  // namespace strandle

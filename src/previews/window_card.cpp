@@ -24,7 +24,7 @@ ui::View iconView(const std::optional<platform::Icon>& icon, double side) {
 
 ui::View face(const CardContent& content, PreviewController* controller,
               const ui::State<bool>& isHovered) {
-  const ui::Color primary = ui::Color::primaryLabel();
+  const ui::DynamicColor primary = ui::DynamicColor::primaryLabel();
   const auto& preview = content.preview();
   const bool hasPicture = preview && preview->image;
   const bool showsClose = *isHovered && preview && !preview->window.isOnOtherSpace;

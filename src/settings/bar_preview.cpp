@@ -157,9 +157,11 @@ struct Row {
     }
     if (showsTrash)
       items.push_back(
+          // The Trash's picture stands in: its can is dark on its light tile
+          // in either appearance, as an icon is.
           SymbolImage("trash")
               .font(Font::system(0.5 * m.largeIcon))
-              .foregroundStyle(kit::primary(0.55))
+              .foregroundStyle(Color::black().opacity(0.55))
               .frame(m.largeIcon, m.largeIcon)
               .background(RoundedRectangle(0.22 * m.largeIcon).fill(Color::white(1, 0.85)))
               .padding({0.12 * m.largeIcon, 0.14 * m.largeIcon, 0.12 * m.largeIcon,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/task.h"
+#include "panelkit/floating_panel.h"
 #include "platform/accessibility.h"
 #include "platform/platform.h"
 #include "settings/about_pane.h"
@@ -145,7 +146,10 @@ View SettingsView::body() const {
                       {.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::top()});
           return HStack({.spacing = 0}, {std::move(sidebar), std::move(column)})
               .frame(kWidth, kHeight)
-              .background(ColorView(Color::windowBackground().opacity(0.45)))
+              .background(ColorView(DynamicColor::windowBackground().opacity(0.45)))
+              // The panel's frosted backing is rounded: the grey over it too.
+              .clipShape(
+                  Shape::roundedRectangle(FloatingPanel::kLargeCornerRadius, CornerCurve::circular))
               .task(*changes, [state] { return refresh(state); });
         });
       });

@@ -99,7 +99,7 @@ ui::Color BatteryGlyph::fillColor(double level) {
 }
 
 ui::View BatteryGlyph::body() const {
-  const ui::Color line = ui::Color::primaryLabel().withAlpha(0.5);
+  const ui::DynamicColor line = ui::DynamicColor::primaryLabel().withAlpha(0.5);
   const ui::View fill =
       ui::RoundedRectangle(1.5).fill(fillColor(level)).frame(fillWidth(level), 9).padding(2);
   const ui::View battery = ui::RoundedRectangle(3).strokeBorder(line, 1).frame(26, 13).overlay(

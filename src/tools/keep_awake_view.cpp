@@ -101,8 +101,9 @@ ui::View ModeTile::body() const {
                                 .buttonStyle(ui::PlainButtonStyle())
                                 .accessibilityLabel(tile.title + ", " + (on ? "on" : "off"));
     const ui::View upper = onHoverTracked(button, [hovered](bool inside) { hovered.set(inside); });
-    const ui::Color fill =
-        on ? tile.tint : ui::Color::primaryLabel().withAlpha(*hovered ? 0.10 : 0.06);
+    const ui::DynamicColor fill =
+        on ? ui::DynamicColor::same(tile.tint)
+           : ui::DynamicColor::primaryLabel().withAlpha(*hovered ? 0.10 : 0.06);
     const ui::View content =
         ui::VStack({.spacing = 10, .alignment = ui::Alignment::leading()},
                    {upper, LengthChips{tile.choices, tile.mode, tile.tint, tile.pick}.body()})

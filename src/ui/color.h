@@ -69,6 +69,11 @@ struct DynamicColor {
   }
   // The system's hairline between sections: a faint shade of the content colour.
   static constexpr DynamicColor separator() { return {Color::separator(), Color::white(1, 0.1)}; }
+  // The track of a control that is off (a switch's capsule, a slider's
+  // groove): a light grey in light, a dark one in dark.
+  static constexpr DynamicColor controlTrack() {
+    return {Color{0, 0, 0, 0.15}, Color::white(1, 0.2)};
+  }
   // The window background colour: light grey in light, dark grey in dark.
   static constexpr DynamicColor windowBackground() {
     return {Color::windowBackground(), Color::white(0.196)};

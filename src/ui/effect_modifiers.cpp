@@ -193,9 +193,9 @@ class ShadowElement final : public Modifier {
     // A shadow is blurred once for each look of what casts it; the content
     // itself is drawn as usual over it.
     std::string key;
-    if (rc.drawKey(n, key) &&
+    if (!rc.hidesInk && rc.drawKey(n, key) &&
         rc.graph.pictures.drawShadow(rc.cr, key, bounds, s_, [&](cairo_t* cr) {
-          RenderContext inner{cr, rc.graph, rc.now, rc.ghostParams};
+          RenderContext inner = rc.into(cr);
           inner.renderChildren(n);
         })) {
       rc.renderChildren(n);

@@ -45,6 +45,17 @@ View ShapeView::fill(DynamicColor color) const {
   });
 }
 
+View ShapeView::stroke(DynamicColor color, StrokeStyle style) const {
+  const ShapeView shape = *this;
+  return EnvironmentReader([shape, color, style](const EnvironmentValues& env) {
+    return shape.stroke(Paint(color.resolve(env.colorScheme)), style);
+  });
+}
+
+View ShapeView::stroke(DynamicColor color, double lineWidth) const {
+  return stroke(color, StrokeStyle{.lineWidth = lineWidth});
+}
+
 View ShapeView::strokeBorder(DynamicColor color, double lineWidth) const {
   const ShapeView shape = *this;
   return EnvironmentReader([shape, color, lineWidth](const EnvironmentValues& env) {

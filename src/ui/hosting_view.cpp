@@ -781,6 +781,7 @@ void HostingView::draw(cairo_t* cr) const {
   if (!root_) return;
   RenderContext rc{cr, *graph_, Graph::now()};
   rc.cullStamp = cullStamp;
+  rc.hidesInk = hidesInk_;
   renderNode(*root_, rc);
   for (const Graph::Ghost& g : graph_->ghosts) {
     if (!g.params.isRunning(rc.now)) continue;

@@ -136,6 +136,12 @@ class HostingView : public NativeView {
   const Graph& graph() const { return *graph_; }
   mutable std::uint64_t cullStamp = 0;
 
+  // Leaves the texts and symbols out of the drawing, so that it shows what
+  // lies beneath them (ui/ink.h); whoever keeps a picture of the view draws
+  // it again. A drawing option, like the cull stamp.
+  void setHidesInk(bool hides) const { hidesInk_ = hides; }
+  bool hidesInk() const { return hidesInk_; }
+
  private:
   void scheduleUpdate();
   bool updateScopes();
@@ -173,6 +179,7 @@ class HostingView : public NativeView {
   std::uint64_t updates_ = 0;
   double animatedUntil_ = -1e300;  // media time the last animation ends
   std::optional<base::Rect> laidOutBounds_;
+  mutable bool hidesInk_ = false;
   std::uint64_t passes_ = 0;
   std::uint64_t scopedPasses_ = 0;
   std::uint64_t relayouts_ = 0;

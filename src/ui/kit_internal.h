@@ -209,6 +209,8 @@ class Element {
   virtual bool keepsSubtree() const { return false; }
   // What a leaf says: a text's string, a symbol's name (none for others).
   virtual const std::string* content() const { return nullptr; }
+  // Draws ink: a text or a symbol, what must stand out from what lies beneath.
+  virtual bool isInk() const { return false; }
 
   // --- Damage (backing_store.cpp) ---
   // Where the children's drawing (`inner`, in their space) lands in this
@@ -482,6 +484,15 @@ struct RenderContext {
   // the look stamped so lies outside the clip are skipped (0: none are).
   std::uint64_t cullStamp = 0;
   bool isVisible(const Node& n) const;
+  // Leaves the ink (texts and symbols) out, drawing what lies beneath it
+  // (ui/ink.h); kept pictures, which hold the ink, are not used then.
+  bool hidesInk = false;
+  // A context for drawing into `into` what this one draws.
+  RenderContext into(cairo_t* into) const {
+    RenderContext inner{into, graph, now, ghostParams};
+    inner.hidesInk = hidesInk;
+    return inner;
+  }
 };
 
 void renderNode(const Node& node, RenderContext& rc);

@@ -56,6 +56,7 @@ class TextElement final : public Element {
   explicit TextElement(std::string text) : text_(std::move(text)) {}
   std::string kind() const override { return "Text"; }
   const std::string* content() const override { return &text_; }
+  bool isInk() const override { return true; }
   bool sizesLike(const Element& old) const override {
     return text_ == static_cast<const TextElement&>(old).text_;
   }
@@ -218,6 +219,7 @@ class SymbolElement final : public Element {
   explicit SymbolElement(std::string name) : name_(std::move(name)), cp_(symbolCodepoint(name_)) {}
   std::string kind() const override { return "Symbol"; }
   const std::string* content() const override { return &name_; }
+  bool isInk() const override { return true; }
   bool sizesLike(const Element& old) const override {
     return name_ == static_cast<const SymbolElement&>(old).name_;
   }

@@ -48,10 +48,10 @@ class MemoElement final : public Element {
   // The subtree is drawn from a picture kept while its nodes, their places
   // and their parameters stay the same and nothing in it animates.
   void render(const Node& n, RenderContext& rc) const override {
-    if (const KeptDrawing* d = keptDrawing(n, rc)) {
+    if (const KeptDrawing* d = rc.hidesInk ? nullptr : keptDrawing(n, rc)) {
       const base::Rect bounds = RenderContext::grownForEffects(rc.frameOf(n).unionWith(d->frames));
       if (rc.graph.pictures.drawKept(rc.cr, d->key, bounds, [&](cairo_t* cr) {
-            RenderContext inner{cr, rc.graph, rc.now, rc.ghostParams};
+            RenderContext inner = rc.into(cr);
             inner.renderChildren(n);
           }))
         return;

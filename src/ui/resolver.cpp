@@ -219,6 +219,7 @@ void resolveGeometryReaders(Node& node, Resolver& resolver) {
 
 void renderNode(const Node& node, RenderContext& rc) {
   if (node.element->isHidden()) return;
+  if (rc.hidesInk && node.element->isInk()) return;
   if (rc.cullStamp && !rc.isVisible(node)) return;
   if (node.slot && node.slot->contentChange && drawContentChange(node, rc)) return;
   node.element->render(node, rc);

@@ -5,7 +5,8 @@ namespace ui {
 View SwitchShape(bool isOn, double width, double height) {
   const double knob = height - 4;
   return ZStack(isOn ? Alignment::trailing() : Alignment::leading(),
-                {Capsule().fill(isOn ? Color::accent() : Color::black().opacity(0.15)),
+                {Capsule().fill(isOn ? DynamicColor::same(Color::accent())
+                                     : DynamicColor::controlTrack()),
                  Circle()
                      .fill(Color::white())
                      .shadow(Color::black().opacity(0.25), 1, 0, 0.5)

@@ -358,6 +358,8 @@ class ShapeView {
   View fill(Material material) const;
   View stroke(Paint paint, double lineWidth = 1) const;
   View stroke(Paint paint, StrokeStyle style) const;
+  View stroke(DynamicColor color, double lineWidth = 1) const;
+  View stroke(DynamicColor color, StrokeStyle style) const;
   // A stroke laid inside the shape's edge.
   View strokeBorder(Paint paint, double lineWidth = 1) const;
   View strokeBorder(DynamicColor color, double lineWidth = 1) const;
