@@ -13,6 +13,7 @@
 #include "platform/dock.h"
 #include "platform/own_windows.h"
 #include "platform/window_server.h"
+#include "sim/desktop.h"
 #include "ui/layer.h"
 #include "ui/look_hash.h"
 #include "ui/renderer.h"
@@ -62,6 +63,15 @@ DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display
     if (auto o = own.find(static_cast<int>(*number->integer())); o != own.end()) {
       auto& scene = o->second->level() > platform::WindowLevel::dock ? scenes.above : scenes.below;
       scene.items.push_back({o->second});
+      continue;
+    }
+    // The colour panel, a window of the program's process the system draws.
+    if (*number->integer() == static_cast<std::int64_t>(sim::SimColorPanel::kWindowNumber)) {
+      const sim::SimColorPanel& panel = mac.simColorPanel();
+      const auto c = panel.color();
+      scenes.below.items.push_back(
+          {ui::ForeignWindow{frame, "Colors", ui::Color::white(0.93),
+                             ui::Color::rgb(c.red, c.green, c.blue, c.alpha)}});
       continue;
     }
     // Other apps' ordinary windows; the Dock is drawn from its own state.

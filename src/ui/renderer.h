@@ -32,6 +32,8 @@ struct ForeignWindow {
   base::Rect frame;
   std::string title;
   Color color = Color::white(0.97);
+  // A colour well across the top of the body (the colour panel's colour).
+  std::optional<Color> swatch{};
 };
 
 struct SceneItem {
