@@ -67,8 +67,11 @@ DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display
     }
     // The colour panel, a window of the program's process the system draws.
     if (*number->integer() == static_cast<std::int64_t>(sim::SimColorPanel::kWindowNumber)) {
-      const sim::SimColorPanel& panel = mac.simColorPanel();
-      const auto c = panel.color();
+      // Only read: the platform hands its panel out through a non-const call.
+      const auto* panel = dynamic_cast<const sim::SimColorPanel*>(
+          const_cast<HostPlatform&>(host).mac().colorPanel());
+      if (!panel) continue;
+      const auto c = panel->color();
       scenes.below.items.push_back(
           {ui::ForeignWindow{frame, "Colors", ui::Color::white(0.93),
                              ui::Color::rgb(c.red, c.green, c.blue, c.alpha)}});

@@ -408,7 +408,7 @@ TEST_F(CardsTest, ClosingTheRightmostCardKeepsThePreviewUntilThePointerLeavesIts
   const base::Rect last = onScreen(ids[2]);
   mac().movePointer(last.mid());
   advance(0.1);
-  ASSERT_TRUE(cards().panel().findAccessible("Three, Close Window"));
+  ASSERT_TRUE(cards().panel().findAccessible(titles({ids[2]})[0] + ", Close Window"));
   ASSERT_TRUE(cards().panel().click(closeButton(ids[2])));
   advance(0.01);
   // The grid of two shrinks away from the pointer, which stays where the card was.

@@ -206,7 +206,9 @@ TEST_F(KeepAwakePanelTest, ThePanelTakesItsContentsSizeWhenATimedModeStartsWhile
   EXPECT_EQ(after.size, panel.panel().hosting().fittingSize());
   EXPECT_DOUBLE_EQ(after.minY(), before.minY());  // still 8 points above the tile
   EXPECT_DOUBLE_EQ(after.midX(), before.midX());
-  // Nothing is centred in spare room: the header keeps its 14-point inset.
+  // Nothing is centred in spare room: the header keeps its 14-point inset
+  // once the window lays its content out for display.
+  panel.panel().hosting().layoutSubtreeIfNeeded();
   const std::string dump = panel.panel().hosting().layoutDump();
   const std::size_t title = dump.find("\"Keep Awake\"");
   ASSERT_NE(title, std::string::npos) << dump;
