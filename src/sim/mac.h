@@ -413,7 +413,6 @@ class SimulatedMac : public platform::Platform {
   // The colour panel: "pickColor", "closeColorPanel" and its dump (desktop.cpp).
   bool performColorPanelAction(const TimelineAction& action);
   nlohmann::json colorPanelDump() const;
-  const SimColorPanel& simColorPanel() const { return *colorPanel_; }
   // Desktop widgets (widgets.cpp).
   void buildWidgets(const Scenario& scenario);
   std::optional<platform::AXResult<platform::AXValue>> widgetAttribute(
