@@ -224,9 +224,10 @@ ui::View BarView::trashTile() const {
                                 state.update([on](ViewState& v) { v.isTrashTargeted = on; });
                             }}};
   const MenuTrigger menu{.makeMenu = [self]() -> std::optional<platform::Menu> {
-    self.services().previews.dismiss();
-    return trashMenu(self.store());
-  }};
+                           self.services().previews.dismiss();
+                           return trashMenu(self.store());
+                         },
+                         .screenRect = [self](base::Rect f) { return self.screenRect(f); }};
   return menu.over(tile.body().onDrop({droptype::kFileURL, droptype::kText}, drop.delegate()))
       .id("trash");
 }

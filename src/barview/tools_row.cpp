@@ -80,11 +80,13 @@ ui::View BarView::toolCell(BarTool tool) const {
   const ui::View button = toolButton(tool).body();
   if (tool != BarTool::screenshot) return button;
   const BarView self = *this;
+  // Opened above the button, so the trigger needs the button's place on screen.
   const MenuTrigger menu{.makeMenu = [self]() -> std::optional<platform::Menu> {
-    self.services().previews.dismiss();
-    self.services().stacks.close();
-    return Screenshot::menu();
-  }};
+                           self.services().previews.dismiss();
+                           self.services().stacks.close();
+                           return Screenshot::menu();
+                         },
+                         .screenRect = [self](base::Rect f) { return self.screenRect(f); }};
   return menu.over(button);
 }
 

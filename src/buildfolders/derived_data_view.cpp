@@ -167,6 +167,10 @@ ui::View DerivedDataView::content() const {
                   cleanUpSwitch(cleans)})
           .contentShape(ui::Shape::rectangle())
           .onTapGesture([model, cleans] { model->setCleansLeftovers(!cleans); })
+          // One element named by its title; the line below only explains it.
+          .accessibilityElement(ui::AccessibilityChildBehavior::ignore)
+          .accessibilityLabel("Clean up after removed projects")
+          .accessibilityAddTraits(ui::AccessibilityTraits::toggle())
           .padding(ui::EdgeInsets::horizontal(4));
 
   return ui::VStack({.spacing = 10, .alignment = ui::Alignment::leading()},

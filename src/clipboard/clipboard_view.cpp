@@ -111,6 +111,7 @@ View clearButton(std::function<void()> action) {
                           })
         .help("Remove everything from the history")
         .accessibilityLabel("Clear the clipboard history")
+        .accessibilityAddTraits(ui::AccessibilityTraits::button())
         // An armed button falls back after 3 s.
         .task(ui::Key(asking), [state] { return disarmLater(state); });
   });
@@ -218,7 +219,8 @@ View card(ClipboardController& controller, const ClipboardEntry& shown) {
                     .background(cardBackground(c->history(), entry, layout, *hovered))
                     .contentShape(shape)
                     .onTapGesture([c, kept] { c->paste(*kept); })
-                    .accessibilityLabel(std::move(label));
+                    .accessibilityLabel(std::move(label))
+                    .accessibilityAddTraits(ui::AccessibilityTraits::button());
     face = onHoverTracked(std::move(face), [hovered](bool inside) { hovered.set(inside); });
     const View copy = ui::If(
         *hovered, copyButton([c, kept] {

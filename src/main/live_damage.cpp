@@ -67,11 +67,10 @@ void addParts(const ui::ScreenScene& scene, double now, DisplayLook& look) {
   for (const auto& item : scene.items) {
     DisplayLook::Part part;
     if (const auto* f = std::get_if<ui::ForeignWindow>(&item.content)) {
-      part.key = Hash()
-                     .add(std::string_view("foreign"))
-                     .add(std::string_view(f->title))
-                     .add(f->color)
-                     .value();
+      Hash key;
+      key.add(std::string_view("foreign")).add(std::string_view(f->title)).add(f->color);
+      if (f->swatch) key.add(*f->swatch);
+      part.key = key.value();
       part.area = inPicture(f->frame, scene.frame).insetBy(-kForeignMargin, -kForeignMargin);
       part.look = Hash().add(f->frame).value();
     } else if (const ui::Window* w = std::get<const ui::Window*>(item.content)) {

@@ -15,6 +15,7 @@
 #include "platform/window_server.h"
 #include "sim/window_face.h"
 #include "ui/ink.h"
+#include "sim/desktop.h"
 #include "ui/layer.h"
 #include "ui/look_hash.h"
 #include "ui/renderer.h"
@@ -58,6 +59,18 @@ DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display
     if (auto o = own.find(static_cast<int>(*number->integer())); o != own.end()) {
       auto& scene = o->second->level() > platform::WindowLevel::dock ? scenes.above : scenes.below;
       scene.items.push_back({o->second});
+      continue;
+    }
+    // The colour panel, a window of the program's process the system draws.
+    if (*number->integer() == static_cast<std::int64_t>(sim::SimColorPanel::kWindowNumber)) {
+      // Only read: the platform hands its panel out through a non-const call.
+      const auto* panel = dynamic_cast<const sim::SimColorPanel*>(
+          const_cast<HostPlatform&>(host).mac().colorPanel());
+      if (!panel) continue;
+      const auto c = panel->color();
+      scenes.below.items.push_back(
+          {ui::ForeignWindow{frame, "Colors", ui::Color::white(0.93),
+                             ui::Color::rgb(c.red, c.green, c.blue, c.alpha)}});
       continue;
     }
     // Other apps' ordinary windows; the Dock is drawn from its own state.

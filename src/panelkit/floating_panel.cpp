@@ -72,6 +72,13 @@ FloatingPanel::FloatingPanel(std::string kind, std::shared_ptr<FirstClickHosting
   setHasShadow(true);
   setAnimationBehavior(kAnimationBehaviorNone);
   hosting_->sizingOptions = kIntrinsicContentSize;
+  // The panel takes its content's size whenever that changes while shown
+  // (a tile that grows a line), placed again above its tile.
+  hosting_->onFittingSizeChange = [weak = weakFactory_.weak()](base::Size) {
+    base::DispatchQueue::main().async([weak] {
+      if (FloatingPanel* panel = weak.get(); panel && panel->isVisible()) panel->position();
+    });
+  };
   hosting_->setAutoresizingMask(ui::Autoresizing::widthSizable | ui::Autoresizing::heightSizable);
   setContentView(panelBackground(hosting_, drawsGlass() && !large,
                                  large ? kLargeCornerRadius : kCornerRadius));

@@ -9,7 +9,8 @@
 // large, on the frosted popover material with rounded corners from a mask.
 //
 // Owners make it once, show it with present(at:) and hide it with orderOut();
-// content that changes size while shown is refitted by presenting again.
+// content that changes size while shown is refitted at once, above the same
+// tile.
 
 #include <functional>
 #include <memory>

@@ -81,7 +81,8 @@ ui::View face(const CardContent& content, PreviewController* controller,
                  .background(ui::ShapeView(card).fill(primary.opacity(*isHovered ? 0.08 : 0))),
              card)
       .contentShape(card)
-      .accessibilityLabel(title);
+      .accessibilityElement(ui::AccessibilityChildBehavior::combine)
+      .accessibilityAddTraits(ui::AccessibilityTraits::button());
 }
 
 }  // namespace

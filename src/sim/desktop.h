@@ -41,7 +41,8 @@ class SimDesktopPictures : public platform::DesktopPictures {
 class SimColorPanel : public platform::ColorPanel {
  public:
   static constexpr std::uint32_t kWindowNumber = 4;
-  // Where it opens: global display coordinates of the main display.
+  // Where it opens: screen coordinates (origin at the main display's
+  // bottom left, y up), as the program's own windows' frames are given.
   static constexpr base::Rect kFrame{40, 80, 232, 354};
 
   bool exists() const override { return exists_; }

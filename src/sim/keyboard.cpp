@@ -33,7 +33,7 @@ void SimulatedMac::pressKey(std::uint16_t keyCode, std::uint64_t flags) {
 }
 
 void SimulatedMac::reopen() {
-  programActive_ = true;
+  setFrontmost(ownPid_);
   bool visible = false;
   for (const auto& [number, e] : ownWindows_) visible = visible || (e.orderedIn && e.state.visible);
   if (auto* delegate = application_->delegate()) delegate->applicationShouldHandleReopen(visible);

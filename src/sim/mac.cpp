@@ -520,8 +520,7 @@ std::optional<std::uint32_t> SimulatedMac::findWindow(const std::string& bundle,
   return std::nullopt;
 }
 
-void SimulatedMac::postWorkspace(const char* name,
-                                 const std::shared_ptr<SimRunningApplication>& app) {
+void SimulatedMac::postWorkspace(const char* name, const platform::RunningApplicationRef& app) {
   platform::WorkspaceNotification note{name, app};
   onMain([this, note] { workspace_->notifications_.emit(note); });
 }
@@ -547,16 +546,23 @@ void SimulatedMac::bringToFront(std::int32_t pid) {
 }
 
 void SimulatedMac::setFrontmost(std::int32_t pid) {
+  // One app is active at a time: the program too stops being it.
+  programActive_ = pid == ownPid_;
   if (frontPid_ == pid) return;
-  AppState* previous = appByPid(frontPid_);
+  const std::int32_t before = frontPid_;
   frontPid_ = pid;
   bringToFront(pid);
-  AppState* now = appByPid(pid);
-  if (previous && previous->object)
-    postWorkspace(platform::wsnote::kDidDeactivateApplication, previous->object);
-  if (now && now->object) {
-    postWorkspace(platform::wsnote::kDidActivateApplication, now->object);
-    notifyFocusChanged(pid);
+  // The workspace tells of the program's own activation as of any app's.
+  const auto objectOf = [this](std::int32_t p) -> platform::RunningApplicationRef {
+    if (p != 0 && p == ownPid_) return workspace_->ownApplication();
+    const AppState* a = appByPid(p);
+    return a ? a->object : nullptr;
+  };
+  if (const auto previous = objectOf(before))
+    postWorkspace(platform::wsnote::kDidDeactivateApplication, previous);
+  if (const auto now = objectOf(pid)) {
+    postWorkspace(platform::wsnote::kDidActivateApplication, now);
+    if (pid != ownPid_) notifyFocusChanged(pid);
   }
 }
 

@@ -295,6 +295,8 @@ class SimulatedMac : public platform::Platform {
   const std::vector<std::pair<std::int32_t, platform::KeyboardEvent>>& postedKeys() const {
     return postedKeys_;
   }
+  // The app in front other than the program: none while the program is
+  // active (the dump's `frontmost` names the program then).
   std::optional<std::string> frontmostBundle() const;
   std::optional<std::uint32_t> findWindow(const std::string& bundle,
                                           const std::string& title) const;
@@ -375,7 +377,7 @@ class SimulatedMac : public platform::Platform {
   // The "key" action: to the program's key window while it is active, then
   // to the monitors.
   void pressKey(std::uint16_t keyCode, std::uint64_t flags);
-  void postWorkspace(const char* name, const std::shared_ptr<SimRunningApplication>& app);
+  void postWorkspace(const char* name, const platform::RunningApplicationRef& app);
   void postScreensChanged();
   void runningListChanged();
   void onMain(std::function<void()> work, base::Seconds delay = base::Seconds(0));
@@ -478,6 +480,7 @@ class SimulatedMac : public platform::Platform {
   std::vector<std::vector<std::string>> menusShown_;
   std::vector<nlohmann::json> menuItemsShown_;
   std::vector<base::Point> menuLocations_;
+  std::vector<base::Size> menuSizes_;
   std::vector<nlohmann::json> alertsShown_;
   std::map<platform::SystemPanel, int> systemPanels_;
   std::vector<std::function<void()>> duringAlert_;

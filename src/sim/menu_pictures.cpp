@@ -108,10 +108,14 @@ platform::ImageRef drawMenu(const std::vector<const platform::MenuItem*>& items)
       continue;
     }
     const ui::Color text = item.enabled ? ui::Color::primaryLabel() : ui::Color::tertiaryLabel();
-    if (item.state != platform::MenuItem::State::off)
-      if (const auto mark = ui::symbolCodepoint(
-              item.state == platform::MenuItem::State::on ? "checkmark" : "minus"))
-        ui::drawSymbol(cr, *mark, ui::Font::system(11), text, {5, top + 4, 14, 14});
+    if (item.state != platform::MenuItem::State::off) {
+      // An on state drawn with the item's own image where it has one.
+      const std::string mark = item.state == platform::MenuItem::State::mixed ? "minus"
+                               : item.onStateSymbolName.empty()               ? "checkmark"
+                                                                : item.onStateSymbolName;
+      if (const auto glyph = ui::symbolCodepoint(mark))
+        ui::drawSymbol(cr, *glyph, ui::Font::system(11), text, {5, top + 4, 14, 14});
+    }
     if (item.image) {
       const base::Size size = item.imageSize;
       drawPicture(cr, *item.image,

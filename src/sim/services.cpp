@@ -200,6 +200,13 @@ nlohmann::json shownItems(const platform::Menu& menu, std::uint64_t held) {
     if (!isShown(menu.items, i, held)) continue;
     nlohmann::json entry = {{"title", item.isSeparator ? std::string("-") : item.title},
                             {"enabled", item.enabled && !item.isSeparator}};
+    // The state mark the user sees: a check mark, a dash, or the item's own
+    // on-state image.
+    if (item.state != platform::MenuItem::State::off && !item.isSeparator) {
+      entry["state"] = item.state == platform::MenuItem::State::on ? "on" : "mixed";
+      if (item.state == platform::MenuItem::State::on && !item.onStateSymbolName.empty())
+        entry["stateImage"] = item.onStateSymbolName;
+    }
     if (item.submenu) entry["submenu"] = shownItems(*item.submenu, held);
     if (item.view) entry["view"] = item.view->kind();
     out.push_back(std::move(entry));
@@ -241,6 +248,7 @@ std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
   mac_.menusShown_.push_back(menu.titles());
   mac_.menuItemsShown_.push_back(shownItems(menu, held));
   mac_.menuLocations_.push_back(anchor.location);
+  mac_.menuSizes_.push_back(size(menu));
   if (mac_.menuAnswers_.empty()) {
     mac_.menuPictures_.push_back(drawMenu(shownList(menu, held)));
     return std::nullopt;  // closed without a choice

@@ -320,7 +320,17 @@ json SimulatedMac::dump() const {
   }
   json processes = json::array();
   for (const auto& p : processesRun_) processes.push_back(p.arguments);
-  const auto front = frontmostBundle();
+  // Each menu's frame from its top-left corner down, bottom left and y up
+  // as the program's windows are given.
+  json menuFrames = json::array();
+  for (std::size_t i = 0; i < menuLocations_.size() && i < menuSizes_.size(); ++i) {
+    const base::Point corner = menuLocations_[i];
+    const base::Size size = menuSizes_[i];
+    menuFrames.push_back({corner.x, corner.y - size.height, size.width, size.height});
+  }
+  // While the program is active it is the front app, as the workspace says.
+  const auto front =
+      programActive_ ? workspace_->ownApplication()->bundleIdentifier() : frontmostBundle();
   return {
       {"time", base::Scheduler::current().now().sinceBoot.count()},
       {"windows", windows},
@@ -339,6 +349,7 @@ json SimulatedMac::dump() const {
       {"frontmost", front ? json(*front) : json(nullptr)},
       {"menusShown", menusShown_},
       {"menuItemsShown", menuItemsShown_},
+      {"menuFrames", menuFrames},
       {"alertsShown", alertsShown_},
       {"processesRun", processes},
       {"keysPosted", keys},

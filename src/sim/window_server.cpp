@@ -101,7 +101,7 @@ std::vector<SimWindowServer::Listed> SimWindowServer::listWindows(std::uint32_t 
                panel.isVisible(),
                std::nullopt};
     if (withDetails) {
-      row.bounds = SimColorPanel::kFrame;
+      row.bounds = base::flipped(SimColorPanel::kFrame, mac_.mainHeight());
       row.name = std::string("Colors");
     }
     rows.push_back(std::move(row));

@@ -75,7 +75,8 @@ View folderButton(const StackItem& stack, StackController& controller) {
     return onHoverTracked(pillBackground(label, *hovered).onTapGesture([c] { c->open(); }),
                           [hovered](bool inside) { hovered.set(inside); })
         .help("Open in Finder")
-        .accessibilityLabel("Open " + name + " in Finder");
+        .accessibilityLabel("Open " + name + " in Finder")
+        .accessibilityAddTraits(ui::AccessibilityTraits::button());
   });
 }
 
@@ -109,7 +110,8 @@ View sortButton(StackArrangement arrangement, StackController& controller) {
     return trigger
         .over(onHoverTracked(pillBackground(label, *hovered),
                              [hovered](bool inside) { hovered.set(inside); }))
-        .accessibilityLabel("Sort By " + title);
+        .accessibilityLabel("Sort By " + title)
+        .accessibilityAddTraits(ui::AccessibilityTraits::button());
   });
 }
 
@@ -139,6 +141,7 @@ View layoutPicker(StackLayout layout, StackController& controller) {
                            .onTapGesture([c, l] { c->setLayout(l); })
                            .help(title)
                            .accessibilityLabel("View as " + title)
+                           .accessibilityAddTraits(ui::AccessibilityTraits::button())
                            .id(title));
   }
   return glassSurface(

@@ -121,7 +121,8 @@ ui::View EditButton::body() const {
                                    if (action) action();
                                  })
                                  .help("Add, remove and move widgets on the desktop")
-                                 .accessibilityLabel("Edit Widgets");
+                                 .accessibilityLabel("Edit Widgets")
+                                 .accessibilityAddTraits(ui::AccessibilityTraits::button());
     return onHoverTracked(control, [hovered](bool inside) { hovered.set(inside); });
   });
 }

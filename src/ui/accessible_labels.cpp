@@ -17,6 +17,54 @@ AccessibilityTraits chainTraits(const Node& n, AccessibilityTraits outside) {
 
 namespace {
 
+bool isShown(const Node& n) {
+  if (n.element->isHidden() || n.frame.isEmpty()) return false;
+  const auto o = n.element->opacityEffect();
+  return !o || *o > 0;
+}
+
+// The labels and texts under `n` in reading order, as an element that
+// combines its children reads them.
+void combinedParts(const Node& n, std::vector<std::string>& out) {
+  for (const Node& c : n.children) {
+    if (!isShown(c)) continue;
+    if (auto label = accessibilityLabelOf(c)) {
+      out.push_back(std::move(*label));
+      if (isAccessibilityLeaf(c)) continue;
+    } else if (c.element->kind() == "Text") {
+      const std::string* text = c.element->content();
+      if (text && text->find_first_not_of(" \t\n") != std::string::npos) out.push_back(*text);
+      continue;
+    } else if (c.element->accessibilityChildren()) {
+      continue;  // an element of its own with nothing to say
+    }
+    combinedParts(c, out);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> accessibilityLabelOf(const Node& n) {
+  if (const std::string* label = n.element->accessibilityLabel(); label && !label->empty())
+    return *label;
+  if (n.element->accessibilityChildren() != AccessibilityChildBehavior::combine)
+    return std::nullopt;
+  std::vector<std::string> parts;
+  combinedParts(n, parts);
+  if (parts.empty()) return std::nullopt;
+  std::string joined = parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) joined += ", " + parts[i];
+  return joined;
+}
+
+bool isAccessibilityLeaf(const Node& n) {
+  for (const Node* m = &n; m; m = m->children.size() == 1 ? &m->children[0] : nullptr)
+    if (m->element->accessibilityChildren()) return true;
+  return false;
+}
+
+namespace {
+
 struct Labelled {
   std::string label;
   bool isSelected = false;
@@ -26,9 +74,11 @@ void collect(const Node& n, bool hidden, AccessibilityTraits outside, std::vecto
   hidden = hidden || n.element->isHidden();
   if (auto o = n.element->opacityEffect(); o && *o <= 0) hidden = true;
   if (hidden) return;
-  const std::string* label = n.element->accessibilityLabel();
-  const bool labelled = label && !label->empty();
+  const std::optional<std::string> label = accessibilityLabelOf(n);
+  const bool labelled = label.has_value();
   if (labelled && !n.frame.isEmpty()) out.push_back({*label, chainTraits(n, outside).isSelected});
+  // What lies inside one element is not an element of its own.
+  if (isAccessibilityLeaf(n) && (labelled || n.element->accessibilityChildren())) return;
   // Traits pass down a single-child chain to the label below them.
   const AccessibilityTraits passed = !labelled && n.children.size() == 1
                                          ? outside.unionWith(n.element->accessibilityTraits())

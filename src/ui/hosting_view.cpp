@@ -223,6 +223,19 @@ void HostingView::layout() {
 }
 
 void HostingView::update() {
+  updatePass();
+  noteFittingSize();
+}
+
+void HostingView::noteFittingSize() {
+  if (!onFittingSizeChange || !root_) return;
+  const base::Size fit = measure(*root_, {std::nullopt, std::nullopt});
+  const bool changed = lastFitting_ && *lastFitting_ != fit;
+  lastFitting_ = fit;
+  if (changed) onFittingSizeChange(fit);
+}
+
+void HostingView::updatePass() {
   if (!graph_->onInvalidate) {
     std::weak_ptr<NativeView> weak = weak_from_this();
     graph_->onInvalidate = [weak] {
@@ -997,15 +1010,16 @@ bool HostingView::findAccessibleContent(std::string_view query, AccessibleElemen
         hidden = hidden || n.element->isHidden();
         if (auto o = n.element->opacityEffect(); o && *o <= 0) hidden = true;
         if (hidden) return false;
-        const std::string* label = n.element->accessibilityLabel();
+        const std::optional<std::string> label = accessibilityLabelOf(n);
         const std::string* ident = n.element->accessibilityIdentifier();
         if (((label && *label == query) || (ident && *ident == query)) && !n.frame.isEmpty()) {
           out.kind = n.element->kind();
-          out.isSelected = chainTraits(n, outside).isSelected;
+          out.traits = chainTraits(n, outside);
+          out.isSelected = out.traits.isSelected;
           // The label and identifier may sit on nested modifiers: gather both.
           const Node* m = &n;
           while (m) {
-            if (auto* l = m->element->accessibilityLabel(); l && out.label.empty()) out.label = *l;
+            if (auto l = accessibilityLabelOf(*m); l && out.label.empty()) out.label = *l;
             if (auto* i = m->element->accessibilityIdentifier(); i && out.identifier.empty())
               out.identifier = *i;
             if (auto* t = m->element->valueTrack(); t && !out.track) out.track = *t;
@@ -1014,6 +1028,8 @@ bool HostingView::findAccessibleContent(std::string_view query, AccessibleElemen
           out.screenFrame = n.frame;
           return true;
         }
+        // What lies inside one element is not an element of its own.
+        if (isAccessibilityLeaf(n) && (label || n.element->accessibilityChildren())) return false;
         // Traits just outside a label belong to it
         // (`.accessibilityLabel(_).accessibilityAddTraits(_)`).
         const AccessibilityTraits passed = n.children.size() == 1

@@ -69,6 +69,9 @@ class HostingView : public NativeView {
   base::Size sizeThatFits(std::optional<double> width, std::optional<double> height);
   // Sizing options (intrinsic content size = 1 << 0 ...), kept for callers.
   unsigned sizingOptions = 0;
+  // Told after an update that changed the content's ideal size (its
+  // intrinsic content size), so that a window sized to it can follow.
+  std::function<void(base::Size)> onFittingSizeChange;
   // The view's own appearance (NSView.appearance); none follows the
   // application's, and the tree is resolved again when that changes.
   std::optional<ColorScheme> appearance;
@@ -180,6 +183,10 @@ class HostingView : public NativeView {
   double animatedUntil_ = -1e300;  // media time the last animation ends
   std::optional<base::Rect> laidOutBounds_;
   mutable bool hidesInk_ = false;
+  // The content's ideal size after the last update, while someone listens.
+  std::optional<base::Size> lastFitting_;
+  void noteFittingSize();
+  void updatePass();
   std::uint64_t passes_ = 0;
   std::uint64_t scopedPasses_ = 0;
   std::uint64_t relayouts_ = 0;

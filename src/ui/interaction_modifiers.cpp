@@ -116,6 +116,27 @@ class AccessibilityElement final : public Modifier {
   AccessibilityTraits traits_;
 };
 
+// One accessibility element for the subtree: the label it shows is worked
+// out from the placed children when it is asked for.
+class AccessibilityChildrenElement final : public Modifier {
+ public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
+  AccessibilityChildrenElement(View c, AccessibilityChildBehavior children)
+      : Modifier(std::move(c)), children_(children) {}
+  std::string kind() const override { return "AccessibilityElement"; }
+  std::optional<AccessibilityChildBehavior> accessibilityChildren() const override {
+    return children_;
+  }
+  bool describe(const Node&, std::string& line) const override {
+    line +=
+        children_ == AccessibilityChildBehavior::combine ? " element=combine" : " element=ignore";
+    return false;
+  }
+
+ private:
+  AccessibilityChildBehavior children_;
+};
+
 }  // namespace
 
 View View::onTapGesture(std::function<void()> f) const {
@@ -152,6 +173,10 @@ View View::accessibilityIdentifier(std::string i) const {
 
 View View::accessibilityAddTraits(AccessibilityTraits t) const {
   return make<AccessibilityElement>(*this, "", "", t);
+}
+
+View View::accessibilityElement(AccessibilityChildBehavior children) const {
+  return make<AccessibilityChildrenElement>(*this, children);
 }
 
 }  // namespace ui

@@ -198,6 +198,10 @@ class Element {
   virtual const std::string* accessibilityLabel() const { return nullptr; }
   virtual const std::string* accessibilityIdentifier() const { return nullptr; }
   virtual AccessibilityTraits accessibilityTraits() const { return {}; }
+  // Set when the view is one accessibility element for its children.
+  virtual std::optional<AccessibilityChildBehavior> accessibilityChildren() const {
+    return std::nullopt;
+  }
   // Drag gestures (ui/drag_gesture.h) and slider tracks (ui/slider.h).
   virtual const DragGesture* dragGesture() const { return nullptr; }
   virtual const AccessibleElement::ValueTrack* valueTrack() const { return nullptr; }
@@ -458,6 +462,13 @@ class Resolver {
 // modifiers of its single-child chain, `n` included, with `outside` (those
 // on the modifiers just around it).
 AccessibilityTraits chainTraits(const Node& n, AccessibilityTraits outside);
+// The accessibility label of the element at `n`: its own, or, for an
+// element that combines its children, theirs joined with ", ". None when
+// it has neither.
+std::optional<std::string> accessibilityLabelOf(const Node& n);
+// Whether the nodes below `n` belong to its element rather than being
+// elements of their own.
+bool isAccessibilityLeaf(const Node& n);
 
 // Builds and places the content of the geometry readers under `node`, which
 // is placed already; readers inside that content follow in the same walk.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "ui/accessibility_traits.h"
 #include "ui/color.h"
 #include "ui/layer.h"
 
@@ -70,6 +71,7 @@ struct AccessibleElement {
   std::string identifier;
   base::Rect screenFrame;
   bool isSelected = false;  // carries the selected trait
+  AccessibilityTraits traits{};
   // For a slider: its range, and the ends of its travel `inset` inside
   // either side of the frame.
   struct ValueTrack {

@@ -748,6 +748,17 @@ void drawForeign(cairo_t* cr, const ForeignWindow& w, const base::Rect& at, bool
     w.face(cr, at);
   else
     drawPlainFace(cr, w, at);
+  if (w.swatch) {
+    const double titleBar = std::min(28.0, at.height());
+    const base::Rect well{at.minX() + 12, at.minY() + titleBar + 12, std::max(0.0, at.width() - 24),
+                          std::min(36.0, std::max(0.0, at.height() - titleBar - 24))};
+    cairo_rectangle(cr, well.minX(), well.minY(), well.width(), well.height());
+    cairo_set_source_rgba(cr, w.swatch->r, w.swatch->g, w.swatch->b, w.swatch->a);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+  }
   cairo_restore(cr);
   cairo_new_path(cr);
   addRoundedRect(cr, at.insetBy(0.5, 0.5).isNull() ? at : at.insetBy(0.5, 0.5), kCornerRadius,
@@ -811,7 +822,10 @@ void drawItems(cairo_t* cr, const ScreenScene& scene, const SceneGround* ground,
     if (const auto* f = std::get_if<ForeignWindow>(&item.content)) {
       const base::Rect at = inScene(scene, f->frame);
       if (!isBehind || at.intersects(kept)) drawForeign(cr, *f, at, !isBehind);
-      if (behind) key.add(f->frame).add(std::string_view(f->title)).add(f->color);
+      if (behind) {
+        key.add(f->frame).add(std::string_view(f->title)).add(f->color);
+        if (f->swatch) key.add(*f->swatch);
+      }
     } else if (const Window* win = std::get<const Window*>(item.content)) {
       if (!win->isVisible()) continue;
       const base::Rect frame = inScene(scene, win->frame());

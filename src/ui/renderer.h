@@ -35,6 +35,8 @@ struct ForeignWindow {
   // Draws what lies inside its outline, as its owner draws it, into the
   // rectangle given (points, y down); none: its body and a plain title bar.
   std::function<void(cairo_t*, const base::Rect&)> face = {};
+  // A colour well across the top of the body (the colour panel's colour).
+  std::optional<Color> swatch{};
 };
 
 struct SceneItem {

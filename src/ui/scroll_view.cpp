@@ -130,9 +130,14 @@ bool findLabelled(const Node& n, std::string_view query, bool hidden,
   if (auto o = n.element->opacityEffect(); o && *o <= 0) hidden = true;
   if (hidden) return false;
   path.push_back(&n);
-  const std::string* label = n.element->accessibilityLabel();
+  const std::optional<std::string> label = accessibilityLabelOf(n);
   const std::string* ident = n.element->accessibilityIdentifier();
   if (((label && *label == query) || (ident && *ident == query)) && !n.frame.isEmpty()) return true;
+  // What lies inside one element is not an element of its own.
+  if (isAccessibilityLeaf(n) && (label || n.element->accessibilityChildren())) {
+    path.pop_back();
+    return false;
+  }
   for (const Node& c : n.children)
     if (findLabelled(c, query, hidden, path)) return true;
   path.pop_back();

@@ -31,6 +31,7 @@ std::optional<char32_t> symbolCodepoint(std::string_view name) {
       {"cup.and.heat.waves.fill", 0xe541},
       {"cup.and.saucer", 0xe541},
       {"cup.and.saucer.fill", 0xe541},
+      {"diamond.fill", 0xead5},
       {"doc", 0xe24d},
       {"doc.fill", 0xe24d},
       {"doc.on.clipboard", 0xe14f},

@@ -24,7 +24,8 @@ View Toggle(ToggleSpec spec) {
   row.push_back(SwitchShape(spec.isOn, spec.width, spec.height));
   View label = HStack({.spacing = 0}, std::move(row)).contentShape(Shape::rectangle());
   View button = Button(std::move(spec.toggle), std::move(label));
-  return spec.label.empty() ? button : button.accessibilityLabel(spec.label);
+  if (!spec.label.empty()) button = button.accessibilityLabel(spec.label);
+  return button.accessibilityAddTraits(AccessibilityTraits::toggle());
 }
 
 }  // namespace ui

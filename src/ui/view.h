@@ -24,6 +24,7 @@
 
 #include "base/geometry.h"
 #include "base/task.h"
+#include "ui/accessibility_traits.h"
 #include "ui/animation.h"
 #include "ui/bitmap.h"
 #include "ui/canvas.h"
@@ -168,18 +169,6 @@ struct DropDelegate {
   std::function<bool(const DropInfo&)> performDrop{};
 };
 
-// What a view's accessibility element says of it besides its label.
-struct AccessibilityTraits {
-  bool isSelected = false;
-  bool isButton = false;
-  bool isHeader = false;
-  static constexpr AccessibilityTraits selected() { return {.isSelected = true}; }
-  AccessibilityTraits unionWith(AccessibilityTraits o) const {
-    return {isSelected || o.isSelected, isButton || o.isButton, isHeader || o.isHeader};
-  }
-  friend bool operator==(const AccessibilityTraits&, const AccessibilityTraits&) = default;
-};
-
 // The environment values a view may read (EnvironmentReader).
 struct EnvironmentValues {
   ColorScheme colorScheme = ColorScheme::light;
@@ -275,6 +264,8 @@ class View {
   View accessibilityLabel(std::string label) const;
   View accessibilityIdentifier(std::string identifier) const;
   View accessibilityAddTraits(AccessibilityTraits traits) const;
+  // Makes the view one accessibility element standing for its children.
+  View accessibilityElement(AccessibilityChildBehavior children) const;
 
   // --- Lifecycle ---
   View onAppear(std::function<void()> action) const;

@@ -220,7 +220,14 @@ TEST_F(ToolsRowTest, TheScreenshotToolCapturesAndOffersItsModes) {
   openAStack();
   previews().labelHovered({0, 0, 10, 10}, "Safari", std::nullopt, std::nullopt);
   mac().queueMenuAnswer("Capture Window");
+  mac().movePointer({40, 400});  // where a menu at the pointer would show
   ASSERT_TRUE(bar().panel->rightClick(centre(name)));
+  // Above the button: its bottom 4 pt over the button's top, its left edge
+  // 12 pt left of the button's centre; the dump tells where it stood.
+  const base::Rect button = bar().panel->findAccessible(name)->screenFrame;
+  const nlohmann::json frame = mac().dump()["menuFrames"].back();
+  EXPECT_DOUBLE_EQ(frame[0].get<double>(), button.midX() - 12);
+  EXPECT_DOUBLE_EQ(frame[1].get<double>(), button.maxY() + 4);
   EXPECT_FALSE(controller().stacks().model.stack.get());
   EXPECT_FALSE(previews().panel().isVisible());  // the click dismissed the bubble
   ASSERT_FALSE(mac().menusShown().empty());

@@ -107,6 +107,20 @@ TEST_F(CleanerPanelTest, CleanAllDeletesEverythingOnlyOnASecondClickWithinThreeS
   EXPECT_FALSE(panel.panel().findAccessible("Clean All"));
 }
 
+// The clean-up switch is one element, a toggle named by its title: a click
+// on it by that name flips the setting.
+TEST_F(CleanerPanelTest, TheCleanUpSwitchIsAToggleReachedByItsTitle) {
+  XcodePanel panel;
+  open(panel);
+  const bool before = panel.derivedData().cleansLeftovers().get();
+  const auto found = panel.panel().findAccessible("Clean up after removed projects");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->traits.isToggle);
+  click(panel, "Clean up after removed projects");
+  settle();
+  EXPECT_EQ(panel.derivedData().cleansLeftovers().get(), !before);
+}
+
 TEST_F(CleanerPanelTest, ThePanelTakesTheListsHeight) {
   const std::vector<std::pair<std::size_t, double>> cases = {
       {0, 0}, {1, 44}, {7, 308}, {8, 330}, {20, 330}};

@@ -90,6 +90,13 @@ class CardsTest : public PreviewsTest {
     return {panel.minX() + s.position.x, panel.minY() + s.position.y, s.bounds.width(),
             s.bounds.height()};
   }
+  // The centre of a card's close button on screen: 18 points square in the
+  // top right corner, inside the card's 10-point inset. The button is part
+  // of the card's one accessibility element, so it is aimed at by place.
+  base::Point closeButton(std::size_t slot) {
+    const base::Rect card = onScreen(slot);
+    return {card.maxX() - 10 - 9, card.maxY() - 10 - 9};
+  }
   // The number of the window listed right behind window `number`, front to back.
   std::int64_t listedAfter(int number) {
     auto& server = platform::Platform::current().windowServer();
@@ -365,10 +372,12 @@ TEST_F(CardsTest, ClosingAWindowTakesItsCardAwayAndTheOthersSlideTogether) {
   mac().movePointer(onScreen(ids[1]).mid());
   advance(0.1);
   EXPECT_EQ(up().size(), 3u);
-  const auto close = cards().panel().findAccessible("Close Window");
-  ASSERT_TRUE(close);
-  EXPECT_TRUE(onScreen(ids[1]).contains(close->center()));
-  ASSERT_TRUE(cards().panel().click(close->center()));
+  // The card reads as one button: its title and its close button.
+  const auto card = cards().panel().findAccessible("Two, Close Window");
+  ASSERT_TRUE(card);
+  EXPECT_TRUE(card->traits.isButton);
+  EXPECT_EQ(card->screenFrame.size, onScreen(ids[1]).size);
+  ASSERT_TRUE(cards().panel().click(closeButton(ids[1])));
   advance(0.01);
 
   EXPECT_FALSE(mac().windows().contains(two));          // the app closed it
@@ -399,9 +408,8 @@ TEST_F(CardsTest, ClosingTheRightmostCardKeepsThePreviewUntilThePointerLeavesIts
   const base::Rect last = onScreen(ids[2]);
   mac().movePointer(last.mid());
   advance(0.1);
-  const auto close = cards().panel().findAccessible("Close Window");
-  ASSERT_TRUE(close);
-  ASSERT_TRUE(cards().panel().click(close->center()));
+  ASSERT_TRUE(cards().panel().findAccessible(titles({ids[2]})[0] + ", Close Window"));
+  ASSERT_TRUE(cards().panel().click(closeButton(ids[2])));
   advance(0.01);
   // The grid of two shrinks away from the pointer, which stays where the card was.
   ASSERT_EQ(up().size(), 2u);
@@ -483,7 +491,7 @@ TEST_F(CardsTest, AClickOnACardOfAnotherSpaceGoesToThatSpace) {
   const base::Rect list = onScreen(ids[1]);
   mac().movePointer(list.mid());
   advance(0.05);
-  EXPECT_FALSE(cards().panel().findAccessible("Close Window"));  // not on another Space
+  EXPECT_TRUE(cards().panel().findAccessible("List"));  // no close button: on another Space
   ASSERT_TRUE(cards().panel().click(list.mid()));
   advance(1.0);
   EXPECT_EQ(mac().displays().front().current, 2u);

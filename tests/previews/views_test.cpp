@@ -3,13 +3,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "previews/card_content.h"
 #include "previews/preview_view.h"
 #include "previews/window_card.h"
 #include "previews_fixture.h"
+#include "ui/accessible_labels.h"
 #include "ui/hosting_view.h"
 #include "ui/renderer.h"
+#include "ui/window.h"
 
 namespace strandle {
 namespace {
@@ -43,6 +46,31 @@ TEST_F(PreviewsTest, AMinimisedWindowShowsItsFadedPictureOrTheMinimizedPlacehold
   const std::string without = dumpOf(WindowCard{content, &previews()}.body(), {228, 174});
   EXPECT_NE(without.find("\"Minimized\""), std::string::npos) << without;
   EXPECT_NE(without.find("width=40 height=40"), std::string::npos);  // the app icon, large
+}
+
+// The labels a card shows to Accessibility, hosted in a window.
+std::vector<std::string> labelsOf(ui::View view) {
+  ui::Window window("card");
+  auto host = std::make_shared<ui::HostingView>(std::move(view));
+  window.setFrame({0, 0, 228, 174});
+  window.setContentView(host);
+  window.orderFrontRegardless();
+  host->update();
+  return ui::accessibleLabels(window);
+}
+
+// A card is one element, a button, that reads its title and "Minimized".
+TEST_F(PreviewsTest, ACardIsOneAccessibilityElementOfItsTitleAndState) {
+  boot(desk(72));
+  auto content = std::make_shared<CardContent>();
+  content->setIcon(platform::Icon{});
+  content->setPreview(minimised(false));
+  EXPECT_EQ(labelsOf(WindowCard{content, &previews()}.body()),
+            (std::vector<std::string>{"Draft, Minimized"}));
+  content->setPreview(minimised(true));  // a picture: no placeholder text
+  EXPECT_EQ(labelsOf(WindowCard{content, &previews()}.body()), (std::vector<std::string>{"Draft"}));
+  content->setPreview(std::nullopt);  // a card of the pool says nothing
+  EXPECT_EQ(labelsOf(WindowCard{content, &previews()}.body()), std::vector<std::string>{});
 }
 
 TEST_F(PreviewsTest, ACardWithoutATitleKeepsItsTitleLine) {

@@ -179,6 +179,25 @@ TEST_F(ScenarioRunTest, SnapshotsAtTheEndAndEverySoOften) {
   EXPECT_EQ(picture->pixel(4, 4).hexString(), "#335577");
 }
 
+// The colour panel shows in the snapshot where the dump says it stands
+// (from the bottom left, like the panels), with the colour picked in it.
+TEST_F(ScenarioRunTest, TheOpenColourPanelIsDrawnWhereTheDumpPlacesIt) {
+  const auto o = run({"--scenario", scenario("color_panel_open.json"), "--snapshots",
+                      path("pictures"), "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  ASSERT_TRUE(dump["colorPanel"]["visible"].get<bool>()) << dump["colorPanel"];
+  const auto frame = dump["colorPanel"]["frame"];
+  const auto picture = ui::Bitmap::readPNG(path("pictures") + "/display-1.png");
+  ASSERT_TRUE(picture);
+  // The colour well under the panel's title bar, in the picture's points (y down).
+  const double top = 982 - frame[1].get<double>() - frame[3].get<double>();
+  const double x = frame[0].get<double>() + frame[2].get<double>() / 2;
+  EXPECT_EQ(picture->pixel(static_cast<int>(2 * x), static_cast<int>(2 * (top + 28 + 30)))
+                .hexString(),
+            "#FF0000");
+}
+
 TEST_F(ScenarioRunTest, HelpDescribesWhenTheDumpIsTaken) {
   const auto o = run({"--help"});
   EXPECT_EQ(o.status, kExitCompleted);

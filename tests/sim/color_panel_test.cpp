@@ -27,6 +27,14 @@ class ColorPanelTest : public SimTest {
                          *e.find(platform::windowkey::kOwnerPID)->integer()};
     return std::nullopt;
   }
+  std::optional<base::Rect> listedBounds() {
+    const auto list = platform::Platform::current().windowServer().copyWindowInfo(
+        platform::windowlist::kOptionOnScreenOnly, 0);
+    for (const auto& e : *list)
+      if (*e.find(platform::windowkey::kNumber)->integer() == SimColorPanel::kWindowNumber)
+        return platform::rectFromDictionary(*e.find(platform::windowkey::kBounds));
+    return std::nullopt;
+  }
 };
 
 TEST_F(ColorPanelTest, AScenarioPicksAColourInTheOpenPanelAndClosesIt) {
@@ -46,6 +54,9 @@ TEST_F(ColorPanelTest, AScenarioPicksAColourInTheOpenPanelAndClosesIt) {
   EXPECT_EQ(mac_->dump()["colorPanel"], nlohmann::json::parse(R"(
       {"visible": true, "number": 4, "frame": [40, 80, 232, 354], "level": 3,
        "color": "#FF000080"})"));
+  // The dump's frame is measured from the bottom left like every window's
+  // frame; the window list measures the same place from the top left.
+  EXPECT_EQ(listedBounds(), base::flipped(SimColorPanel::kFrame, mac_->mainHeight()));
   EXPECT_THROW(perform(R"({"do": "pickColor", "color": "red"})"), ScenarioError);
 
   perform(R"({"do": "closeColorPanel"})");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/all.h"
@@ -37,6 +38,32 @@ TEST_F(FrontAppTest, TheProgramIsTheFrontAppWhileItIsActive) {
   mac_->activate("com.apple.TextEdit");
   EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier(), "com.apple.TextEdit");
   EXPECT_FALSE(front->isActive());
+}
+
+// The dump names the program while it is active, and the workspace tells
+// of its activation and deactivation as of any app's.
+TEST_F(FrontAppTest, TheProgramsOwnActivationIsDumpedAndAnnounced) {
+  load(R"({"apps": [{"bundle": "com.apple.TextEdit"}]})");
+  advance(0.1);
+  std::vector<std::string> notes;
+  const auto kept =
+      mac().workspace().notifications().observe([&](const platform::WorkspaceNotification& n) {
+        if (n.name != platform::wsnote::kDidActivateApplication &&
+            n.name != platform::wsnote::kDidDeactivateApplication)
+          return;
+        notes.push_back(
+            std::string(n.name == platform::wsnote::kDidActivateApplication ? "+" : "-") +
+            n.application->bundleIdentifier().value_or("?"));
+      });
+  EXPECT_EQ(mac_->dump()["frontmost"], "com.apple.TextEdit");
+  mac().application().activate(true);
+  advance(0.1);
+  EXPECT_EQ(mac_->dump()["frontmost"], "com.tarnell.Morvane");
+  mac_->activate("com.apple.TextEdit");
+  advance(0.1);
+  EXPECT_EQ(mac_->dump()["frontmost"], "com.apple.TextEdit");
+  EXPECT_EQ(notes, (std::vector<std::string>{"-com.apple.TextEdit", "+com.tarnell.Morvane",
+                                             "-com.tarnell.Morvane", "+com.apple.TextEdit"}));
 }
 
 TEST_F(FrontAppTest, AnAppBroughtForwardByTheProcessManagerEndsTheProgramsActivity) {

@@ -60,6 +60,41 @@ TEST_F(MenusAndKeysTest, HeldKeysChooseWhichAlternateAMenuShowsAndCanBeChosen) {
   EXPECT_THROW(perform(R"({"do": "holdKeys", "keys": ["alt"]})"), ScenarioError);
 }
 
+// The dump tells where each menu stood and each item's state as shown: a
+// check mark, a dash, or the item's own on-state image, which the menu's
+// picture draws in place of the check mark.
+TEST_F(MenusAndKeysTest, TheDumpGivesAMenusFrameAndItsItemsStates) {
+  platform::Menu menu;
+  auto kept = platform::MenuItem::make("Keep in Dock", [] {});
+  kept.state = platform::MenuItem::State::on;
+  auto some = platform::MenuItem::make("Some", [] {});
+  some.state = platform::MenuItem::State::mixed;
+  auto window = platform::MenuItem::make("Draft", [] {});
+  window.state = platform::MenuItem::State::on;
+  window.onStateSymbolName = "diamond.fill";
+  window.onStateDescription = "Minimized";
+  menu.items = {kept, some, platform::MenuItem::separator(), window};
+  mac().menus().popUp(menu, {{300, 500}, std::nullopt});
+
+  EXPECT_EQ(mac_->dump()["menuItemsShown"].back(), nlohmann::json::parse(R"([
+      {"title": "Keep in Dock", "enabled": true, "state": "on"},
+      {"title": "Some", "enabled": true, "state": "mixed"},
+      {"title": "-", "enabled": false},
+      {"title": "Draft", "enabled": true, "state": "on", "stateImage": "diamond.fill"}])"));
+  // 5 above and below, three rows of 22 and a separator of 11.
+  EXPECT_EQ(mac_->dump()["menuFrames"].back(), nlohmann::json::parse("[300, 413, 200, 87]"));
+
+  // The state column of the first row and of the last: a check mark and a diamond.
+  const platform::Image& picture = *mac_->menuPictures().back();
+  const auto column = [&](double top) {
+    std::vector<std::uint32_t> out;
+    for (int y = static_cast<int>(top * 2); y < static_cast<int>((top + 22) * 2); ++y)
+      for (int x = 10; x < 38; ++x) out.push_back(picture.pixels[y * picture.width + x]);
+    return out;
+  };
+  EXPECT_NE(column(5), column(5 + 22 + 22 + 11));
+}
+
 TEST_F(MenusAndKeysTest, OpenPanelAnswersLieInTheHomeFolderUnlessAbsolute) {
   perform(R"({"do": "answer", "openPanel": ["Downloads", "/tmp"]})");
   EXPECT_EQ(mac().alerts().runOpenPanel({}),

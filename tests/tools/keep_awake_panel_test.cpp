@@ -192,6 +192,34 @@ TEST_F(KeepAwakePanelTest, WithoutTheGrantTheLidTileIsDimmedAndInert) {
   }
 }
 
+// A timed mode started while the panel is open adds the time-left bar: the
+// panel grows by it at once, above the same tile, and keeps its padding.
+TEST_F(KeepAwakePanelTest, ThePanelTakesItsContentsSizeWhenATimedModeStartsWhileOpen) {
+  KeepAwakePanel panel;
+  panel.toggle(tile_);
+  advance(0.5);
+  const base::Rect before = panel.panel().frame();
+  panel.keepAwake().startIdle(60);
+  advance(0.5);
+  const base::Rect after = panel.panel().frame();
+  EXPECT_DOUBLE_EQ(after.height(), before.height() + 10);  // 5 above the bar, 3, 2 spacing
+  EXPECT_EQ(after.size, panel.panel().hosting().fittingSize());
+  EXPECT_DOUBLE_EQ(after.minY(), before.minY());  // still 8 points above the tile
+  EXPECT_DOUBLE_EQ(after.midX(), before.midX());
+  // Nothing is centred in spare room: the header keeps its 14-point inset
+  // once the window lays its content out for display.
+  panel.panel().hosting().layoutSubtreeIfNeeded();
+  const std::string dump = panel.panel().hosting().layoutDump();
+  const std::size_t title = dump.find("\"Keep Awake\"");
+  ASSERT_NE(title, std::string::npos) << dump;
+  const std::size_t from = dump.rfind('\n', title) + 1;
+  const std::string line = dump.substr(from, title - from);
+  EXPECT_NE(line.find("Text [16, 14,"), std::string::npos) << dump;
+  panel.keepAwake().stopIdle();
+  advance(0.5);
+  EXPECT_EQ(panel.panel().frame(), before);
+}
+
 TEST_F(KeepAwakePanelTest, TimeLeftRunsFromFullToEmpty) {
   const base::Date start = now();
   const base::Date end = start.adding(base::Seconds(3600));

@@ -131,6 +131,7 @@ TEST_F(ControlsTest, AToggleFlipsOnAClickAnywhereOnIt) {
        {200, 22});
   const auto found = window_.findAccessible("Wi-Fi");
   ASSERT_TRUE(found);
+  EXPECT_TRUE(found->traits.isToggle);
   window_.click(screen(100, 11), true);  // the empty middle
   EXPECT_EQ(toggles, 1);
 }

@@ -6,6 +6,7 @@
 
 #include "base/scheduler.h"
 #include "base/task.h"
+#include "ui/accessible_labels.h"
 #include "ui/hosting_view.h"
 #include "ui/window.h"
 
@@ -163,6 +164,42 @@ TEST_F(InteractionTest, FindsTheFirstVisibleViewByLabelOrIdentifier) {
   EXPECT_FALSE(window_.findAccessible("Safari"));
   window_.orderOut();
   EXPECT_FALSE(window_.findAccessible("Mail"));
+}
+
+// A view made one element for its children reads their labels and texts in
+// order (blank texts and hidden views say nothing) and hides them as
+// elements; an element that ignores its children says only its own label.
+TEST_F(InteractionTest, AnElementCombinesOrIgnoresItsChildren) {
+  window_.setFrame({0, 0, 200, 100});
+  const auto card = [](bool closeShown) {
+    std::vector<View> line{Text("Plans"), Text(" "), Spacer()};
+    if (closeShown)
+      line.push_back(ColorView(Color::gray()).frame(18, 18).accessibilityLabel("Close Window"));
+    return VStack({.spacing = 0}, {HStack({.spacing = 0}, std::move(line)).frame(150, 18),
+                                   Text("Minimized"), Text("Gone").hidden()})
+        .accessibilityElement(AccessibilityChildBehavior::combine)
+        .accessibilityAddTraits(AccessibilityTraits::button());
+  };
+  const View toggle = HStack({.spacing = 0}, {Text("Clean up"), Text("Deletes old folders.")})
+                          .accessibilityElement(AccessibilityChildBehavior::ignore)
+                          .accessibilityLabel("Clean up")
+                          .accessibilityAddTraits(AccessibilityTraits::toggle());
+  show(VStack({.spacing = 4}, {card(true), toggle}), {200, 100});
+
+  EXPECT_EQ(accessibleLabels(window_),
+            (std::vector<std::string>{"Plans, Close Window, Minimized", "Clean up"}));
+  const auto found = window_.findAccessible("Plans, Close Window, Minimized");
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->traits.isButton);
+  EXPECT_FALSE(found->traits.isToggle);
+  EXPECT_FALSE(window_.findAccessible("Close Window"));  // inside the card
+  const auto flip = window_.findAccessible("Clean up");
+  ASSERT_TRUE(flip);
+  EXPECT_TRUE(flip->traits.isToggle);
+  EXPECT_FALSE(window_.findAccessible("Deletes old folders."));
+
+  show(card(false), {200, 100});
+  EXPECT_EQ(accessibleLabels(window_), (std::vector<std::string>{"Plans, Minimized"}));
 }
 
 TEST_F(InteractionTest, StateIsKeptByIdentityAndDroppedWithIt) {
