@@ -132,11 +132,11 @@ function(strandle_test name)
 endfunction()
 
 # The most tests one test process runs (see cmake/StrandleTestGroups.cmake).
-set(STRANDLE_TEST_GROUP_SIZE 8 CACHE STRING "The most tests run in one test process")
+set(STRANDLE_TEST_GROUP_SIZE 16 CACHE STRING "The most tests run in one test process")
 
-# Registers the tests of `target` with CTest when CTest runs: a test suite
-# per process (at most STRANDLE_TEST_GROUP_SIZE tests), named
-# "<prefix>/<suite>" or, for a larger suite, "<prefix>/<suite>#<part>".
+# Registers the tests of `target` with CTest when CTest runs, at most
+# STRANDLE_TEST_GROUP_SIZE tests per process: a larger suite in parts named
+# "<prefix>/<suite>#<part>", smaller suites together as "<prefix>/<suiteA>+<suiteB>".
 function(strandle_test_groups target prefix)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT

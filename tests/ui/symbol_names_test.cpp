@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -121,6 +123,19 @@ std::map<std::string, std::string> symbolNamesInSources(const fs::path& src) {
     const auto lits = literals(all[index]);
     if (lits.size() == 1) add(lits[0], where);
   };
+  // One pass per pattern over each file for all the carriers at once: the standard
+  // expressions are slow, and a pass per carrier made this scan take minutes.
+  // The longer names first, so that a type is not taken for another that begins it.
+  std::vector<std::string> carrierTypes;
+  for (const auto& [type, index] : carriers) carrierTypes.push_back(type);
+  std::ranges::sort(carrierTypes, std::greater{}, &std::string::size);
+  std::string alternatives;
+  for (const auto& type : carrierTypes) alternatives += (alternatives.empty() ? "" : "|") + type;
+  const std::string types = "(" + alternatives + ")";
+  const std::regex made("\\b" + types + R"(\s*(\w+\s*)?\{)");
+  const std::regex table("std::array<" + types + R"(, \w+> \w+\{\{)");
+  const std::regex giver("\\n" + types + R"(\s+\w+\([^;{]*\)\s*\{)");
+  static const std::regex braced(R"(return\s+\{)");
   static const std::regex call(R"(SymbolImage\()");
   static const std::regex named(R"re(\w*[sS]ymbol\w*\s*(==|=|\(|\{)\s*"([^"]*)")re");
   static const std::regex symbolFunction(
@@ -140,26 +155,20 @@ std::map<std::string, std::string> symbolNamesInSources(const fs::path& src) {
       for (std::sregex_iterator r(body.begin(), body.end(), returned), e; r != e; ++r)
         add((*r)[1], path);
     }
-    for (const auto& [type, index] : carriers) {
-      // `Type{...}`, `Type name{...}` and the rows of `std::array<Type, N> name{{...}}`.
-      const std::regex made("\\b" + type + R"(\s*(\w+\s*)?\{)");
-      for (std::sregex_iterator it(text.begin(), text.end(), made), end; it != end; ++it)
-        addItem(enclosed(text, it->position() + it->length() - 1), index, path);
-      const std::regex table("std::array<" + type + R"(, \w+> \w+\{\{)");
-      for (std::sregex_iterator it(text.begin(), text.end(), table), end; it != end; ++it) {
-        const std::string rows = enclosed(text, it->position() + it->length() - 1);
-        for (std::size_t at = rows.find('{'); at != std::string::npos;
-             at = rows.find('{', at + enclosed(rows, at).size() + 2))
-          addItem(enclosed(rows, at), index, path);
-      }
-      // `return {...};` in a function that gives one.
-      const std::regex giver("\\n" + type + R"(\s+\w+\([^;{]*\)\s*\{)");
-      static const std::regex braced(R"(return\s+\{)");
-      for (std::sregex_iterator it(text.begin(), text.end(), giver), end; it != end; ++it) {
-        const std::string body = enclosed(text, it->position() + it->length() - 1);
-        for (std::sregex_iterator r(body.begin(), body.end(), braced), e; r != e; ++r)
-          addItem(enclosed(body, r->position() + r->length() - 1), index, path);
-      }
+    // `Type{...}`, `Type name{...}` and the rows of `std::array<Type, N> name{{...}}`.
+    for (std::sregex_iterator it(text.begin(), text.end(), made), end; it != end; ++it)
+      addItem(enclosed(text, it->position() + it->length() - 1), carriers.at((*it)[1]), path);
+    for (std::sregex_iterator it(text.begin(), text.end(), table), end; it != end; ++it) {
+      const std::string rows = enclosed(text, it->position() + it->length() - 1);
+      for (std::size_t at = rows.find('{'); at != std::string::npos;
+           at = rows.find('{', at + enclosed(rows, at).size() + 2))
+        addItem(enclosed(rows, at), carriers.at((*it)[1]), path);
+    }
+    // `return {...};` in a function that gives one.
+    for (std::sregex_iterator it(text.begin(), text.end(), giver), end; it != end; ++it) {
+      const std::string body = enclosed(text, it->position() + it->length() - 1);
+      for (std::sregex_iterator r(body.begin(), body.end(), braced), e; r != e; ++r)
+        addItem(enclosed(body, r->position() + r->length() - 1), carriers.at((*it)[1]), path);
     }
   }
   return names;
