@@ -1,26 +1,11 @@
 #include "platform/date_formatter.h"
 
 #include <unicode/udat.h>
-#include <unicode/ustring.h>
 
 #include "platform/calendar.h"
+#include "platform/icu_text.h"
 
 namespace platform {
-
-namespace {
-
-std::u16string utf16(const std::string& text) {
-  std::u16string out(text.size() + 1, u'\0');
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length,
-                text.data(), static_cast<int32_t>(text.size()), &status);
-  if (U_FAILURE(status)) return {};
-  out.resize(static_cast<std::size_t>(length));
-  return out;
-}
-
-}  // namespace
 
 struct DateFormatter::Format {
   UDateFormat* format = nullptr;
@@ -51,12 +36,7 @@ std::string DateFormatter::string(base::Date date) const {
   const int32_t n =
       udat_format(format_->format, date.unixTime() * 1000.0, out, 256, nullptr, &status);
   if (U_FAILURE(status) || n > 256) return {};
-  std::string text(static_cast<std::size_t>(n) * 3 + 1, '\0');
-  int32_t written = 0;
-  u_strToUTF8(text.data(), static_cast<int32_t>(text.size()), &written, out, n, &status);
-  if (U_FAILURE(status)) return {};
-  text.resize(static_cast<std::size_t>(written));
-  return text;
+  return utf8(out, n);
 }
 
 }  // namespace platform
