@@ -69,8 +69,10 @@ DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display
       if (!panel) continue;
       const auto c = panel->color();
       scenes.below.items.push_back(
-          {ui::ForeignWindow{frame, "Colors", ui::Color::white(0.93),
-                             ui::Color::rgb(c.red, c.green, c.blue, c.alpha)}});
+          {ui::ForeignWindow{.frame = frame,
+                             .title = "Colors",
+                             .color = ui::Color::white(0.93),
+                             .swatch = ui::Color::rgb(c.red, c.green, c.blue, c.alpha)}});
       continue;
     }
     // Other apps' ordinary windows; the Dock is drawn from its own state.
