@@ -60,16 +60,31 @@ NinePieceAxis nineOf(const Axis& a, int at, int length) {
   return {at, a.keep, a.cut, a.keep, a.keep, length - a.keep - a.cut};
 }
 
-// The seam's lines of a kept shadow: its column `x` (across 1), its row `y`
-// (down 1), or the pixel where they cross.
+// How many times a column seam is laid side by side in its copy: repeated
+// across a piece, each copy is one run of the compositor's, where a single
+// column would be many short ones.
+constexpr int kColumnSeamRun = 256;
+
+// The seam's lines of a kept shadow: its column `x` (across: kColumnSeamRun
+// copies side by side), its row `y` (down 1), or the pixel where they cross.
 Bitmap seamOf(const Bitmap& shadow, int x, int y, bool across, bool down) {
   const std::string key = std::string("seam:") + (across ? "x" : "") + (down ? "y" : "");
   return shadow.derived(key, [&] {
-    Bitmap line = Bitmap::create(across ? 1 : shadow.pixelWidth(), down ? 1 : shadow.pixelHeight());
+    Bitmap line = Bitmap::create(across ? kColumnSeamRun : shadow.pixelWidth(),
+                                 down ? 1 : shadow.pixelHeight());
     cairo_t* g = cairo_create(line.surface());
     cairo_set_operator(g, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(g, shadow.surface(), across ? -x : 0, down ? -y : 0);
-    cairo_paint(g);
+    if (across) {
+      cairo_surface_t* column = cairo_surface_create_for_rectangle(
+          shadow.surface(), x, down ? y : 0, 1, down ? 1 : shadow.pixelHeight());
+      cairo_set_source_surface(g, column, 0, 0);
+      cairo_pattern_set_extend(cairo_get_source(g), CAIRO_EXTEND_REPEAT);
+      cairo_paint(g);
+      cairo_surface_destroy(column);
+    } else {
+      cairo_set_source_surface(g, shadow.surface(), 0, down ? -y : 0);
+      cairo_paint(g);
+    }
     cairo_destroy(g);
     cairo_surface_flush(line.surface());
     return line;
