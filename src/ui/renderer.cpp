@@ -40,15 +40,23 @@ std::optional<base::Rect> onDeviceAxes(cairo_t* cr, const base::Rect& r) {
   return base::Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
 }
 
+// How a picture is drawn: at rest, from the copy of it nearest above the
+// size it lands at (shrunk by at most half: sharp); moving, from the copy
+// nearest that size either way (grown by at most a square root of two),
+// which has up to four times fewer pixels to read, frame after frame, and
+// looks the same in motion.
+enum class Copy { above, nearest };
+
 // Paints a picture's pixels with their top left at the user origin, a pixel
-// to a user unit, from the copy of it nearest above the size it lands at,
-// inside `area` on the device where known; else inside the current path.
-void paintPixels(cairo_t* cr, const Bitmap& b, double alpha,
-                 const std::optional<base::Rect>& area) {
+// to a user unit, from the copy `choice` asks for, inside `area` on the
+// device where known; else inside the current path.
+void paintPixels(cairo_t* cr, const Bitmap& b, double alpha, const std::optional<base::Rect>& area,
+                 Copy choice) {
   double ux = 1, uy = 0, vx = 0, vy = 1;
   cairo_user_to_device_distance(cr, &ux, &uy);
   cairo_user_to_device_distance(cr, &vx, &vy);
-  const Bitmap copy = b.reduced(std::max(std::hypot(ux, uy), std::hypot(vx, vy)));
+  const double fraction = std::max(std::hypot(ux, uy), std::hypot(vx, vy));
+  const Bitmap copy = b.reduced(choice == Copy::nearest ? fraction * M_SQRT1_2 : fraction);
   cairo_save(cr);
   if (copy != b)
     cairo_scale(cr, static_cast<double>(b.pixelWidth()) / copy.pixelWidth(),
@@ -70,7 +78,7 @@ void paintPixels(cairo_t* cr, const Bitmap& b, double alpha,
   cairo_restore(cr);
 }
 
-void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1) {
+void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1, Copy choice = Copy::above) {
   const Bitmap& b = s.contents;
   const base::Rect r = s.bounds;
   if (!b || r.isEmpty()) return;
@@ -105,13 +113,14 @@ void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1) {
   // Layer space is y-up unless flipped; a picture's rows run downwards.
   cairo_translate(cr, 0, n.height * sy);
   cairo_scale(cr, sx / b.scale(), -sy / b.scale());
-  paintPixels(cr, b, alpha, area);
+  paintPixels(cr, b, alpha, area, choice);
   cairo_restore(cr);
 }
 
 // The contents in the layer's own space (y-down when the layer is flipped,
 // like a picture), clipped to its rounded bounds when it masks.
-void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, double alpha = 1) {
+void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, double alpha = 1,
+                     Copy choice = Copy::above) {
   cairo_save(cr);
   if (s.masksToBounds && s.cornerRadius > 0) {
     cairo_new_path(cr);
@@ -123,7 +132,7 @@ void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, doubl
     cairo_translate(cr, 0, b.minY() * 2 + b.height());
     cairo_scale(cr, 1, -1);
   }
-  drawContents(cr, s, alpha);
+  drawContents(cr, s, alpha, choice);
   cairo_restore(cr);
 }
 
@@ -508,7 +517,7 @@ void drawLayer(cairo_t* cr, const Layer& layer, double now, Span* span) {
   }
   if (isPlainPicture(layer, s)) {
     if (s.shadow.opacity > 0) drawPictureShadow(cr, layer, s);
-    drawOwnContents(cr, layer, s, s.opacity);
+    drawOwnContents(cr, layer, s, s.opacity, animated ? Copy::nearest : Copy::above);
     if (saves)
       cairo_restore(cr);
     else
