@@ -68,7 +68,10 @@ constexpr int kColumnSeamRun = 256;
 // The seam's lines of a kept shadow: its column `x` (across: kColumnSeamRun
 // copies side by side), its row `y` (down 1), or the pixel where they cross.
 Bitmap seamOf(const Bitmap& shadow, int x, int y, bool across, bool down) {
-  const std::string key = std::string("seam:") + (across ? "x" : "") + (down ? "y" : "");
+  // Where the seam lies is part of the key: a shadow may be put down with
+  // its seam at another line.
+  const std::string key = std::string("seam:") + (across ? "x" + std::to_string(x) : "") +
+                          (down ? "y" + std::to_string(y) : "");
   return shadow.derived(key, [&] {
     Bitmap line = Bitmap::create(across ? kColumnSeamRun : shadow.pixelWidth(),
                                  down ? 1 : shadow.pixelHeight());
