@@ -47,11 +47,29 @@ std::optional<base::Rect> onDeviceAxes(cairo_t* cr, const base::Rect& r) {
 // looks the same in motion.
 enum class Copy { above, nearest };
 
+// A picture's shadow on whole device pixels, left for the picture's own
+// pass to lay under it where the two meet (the pictures of a flight cover
+// most of their shadows: those pixels are then read and written once).
+struct ShadowUnder {
+  Bitmap shadow;
+  NinePieceAxis across, down;
+  double opacity = 1;
+  // Keeps the path the picture is drawn within.
+  void put(cairo_t* cr, const base::Rect& laid = base::Rect()) const {
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    putNinePieces(cr, shadow, across, down, opacity, base::Rect(), laid);
+    cairo_new_path(cr);
+    cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+  }
+};
+
 // Paints a picture's pixels with their top left at the user origin, a pixel
 // to a user unit, from the copy `choice` asks for, inside `area` on the
 // device where known; else inside the current path.
 void paintPixels(cairo_t* cr, const Bitmap& b, double alpha, const std::optional<base::Rect>& area,
-                 Copy choice) {
+                 Copy choice, const ShadowUnder* under) {
   double ux = 1, uy = 0, vx = 0, vy = 1;
   cairo_user_to_device_distance(cr, &ux, &uy);
   cairo_user_to_device_distance(cr, &vx, &vy);
@@ -61,6 +79,18 @@ void paintPixels(cairo_t* cr, const Bitmap& b, double alpha, const std::optional
   if (copy != b)
     cairo_scale(cr, static_cast<double>(b.pixelWidth()) / copy.pixelWidth(),
                 static_cast<double>(b.pixelHeight()) / copy.pixelHeight());
+  if (area && under) {
+    if (const auto laid = paintScaledPictureOver(
+            cr, copy, *area, std::min(alpha, 1.0),
+            ninePiecesUnderlay(under->shadow, under->across, under->down, under->opacity))) {
+      // What of the shadow the picture's pass did not reach.
+      under->put(cr, *laid);
+      cairo_new_path(cr);
+      cairo_restore(cr);
+      return;
+    }
+  }
+  if (under) under->put(cr);
   if (area && paintScaledPicture(cr, copy, *area, std::min(alpha, 1.0))) {
     cairo_new_path(cr);
     cairo_restore(cr);
@@ -78,10 +108,14 @@ void paintPixels(cairo_t* cr, const Bitmap& b, double alpha, const std::optional
   cairo_restore(cr);
 }
 
-void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1, Copy choice = Copy::above) {
+void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1, Copy choice = Copy::above,
+                  const ShadowUnder* under = nullptr) {
   const Bitmap& b = s.contents;
   const base::Rect r = s.bounds;
-  if (!b || r.isEmpty()) return;
+  if (!b || r.isEmpty()) {
+    if (under) under->put(cr);
+    return;
+  }
   const base::Size n = b.size();
   double sx = r.width() / n.width, sy = r.height() / n.height;
   double x = r.minX(), y = r.minY();
@@ -113,14 +147,14 @@ void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1, Copy choic
   // Layer space is y-up unless flipped; a picture's rows run downwards.
   cairo_translate(cr, 0, n.height * sy);
   cairo_scale(cr, sx / b.scale(), -sy / b.scale());
-  paintPixels(cr, b, alpha, area, choice);
+  paintPixels(cr, b, alpha, area, choice, under);
   cairo_restore(cr);
 }
 
 // The contents in the layer's own space (y-down when the layer is flipped,
 // like a picture), clipped to its rounded bounds when it masks.
 void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, double alpha = 1,
-                     Copy choice = Copy::above) {
+                     Copy choice = Copy::above, const ShadowUnder* under = nullptr) {
   cairo_save(cr);
   if (s.masksToBounds && s.cornerRadius > 0) {
     cairo_new_path(cr);
@@ -132,7 +166,7 @@ void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, doubl
     cairo_translate(cr, 0, b.minY() * 2 + b.height());
     cairo_scale(cr, 1, -1);
   }
-  drawContents(cr, s, alpha, choice);
+  drawContents(cr, s, alpha, choice, under);
   cairo_restore(cr);
 }
 
@@ -212,7 +246,8 @@ std::optional<NinePieceAxis> deviceAxis(double from, double to, int length, doub
 // where the layer's space reaches the device without rotation or uneven
 // scaling: false, with nothing drawn, elsewhere.
 bool putAtDevicePixels(cairo_t* cr, const Bitmap& shadow, const ShadowAxis& across,
-                       const ShadowAxis& down, double spread, double density, double opacity) {
+                       const ShadowAxis& down, double spread, double density, double opacity,
+                       std::optional<ShadowUnder>* left) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   const double d = std::abs(m.xx);
@@ -246,14 +281,20 @@ bool putAtDevicePixels(cairo_t* cr, const Bitmap& shadow, const ShadowAxis& acro
     return out;
   });
 
-  putNinePieces(cr, copy, *x, *y, opacity);
+  if (left)
+    left->emplace(ShadowUnder{copy, *x, *y, opacity});
+  else
+    putNinePieces(cr, copy, *x, *y, opacity);
   return true;
 }
 
 // Draws a plain picture's shadow from its shape blurred once in the layer's
 // space (with the middle taken out) and kept with the picture; the blur and
 // offset scale with the layer's transform, as a shadow drawn afresh does.
-void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
+// Where it is put down on whole device pixels and `left` is given, it is
+// left there for the picture's pass instead.
+void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s,
+                       std::optional<ShadowUnder>* left = nullptr) {
   const LayerShadow& sh = s.shadow;
   const Color color = sh.color.opacity(sh.opacity);
   const double sigma = sh.radius / 2;
@@ -325,7 +366,7 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
   cairo_save(cr);
   cairo_translate(cr, b.minX() + sh.offset.width, b.minY() + offsetY);
   if (across.takenOut() && down.takenOut() &&
-      putAtDevicePixels(cr, shadow, across, down, spread, density, s.opacity)) {
+      putAtDevicePixels(cr, shadow, across, down, spread, density, s.opacity, left)) {
     cairo_restore(cr);
     return;
   }
@@ -516,8 +557,13 @@ void drawLayer(cairo_t* cr, const Layer& layer, double now, Span* span) {
     cairo_scale(cr, 1, -1);
   }
   if (isPlainPicture(layer, s)) {
-    if (s.shadow.opacity > 0) drawPictureShadow(cr, layer, s);
-    drawOwnContents(cr, layer, s, s.opacity, animated ? Copy::nearest : Copy::above);
+    // A rounded mask clips the picture, not its shadow: that shadow goes
+    // down on its own.
+    const bool shares = !(s.masksToBounds && s.cornerRadius > 0);
+    std::optional<ShadowUnder> under;
+    if (s.shadow.opacity > 0) drawPictureShadow(cr, layer, s, shares ? &under : nullptr);
+    drawOwnContents(cr, layer, s, s.opacity, animated ? Copy::nearest : Copy::above,
+                    under ? &*under : nullptr);
     if (saves)
       cairo_restore(cr);
     else
