@@ -80,11 +80,11 @@ void paintPixels(cairo_t* cr, const Bitmap& b, double alpha, const std::optional
     cairo_scale(cr, static_cast<double>(b.pixelWidth()) / copy.pixelWidth(),
                 static_cast<double>(b.pixelHeight()) / copy.pixelHeight());
   if (area && under) {
-    if (const auto laid = paintScaledPictureOver(
-            cr, copy, *area, std::min(alpha, 1.0),
-            ninePiecesUnderlay(under->shadow, under->across, under->down, under->opacity))) {
+    const Underlay pieces =
+        ninePiecesUnderlay(under->shadow, under->across, under->down, under->opacity);
+    if (const auto laid = paintScaledPictureOver(cr, copy, *area, std::min(alpha, 1.0), pieces)) {
       // What of the shadow the picture's pass did not reach.
-      under->put(cr, *laid);
+      if (!layUnderlay(cr, pieces, *laid)) under->put(cr, *laid);
       cairo_new_path(cr);
       cairo_restore(cr);
       return;

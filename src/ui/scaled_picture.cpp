@@ -473,4 +473,58 @@ std::optional<base::Rect> paintScaledPictureOver(cairo_t* cr, const Bitmap& pict
   return o.rect;
 }
 
+bool layUnderlay(cairo_t* cr, const Underlay& under, const base::Rect& leftOut) {
+  if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+    return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  double deviceScaleX = 1, deviceScaleY = 1, offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_scale(target, &deviceScaleX, &deviceScaleY);
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  if (deviceScaleX != 1 || deviceScaleY != 1 || offsetX != std::floor(offsetX) ||
+      offsetY != std::floor(offsetY))
+    return false;
+  const auto clip = clipPixels(cr);
+  if (!clip) return false;
+  const int dx = static_cast<int>(offsetX), dy = static_cast<int>(offsetY);
+  const int left = static_cast<int>(under.area.minX()), top = static_cast<int>(under.area.minY());
+  const int right = static_cast<int>(under.area.maxX()),
+            bottom = static_cast<int>(under.area.maxY());
+  const int outLeft = static_cast<int>(leftOut.minX()), outTop = static_cast<int>(leftOut.minY());
+  const int outRight = static_cast<int>(leftOut.maxX()),
+            outBottom = static_cast<int>(leftOut.maxY());
+  const int width = cairo_image_surface_get_width(target);
+  const int height = cairo_image_surface_get_height(target);
+  cairo_surface_flush(target);
+  unsigned char* pixels = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  for (int y = std::max(top, -dy); y < std::min(bottom, height - dy); ++y) {
+    const bool crossesOut = !leftOut.isEmpty() && y >= outTop && y < outBottom;
+    const std::uint32_t* row = nullptr;
+    auto* out =
+        reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y + dy) * stride) +
+        dx;
+    const auto lay = [&](int from, int to) {
+      if (to <= from) return;
+      if (!row) row = under.row(y);
+      layUnder(row + (from - left), to - from, out + from);
+    };
+    for (const auto& r : *clip) {
+      if (y < r.y || y >= r.y + r.height) continue;
+      const int from = std::max({r.x, left, -dx}),
+                to = std::min({r.x + r.width, right, width - dx});
+      if (!crossesOut) {
+        lay(from, to);
+        continue;
+      }
+      lay(from, std::min(to, outLeft));
+      lay(std::max(from, outRight), to);
+    }
+  }
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+
 }  // namespace ui

@@ -51,4 +51,10 @@ std::optional<base::Rect> paintScaledPictureOver(cairo_t* cr, const Bitmap& pict
                                                  const base::Rect& area, double opacity,
                                                  const Underlay& under);
 
+// Lays `under` over the target within the context's clip, but for the
+// device rectangle `leftOut` (whole pixels). False, with nothing drawn,
+// where the clip is not made of whole pixels, the target is not an ARGB32
+// image or the operator is not OVER.
+bool layUnderlay(cairo_t* cr, const Underlay& under, const base::Rect& leftOut = base::Rect());
+
 }  // namespace ui

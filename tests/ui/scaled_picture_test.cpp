@@ -224,6 +224,7 @@ TEST(ScaledPictureTest, AShadowLaidInThePicturesPassGivesThePixelsOfItsPiecesPut
     Placement placement;
     NinePieceAxis across, down;
     bool clipped;
+    bool piecesAfter = false;
   };
   // The shadow reaching past the picture on every side, lying partly
   // outside it, or wholly under it; the picture at whole pixels or between.
@@ -236,6 +237,12 @@ TEST(ScaledPictureTest, AShadowLaidInThePicturesPassGivesThePixelsOfItsPiecesPut
     cases.push_back({"Aside" + o, {"", 1, 10.3, 7.6, 0.83, false, opacity}, aside, tall, false});
     cases.push_back({"Under" + o, {"", 1, 10, 7, 1, false, opacity}, inside, inside, false});
     cases.push_back({"Clipped" + o, {"", 1, 10.3, 7.6, 0.61, true, opacity}, wide, tall, true});
+    for (std::size_t i = cases.size() - 4, end = cases.size(); i < end; ++i) {
+      Case byPieces = cases[i];
+      byPieces.name += " then pieces";
+      byPieces.piecesAfter = true;
+      cases.push_back(byPieces);
+    }
   }
   for (const Case& c : cases) {
     const auto draw = [&](bool together) {
@@ -255,11 +262,14 @@ TEST(ScaledPictureTest, AShadowLaidInThePicturesPassGivesThePixelsOfItsPiecesPut
           EXPECT_TRUE(paintScaledPicture(cr, picture, extent(cr, picture), opacity));
           return;
         }
-        const auto laid =
-            paintScaledPictureOver(cr, picture, extent(cr, picture), opacity,
-                                   ninePiecesUnderlay(shadow, c.across, c.down, opacity));
+        const Underlay pieces = ninePiecesUnderlay(shadow, c.across, c.down, opacity);
+        const auto laid = paintScaledPictureOver(cr, picture, extent(cr, picture), opacity, pieces);
         ASSERT_TRUE(laid) << c.name;
-        putNinePieces(cr, shadow, c.across, c.down, opacity, base::Rect(), *laid);
+        // The rest of the shadow by the pieces or laid as the picture's pass does.
+        if (c.piecesAfter)
+          putNinePieces(cr, shadow, c.across, c.down, opacity, base::Rect(), *laid);
+        else
+          EXPECT_TRUE(layUnderlay(cr, pieces, *laid)) << c.name;
       });
     };
     const Bitmap together = draw(true), apart = draw(false);
