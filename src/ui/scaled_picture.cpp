@@ -110,9 +110,42 @@ inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
   return out;
 }
 
+#if defined(__x86_64__)
+// Four pixels of `s8` laid over four of `d8`, in 16-bit lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i laidAvx2(__m128i s8, __m128i d8) {
+  const __m256i k255 = _mm256_set1_epi16(255);
+  const __m256i s = _mm256_cvtepu8_epi16(s8);
+  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  const __m256i d = _mm256_cvtepu8_epi16(d8);
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(k255, alpha)),
+                                     _mm256_set1_epi16(128));
+  return _mm256_min_epi16(_mm256_add_epi16(s, _mm256_mulhi_epu16(t, _mm256_set1_epi16(257))), k255);
+}
+
+// The pixels below eight at a time, four to a register; returns how many it
+// laid (a multiple of eight).
+[[gnu::target("avx2")]] int layUnderByEights(const std::uint32_t* under, int count,
+                                             std::uint32_t* dst) {
+  int i = 0;
+  for (; i + 7 < count; i += 8) {
+    const auto* s = reinterpret_cast<const __m128i*>(under + i);
+    auto* d = reinterpret_cast<__m128i*>(dst + i);
+    const __m256i low = laidAvx2(_mm_loadu_si128(s), _mm_loadu_si128(d));
+    const __m256i high = laidAvx2(_mm_loadu_si128(s + 1), _mm_loadu_si128(d + 1));
+    // packus interleaves the 128-bit lanes: put them back in order.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0b11011000));
+  }
+  return i;
+}
+#endif
+
 // The premultiplied pixels `under` laid over `dst`, as cairo's OVER does.
 void layUnder(const std::uint32_t* under, int count, std::uint32_t* dst) {
   int i = 0;
+#if defined(__x86_64__)
+  if (count >= 8 && __builtin_cpu_supports("avx2")) i = layUnderByEights(under, count, dst);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i k255 = _mm_set1_epi16(255);
