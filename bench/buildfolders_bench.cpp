@@ -10,12 +10,19 @@
 // of the change and the pass it brings, in 120 Hz frames ("frameFraction"),
 // and the view bodies it evaluates ("bodies"). The goal: 400 rows cost what
 // one row costs.
+//
+// 2,000 projects listed and measured, from a fresh model to the last size,
+// with the cleaner closed and open: the real time, the CPU time of the whole
+// process and of the main thread, in seconds, and the passes the open panel
+// ran. The goal: the open panel adds at most a fifth to the closed run's CPU.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +39,7 @@
 #include "platform/plist.h"
 #include "sim/mac.h"
 #include "sim/scenario.h"
+#include "thread_clock.h"
 #include "ui/hosting_view.h"
 
 extern char** environ;
@@ -151,5 +159,66 @@ void BM_SizeArrivingInTheCleaner(benchmark::State& state) {
   state.counters["bodies"] = static_cast<double>(bodies) / n;
 }
 BENCHMARK(BM_SizeArrivingInTheCleaner)->Arg(1)->Arg(400)->Unit(benchmark::kMillisecond);
+
+double processSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void BM_TwoThousandProjects(benchmark::State& state) {
+  constexpr int kProjects = 2000;
+  const bool open = state.range(0) != 0;
+  base::Scheduler scheduler(base::Scheduler::Mode::virtualTime);
+  sim::SimulatedMac mac(
+      sim::Scenario::parse(R"({"apps": [{"bundle": "com.apple.dt.Xcode", "name": "Xcode"}]})"));
+  platform::ScopedPlatform installed(mac);
+  const fs::path home = mac.home();
+  for (int i = 0; i < kProjects; ++i) {
+    const std::string name = "Project" + std::to_string(i);
+    const fs::path project = home / "Projects" / (name + ".xcodeproj");
+    fs::create_directories(project);
+    const fs::path folder = home / "Library/Developer/Xcode/DerivedData" / (name + "-1");
+    fs::create_directories(folder);
+    platform::writePlistFile((folder / "info.plist").string(),
+                             platform::PlistDict{{"WorkspacePath", project.string()}});
+  }
+  double real = 0, cpu = 0, mainThread = 0;
+  std::uint64_t passes = 0;
+  for (auto _ : state) {
+    // A fresh model each time: every size arrives anew.
+    strandle::XcodePanel panel;
+    strandle::DerivedData& model = panel.derivedData();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processSeconds(), threadStart = bench::threadSeconds();
+    if (open)
+      panel.toggle({400, 40, 40, 40});
+    else
+      model.reload();
+    for (int i = 0; i < 1'000'000 &&
+                    (model.isLoading().get() || model.sizes()->size() < model.folders()->size());
+         ++i)
+      scheduler.advanceBy(base::Seconds(0.01));
+    if (open) panel.panel().hosting().layoutSubtreeIfNeeded();
+    real += bench::secondsSince(start);
+    cpu += processSeconds() - cpuStart;
+    mainThread += bench::threadSeconds() - threadStart;
+    if (model.sizes()->size() != kProjects) state.SkipWithError("the sizes did not arrive");
+    if (open)
+      passes += panel.panel().hosting().passCount() + panel.panel().hosting().scopedPassCount();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["real_s"] = real / n;
+  state.counters["cpu_s"] = cpu / n;
+  state.counters["main_cpu_s"] = mainThread / n;
+  state.counters["passes"] = static_cast<double>(passes) / n;
+}
+BENCHMARK(BM_TwoThousandProjects)
+    ->ArgName("open")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -18,6 +18,18 @@ namespace {
 constexpr double kRowHeight = 44;
 constexpr double kListLimit = 330;
 
+// A folder's size and icon as the model has them now.
+std::optional<std::int64_t> sizeOf(DerivedData* model, const DerivedData::URL& url) {
+  const auto& sizes = model->sizes().get();
+  const auto found = sizes.find(url);
+  return found == sizes.end() ? std::nullopt : std::optional(found->second);
+}
+std::optional<IconImage> iconOf(DerivedData* model, const DerivedData::URL& url) {
+  const auto& icons = model->icons().get();
+  const auto found = icons.find(url);
+  return found == icons.end() ? std::nullopt : std::optional(found->second);
+}
+
 // What a row is built from.
 struct RowData {
   DerivedDataFolder folder;
@@ -46,11 +58,83 @@ double DerivedDataView::listHeight(std::size_t count) {
 std::string DerivedDataView::totalLine(const std::vector<DerivedDataFolder>& folders,
                                        const DerivedData::Sizes& sizes, std::int64_t total) {
   std::string line = formatFileSize(total);
-  const bool measuring = std::any_of(folders.begin(), folders.end(),
+  // Fewer sizes than folders: one has none (the search is for the end of a load).
+  const bool measuring = sizes.size() < folders.size() ||
+                         std::any_of(folders.begin(), folders.end(),
                                      [&](const auto& f) { return !sizes.count(f.url); });
   if (measuring) line += " so far\u2026";
   return line;
 }
+
+namespace {
+
+// One row of the list. It reads its folder's size and icon in a scope of
+// its own: a size or an icon that arrives is a pass over the row showing it
+// (the other rows' watches find theirs unchanged and stay quiet).
+ui::View folderRow(DerivedData* model, const DerivedDataFolder& folder,
+                   const FolderActions& actions) {
+  const DerivedData::URL url = folder.url;
+  return ui::Observing(
+      [model, url](std::function<void()> invalidate) -> std::shared_ptr<void> {
+        struct Watch {
+          std::optional<std::int64_t> size;
+          std::optional<IconImage> icon;
+          base::Subscription sizes, icons;
+        };
+        auto watch = std::make_shared<Watch>();
+        watch->size = sizeOf(model, url);
+        watch->icon = iconOf(model, url);
+        // The subscriptions are the watch's own: their callbacks go with it.
+        Watch* w = watch.get();
+        watch->sizes = model->sizes().observe([w, model, url, invalidate](const auto&) {
+          if (auto now = sizeOf(model, url); now != w->size) {
+            w->size = now;
+            invalidate();
+          }
+        });
+        watch->icons = model->icons().observe([w, model, url, invalidate](const auto&) {
+          if (auto now = iconOf(model, url); now != w->icon) {
+            w->icon = std::move(now);
+            invalidate();
+          }
+        });
+        return watch;
+      },
+      [model, folder, actions] {
+        RowData data{folder, sizeOf(model, folder.url), iconOf(model, folder.url)};
+        return ui::Memo(std::move(data),
+                        std::function<ui::View(const RowData&)>([actions](const RowData& d) {
+                          return FolderRow{d.folder, d.size, d.icon, actions}.body().frame(
+                              std::nullopt, kRowHeight);
+                        }));
+      });
+}
+
+// The title and the total, which reads the sizes in a scope of its own.
+ui::View totalTitle(DerivedData* model) {
+  return ui::Observing(
+      [model](std::function<void()> invalidate) -> std::shared_ptr<void> {
+        return std::make_shared<base::Subscription>(
+            model->sizes().observe([invalidate](const auto&) { invalidate(); }));
+      },
+      [model] {
+        const std::int64_t total = model->totalSize();
+        return ui::View(
+            ui::VStack(
+                {.spacing = 1, .alignment = ui::Alignment::leading()},
+                {ui::Text("DerivedData").font(ui::Font::system(13, ui::FontWeight::semibold)),
+                 ui::Text(DerivedDataView::totalLine(model->folders().get(), model->sizes().get(),
+                                                     total))
+                     .font(ui::Font::system(11).monospacedDigit())
+                     .foregroundColor(ui::DynamicColor::secondaryLabel())
+                     .contentTransition(ui::ContentTransition::numericText())
+                     .animation(ui::Animation::spring(0.5, 0.85, 0),
+                                ui::Key(static_cast<long long>(total)))})
+                .padding({0, 4, 0, 0}));
+      });
+}
+
+}  // namespace
 
 ui::View DerivedDataView::body() const {
   const DerivedDataView self = *this;
@@ -60,8 +144,8 @@ ui::View DerivedDataView::body() const {
       [model, controller](std::function<void()> invalidate) -> std::shared_ptr<void> {
         auto subscriptions = std::make_shared<std::vector<base::Subscription>>();
         auto again = [invalidate](const auto&) { invalidate(); };
-        subscriptions->push_back(model->sizes().observe(again));
-        subscriptions->push_back(model->icons().observe(again));
+        // Sizes and icons are read by the total and the rows, each in a
+        // scope of its own: one that arrives never evaluates the panel.
         subscriptions->push_back(model->isLoading().observe(again));
         subscriptions->push_back(model->cleansLeftovers().observe(again));
         // Size follows content: the panel takes the new list's height at
@@ -85,21 +169,8 @@ ui::View DerivedDataView::content() const {
   DerivedData* model = derivedData;
   const base::WeakPtr<XcodePanel> controller = panel;
   const std::vector<DerivedDataFolder>& folders = model->folders().get();
-  const DerivedData::Sizes& sizes = model->sizes().get();
-  const std::int64_t total = model->totalSize();
 
-  const ui::View title =
-      ui::VStack({.spacing = 1, .alignment = ui::Alignment::leading()},
-                 {ui::Text("DerivedData").font(ui::Font::system(13, ui::FontWeight::semibold)),
-                  ui::Text(totalLine(folders, sizes, total))
-                      .font(ui::Font::system(11).monospacedDigit())
-                      .foregroundColor(ui::DynamicColor::secondaryLabel())
-                      .contentTransition(ui::ContentTransition::numericText())
-                      .animation(ui::Animation::spring(0.5, 0.85, 0),
-                                 ui::Key(static_cast<long long>(total)))})
-          .padding({0, 4, 0, 0});
-
-  std::vector<ui::View> header = {title, ui::Spacer(8),
+  std::vector<ui::View> header = {totalTitle(model), ui::Spacer(8),
                                   HeaderButton{"Finder", std::nullopt, "Show DerivedData in Finder",
                                                [controller] {
                                                  if (XcodePanel* owner = controller.get())
@@ -126,7 +197,7 @@ ui::View DerivedDataView::content() const {
                .frame(std::nullopt, 70);
   } else {
     // Rows are built as they come into view, each from its folder, size and
-    // icon alone: a size or an icon that arrives evaluates its row only.
+    // icon alone.
     const FolderActions actions{model, controller};
     ui::LazyRows rows;
     rows.count = folders.size();
@@ -136,18 +207,7 @@ ui::View DerivedDataView::content() const {
     };
     rows.make = [model, actions](std::size_t i) {
       const auto& now = model->folders().get();
-      if (i >= now.size()) return ui::EmptyView();
-      const DerivedDataFolder& folder = now[i];
-      const auto size = model->sizes().get().find(folder.url);
-      const auto icon = model->icons().get().find(folder.url);
-      RowData data{folder,
-                   size == model->sizes().get().end() ? std::nullopt : std::optional(size->second),
-                   icon == model->icons().get().end() ? std::nullopt : std::optional(icon->second)};
-      return ui::Memo(std::move(data),
-                      std::function<ui::View(const RowData&)>([actions](const RowData& d) {
-                        return FolderRow{d.folder, d.size, d.icon, actions}.body().frame(
-                            std::nullopt, kRowHeight);
-                      }));
+      return i < now.size() ? folderRow(model, now[i], actions) : ui::EmptyView();
     };
     rows.estimatedExtent = kRowHeight;
     list = ui::ScrollView(ui::Axis::vertical, ui::LazyVStack({.spacing = 0}, std::move(rows)))

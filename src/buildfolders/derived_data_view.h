@@ -3,7 +3,9 @@
 // total size and the "Finder" and "Clean All" pills, the list of DerivedData
 // folders (or a line while there is none), and the automatic clean-up switch.
 // It keeps no state of its own: it draws the model and is evaluated again when
-// the model changes. Made once by the panel controller; main thread only.
+// the list, the loading or the switch changes; the total and each row read
+// the sizes and icons in scopes of their own, so an arriving size or icon is
+// a pass over them alone. Made once by the panel controller; main thread only.
 
 #include "base/weak.h"
 #include "buildfolders/derived_data.h"

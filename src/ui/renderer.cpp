@@ -40,19 +40,57 @@ std::optional<base::Rect> onDeviceAxes(cairo_t* cr, const base::Rect& r) {
   return base::Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
 }
 
+// How a picture is drawn: at rest, from the copy of it nearest above the
+// size it lands at (shrunk by at most half: sharp); moving, from the copy
+// nearest that size either way (grown by at most a square root of two),
+// which has up to four times fewer pixels to read, frame after frame, and
+// looks the same in motion.
+enum class Copy { above, nearest };
+
+// A picture's shadow on whole device pixels, left for the picture's own
+// pass to lay under it where the two meet (the pictures of a flight cover
+// most of their shadows: those pixels are then read and written once).
+struct ShadowUnder {
+  Bitmap shadow;
+  NinePieceAxis across, down;
+  double opacity = 1;
+  // Keeps the path the picture is drawn within.
+  void put(cairo_t* cr, const base::Rect& laid = base::Rect()) const {
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    putNinePieces(cr, shadow, across, down, opacity, base::Rect(), laid);
+    cairo_new_path(cr);
+    cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+  }
+};
+
 // Paints a picture's pixels with their top left at the user origin, a pixel
-// to a user unit, from the copy of it nearest above the size it lands at,
-// inside `area` on the device where known; else inside the current path.
-void paintPixels(cairo_t* cr, const Bitmap& b, double alpha,
-                 const std::optional<base::Rect>& area) {
+// to a user unit, from the copy `choice` asks for, inside `area` on the
+// device where known; else inside the current path.
+void paintPixels(cairo_t* cr, const Bitmap& b, double alpha, const std::optional<base::Rect>& area,
+                 Copy choice, const ShadowUnder* under) {
   double ux = 1, uy = 0, vx = 0, vy = 1;
   cairo_user_to_device_distance(cr, &ux, &uy);
   cairo_user_to_device_distance(cr, &vx, &vy);
-  const Bitmap copy = b.reduced(std::max(std::hypot(ux, uy), std::hypot(vx, vy)));
+  const double fraction = std::max(std::hypot(ux, uy), std::hypot(vx, vy));
+  const Bitmap copy = b.reduced(choice == Copy::nearest ? fraction * M_SQRT1_2 : fraction);
   cairo_save(cr);
   if (copy != b)
     cairo_scale(cr, static_cast<double>(b.pixelWidth()) / copy.pixelWidth(),
                 static_cast<double>(b.pixelHeight()) / copy.pixelHeight());
+  if (area && under) {
+    const Underlay pieces =
+        ninePiecesUnderlay(under->shadow, under->across, under->down, under->opacity);
+    if (const auto laid = paintScaledPictureOver(cr, copy, *area, std::min(alpha, 1.0), pieces)) {
+      // What of the shadow the picture's pass did not reach.
+      if (!layUnderlay(cr, pieces, *laid)) under->put(cr, *laid);
+      cairo_new_path(cr);
+      cairo_restore(cr);
+      return;
+    }
+  }
+  if (under) under->put(cr);
   if (area && paintScaledPicture(cr, copy, *area, std::min(alpha, 1.0))) {
     cairo_new_path(cr);
     cairo_restore(cr);
@@ -70,10 +108,14 @@ void paintPixels(cairo_t* cr, const Bitmap& b, double alpha,
   cairo_restore(cr);
 }
 
-void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1) {
+void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1, Copy choice = Copy::above,
+                  const ShadowUnder* under = nullptr) {
   const Bitmap& b = s.contents;
   const base::Rect r = s.bounds;
-  if (!b || r.isEmpty()) return;
+  if (!b || r.isEmpty()) {
+    if (under) under->put(cr);
+    return;
+  }
   const base::Size n = b.size();
   double sx = r.width() / n.width, sy = r.height() / n.height;
   double x = r.minX(), y = r.minY();
@@ -105,13 +147,14 @@ void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1) {
   // Layer space is y-up unless flipped; a picture's rows run downwards.
   cairo_translate(cr, 0, n.height * sy);
   cairo_scale(cr, sx / b.scale(), -sy / b.scale());
-  paintPixels(cr, b, alpha, area);
+  paintPixels(cr, b, alpha, area, choice, under);
   cairo_restore(cr);
 }
 
 // The contents in the layer's own space (y-down when the layer is flipped,
 // like a picture), clipped to its rounded bounds when it masks.
-void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, double alpha = 1) {
+void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, double alpha = 1,
+                     Copy choice = Copy::above, const ShadowUnder* under = nullptr) {
   cairo_save(cr);
   if (s.masksToBounds && s.cornerRadius > 0) {
     cairo_new_path(cr);
@@ -123,7 +166,7 @@ void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, doubl
     cairo_translate(cr, 0, b.minY() * 2 + b.height());
     cairo_scale(cr, 1, -1);
   }
-  drawContents(cr, s, alpha);
+  drawContents(cr, s, alpha, choice, under);
   cairo_restore(cr);
 }
 
@@ -203,7 +246,8 @@ std::optional<NinePieceAxis> deviceAxis(double from, double to, int length, doub
 // where the layer's space reaches the device without rotation or uneven
 // scaling: false, with nothing drawn, elsewhere.
 bool putAtDevicePixels(cairo_t* cr, const Bitmap& shadow, const ShadowAxis& across,
-                       const ShadowAxis& down, double spread, double density, double opacity) {
+                       const ShadowAxis& down, double spread, double density, double opacity,
+                       std::optional<ShadowUnder>* left) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   const double d = std::abs(m.xx);
@@ -237,14 +281,20 @@ bool putAtDevicePixels(cairo_t* cr, const Bitmap& shadow, const ShadowAxis& acro
     return out;
   });
 
-  putNinePieces(cr, copy, *x, *y, opacity);
+  if (left)
+    left->emplace(ShadowUnder{copy, *x, *y, opacity});
+  else
+    putNinePieces(cr, copy, *x, *y, opacity);
   return true;
 }
 
 // Draws a plain picture's shadow from its shape blurred once in the layer's
 // space (with the middle taken out) and kept with the picture; the blur and
 // offset scale with the layer's transform, as a shadow drawn afresh does.
-void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
+// Where it is put down on whole device pixels and `left` is given, it is
+// left there for the picture's pass instead.
+void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s,
+                       std::optional<ShadowUnder>* left = nullptr) {
   const LayerShadow& sh = s.shadow;
   const Color color = sh.color.opacity(sh.opacity);
   const double sigma = sh.radius / 2;
@@ -316,7 +366,7 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s) {
   cairo_save(cr);
   cairo_translate(cr, b.minX() + sh.offset.width, b.minY() + offsetY);
   if (across.takenOut() && down.takenOut() &&
-      putAtDevicePixels(cr, shadow, across, down, spread, density, s.opacity)) {
+      putAtDevicePixels(cr, shadow, across, down, spread, density, s.opacity, left)) {
     cairo_restore(cr);
     return;
   }
@@ -507,8 +557,13 @@ void drawLayer(cairo_t* cr, const Layer& layer, double now, Span* span) {
     cairo_scale(cr, 1, -1);
   }
   if (isPlainPicture(layer, s)) {
-    if (s.shadow.opacity > 0) drawPictureShadow(cr, layer, s);
-    drawOwnContents(cr, layer, s, s.opacity);
+    // A rounded mask clips the picture, not its shadow: that shadow goes
+    // down on its own.
+    const bool shares = !(s.masksToBounds && s.cornerRadius > 0);
+    std::optional<ShadowUnder> under;
+    if (s.shadow.opacity > 0) drawPictureShadow(cr, layer, s, shares ? &under : nullptr);
+    drawOwnContents(cr, layer, s, s.opacity, animated ? Copy::nearest : Copy::above,
+                    under ? &*under : nullptr);
     if (saves)
       cairo_restore(cr);
     else

@@ -110,6 +110,61 @@ inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
   return out;
 }
 
+#if defined(__x86_64__)
+// Four pixels of `s8` laid over four of `d8`, in 16-bit lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i laidAvx2(__m128i s8, __m128i d8) {
+  const __m256i k255 = _mm256_set1_epi16(255);
+  const __m256i s = _mm256_cvtepu8_epi16(s8);
+  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  const __m256i d = _mm256_cvtepu8_epi16(d8);
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(k255, alpha)),
+                                     _mm256_set1_epi16(128));
+  return _mm256_min_epi16(_mm256_add_epi16(s, _mm256_mulhi_epu16(t, _mm256_set1_epi16(257))), k255);
+}
+
+// The pixels below eight at a time, four to a register; returns how many it
+// laid (a multiple of eight).
+[[gnu::target("avx2")]] int layUnderByEights(const std::uint32_t* under, int count,
+                                             std::uint32_t* dst) {
+  int i = 0;
+  for (; i + 7 < count; i += 8) {
+    const auto* s = reinterpret_cast<const __m128i*>(under + i);
+    auto* d = reinterpret_cast<__m128i*>(dst + i);
+    const __m256i low = laidAvx2(_mm_loadu_si128(s), _mm_loadu_si128(d));
+    const __m256i high = laidAvx2(_mm_loadu_si128(s + 1), _mm_loadu_si128(d + 1));
+    // packus interleaves the 128-bit lanes: put them back in order.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0b11011000));
+  }
+  return i;
+}
+#endif
+
+// The premultiplied pixels `under` laid over `dst`, as cairo's OVER does.
+void layUnder(const std::uint32_t* under, int count, std::uint32_t* dst) {
+  int i = 0;
+#if defined(__x86_64__)
+  if (count >= 8 && __builtin_cpu_supports("avx2")) i = layUnderByEights(under, count, dst);
+#endif
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k255 = _mm_set1_epi16(255);
+  const __m128i k128 = _mm_set1_epi16(128);
+  const __m128i k257 = _mm_set1_epi16(257);
+  for (; i + 1 < count; i += 2) {
+    auto* at = reinterpret_cast<__m128i*>(dst + i);
+    const __m128i s = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(under + i));
+    const __m128i wide = _mm_unpacklo_epi8(s, zero);
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(wide, 0xFF), 0xFF);
+    const __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(at), zero);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(k255, alpha)), k128);
+    t = _mm_mulhi_epu16(t, k257);
+    _mm_storel_epi64(at, _mm_adds_epu8(s, _mm_packus_epi16(t, zero)));
+  }
+#endif
+  for (; i < count; ++i) dst[i] = over(under[i], dst[i]);
+}
+
 // One device pixel from the blended row: its pair starts at `pair`.
 inline void putOne(const std::uint16_t* pair, std::int64_t w0, std::int64_t w1, int shift,
                    std::uint32_t* dst) {
@@ -144,9 +199,11 @@ inline void putOne(const std::uint16_t* pair, std::int64_t w0, std::int64_t w1, 
 
 // Four device pixels at a time, two to a 128-bit lane; returns how many it
 // put down (a multiple of four).
+// With `under`, those pixels are laid over the target's first, in the same
+// pass.
 [[gnu::target("avx2")]] int putRowByFours(const std::uint16_t* row, const int* offsets,
                                           const std::uint32_t* weights, int count, int shift,
-                                          std::uint32_t* dst) {
+                                          const std::uint32_t* under, std::uint32_t* dst) {
   const __m256i round = _mm256_set1_epi32(1 << (shift - 1));
   const __m128i bits = _mm_cvtsi32_si128(shift);
   const __m256i k255 = _mm256_set1_epi16(255);
@@ -161,7 +218,15 @@ inline void putOne(const std::uint16_t* pair, std::int64_t w0, std::int64_t w1, 
     s = _mm256_min_epi16(s, alpha);
     auto* at = reinterpret_cast<__m128i*>(dst + i);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(alpha, k255)) != -1) {
-      const __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(at));
+      __m256i d = _mm256_cvtepu8_epi16(_mm_loadu_si128(at));
+      if (under) {
+        const __m256i u =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i)));
+        const __m256i ua = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(u, 0xFF), 0xFF);
+        const __m256i du =
+            _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(k255, ua)), k128);
+        d = _mm256_min_epi16(_mm256_add_epi16(u, _mm256_mulhi_epu16(du, k257)), k255);
+      }
       const __m256i t =
           _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(k255, alpha)), k128);
       s = _mm256_add_epi16(s, _mm256_mulhi_epu16(t, k257));
@@ -175,12 +240,15 @@ inline void putOne(const std::uint16_t* pair, std::int64_t w0, std::int64_t w1, 
 
 // The device pixels [0, count) of a row, each from the pair of the blended
 // row at `offsets[i]` weighted by the two 16-bit halves of `weights[i]`.
+// With `under`, those pixels are laid over the target's first.
 void putRow(const std::uint16_t* row, const int* offsets, const std::uint32_t* weights, int count,
-            int shift, std::uint32_t* dst) {
+            int shift, const std::uint32_t* under, std::uint32_t* dst) {
   int i = 0;
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) i = putRowByFours(row, offsets, weights, count, shift, dst);
+  if (__builtin_cpu_supports("avx2"))
+    i = putRowByFours(row, offsets, weights, count, shift, under, dst);
 #endif
+  if (under) layUnder(under + i, count - i, dst + i);
 #if defined(__SSE2__)
   const __m128i round = _mm_set1_epi32(1 << (shift - 1));
   const __m128i bits = _mm_cvtsi32_si128(shift);
@@ -255,29 +323,42 @@ std::optional<std::vector<cairo_rectangle_int_t>> clipPixels(cairo_t* cr) {
 
 }  // namespace
 
-bool paintScaledPicture(cairo_t* cr, const Bitmap& picture, const base::Rect& area,
-                        double opacity) {
-  if (!picture || picture.pixelWidth() <= 0 || picture.pixelHeight() <= 0) return false;
+namespace {
+
+// Why a picture cannot be put down here, or the device rectangle it put
+// its pixels down in.
+enum class Painted { not_applicable, nothing, rect };
+
+struct Outcome {
+  Painted painted = Painted::not_applicable;
+  base::Rect rect;
+};
+
+Outcome paint(cairo_t* cr, const Bitmap& picture, const base::Rect& area, double opacity,
+              const Underlay* under) {
+  Outcome none;
+  Outcome nothing{Painted::nothing, {}};
+  if (!picture || picture.pixelWidth() <= 0 || picture.pixelHeight() <= 0) return none;
   if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
-    return false;
-  if (cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE) return false;
+    return none;
+  if (cairo_get_antialias(cr) == CAIRO_ANTIALIAS_NONE) return none;
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
-    return false;
+    return none;
   double deviceScaleX = 1, deviceScaleY = 1;
   cairo_surface_get_device_scale(target, &deviceScaleX, &deviceScaleY);
-  if (deviceScaleX != 1 || deviceScaleY != 1) return false;
+  if (deviceScaleX != 1 || deviceScaleY != 1) return none;
   const std::optional<AxisMap> map = axisMap(cr);
-  if (!map) return false;
+  if (!map) return none;
   const auto clip = clipPixels(cr);
-  if (!clip) return false;
-  if (!(opacity > 0) || area.isEmpty()) return true;
+  if (!clip) return none;
+  if (!(opacity > 0) || area.isEmpty()) return nothing;
 
   // The target's pixels are the device's moved by its offset.
   double offsetX = 0, offsetY = 0;
   cairo_surface_get_device_offset(target, &offsetX, &offsetY);
-  if (offsetX != std::floor(offsetX) || offsetY != std::floor(offsetY)) return false;
+  if (offsetX != std::floor(offsetX) || offsetY != std::floor(offsetY)) return none;
   const int targetWidth = cairo_image_surface_get_width(target);
   const int targetHeight = cairo_image_surface_get_height(target);
   const int dx = static_cast<int>(offsetX), dy = static_cast<int>(offsetY);
@@ -291,7 +372,7 @@ bool paintScaledPicture(cairo_t* cr, const Bitmap& picture, const base::Rect& ar
       clipBottom = std::max(clipBottom, r.y + r.height);
     }
   } else {
-    return true;  // all clipped
+    return nothing;  // all clipped
   }
   clipLeft = std::max(clipLeft, -dx), clipTop = std::max(clipTop, -dy);
   clipRight = std::min(clipRight, targetWidth - dx);
@@ -302,7 +383,7 @@ bool paintScaledPicture(cairo_t* cr, const Bitmap& picture, const base::Rect& ar
       axisTaps(area.minX(), area.maxX(), clipLeft, clipRight, map->originX, map->scaleX, width);
   const AxisTaps rows =
       axisTaps(area.minY(), area.maxY(), clipTop, clipBottom, map->originY, map->scaleY, height);
-  if (columns.taps.empty() || rows.taps.empty()) return true;
+  if (columns.taps.empty() || rows.taps.empty()) return nothing;
 
   // The source columns the device columns sample (the first may be -1 and
   // the last `width`: clear).
@@ -325,6 +406,13 @@ bool paintScaledPicture(cairo_t* cr, const Bitmap& picture, const base::Rect& ar
   const int inFrom = std::max(low, 0), inTo = std::min(high, width - 1);
   std::uint16_t* inside = blended.data() + static_cast<std::ptrdiff_t>(inFrom - low) * 4;
   const auto lanes = static_cast<std::size_t>(std::max(0, inTo - inFrom + 1)) * 4;
+  int underLeft = 0, underTop = 0, underRight = 0, underBottom = 0;
+  if (under) {
+    underLeft = static_cast<int>(under->area.minX()),
+    underTop = static_cast<int>(under->area.minY());
+    underRight = static_cast<int>(under->area.maxX());
+    underBottom = static_cast<int>(under->area.maxY());
+  }
 
   for (std::size_t j = 0; j < rows.taps.size(); ++j) {
     const int y = rows.from + static_cast<int>(j);
@@ -359,10 +447,18 @@ bool paintScaledPicture(cairo_t* cr, const Bitmap& picture, const base::Rect& ar
     auto* out =
         reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y + dy) * stride) +
         dx;
+    const std::uint32_t* underRow =
+        under && y >= underTop && y < underBottom ? under->row(y) : nullptr;
     for (const auto& r : *clip) {
       if (y < r.y || y >= r.y + r.height) continue;
       int from = std::max(r.x, columns.from), to = std::min(r.x + r.width, columns.to());
       if (to <= from) continue;
+      // Where what lies under the picture meets this span.
+      const int underFrom = underRow ? std::clamp(underLeft, from, to) : to;
+      const int underTo = underRow ? std::clamp(underRight, underFrom, to) : to;
+      const auto layUnderAt = [&](int x) {
+        if (x >= underFrom && x < underTo) layUnder(underRow + (x - underLeft), 1, out + x);
+      };
       // A partly covered column at either end takes its own share.
       const auto edge = [&](int x) {
         const Tap& t = columns.taps[static_cast<std::size_t>(x - columns.from)];
@@ -370,12 +466,94 @@ bool paintScaledPicture(cairo_t* cr, const Bitmap& picture, const base::Rect& ar
         putOne(blended.data() + offsets[static_cast<std::size_t>(x - columns.from)],
                (kOne - t.weight) * f, t.weight * f, 2 * kWeightBits + kFactorBits, out + x);
       };
-      if (columns.taps[static_cast<std::size_t>(from - columns.from)].coverage < 1) edge(from++);
-      if (to > from && columns.taps[static_cast<std::size_t>(to - 1 - columns.from)].coverage < 1)
+      if (columns.taps[static_cast<std::size_t>(from - columns.from)].coverage < 1) {
+        layUnderAt(from);
+        edge(from++);
+      }
+      if (to > from && columns.taps[static_cast<std::size_t>(to - 1 - columns.from)].coverage < 1) {
+        layUnderAt(to - 1);
         edge(--to);
-      if (to <= from) continue;
-      const auto k = static_cast<std::size_t>(from - columns.from);
-      putRow(blended.data(), offsets.data() + k, weights.data() + k, to - from, shift, out + from);
+      }
+      // The span in up to three runs: before what lies under, over it, after.
+      const int cuts[] = {from, std::clamp(underFrom, from, to), std::clamp(underTo, from, to), to};
+      for (int run = 0; run < 3; ++run) {
+        const int a = cuts[run], b = cuts[run + 1];
+        if (b <= a) continue;
+        const auto k = static_cast<std::size_t>(a - columns.from);
+        putRow(blended.data(), offsets.data() + k, weights.data() + k, b - a, shift,
+               run == 1 ? underRow + (a - underLeft) : nullptr, out + a);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(target);
+  return {Painted::rect,
+          base::Rect(columns.from, rows.from, static_cast<double>(columns.taps.size()),
+                     static_cast<double>(rows.taps.size()))};
+}
+
+}  // namespace
+
+bool paintScaledPicture(cairo_t* cr, const Bitmap& picture, const base::Rect& area,
+                        double opacity) {
+  return paint(cr, picture, area, opacity, nullptr).painted != Painted::not_applicable;
+}
+
+std::optional<base::Rect> paintScaledPictureOver(cairo_t* cr, const Bitmap& picture,
+                                                 const base::Rect& area, double opacity,
+                                                 const Underlay& under) {
+  const Outcome o = paint(cr, picture, area, opacity, &under);
+  if (o.painted == Painted::not_applicable) return std::nullopt;
+  return o.rect;
+}
+
+bool layUnderlay(cairo_t* cr, const Underlay& under, const base::Rect& leftOut) {
+  if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+    return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+    return false;
+  double deviceScaleX = 1, deviceScaleY = 1, offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_scale(target, &deviceScaleX, &deviceScaleY);
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  if (deviceScaleX != 1 || deviceScaleY != 1 || offsetX != std::floor(offsetX) ||
+      offsetY != std::floor(offsetY))
+    return false;
+  const auto clip = clipPixels(cr);
+  if (!clip) return false;
+  const int dx = static_cast<int>(offsetX), dy = static_cast<int>(offsetY);
+  const int left = static_cast<int>(under.area.minX()), top = static_cast<int>(under.area.minY());
+  const int right = static_cast<int>(under.area.maxX()),
+            bottom = static_cast<int>(under.area.maxY());
+  const int outLeft = static_cast<int>(leftOut.minX()), outTop = static_cast<int>(leftOut.minY());
+  const int outRight = static_cast<int>(leftOut.maxX()),
+            outBottom = static_cast<int>(leftOut.maxY());
+  const int width = cairo_image_surface_get_width(target);
+  const int height = cairo_image_surface_get_height(target);
+  cairo_surface_flush(target);
+  unsigned char* pixels = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  for (int y = std::max(top, -dy); y < std::min(bottom, height - dy); ++y) {
+    const bool crossesOut = !leftOut.isEmpty() && y >= outTop && y < outBottom;
+    const std::uint32_t* row = nullptr;
+    auto* out =
+        reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y + dy) * stride) +
+        dx;
+    const auto lay = [&](int from, int to) {
+      if (to <= from) return;
+      if (!row) row = under.row(y);
+      layUnder(row + (from - left), to - from, out + from);
+    };
+    for (const auto& r : *clip) {
+      if (y < r.y || y >= r.y + r.height) continue;
+      const int from = std::max({r.x, left, -dx}),
+                to = std::min({r.x + r.width, right, width - dx});
+      if (!crossesOut) {
+        lay(from, to);
+        continue;
+      }
+      lay(from, std::min(to, outLeft));
+      lay(std::max(from, outRight), to);
     }
   }
   cairo_surface_mark_dirty(target);

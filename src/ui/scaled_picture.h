@@ -14,6 +14,10 @@
 //
 // Main thread, like the renderer.
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+
 #include "base/geometry.h"
 #include "ui/bitmap.h"
 
@@ -28,5 +32,29 @@ namespace ui {
 // a scale of the device's along its axes, the clip is not made of whole
 // pixels, the target is not an ARGB32 image, or the operator is not OVER.
 bool paintScaledPicture(cairo_t* cr, const Bitmap& picture, const base::Rect& area, double opacity);
+
+// What lies right under a picture (its shadow), laid over the target in the
+// picture's own pass wherever the picture puts pixels down: each of those
+// pixels is then read and written once, not once for each. `area` is in
+// whole device pixels; `row(y)` gives its premultiplied pixels on the
+// device row `y`, from `area`'s left, valid until the next call.
+struct Underlay {
+  base::Rect area;
+  std::function<const std::uint32_t*(int y)> row;
+};
+
+// As above, laying `under` first where the picture puts pixels down. The
+// device rectangle of those pixels (the picture's, within the clip's
+// bounds): what of `under` lies outside it is left to the caller. None, with
+// nothing drawn, where the picture does not apply.
+std::optional<base::Rect> paintScaledPictureOver(cairo_t* cr, const Bitmap& picture,
+                                                 const base::Rect& area, double opacity,
+                                                 const Underlay& under);
+
+// Lays `under` over the target within the context's clip, but for the
+// device rectangle `leftOut` (whole pixels). False, with nothing drawn,
+// where the clip is not made of whole pixels, the target is not an ARGB32
+// image or the operator is not OVER.
+bool layUnderlay(cairo_t* cr, const Underlay& under, const base::Rect& leftOut = base::Rect());
 
 }  // namespace ui

@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/scheduler.h"
 #include "ui/bitmap.h"
@@ -60,20 +65,94 @@ NinePieceAxis nineOf(const Axis& a, int at, int length) {
   return {at, a.keep, a.cut, a.keep, a.keep, length - a.keep - a.cut};
 }
 
-// The seam's lines of a kept shadow: its column `x` (across 1), its row `y`
-// (down 1), or the pixel where they cross.
+// How many times a column seam is laid side by side in its copy: repeated
+// across a piece, each copy is one run of the compositor's, where a single
+// column would be many short ones.
+constexpr int kColumnSeamRun = 256;
+
+// The seam's lines of a kept shadow: its column `x` (across: kColumnSeamRun
+// copies side by side), its row `y` (down 1), or the pixel where they cross.
 Bitmap seamOf(const Bitmap& shadow, int x, int y, bool across, bool down) {
-  const std::string key = std::string("seam:") + (across ? "x" : "") + (down ? "y" : "");
+  // Where the seam lies is part of the key: a shadow may be put down with
+  // its seam at another line.
+  const std::string key = std::string("seam:") + (across ? "x" + std::to_string(x) : "") +
+                          (down ? "y" + std::to_string(y) : "");
   return shadow.derived(key, [&] {
-    Bitmap line = Bitmap::create(across ? 1 : shadow.pixelWidth(), down ? 1 : shadow.pixelHeight());
+    Bitmap line = Bitmap::create(across ? kColumnSeamRun : shadow.pixelWidth(),
+                                 down ? 1 : shadow.pixelHeight());
     cairo_t* g = cairo_create(line.surface());
     cairo_set_operator(g, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(g, shadow.surface(), across ? -x : 0, down ? -y : 0);
-    cairo_paint(g);
+    if (across) {
+      cairo_surface_t* column = cairo_surface_create_for_rectangle(
+          shadow.surface(), x, down ? y : 0, 1, down ? 1 : shadow.pixelHeight());
+      cairo_set_source_surface(g, column, 0, 0);
+      cairo_pattern_set_extend(cairo_get_source(g), CAIRO_EXTEND_REPEAT);
+      cairo_paint(g);
+      cairo_surface_destroy(column);
+    } else {
+      cairo_set_source_surface(g, shadow.surface(), 0, down ? -y : 0);
+      cairo_paint(g);
+    }
     cairo_destroy(g);
     cairo_surface_flush(line.surface());
     return line;
   });
+}
+
+// The colour the middle of a nine-piece shadow is filled with.
+void setMiddleColour(cairo_t* cr, const Bitmap& shadow, const NinePieceAxis& across,
+                     const NinePieceAxis& down, double opacity) {
+  const Color c = shadow.pixel(across.seam, down.seam);
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * std::min(opacity, 1.0));
+}
+
+// The one pixel `paint` puts down over a clear one, as the target's
+// compositor rounds it.
+std::uint32_t pixelPainted(const std::function<void(cairo_t*)>& paint) {
+  cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* g = cairo_create(one);
+  paint(g);
+  cairo_destroy(g);
+  cairo_surface_flush(one);
+  const std::uint32_t p =
+      *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(one));
+  cairo_surface_destroy(one);
+  return p;
+}
+
+// A premultiplied pixel at an opacity of 255ths, as the compositor takes it.
+std::uint32_t faded(std::uint32_t p, std::uint32_t by) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::uint32_t t = ((p >> shift) & 0xff) * by + 0x80;
+    out |= (((t >> 8) + t) >> 8) << shift;
+  }
+  return out;
+}
+
+// `count` pixels faded so.
+void fade(const std::uint32_t* from, int count, std::uint32_t by, std::uint32_t* to) {
+  if (by == 255) {
+    std::copy(from, from + count, to);
+    return;
+  }
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i factor = _mm_set1_epi16(static_cast<short>(by));
+  const __m128i k128 = _mm_set1_epi16(128);
+  const __m128i k257 = _mm_set1_epi16(257);
+  for (; i + 3 < count; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const auto scaled = [&](__m128i half) {
+      return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(half, factor), k128), k257);
+    };
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(to + i),
+        _mm_packus_epi16(scaled(_mm_unpacklo_epi8(p, zero)), scaled(_mm_unpackhi_epi8(p, zero))));
+  }
+#endif
+  for (; i < count; ++i) to[i] = faded(from[i], by);
 }
 
 }  // namespace
@@ -173,7 +252,8 @@ bool drawStretchedShadow(cairo_t* cr, const base::Rect& bounds, double corner, c
 }
 
 void putNinePieces(cairo_t* cr, const Bitmap& shadow, const NinePieceAxis& across,
-                   const NinePieceAxis& down, double opacity, const base::Rect& covered) {
+                   const NinePieceAxis& down, double opacity, const base::Rect& covered,
+                   const base::Rect& laid) {
   // A stretch of the put-down shadow [from, to) from `at`: from the shadow's
   // line `source` on, or that line repeated over it.
   struct Piece {
@@ -188,6 +268,20 @@ void putNinePieces(cairo_t* cr, const Bitmap& shadow, const NinePieceAxis& acros
   const base::Rect hidden = covered.isEmpty() ? covered : covered.offsetBy(-across.at, -down.at);
   cairo_save(cr);
   cairo_identity_matrix(cr);
+  if (!laid.isEmpty()) {
+    const base::Rect whole(across.at, down.at, across.head + across.middle + across.tail,
+                           down.head + down.middle + down.tail);
+    if (laid.contains(whole)) {
+      cairo_restore(cr);
+      return;
+    }
+    cairo_new_path(cr);
+    cairo_rectangle(cr, whole.minX(), whole.minY(), whole.width(), whole.height());
+    cairo_rectangle(cr, laid.minX(), laid.minY(), laid.width(), laid.height());
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  }
   cairo_translate(cr, across.at, down.at);
   for (const Piece& px : piecesOf(across))
     for (const Piece& py : piecesOf(down)) {
@@ -197,8 +291,7 @@ void putNinePieces(cairo_t* cr, const Bitmap& shadow, const NinePieceAxis& acros
       cairo_rectangle(cr, piece.minX(), piece.minY(), piece.width(), piece.height());
       if (px.stretched && py.stretched) {
         // All one colour: a fill, not a picture.
-        const Color c = shadow.pixel(across.seam, down.seam);
-        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * std::min(opacity, 1.0));
+        setMiddleColour(cr, shadow, across, down, opacity);
         cairo_fill(cr);
         continue;
       }
@@ -221,6 +314,56 @@ void putNinePieces(cairo_t* cr, const Bitmap& shadow, const NinePieceAxis& acros
       cairo_restore(cr);
     }
   cairo_restore(cr);
+}
+
+Underlay ninePiecesUnderlay(const Bitmap& shadow, const NinePieceAxis& across,
+                            const NinePieceAxis& down, double opacity) {
+  // Each piece's pixels as the compositor puts them down: the middle's
+  // colour as its fill gives it, the rest faded as a paint at the opacity.
+  const std::uint32_t middle = pixelPainted([&](cairo_t* g) {
+    setMiddleColour(g, shadow, across, down, opacity);
+    cairo_paint(g);
+  });
+  const std::uint32_t by = opacity >= 1 ? 255
+                                        : pixelPainted([&](cairo_t* g) {
+                                            cairo_set_source_rgba(g, 1, 1, 1, 1);
+                                            cairo_paint_with_alpha(g, opacity);
+                                          }) >>
+                                              24;
+  const int width = across.head + across.middle + across.tail;
+  const int height = down.head + down.middle + down.tail;
+  cairo_surface_flush(shadow.surface());
+  const unsigned char* data = cairo_image_surface_get_data(shadow.surface());
+  const int stride = cairo_image_surface_get_stride(shadow.surface());
+  struct Rows {
+    std::vector<std::uint32_t> line;
+    std::vector<std::uint32_t> seam;  // the middle rows', made once
+  };
+  auto rows = std::make_shared<Rows>();
+  rows->line.resize(static_cast<std::size_t>(std::max(width, 0)));
+  const auto make = [=](std::vector<std::uint32_t>& out, int sourceRow, bool middleRow) {
+    const auto* src = reinterpret_cast<const std::uint32_t*>(
+        data + static_cast<std::ptrdiff_t>(sourceRow) * stride);
+    fade(src, across.head, by, out.data());
+    const std::uint32_t seam = middleRow ? middle : faded(src[across.seam], by);
+    std::fill_n(out.data() + across.head, across.middle, seam);
+    fade(src + across.tailFrom, across.tail, by, out.data() + across.head + across.middle);
+  };
+  Underlay u;
+  u.area = base::Rect(across.at, down.at, width, height);
+  u.row = [=](int y) -> const std::uint32_t* {
+    const int at = y - down.at;
+    if (at >= down.head && at < down.head + down.middle) {
+      if (rows->seam.empty()) {
+        rows->seam.resize(rows->line.size());
+        make(rows->seam, down.seam, true);
+      }
+      return rows->seam.data();
+    }
+    make(rows->line, at < down.head ? at : down.tailFrom + (at - down.head - down.middle), false);
+    return rows->line.data();
+  };
+  return u;
 }
 
 }  // namespace ui

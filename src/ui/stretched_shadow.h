@@ -26,6 +26,7 @@
 #include "base/geometry.h"
 #include "ui/bitmap.h"
 #include "ui/canvas.h"
+#include "ui/scaled_picture.h"
 
 typedef struct _cairo cairo_t;
 
@@ -60,9 +61,15 @@ struct NinePieceAxis {
 // nine pieces its axes give (the corners copied, the edges and the middle
 // stretched from the seam's lines) at `opacity`, in device space whatever
 // the user space of `cr`. Pieces wholly inside the device rectangle
-// `covered` are left out.
+// `covered` are left out, and so are the pixels inside the device rectangle
+// `laid` (whole pixels), which the caller has laid already.
 void putNinePieces(cairo_t* cr, const Bitmap& shadow, const NinePieceAxis& across,
                    const NinePieceAxis& down, double opacity = 1,
-                   const base::Rect& covered = base::Rect());
+                   const base::Rect& covered = base::Rect(), const base::Rect& laid = base::Rect());
+
+// The same pieces as the pixels a picture's pass lays under it, pixel for
+// pixel what `putNinePieces` puts down.
+Underlay ninePiecesUnderlay(const Bitmap& shadow, const NinePieceAxis& across,
+                            const NinePieceAxis& down, double opacity = 1);
 
 }  // namespace ui

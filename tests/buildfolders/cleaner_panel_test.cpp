@@ -375,5 +375,46 @@ TEST_F(CleanerPanelTest, ASizeThatArrivesBuildsItsRowAloneAndOnlyTheRowsInViewAr
     EXPECT_EQ(madeAfter(*row, before) > 0, key == changed.string()) << key;
 }
 
+TEST_F(CleanerPanelTest, AnArrivingSizeIsAScopedPassOverItsRowAndTheTotalAlone) {
+  // More rows than are built: a size for a row out of view changes the total alone.
+  std::vector<fs::path> folders;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "App" + std::to_string(100 + i);
+    folders.push_back(makeFolder(name + "-1", makeProject("P/" + name + ".xcodeproj")));
+  }
+  XcodePanel panel;
+  open(panel);
+  DerivedData& model = panel.derivedData();
+  for (int i = 0; i < 100 && model.sizes()->size() < folders.size(); ++i) settle();
+  ASSERT_EQ(model.sizes()->size(), folders.size());
+  ui::HostingView& host = panel.panel().hosting();
+  // The views evaluated: the total's scope, and for a row in view its own
+  // views (its scope, its kept view, its hover state...); never the panel's
+  // or another row's.
+  struct Case {
+    const char* name;
+    std::size_t row;
+    std::uint64_t bodies;
+  };
+  for (const Case& c : {Case{"in view", 3, 5}, Case{"out of view", 30, 1}}) {
+    SCOPED_TRACE(c.name);
+    host.layoutSubtreeIfNeeded();
+    const std::uint64_t whole = host.passCount(), scoped = host.scopedPassCount(),
+                        bodies = host.bodyCount();
+    DerivedData::Sizes sizes = model.sizes().get();
+    sizes[folders[c.row]] += 1'000'000;
+    model.sizes().set(sizes);
+    host.layoutSubtreeIfNeeded();
+    EXPECT_EQ(host.passCount() - whole, 0u);
+    EXPECT_EQ(host.scopedPassCount() - scoped, 1u);
+    EXPECT_EQ(host.bodyCount() - bodies, c.bodies);
+    // A pass over the whole panel agrees with the scoped one.
+    const std::string scopedDump = host.layoutDump();
+    host.invalidate();
+    host.layoutSubtreeIfNeeded();
+    EXPECT_EQ(host.layoutDump(), scopedDump);
+  }
+}
+
 }  // namespace
 }  // namespace strandle

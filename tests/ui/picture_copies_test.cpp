@@ -156,6 +156,41 @@ TEST(PictureCopiesTest, AShrunkPictureFromItsHalvingsMatchesOneShrunkFromFullSiz
   }
 }
 
+TEST(PictureCopiesTest, AMovingPictureIsDrawnFromTheHalvingNearestItsSize) {
+  // In motion (a flight), the copy nearest the size drawn either way, grown
+  // by at most a square root of two: fewer pixels to read at each frame,
+  // and still close to the picture shrunk from full size. (Sides that halve
+  // evenly three times: each copy is the picture's size in points.)
+  const Bitmap picture = detailedPicture(400, 304);
+  struct Case {
+    double scale;     // of the layer; its 2 pixels to the point land on 1
+    double fraction;  // the copy drawn from (at rest: the one above)
+  };
+  for (const Case& c : {Case{0.9, 0.5}, Case{0.7, 0.25}, Case{0.45, 0.25}, Case{0.2, 0.125}}) {
+    const auto layer = [&](const Bitmap& contents, bool moving) {
+      auto l = Layer::make();
+      l->setContents(contents);
+      l->setFrame({50.3, 45.7, 200, 150});
+      l->setTransform(Transform::scale(c.scale));
+      if (moving) {
+        LayerAnimation still = BasicAnimation("opacity", 1.0, 1.0, 100);
+        still.beginTime = -1;
+        l->add(std::move(still), "still");
+      }
+      return l;
+    };
+    const Bitmap moving = drawTree(*layer(picture, true));
+    EXPECT_EQ(difference(moving, drawTree(*layer(picture.reduced(c.fraction), false))).largest, 0)
+        << c.scale;
+    // Against the copy above at rest: the thin bright rings, grown from a
+    // copy where they are under a pixel wide, come out softer; on average,
+    // noise.
+    const Difference d = difference(moving, drawTree(*layer(picture, false)));
+    EXPECT_LE(d.largest, 112) << c.scale;
+    EXPECT_LT(d.mean, 2.5) << c.scale;
+  }
+}
+
 TEST(PictureCopiesTest, AKeptShadowMatchesOneBlurredAtTheDraw) {
   const Bitmap picture = detailedPicture();
   const NoDrawing longWay;

@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "ui/stretched_shadow.h"
+
 namespace ui {
 namespace {
 
@@ -196,6 +198,82 @@ TEST(ScaledPictureTest, WhereItDoesNotApplyNothingIsDrawn) {
       EXPECT_FALSE(paintScaledPicture(cr, picture, extent(cr, picture), 1)) << c.name;
     });
     EXPECT_EQ(out.rawPixel(20, 15), kGround) << c.name;
+  }
+}
+
+// A small shadow whose every pixel differs: translucent, darker inwards.
+Bitmap shadowPicture() {
+  Bitmap b = Bitmap::create(18, 16);
+  cairo_t* cr = cairo_create(b.surface());
+  cairo_pattern_t* ramp = cairo_pattern_create_radial(9, 8, 1, 9, 8, 11);
+  cairo_pattern_add_color_stop_rgba(ramp, 0, 0.1, 0, 0.2, 0.7);
+  cairo_pattern_add_color_stop_rgba(ramp, 1, 0.3, 0.1, 0, 0.05);
+  cairo_set_source(cr, ramp);
+  cairo_paint(cr);
+  cairo_pattern_destroy(ramp);
+  cairo_destroy(cr);
+  cairo_surface_flush(b.surface());
+  return b;
+}
+
+TEST(ScaledPictureTest, AShadowLaidInThePicturesPassGivesThePixelsOfItsPiecesPutDownFirst) {
+  const Bitmap picture = sharpPicture();
+  const Bitmap shadow = shadowPicture();
+  struct Case {
+    std::string name;
+    Placement placement;
+    NinePieceAxis across, down;
+    bool clipped;
+    bool piecesAfter = false;
+  };
+  // The shadow reaching past the picture on every side, lying partly
+  // outside it, or wholly under it; the picture at whole pixels or between.
+  const NinePieceAxis wide{4, 8, 30, 9, 10, 8}, tall{2, 7, 20, 8, 9, 7};
+  const NinePieceAxis aside{30, 8, 40, 9, 10, 8}, inside{14, 3, 10, 4, 5, 3};
+  std::vector<Case> cases;
+  for (const double opacity : {1.0, 0.6, 0.15}) {
+    const std::string o = " at " + std::to_string(opacity);
+    cases.push_back({"Around" + o, {"", 1, 10.3, 7.6, 0.83, true, opacity}, wide, tall, false});
+    cases.push_back({"Aside" + o, {"", 1, 10.3, 7.6, 0.83, false, opacity}, aside, tall, false});
+    cases.push_back({"Under" + o, {"", 1, 10, 7, 1, false, opacity}, inside, inside, false});
+    cases.push_back({"Clipped" + o, {"", 1, 10.3, 7.6, 0.61, true, opacity}, wide, tall, true});
+    for (std::size_t i = cases.size() - 4, end = cases.size(); i < end; ++i) {
+      Case byPieces = cases[i];
+      byPieces.name += " then pieces";
+      byPieces.piecesAfter = true;
+      cases.push_back(byPieces);
+    }
+  }
+  for (const Case& c : cases) {
+    const auto draw = [&](bool together) {
+      return drawn(c.placement, picture, [&](cairo_t* cr) {
+        // Half the ground translucent: what lies under is laid over both kinds.
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, 0, 0, kSurface / 2.0, kSurface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, 0.3, 0.1, 0.5, 0.4);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        if (c.clipped) clipToDevice(cr, {{6, 3, 20, 30}, {28, 12, 10, 9}});
+        const double opacity = c.placement.opacity;
+        if (!together) {
+          putNinePieces(cr, shadow, c.across, c.down, opacity);
+          EXPECT_TRUE(paintScaledPicture(cr, picture, extent(cr, picture), opacity));
+          return;
+        }
+        const Underlay pieces = ninePiecesUnderlay(shadow, c.across, c.down, opacity);
+        const auto laid = paintScaledPictureOver(cr, picture, extent(cr, picture), opacity, pieces);
+        ASSERT_TRUE(laid) << c.name;
+        // The rest of the shadow by the pieces or laid as the picture's pass does.
+        if (c.piecesAfter)
+          putNinePieces(cr, shadow, c.across, c.down, opacity, base::Rect(), *laid);
+        else
+          EXPECT_TRUE(layUnderlay(cr, pieces, *laid)) << c.name;
+      });
+    };
+    const Bitmap together = draw(true), apart = draw(false);
+    EXPECT_EQ(largestDifference(together, apart), 0) << c.name;
   }
 }
 
