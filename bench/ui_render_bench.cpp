@@ -185,7 +185,7 @@ void BM_CardsBackdrop(benchmark::State& state) {
     if (changes) ++generation;
     behind.key = generation;
     const auto start = bench::threadSeconds();
-    for (const ui::Backdrop& b : backdrops) ui::drawBackdrop(cr, b, origin, behind);
+    ui::drawBackdrops(cr, backdrops, origin, behind);
     seconds += (bench::threadSeconds() - start);
   }
   cairo_destroy(cr);

@@ -187,21 +187,29 @@ BackdropPictures* keptPictures() {
   return &base::Scheduler::current().processShared<BackdropPictures>();
 }
 
-// Whether every pixel of `picture` is the same.
-bool isUniform(const Bitmap& picture) {
+// Whether every pixel of `picture` is the same: all of it, or its `w` × `h`
+// pixels from (x, y).
+bool isUniform(const Bitmap& picture, int x, int y, int w, int h) {
   cairo_surface_t* s = picture.surface();
   cairo_surface_flush(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
-  if (!data || picture.pixelWidth() <= 0 || picture.pixelHeight() <= 0) return true;
+  if (!data || w <= 0 || h <= 0) return true;
   const int stride = cairo_image_surface_get_stride(s);
-  const auto first = *reinterpret_cast<const std::uint32_t*>(data);
-  for (int y = 0; y < picture.pixelHeight(); ++y) {
-    const auto* row =
-        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < picture.pixelWidth(); ++x)
-      if (row[x] != first) return false;
+  const auto pixelsOf = [&](int r) {
+    return reinterpret_cast<const std::uint32_t*>(data +
+                                                  static_cast<std::ptrdiff_t>(y + r) * stride) +
+           x;
+  };
+  const std::uint32_t first = pixelsOf(0)[0];
+  for (int r = 0; r < h; ++r) {
+    const std::uint32_t* row = pixelsOf(r);
+    for (int c = 0; c < w; ++c)
+      if (row[c] != first) return false;
   }
   return true;
+}
+bool isUniform(const Bitmap& picture) {
+  return isUniform(picture, 0, 0, picture.pixelWidth(), picture.pixelHeight());
 }
 
 // The small picture's pixels are `factor` device pixels wide and tall, and
@@ -485,70 +493,220 @@ Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double corne
 
 }  // namespace
 
-bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, const Behind& behind) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || m.xx <= 0 || backdrop.radius <= 0) return false;
-  const base::Rect shape = backdrop.rect.offsetBy(origin.x, origin.y);
-  // The shape's box in whole device pixels.
-  double x0 = shape.minX(), y0 = shape.minY(), x1 = shape.maxX(), y1 = shape.maxY();
-  cairo_user_to_device(cr, &x0, &y0);
-  cairo_user_to_device(cr, &x1, &y1);
-  const base::Rect box{std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
-                       std::ceil(y1) - std::floor(y0)};
-  if (box.isEmpty() || box.width() > 16384 || box.height() > 16384) return false;
-  BackdropPictures* kept = behind.key ? keptPictures() : nullptr;
-  const std::uint64_t shapeKey = LookHash()
-                                     .add(behind.screen)
-                                     .add(shape)
-                                     .add(backdrop.cornerRadius)
-                                     .add(backdrop.radius)
-                                     .add(m.xx)
-                                     .add(x0 - box.minX())
-                                     .add(y0 - box.minY())
-                                     .value();
-  const std::uint64_t key = LookHash().add(shapeKey).add(behind.key.value_or(0)).value();
+namespace {
+
+// A backdrop as it falls on the device's pixels, and how its blur is kept.
+struct Placed {
+  const Backdrop* backdrop = nullptr;
+  base::Rect shape;  // in the user space
+  base::Rect box;    // the shape's box in whole device pixels
+  std::uint64_t shapeKey = 0, key = 0;
   Bitmap pixels;
   bool found = false;
-  if (kept) {
-    auto it = std::find_if(kept->kept.begin(), kept->kept.end(),
-                           [&](const BackdropPictures::Kept& k) { return k.key == key; });
-    if (it != kept->kept.end()) {
-      std::rotate(it, it + 1, kept->kept.end());
-      pixels = kept->kept.back().pixels;
-      found = true;
-    }
+};
+
+std::optional<Placed> place(cairo_t* cr, const cairo_matrix_t& m, const Backdrop& backdrop,
+                            base::Point origin, const Behind& behind) {
+  if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || m.xx <= 0 || backdrop.radius <= 0)
+    return std::nullopt;
+  Placed p;
+  p.backdrop = &backdrop;
+  p.shape = backdrop.rect.offsetBy(origin.x, origin.y);
+  double x0 = p.shape.minX(), y0 = p.shape.minY(), x1 = p.shape.maxX(), y1 = p.shape.maxY();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  p.box = {std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
+           std::ceil(y1) - std::floor(y0)};
+  if (p.box.isEmpty() || p.box.width() > 16384 || p.box.height() > 16384) return std::nullopt;
+  p.shapeKey = LookHash()
+                   .add(behind.screen)
+                   .add(p.shape)
+                   .add(backdrop.cornerRadius)
+                   .add(backdrop.radius)
+                   .add(m.xx)
+                   .add(x0 - p.box.minX())
+                   .add(y0 - p.box.minY())
+                   .value();
+  p.key = LookHash().add(p.shapeKey).add(behind.key.value_or(0)).value();
+  return p;
+}
+
+// The blur kept for `p`, made most recently used; else the pixels of the
+// blur kept for its shape over what lay behind before (gone: it makes room
+// and lends its pixels to the new one).
+void findKept(BackdropPictures* kept, Placed& p, Bitmap& reuse) {
+  if (!kept) return;
+  auto it = std::find_if(kept->kept.begin(), kept->kept.end(),
+                         [&](const BackdropPictures::Kept& k) { return k.key == p.key; });
+  if (it != kept->kept.end()) {
+    std::rotate(it, it + 1, kept->kept.end());
+    p.pixels = kept->kept.back().pixels;
+    p.found = true;
+    return;
   }
-  if (!found) {
-    // What lay behind the same shape before is gone: its blur makes room
-    // (and lends its pixels) for the new one.
-    Bitmap reuse;
-    if (kept) {
-      auto old = std::find_if(kept->kept.begin(), kept->kept.end(),
-                              [&](const BackdropPictures::Kept& k) { return k.shape == shapeKey; });
-      if (old != kept->kept.end()) {
-        reuse = std::move(old->pixels);
-        kept->kept.erase(old);
-      }
-    }
-    pixels = blurBehind(m, shape, backdrop.cornerRadius, backdrop.radius, box, behind, kept,
-                        std::move(reuse));
-    if (BackdropPictures* counted = keptPictures()) ++counted->made;
-    if (kept) {
-      kept->kept.push_back({shapeKey, key, pixels, behind.pictures});
-      if (kept->kept.size() > BackdropPictures::kKept) kept->kept.erase(kept->kept.begin());
-    }
+  auto old = std::find_if(kept->kept.begin(), kept->kept.end(),
+                          [&](const BackdropPictures::Kept& k) { return k.shape == p.shapeKey; });
+  if (old != kept->kept.end()) {
+    reuse = std::move(old->pixels);
+    kept->kept.erase(old);
   }
-  if (!pixels) return false;
+}
+
+void keep(BackdropPictures* kept, const Placed& p, const Behind& behind) {
+  if (BackdropPictures* counted = keptPictures()) ++counted->made;
+  if (!kept) return;
+  kept->kept.push_back({p.shapeKey, p.key, p.pixels, behind.pictures});
+  if (kept->kept.size() > BackdropPictures::kKept) kept->kept.erase(kept->kept.begin());
+}
+
+void putDown(cairo_t* cr, const Placed& p) {
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, pixels.surface(), box.minX(), box.minY());
-  if (backdrop.opacity < 1)
-    cairo_paint_with_alpha(cr, backdrop.opacity);
+  cairo_set_source_surface(cr, p.pixels.surface(), p.box.minX(), p.box.minY());
+  if (p.backdrop->opacity < 1)
+    cairo_paint_with_alpha(cr, p.backdrop->opacity);
   else
     cairo_paint(cr);
   cairo_restore(cr);
+}
+
+// Whether one grid can carry the blurs of both: the same pixel size and
+// passes, its pixels on the same device pixels, and the passes' reach (and
+// the enlarging's one pixel more) inside each one's own margin, so that
+// what its shape shows is what a blur of its own would show.
+bool sharesGrid(const BlurGrid& a, const BlurGrid& b, int reach) {
+  const auto phase = [](int v, int f) { return ((v % f) + f) % f; };
+  return a.factor == b.factor && a.boxRadius == b.boxRadius &&
+         phase(a.x0, a.factor) == phase(b.x0, b.factor) &&
+         phase(a.y0, a.factor) == phase(b.y0, b.factor) && 3 * a.boxRadius + 1 <= reach;
+}
+
+// Blurs of several shapes made on one grid that covers them all: what lies
+// behind is painted and blurred once.
+void blurTogether(const cairo_matrix_t& m, std::vector<Placed*>& group, const BlurGrid& grid,
+                  const Behind& behind, BackdropPictures* kept, std::vector<Bitmap>& reuse) {
+  const int f = grid.factor;
+  Bitmap local;
+  Bitmap& low = kept ? kept->low : local;
+  if (!low || low.pixelWidth() != grid.w || low.pixelHeight() != grid.h || !low.surfaceToChange())
+    low = Bitmap::create(grid.w, grid.h);
+  paintSmall(low, grid, m, behind);
+  // Nothing there, or one colour all over what a shape's own blur would
+  // read: blurred, it would look the same.
+  std::vector<bool> uniform(group.size());
+  bool any = false;
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const BlurGrid own = gridOf(m, group[i]->backdrop->radius, group[i]->box, behind.screen);
+    uniform[i] = isUniform(low, (own.x0 - grid.x0) / f, (own.y0 - grid.y0) / f, own.w, own.h);
+    any = any || !uniform[i];
+  }
+  if (any) {
+    BlurScratch localScratch;
+    blurWith(low, grid.boxRadius, kept ? kept->scratch : localScratch);
+  }
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    Placed& p = *group[i];
+    if (uniform[i]) continue;
+    const int bw = static_cast<int>(p.box.width()), bh = static_cast<int>(p.box.height());
+    Bitmap out = std::move(reuse[i]);
+    if (!out || out.pixelWidth() != bw || out.pixelHeight() != bh || !out.surfaceToChange())
+      out = Bitmap::create(bw, bh);
+    enlarge(low, out, {f, static_cast<int>(p.box.minX()) - grid.x0, grid.w},
+            {f, static_cast<int>(p.box.minY()) - grid.y0, grid.h});
+    cutToShape(out, m, p.shape, p.backdrop->cornerRadius, p.box);
+    p.pixels = std::move(out);
+  }
+}
+
+}  // namespace
+
+bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, const Behind& behind) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  std::optional<Placed> p = place(cr, m, backdrop, origin, behind);
+  if (!p) return false;
+  BackdropPictures* kept = behind.key ? keptPictures() : nullptr;
+  Bitmap reuse;
+  findKept(kept, *p, reuse);
+  if (!p->found) {
+    p->pixels = blurBehind(m, p->shape, backdrop.cornerRadius, backdrop.radius, p->box, behind,
+                           kept, std::move(reuse));
+    keep(kept, *p, behind);
+  }
+  if (!p->pixels) return false;
+  putDown(cr, *p);
   return true;
+}
+
+void drawBackdrops(cairo_t* cr, const std::vector<Backdrop>& backdrops, base::Point origin,
+                   const Behind& behind) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  BackdropPictures* kept = behind.key ? keptPictures() : nullptr;
+  std::vector<Placed> placed;
+  std::vector<Bitmap> reuse;
+  placed.reserve(backdrops.size());
+  for (const Backdrop& b : backdrops) {
+    std::optional<Placed> p = place(cr, m, b, origin, behind);
+    if (!p) continue;
+    placed.push_back(std::move(*p));
+    reuse.emplace_back();
+    findKept(kept, placed.back(), reuse.back());
+  }
+  // Those to blur afresh, in groups that share a grid and lie close enough
+  // together that painting the gaps between them costs less than painting
+  // behind each on its own.
+  struct Group {
+    BlurGrid grid;
+    int reach = 0;
+    long area = 0;  // of the members' own grids
+    std::vector<std::size_t> members;
+  };
+  std::vector<Group> groups;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (placed[i].found) continue;
+    const Placed& p = placed[i];
+    const BlurGrid own = gridOf(m, p.backdrop->radius, p.box, behind.screen);
+    const int reach = static_cast<int>(p.box.minX()) - own.x0 >= 0
+                          ? std::min((static_cast<int>(p.box.minX()) - own.x0) / own.factor,
+                                     (static_cast<int>(p.box.minY()) - own.y0) / own.factor)
+                          : 0;
+    const long area = static_cast<long>(own.w) * own.h;
+    bool joined = false;
+    for (Group& g : groups) {
+      if (!sharesGrid(g.grid, own, std::min(g.reach, reach))) continue;
+      const int x0 = std::min(g.grid.x0, own.x0), y0 = std::min(g.grid.y0, own.y0);
+      const int x1 = std::max(g.grid.x0 + g.grid.w * own.factor, own.x0 + own.w * own.factor);
+      const int y1 = std::max(g.grid.y0 + g.grid.h * own.factor, own.y0 + own.h * own.factor);
+      const int w = (x1 - x0) / own.factor, h = (y1 - y0) / own.factor;
+      if (static_cast<long>(w) * h > 2 * (g.area + area)) continue;
+      g.grid.x0 = x0, g.grid.y0 = y0, g.grid.w = w, g.grid.h = h;
+      g.reach = std::min(g.reach, reach);
+      g.area += area;
+      g.members.push_back(i);
+      joined = true;
+      break;
+    }
+    if (!joined) groups.push_back({own, reach, area, {i}});
+  }
+  for (Group& g : groups) {
+    if (g.members.size() == 1) {
+      Placed& p = placed[g.members.front()];
+      p.pixels = blurBehind(m, p.shape, p.backdrop->cornerRadius, p.backdrop->radius, p.box, behind,
+                            kept, std::move(reuse[g.members.front()]));
+    } else {
+      std::vector<Placed*> members;
+      std::vector<Bitmap> lent;
+      for (std::size_t i : g.members) {
+        members.push_back(&placed[i]);
+        lent.push_back(std::move(reuse[i]));
+      }
+      blurTogether(m, members, g.grid, behind, kept, lent);
+    }
+    for (std::size_t i : g.members) keep(kept, placed[i], behind);
+  }
+  for (const Placed& p : placed)
+    if (p.pixels) putDown(cr, p);
 }
 
 namespace {

@@ -63,6 +63,12 @@ struct Behind {
 // radius and where it falls on the device's pixels; false (nothing drawn)
 // where the user space is not a plain scale of the device's.
 bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, const Behind& behind);
+// Puts down a window's `backdrops` (back to front) as drawBackdrop puts
+// down each, alike to the pixel; those blurred afresh that lie near one
+// another (a fan of cards) have what lies behind them painted and blurred
+// once, together.
+void drawBackdrops(cairo_t* cr, const std::vector<Backdrop>& backdrops, base::Point origin,
+                   const Behind& behind);
 // How many blurs were made so far (the kept ones are not made again).
 std::uint64_t backdropsBlurred();
 

@@ -902,7 +902,7 @@ void drawItems(cairo_t* cr, const ScreenScene& scene, const SceneGround* ground,
         behind->paint = [&scene, ground, i](cairo_t* g) {
           drawItems(g, scene, ground, i, true, nullptr);
         };
-        for (const Backdrop& b : backdropsOf(*win)) drawBackdrop(cr, b, at.origin, *behind);
+        drawBackdrops(cr, backdropsOf(*win), at.origin, *behind);
       }
       cairo_save(cr);
       cairo_translate(cr, at.minX(), at.minY());

@@ -349,6 +349,46 @@ TEST_F(BackdropTest, AMaterialInAClearWindowSpreadsTheEdgeOfAWindowBehindIt) {
   EXPECT_EQ(backdropsOf(cards).size(), 1u);
 }
 
+TEST_F(BackdropTest, AFanOfMaterialsBlurredTogetherShowsWhatEachBlurredAloneShows) {
+  // Over windows with edges and titles, at scale 2: cards side by side (one
+  // blur between them), one off their grid by a pixel, one far from them,
+  // one whose shape runs past the screen's edge, one half transparent.
+  ScreenScene s{{0, 0, 400, 240}, 2, Color::rgb(0.18, 0.29, 0.42), {}};
+  s.items.push_back({ForeignWindow{{30, 20, 180, 150}, "Window"}});
+  s.items.push_back({ForeignWindow{{155, 70, 200, 140}, "Other", Color::white()}});
+  const std::vector<Backdrop> fan = {{{20, 60, 70, 60}, 16, kMaterialBlurRadius, 1},
+                                     {{96, 60, 70, 60}, 16, kMaterialBlurRadius, 1},
+                                     {{172.5, 60, 70, 60}, 16, kMaterialBlurRadius, 1},
+                                     {{250, 60, 70, 60}, 16, kMaterialBlurRadius, 0.5},
+                                     {{360, 150, 70, 60}, 16, kMaterialBlurRadius, 1},
+                                     {{40, 200, 70, 10}, 4, kMaterialBlurRadius, 1}};
+  Behind behind;
+  behind.screen = {0, 0, 400, 240};
+  behind.paint = [&](cairo_t* g) { drawSceneBehind(g, s); };
+  const auto drawn = [&](bool together) {
+    Bitmap out = Bitmap::create(800, 480, 2);
+    cairo_t* cr = cairo_create(out.surface());
+    cairo_scale(cr, 2, 2);
+    if (together)
+      drawBackdrops(cr, fan, {0, 10}, behind);
+    else
+      for (const Backdrop& b : fan) drawBackdrop(cr, b, {0, 10}, behind);
+    cairo_destroy(cr);
+    cairo_surface_flush(out.surface());
+    return out;
+  };
+  const Bitmap alone = drawn(false), together = drawn(true);
+  EXPECT_EQ(firstDifference(together, alone), std::nullopt);
+  EXPECT_LE(largestDifference(together, alone), 1);
+
+  // Kept by what lay behind: drawn again over the same, nothing is blurred.
+  behind.key = 7;
+  drawn(true);
+  const std::uint64_t made = backdropsBlurred();
+  EXPECT_EQ(firstDifference(drawn(true), alone), std::nullopt);
+  EXPECT_EQ(backdropsBlurred(), made);
+}
+
 TEST_F(BackdropTest, AnOpaqueWindowShowsNothingThrough) {
   EXPECT_EQ(backdropsOf(window_).size(), 1u);
   window_.setOpaque(true);
