@@ -9,12 +9,29 @@ std::shared_ptr<TaskContext>& currentTaskSlot() {
 
 void scheduleResume(const std::shared_ptr<TaskContext>& ctx, std::coroutine_handle<> h,
                     Seconds delay, EventId* eventOut) {
+  // Holds the task's state until the resume runs. A resume the ending
+  // scheduler drops unrun can never come again: the tasks waiting on this
+  // one are let go, or they and it would keep each other for good.
+  struct Pending {
+    std::shared_ptr<TaskContext> ctx;
+    std::shared_ptr<void> keep;
+    bool ran = false;
+    Pending(std::shared_ptr<TaskContext> c, std::shared_ptr<void> k)
+        : ctx(std::move(c)), keep(std::move(k)) {}
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending() {
+      if (!ran && ctx->onAbandoned && Scheduler::isInstalled() && Scheduler::current().isEnding())
+        std::exchange(ctx->onAbandoned, nullptr)();
+    }
+  };
   auto& s = Scheduler::current();
-  std::shared_ptr<void> keep = ctx->owner.lock();
+  auto pending = std::make_shared<Pending>(ctx, ctx->owner.lock());
   const EventId id = s.post(
       ctx->executor,
-      [ctx, h, keep] {
-        Scheduler::current().currentTaskSlot() = ctx;
+      [pending, h] {
+        pending->ran = true;
+        Scheduler::current().currentTaskSlot() = pending->ctx;
         h.resume();
       },
       delay);
