@@ -41,7 +41,6 @@ Scheduler::~Scheduler() {
   }
   // Pending work may own task frames whose destruction posts nothing more;
   // drop it while this scheduler is still installed.
-  ending_ = true;
   while (!events_.empty()) {
     auto events = std::move(events_);
     events_.clear();

@@ -62,8 +62,6 @@ class Scheduler {
   // The installed scheduler. Exactly one is installed while the program runs.
   static Scheduler& current();
   static bool isInstalled();
-  // True while the scheduler drops its pending work on its way out.
-  bool isEnding() const { return ending_; }
 
   Mode mode() const { return mode_; }
 
@@ -183,7 +181,6 @@ class Scheduler {
   std::shared_ptr<TaskContext> currentTask_;
   std::vector<std::pair<std::type_index, std::shared_ptr<void>>> processObjects_;
   Scheduler* previous_ = nullptr;
-  bool ending_ = false;
 };
 
 }  // namespace base
