@@ -35,6 +35,10 @@ struct TaskContext {
   std::weak_ptr<void> owner;
   // Set while the task waits in a sleep: ends the sleep early.
   std::function<void()> onCancel;
+  // Called when the task can never go on (the handler it waited for was
+  // dropped uncalled): lets go of the tasks waiting on it, which would
+  // otherwise keep it, and be kept by it, for good.
+  std::function<void()> onAbandoned;
   std::vector<std::weak_ptr<TaskContext>> children;
 
   void cancel() {
@@ -264,6 +268,11 @@ TaskHandle<T> startTask(Task<T> task, ThreadId executor, QoS priority = QoS::def
       s->task = Task<T>();
       Scheduler::current().retireTaskThread(s->context->executor);
     });
+  };
+  state->context->onAbandoned = [weak] {
+    if (auto s = weak.lock()) {
+      const auto waiters = std::exchange(s->waiters, {});
+    }
   };
   detail::scheduleResume(state->context, h);
   return H(std::move(state));

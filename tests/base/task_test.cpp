@@ -142,5 +142,17 @@ TEST_F(TaskTest, PendingTasksAreFreedWithTheScheduler) {
   EXPECT_FALSE(handle.isFinished());
 }
 
+Task<void> awaitDetachedRest(Seconds d) {
+  co_await detached(QoS::userInitiated, restAfter(d)).value();
+}
+
+TEST_F(TaskTest, TasksWaitingOnPendingTasksAreFreedWithTheScheduler) {
+  // The awaited task never runs before the scheduler goes; the sanitizers
+  // catch a leak.
+  auto handle = runOnMain(awaitDetachedRest(100s));
+  scheduler.advanceBy(1s);
+  EXPECT_FALSE(handle.isFinished());
+}
+
 }  // namespace
 }  // namespace base

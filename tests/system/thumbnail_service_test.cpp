@@ -399,5 +399,33 @@ TEST(ThumbnailServiceEnd, APictureIsFreedWhenTheServiceGoesWhileAListingRuns) {
   EXPECT_TRUE(kept.expired());
 }
 
+// A preview's capture waits on a picture's task, which waits on the listing.
+// The service goes first, dropping the listing's waiters uncalled: the
+// picture's task can never end, and neither it nor the capture waiting on it
+// may be kept.
+TEST(ThumbnailServiceEnd, ACaptureWaitingOnAPictureIsFreedWhenTheServiceGoesWhileAListingRuns) {
+  std::weak_ptr<int> waiting;
+  {
+    base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+    sim::SimulatedMac mac{sim::Scenario::parse(kDesk)};
+    platform::ScopedPlatform installed{mac};
+    auto service = std::make_unique<ThumbnailService>();
+    const std::uint32_t notes = *mac.findWindow("com.example.Editor", "Notes");
+    auto witness = std::make_shared<int>(0);
+    waiting = witness;
+    base::runOnMain([](ThumbnailService& service, std::uint32_t window,
+                       std::shared_ptr<int>) -> base::Task<void> {
+      const auto picture = base::runOnMain(service.image(window, false));
+      co_await picture.value();
+    }(*service, notes, std::move(witness)));
+    scheduler.advanceBy(base::Seconds(0.001));
+    ASSERT_TRUE(service->isListing());
+    ASSERT_FALSE(waiting.expired());
+    service.reset();
+    EXPECT_TRUE(waiting.expired());
+  }
+  EXPECT_TRUE(waiting.expired());
+}
+
 }  // namespace
 }  // namespace strandle
