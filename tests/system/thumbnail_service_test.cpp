@@ -40,8 +40,8 @@ TEST_F(ThumbnailServiceTest, CapturesAWindowAtItsPixelSizeWithoutCursorOrShadow)
   ASSERT_TRUE(picture && *picture);
   EXPECT_EQ((*picture)->width, 1200);
   EXPECT_EQ((*picture)->height, 800);
-  // The body is the app's colour below the title bar.
-  EXPECT_EQ((*picture)->pixels[static_cast<std::size_t>(600) * 1200 + 600], 0xFFFF8000u);
+  // The body below the title bar: a window's white tinted with 18 % of the app's orange.
+  EXPECT_EQ((*picture)->pixels[static_cast<std::size_t>(600) * 1200 + 600], 0xFFF9E2CBu);
   const auto& configuration = *capture().lastConfiguration;
   EXPECT_EQ(configuration.captureResolution, 1);
   EXPECT_FALSE(configuration.showsCursor);
