@@ -93,6 +93,17 @@ void runDu(const fs::path& folder) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
+// A project `name` under ~/Projects and its DerivedData folder, which names it; gives the folder.
+fs::path makeProject(const fs::path& home, const std::string& name) {
+  const fs::path project = home / "Projects" / (name + ".xcodeproj");
+  fs::create_directories(project);
+  const fs::path folder = home / "Library/Developer/Xcode/DerivedData" / (name + "-1");
+  fs::create_directories(folder);
+  platform::writePlistFile((folder / "info.plist").string(),
+                           platform::PlistDict{{"WorkspacePath", project.string()}});
+  return folder;
+}
+
 void BM_FolderSize(benchmark::State& state) {
   const fs::path folder = tree().root / "App-1";
   std::int64_t bytes = strandle::measureFolder(folder);  // warm
@@ -122,16 +133,7 @@ void BM_SizeArrivingInTheCleaner(benchmark::State& state) {
   platform::ScopedPlatform installed(mac);
   const fs::path home = mac.home();
   std::vector<fs::path> folders;
-  for (int i = 0; i < rows; ++i) {
-    const std::string name = "App" + std::to_string(i);
-    const fs::path project = home / "Projects" / (name + ".xcodeproj");
-    fs::create_directories(project);
-    const fs::path folder = home / "Library/Developer/Xcode/DerivedData" / (name + "-1");
-    fs::create_directories(folder);
-    platform::writePlistFile((folder / "info.plist").string(),
-                             platform::PlistDict{{"WorkspacePath", project.string()}});
-    folders.push_back(folder);
-  }
+  for (int i = 0; i < rows; ++i) folders.push_back(makeProject(home, "App" + std::to_string(i)));
   strandle::XcodePanel panel;
   panel.toggle({400, 40, 40, 40});
   strandle::DerivedData& model = panel.derivedData();
@@ -174,15 +176,7 @@ void BM_TwoThousandProjects(benchmark::State& state) {
       sim::Scenario::parse(R"({"apps": [{"bundle": "com.apple.dt.Xcode", "name": "Xcode"}]})"));
   platform::ScopedPlatform installed(mac);
   const fs::path home = mac.home();
-  for (int i = 0; i < kProjects; ++i) {
-    const std::string name = "Project" + std::to_string(i);
-    const fs::path project = home / "Projects" / (name + ".xcodeproj");
-    fs::create_directories(project);
-    const fs::path folder = home / "Library/Developer/Xcode/DerivedData" / (name + "-1");
-    fs::create_directories(folder);
-    platform::writePlistFile((folder / "info.plist").string(),
-                             platform::PlistDict{{"WorkspacePath", project.string()}});
-  }
+  for (int i = 0; i < kProjects; ++i) makeProject(home, "Project" + std::to_string(i));
   double real = 0, cpu = 0, mainThread = 0;
   std::uint64_t passes = 0;
   for (auto _ : state) {

@@ -29,6 +29,19 @@ class CleanerPanelTest : public DerivedDataFixture {
 
   sim::SimWorkspace& workspace() { return dynamic_cast<sim::SimWorkspace&>(mac_.workspace()); }
 
+  // Forty projects' folders, more than the open panel builds rows for; the
+  // panel is open once every size has arrived.
+  std::vector<fs::path> openWithFortySizedFolders(XcodePanel& panel) {
+    std::vector<fs::path> folders;
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = "App" + std::to_string(100 + i);
+      folders.push_back(makeFolder(name + "-1", makeProject("P/" + name + ".xcodeproj")));
+    }
+    open(panel);
+    DerivedData& model = panel.derivedData();
+    for (int i = 0; i < 100 && model.sizes()->size() < folders.size(); ++i) settle();
+    return folders;
+  }
   // Opens the panel and lets the load and the view settle.
   void open(XcodePanel& panel) {
     panel.toggle({400, 40, 40, 40});
@@ -343,15 +356,9 @@ void collectRows(const ui::Node& n, std::map<std::string, const ui::Node*>& out)
 }
 
 TEST_F(CleanerPanelTest, ASizeThatArrivesBuildsItsRowAloneAndOnlyTheRowsInViewAreBuilt) {
-  std::vector<fs::path> folders;
-  for (int i = 0; i < 40; ++i) {
-    const std::string name = "App" + std::to_string(100 + i);
-    folders.push_back(makeFolder(name + "-1", makeProject("P/" + name + ".xcodeproj")));
-  }
   XcodePanel panel;
-  open(panel);
+  const std::vector<fs::path> folders = openWithFortySizedFolders(panel);
   DerivedData& model = panel.derivedData();
-  for (int i = 0; i < 100 && model.sizes()->size() < folders.size(); ++i) settle();
   ASSERT_EQ(model.sizes()->size(), folders.size());
   ui::HostingView& host = panel.panel().hosting();
   host.layoutSubtreeIfNeeded();
@@ -377,15 +384,9 @@ TEST_F(CleanerPanelTest, ASizeThatArrivesBuildsItsRowAloneAndOnlyTheRowsInViewAr
 
 TEST_F(CleanerPanelTest, AnArrivingSizeIsAScopedPassOverItsRowAndTheTotalAlone) {
   // More rows than are built: a size for a row out of view changes the total alone.
-  std::vector<fs::path> folders;
-  for (int i = 0; i < 40; ++i) {
-    const std::string name = "App" + std::to_string(100 + i);
-    folders.push_back(makeFolder(name + "-1", makeProject("P/" + name + ".xcodeproj")));
-  }
   XcodePanel panel;
-  open(panel);
+  const std::vector<fs::path> folders = openWithFortySizedFolders(panel);
   DerivedData& model = panel.derivedData();
-  for (int i = 0; i < 100 && model.sizes()->size() < folders.size(); ++i) settle();
   ASSERT_EQ(model.sizes()->size(), folders.size());
   ui::HostingView& host = panel.panel().hosting();
   // The views evaluated: the total's scope, and for a row in view its own
