@@ -11,12 +11,12 @@ namespace strandle {
 
 namespace {
 
-base::Point pointer() {
+base::Point pointerNow() {
   return platform::Platform::current().events().mouseLocation();
 }
 
 void follow(DockStore& store, FavoritesDrag& drag) {
-  if (drag.isActive) drag.propose(drag.update(pointer(), *store.favorites));
+  if (drag.isActive) drag.propose(drag.update(pointerNow(), *store.favorites));
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ ui::DropDelegate FavoritesDropDelegate::delegate() const {
             expectMainThread("FavoritesDropDelegate.performDrop");
             const FavoriteTarget target = drag->target.get()
                                               ? *drag->target.get()
-                                              : drag->update(pointer(), *store->favorites);
+                                              : drag->update(pointerNow(), *store->favorites);
             if (drag->items->empty()) {
               // Nothing was known of the drag while it passed: its own file
               // URLs go in at the place noted.

@@ -73,18 +73,19 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 }
 
 // What the walk does after an entry.
-enum class Walk { goOn, skipDescendants, stop };
+enum class NextStep { goOn, skipDescendants, stop };
 
 // Goes through `folder` as the file manager's enumerator does: depth first,
 // each entry before its contents, hidden entries and package contents
 // skipped; `level` 1 is a direct child. Returns false once told to stop.
 bool walk(const fs::path& folder, int level,
-          const std::function<Walk(const fs::path&, int level)>& visit) {
+          const std::function<NextStep(const fs::path&, int level)>& visit) {
   for (const fs::path& entry : files::listing(folder)) {
-    const Walk next = visit(entry, level);
-    if (next == Walk::stop) return false;
+    const NextStep next = visit(entry, level);
+    if (next == NextStep::stop) return false;
     std::error_code ec;
-    const bool descend = next == Walk::goOn && fs::is_directory(fs::symlink_status(entry, ec)) &&
+    const bool descend = next == NextStep::goOn &&
+                         fs::is_directory(fs::symlink_status(entry, ec)) &&
                          !files::isPackage(entry);
     if (descend && !walk(entry, level + 1, visit)) return false;
   }
@@ -102,18 +103,18 @@ ProjectFiles walkProject(const std::string& projectPath) {
   std::error_code ec;
   if (root.empty() || !fs::is_directory(root, ec)) return found;
   walk(root, 1, [&](const fs::path& entry, int level) {
-    if (level > kDeepestLevel) return Walk::skipDescendants;
+    if (level > kDeepestLevel) return NextStep::skipDescendants;
     const std::string extension = files::pathExtension(entry);
     if (extension == "icns") {
       found.iconFiles.push_back(entry);
     } else if (extension == "icon") {
       found.iconBundles.push_back(entry);
-      return Walk::skipDescendants;
+      return NextStep::skipDescendants;
     } else if (extension == "appiconset") {
       found.iconSets.push_back(entry);
-      return found.iconSets.size() > kMostIconSets ? Walk::stop : Walk::skipDescendants;
+      return found.iconSets.size() > kMostIconSets ? NextStep::stop : NextStep::skipDescendants;
     }
-    return Walk::goOn;
+    return NextStep::goOn;
   });
   return found;
 }

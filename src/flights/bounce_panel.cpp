@@ -1,19 +1,11 @@
 #include "flights/bounce_panel.h"
 
 #include "base/main_thread.h"
+#include "flights/panel_behavior.h"
 #include "platform/own_windows.h"
 #include "ui/native_view.h"
 
 namespace strandle {
-
-namespace {
-
-constexpr unsigned kNoAnimation = 2;
-constexpr std::uint64_t kEverySpaceBeside =
-    ui::CollectionBehavior::canJoinAllSpaces | ui::CollectionBehavior::stationary |
-    ui::CollectionBehavior::ignoresCycle | ui::CollectionBehavior::fullScreenAuxiliary;
-
-}  // namespace
 
 void applyIconPanelSettings(ui::Window& panel) {
   panel.setLevel(platform::WindowLevel::dock + 2);

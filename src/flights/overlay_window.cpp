@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/main_thread.h"
+#include "flights/panel_behavior.h"
 #include "platform/own_windows.h"
 #include "ui/bitmap.h"
 #include "ui/native_view.h"
@@ -11,11 +12,6 @@
 namespace strandle {
 
 namespace {
-
-constexpr unsigned kNoAnimation = 2;
-constexpr std::uint64_t kEverySpaceBeside =
-    ui::CollectionBehavior::canJoinAllSpaces | ui::CollectionBehavior::stationary |
-    ui::CollectionBehavior::ignoresCycle | ui::CollectionBehavior::fullScreenAuxiliary;
 
 double distance(base::Point a, base::Point b) {
   return std::hypot(a.x - b.x, a.y - b.y);

@@ -60,5 +60,7 @@ class Spaces {
 PlistValue numberArray(const std::vector<std::uint64_t>& values);
 // Absent when the value is not an array of integers.
 std::optional<std::vector<std::uint64_t>> readNumberArray(const PlistValue& value);
+// A Space's "id64"; absent when `space` is null or holds no integer there.
+std::optional<SpaceID> spaceID64(const PlistValue* space);
 
 }  // namespace platform

@@ -63,6 +63,12 @@ std::optional<std::vector<std::uint64_t>> readNumberArray(const PlistValue& valu
   return out;
 }
 
+std::optional<SpaceID> spaceID64(const PlistValue* space) {
+  const PlistValue* id = space ? space->find(spacekey::kID64) : nullptr;
+  if (!id || !id->isInteger()) return std::nullopt;
+  return static_cast<SpaceID>(*id->integer());
+}
+
 AXValue AXValue::elements(const std::vector<AXElement>& list) {
   std::vector<AXValue> out(list.begin(), list.end());
   return AXValue(std::move(out));

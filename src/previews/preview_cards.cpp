@@ -20,7 +20,7 @@ namespace strandle {
 
 namespace {
 
-const base::Logger& log() {
+const base::Logger& cardsLog() {
   static const base::Logger kLogger("com.tarnell.Morvane", "Cards");
   return kLogger;
 }
@@ -167,7 +167,7 @@ void PreviewCards::show(const std::vector<WindowPreview>& windows, const std::st
         raise(ids[i], false);
       }
       caught = true;
-      log().debug("caught " + std::to_string(n) + " cards of " + key);
+      cardsLog().debug("caught " + std::to_string(n) + " cards of " + key);
     } else {
       // Other windows, or fallen too far: those keep falling, fresh ones are dealt.
       for (const std::size_t id : ids) {
@@ -193,7 +193,7 @@ void PreviewCards::show(const std::vector<WindowPreview>& windows, const std::st
       slot.view->prepare(minus(cardOrigin(i, n, *currentFrame), frame.origin));
       raise(index, true);
     }
-    log().debug("dealt " + std::to_string(n) + " cards of " + key);
+    cardsLog().debug("dealt " + std::to_string(n) + " cards of " + key);
   }
   placeHint(*currentFrame);
   panel_->setIgnoresMouseEvents(false);
@@ -252,7 +252,7 @@ void PreviewCards::foldAll() {
     if (slot.key && slot.isUp && std::find(groups.begin(), groups.end(), *slot.key) == groups.end())
       groups.push_back(*slot.key);
   }
-  if (!groups.empty()) log().debug("folding " + std::to_string(groups.size()) + " groups");
+  if (!groups.empty()) cardsLog().debug("folding " + std::to_string(groups.size()) + " groups");
   for (std::size_t g = 0; g < groups.size(); ++g) {
     cancelDrop(groups[g]);
     if (g == 0) {
@@ -295,7 +295,7 @@ base::Task<void> PreviewCards::tidyLater(base::WeakPtr<PreviewCards> cards) {
   // Only the shown group's anchor is ever read again: the others would pile
   // up over a long session.
   std::erase_if(self->anchors, [&](const auto& entry) { return entry.first != self->currentKey; });
-  log().debug("tidied");
+  cardsLog().debug("tidied");
 }
 
 void PreviewCards::reset(std::size_t index) {

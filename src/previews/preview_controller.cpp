@@ -23,7 +23,7 @@ namespace strandle {
 
 namespace {
 
-const base::Logger& log() {
+const base::Logger& previewLog() {
   static const base::Logger kLogger("com.tarnell.Morvane", "Preview");
   return kLogger;
 }
@@ -85,7 +85,7 @@ PreviewCards& PreviewController::cards() {
 void PreviewController::iconHovered(base::Rect frame, const DockItem& item,
                                     const DisplayGroup* group, std::optional<BarTip> tip) {
   expectMainThread("PreviewController.iconHovered");
-  log().debug("icon hovered: " + item.name);
+  previewLog().debug("icon hovered: " + item.name);
   anchor = frame;
   isIconHovered = true;
   formerGrid.reset();
@@ -97,7 +97,7 @@ void PreviewController::iconHovered(base::Rect frame, const DockItem& item,
 void PreviewController::labelHovered(base::Rect frame, std::string title,
                                      std::optional<LabelMark> mark, std::optional<BarTip> tip) {
   expectMainThread("PreviewController.labelHovered");
-  log().debug("label hovered: " + title);
+  previewLog().debug("label hovered: " + title);
   anchor = frame;
   isIconHovered = true;
   formerGrid.reset();
@@ -116,7 +116,7 @@ void PreviewController::labelHovered(base::Rect frame, std::string title,
 
 void PreviewController::iconLeft() {
   expectMainThread("PreviewController.iconLeft");
-  log().debug("icon left");
+  previewLog().debug("icon left");
   isIconHovered = false;
   installLeaveMonitors();
 }
@@ -194,7 +194,7 @@ std::optional<base::Rect> PreviewController::cardsRegion() {
 }
 
 void PreviewController::foldAway() {
-  log().debug("folding away");
+  previewLog().debug("folding away");
   formerGrid.reset();
   cancelCapture();
   tips_.dismiss();
@@ -204,7 +204,7 @@ void PreviewController::foldAway() {
 
 void PreviewController::previewHover(bool entered) {
   expectMainThread("PreviewController.previewHover");
-  log().debug(std::string("preview ") + (entered ? "entered" : "left"));
+  previewLog().debug(std::string("preview ") + (entered ? "entered" : "left"));
   if (entered)
     removeLeaveMonitors();
   else if (!isIconHovered)
@@ -213,7 +213,7 @@ void PreviewController::previewHover(bool entered) {
 
 void PreviewController::dismiss() {
   expectMainThread("PreviewController.dismiss");
-  log().debug("dismissed");
+  previewLog().debug("dismissed");
   formerGrid.reset();
   removeLeaveMonitors();
   cancelCapture();

@@ -23,7 +23,7 @@ std::string_view rawValue(GlassKind kind) {
 
 namespace {
 
-platform::UserDefaults defaults() {
+platform::UserDefaults lookDefaults() {
   return platform::UserDefaults::standard();
 }
 
@@ -33,17 +33,18 @@ bool hasGlassOfItsOwn() {
 
 BarStyle readStyle() {
   if (!hasGlassOfItsOwn()) return BarStyle::bar;
-  return defaults().string("style") == std::optional<std::string>("bar") ? BarStyle::bar
-                                                                         : BarStyle::island;
+  return lookDefaults().string("style") == std::optional<std::string>("bar") ? BarStyle::bar
+                                                                             : BarStyle::island;
 }
 
 GlassKind readGlass() {
-  return defaults().string("glass") == std::optional<std::string>("regular") ? GlassKind::regular
-                                                                             : GlassKind::clear;
+  return lookDefaults().string("glass") == std::optional<std::string>("regular")
+             ? GlassKind::regular
+             : GlassKind::clear;
 }
 
 std::optional<RGBA> readColor(const char* key) {
-  const auto array = defaults().array(key);
+  const auto array = lookDefaults().array(key);
   if (!array || array->size() != 4) return std::nullopt;
   RGBA color{};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -56,7 +57,7 @@ std::optional<RGBA> readColor(const char* key) {
 }
 
 std::vector<BarTool> readTools() {
-  const auto array = defaults().array("tools");
+  const auto array = lookDefaults().array("tools");
   std::vector<BarTool> named;
   if (!array)
     return {BarTool::clipboard, BarTool::screenshot, BarTool::keepAwake, BarTool::settings};
@@ -71,34 +72,34 @@ std::vector<BarTool> readTools() {
 
 void writeColor(const char* key, const std::optional<RGBA>& color) {
   if (!color) {
-    defaults().remove(key);
+    lookDefaults().remove(key);
     return;
   }
   platform::PlistArray array;
   for (const double c : *color) array.emplace_back(c);
-  defaults().set(key, std::move(array));
+  lookDefaults().set(key, std::move(array));
 }
 
 }  // namespace
 
 BarLook::BarLook()
     : style(readStyle(),
-            [](const BarStyle& v) { defaults().set("style", std::string(rawValue(v))); }),
+            [](const BarStyle& v) { lookDefaults().set("style", std::string(rawValue(v))); }),
       glass(readGlass(),
-            [](const GlassKind& v) { defaults().set("glass", std::string(rawValue(v))); }),
+            [](const GlassKind& v) { lookDefaults().set("glass", std::string(rawValue(v))); }),
       // Numbers outside what the settings window offers read as absent; a
       // blur below 3 is raised to 3.
       glassBlur(
           std::max(BarSettings::storedNumber("glassBlur", std::numeric_limits<double>::lowest(), 12)
                        .value_or(4.5),
                    3.0),
-          [](const double& v) { defaults().set("glassBlur", v); }),
+          [](const double& v) { lookDefaults().set("glassBlur", v); }),
       islandRoundness(BarSettings::storedNumber("islandRoundness", 0, 1).value_or(0.68),
-                      [](const double& v) { defaults().set("islandRoundness", v); }),
+                      [](const double& v) { lookDefaults().set("islandRoundness", v); }),
       islandInset(BarSettings::storedNumber("islandInset", 0, 8).value_or(0),
-                  [](const double& v) { defaults().set("islandInset", v); }),
+                  [](const double& v) { lookDefaults().set("islandInset", v); }),
       islandPadding(BarSettings::storedNumber("islandPadding", 4, 24).value_or(14),
-                    [](const double& v) { defaults().set("islandPadding", v); }),
+                    [](const double& v) { lookDefaults().set("islandPadding", v); }),
       dotColor(readColor("dotColorRGBA"),
                [](const std::optional<RGBA>& v) { writeColor("dotColorRGBA", v); }),
       dotGray(readColor("dotGrayRGBA"),
@@ -107,10 +108,10 @@ BarLook::BarLook()
             [](const std::vector<BarTool>& v) {
               platform::PlistArray words;
               for (const BarTool tool : v) words.emplace_back(std::string(rawValue(tool)));
-              defaults().set("tools", std::move(words));
+              lookDefaults().set("tools", std::move(words));
             }),
-      showsTrash(defaults().boolean("showsTrash").value_or(true),
-                 [](const bool& v) { defaults().set("showsTrash", v); }) {
+      showsTrash(lookDefaults().boolean("showsTrash").value_or(true),
+                 [](const bool& v) { lookDefaults().set("showsTrash", v); }) {
   expectMainThread("BarLook.init");
 }
 

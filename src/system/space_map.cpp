@@ -19,12 +19,6 @@ const platform::PlistValue* member(const platform::PlistValue* dict, const char*
   return dict ? dict->find(name) : nullptr;
 }
 
-std::optional<std::uint64_t> id64(const platform::PlistValue* space) {
-  const platform::PlistValue* id = member(space, key::kID64);
-  if (!id || !id->isInteger()) return std::nullopt;
-  return static_cast<std::uint64_t>(*id->integer());
-}
-
 std::optional<std::int64_t> type(const platform::PlistValue& space) {
   const platform::PlistValue* t = space.find(key::kType);
   if (!t || !t->isInteger()) return std::nullopt;
@@ -115,7 +109,7 @@ std::optional<SpaceMap> mapOf(const platform::PlistValue& description,
 
     std::vector<std::uint64_t> ids;
     for (const auto& s : spaceEntries)
-      if (auto id = id64(&s)) ids.push_back(*id);
+      if (auto id = platform::spaceID64(&s)) ids.push_back(*id);
 
     std::vector<std::uint32_t> displays;
     if (const platform::PlistValue* identifier = entry.find(key::kDisplayIdentifier)) {
@@ -131,7 +125,7 @@ std::optional<SpaceMap> mapOf(const platform::PlistValue& description,
     std::optional<std::uint64_t> first;
     for (const auto& s : spaceEntries) {
       if (type(s) != platform::spacetype::kDesktop) continue;
-      first = id64(&s);
+      first = platform::spaceID64(&s);
       break;
     }
 
@@ -145,10 +139,11 @@ std::optional<SpaceMap> mapOf(const platform::PlistValue& description,
     if (displays.size() == 1)
       for (auto id : ids) map.owners[id] = displays.front();
 
-    if (auto current = id64(entry.find(key::kCurrentSpace))) map.shown.insert(*current);
+    if (auto current = platform::spaceID64(entry.find(key::kCurrentSpace)))
+      map.shown.insert(*current);
 
     for (const auto& s : spaceEntries) {
-      const auto sid = id64(&s);
+      const auto sid = platform::spaceID64(&s);
       if (!sid) continue;
       if (type(s) == platform::spacetype::kFullScreen) map.fullScreen.insert(*sid);
       const platform::PlistArray* tiles =
@@ -159,7 +154,7 @@ std::optional<SpaceMap> mapOf(const platform::PlistValue& description,
       for (std::size_t look = 0; look < looks; ++look) {
         std::uint64_t space = *sid;
         if (look > 0) {
-          const auto tid = id64(&(*tiles)[look - 1]);
+          const auto tid = platform::spaceID64(&(*tiles)[look - 1]);
           if (!tid) continue;
           space = *tid;
         }

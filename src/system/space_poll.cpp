@@ -26,12 +26,6 @@ std::string displayName(const platform::PlistValue* identifier) {
   return *text;
 }
 
-std::optional<std::uint64_t> id64(const platform::PlistValue* space) {
-  const platform::PlistValue* id = space ? space->find(platform::spacekey::kID64) : nullptr;
-  if (!id || !id->isInteger()) return std::nullopt;
-  return static_cast<std::uint64_t>(*id->integer());
-}
-
 std::string describeSpace(const platform::PlistValue& space, int& desktops,
                           std::optional<std::uint64_t> current) {
   std::string out;
@@ -47,7 +41,7 @@ std::string describeSpace(const platform::PlistValue& space, int& desktops,
   } else {
     out = fmt::format("D{}", ++desktops);
   }
-  const auto id = id64(&space);
+  const auto id = platform::spaceID64(&space);
   out += fmt::format(" #{}", id.value_or(0));
   if (id && id == current) out += "*";
   return out;
@@ -120,7 +114,7 @@ std::string SpacePoll::spacesDescription() {
     if (!entry.dict()) continue;
     std::string spaces;
     int desktops = 0;
-    const auto current = id64(entry.find(platform::spacekey::kCurrentSpace));
+    const auto current = platform::spaceID64(entry.find(platform::spacekey::kCurrentSpace));
     if (const platform::PlistValue* s = entry.find(platform::spacekey::kSpaces); s && s->array()) {
       for (const auto& space : *s->array()) {
         if (!space.dict()) continue;

@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 
-void appendDouble(std::string& key, double v) {
+void appendBits(std::string& key, double v) {
   char bytes[sizeof v];
   std::memcpy(bytes, &v, sizeof v);
   key.append(bytes, sizeof v);
@@ -131,7 +131,7 @@ const PictureCache::Picture* PictureCache::find(
   std::string& key = key_;
   key.assign(drawingKey);
   for (double v : {m.xx, m.yx, m.xy, m.yy, o.x - fx, o.y - fy, bounds.width(), bounds.height()})
-    appendDouble(key, v);
+    appendBits(key, v);
   auto it = pictures_.find(key);
   if (it == pictures_.end()) {
     const base::Rect box = deviceBox(cr, bounds.insetBy(-grow, -grow)).integral();
@@ -178,7 +178,7 @@ bool PictureCache::drawShadow(cairo_t* cr, const std::string& drawingKey, const 
                               const DropShadow& sh, const std::function<void(cairo_t*)>& draw) {
   std::string& key = shadowKey_;
   key.assign(drawingKey);
-  for (double v : {sh.color.r, sh.color.g, sh.color.b, sh.color.a, sh.radius}) appendDouble(key, v);
+  for (double v : {sh.color.r, sh.color.g, sh.color.b, sh.color.a, sh.radius}) appendBits(key, v);
   // The area the blur spreads over, as the uncached composite takes it.
   const double grow = 3 * sh.radius / 2 + 2;
   const Picture* picture =

@@ -181,7 +181,7 @@ bool isPlainPicture(const Layer& layer, const LayerState& s) {
          });
 }
 
-void appendDouble(std::string& key, double v) {
+void appendNumber(std::string& key, double v) {
   key += std::to_string(v);
   key += ',';
 }
@@ -267,7 +267,7 @@ bool putAtDevicePixels(cairo_t* cr, const Bitmap& shadow, const ShadowAxis& acro
   if (!x || !y) return false;
 
   std::string key = "device:";
-  for (double v : {d, static_cast<double>(flipX), static_cast<double>(flipY)}) appendDouble(key, v);
+  for (double v : {d, static_cast<double>(flipX), static_cast<double>(flipY)}) appendNumber(key, v);
   const Bitmap copy = shadow.derived(key, [&] {
     Bitmap out = Bitmap::create(width, height);
     cairo_t* g = cairo_create(out.surface());
@@ -332,7 +332,7 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s,
         down.shapeChangesWithSize ? b.height() : -down.kept, static_cast<double>(s.contentsGravity),
         static_cast<double>(layer.isGeometryFlipped()), rounding,
         static_cast<double>(s.cornerCurve), color.r, color.g, color.b, color.a, sh.radius, density})
-    appendDouble(key, v);
+    appendNumber(key, v);
   const Bitmap shadow = picture.derived(key, [&] {
     const int w = static_cast<int>(std::ceil((across.kept + 2 * spread) * density));
     const int h = static_cast<int>(std::ceil((down.kept + 2 * spread) * density));
@@ -693,8 +693,8 @@ void putShadow(cairo_t* cr, const Bitmap& shadow, int margin, double x, double y
 
 std::string shadowKey(const char* kind, const DropShadow& sh, std::initializer_list<double> more) {
   std::string key = kind;
-  for (double v : {sh.color.r, sh.color.g, sh.color.b, sh.color.a, sh.radius}) appendDouble(key, v);
-  for (double v : more) appendDouble(key, v);
+  for (double v : {sh.color.r, sh.color.g, sh.color.b, sh.color.a, sh.radius}) appendNumber(key, v);
+  for (double v : more) appendNumber(key, v);
   return key;
 }
 

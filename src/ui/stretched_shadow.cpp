@@ -29,15 +29,15 @@ struct StretchedShadows {
 };
 
 // One axis of the whole shadow's picture, in device pixels.
-struct Axis {
+struct ShadowAxis {
   int length = 0;  // the shape's pixels and the blur's margin either side
   int keep = 0;    // pixels kept at either end; between them every line is the seam's
   int cut = 0;     // pixels taken out of the middle (none when it is too short to)
   int kept() const { return length - cut; }
 };
 
-Axis axisOf(double start, double size, double corner, int margin, int reach) {
-  Axis a;
+ShadowAxis shadowAxisOf(double start, double size, double corner, int margin, int reach) {
+  ShadowAxis a;
   a.length = static_cast<int>(std::ceil(start + size)) + 2 * margin;
   // Past the margin and the corner (with the pixel holding where it ends and
   // one for rounding) every line of the shape is the same; past the blur's
@@ -54,13 +54,13 @@ struct Span {
   int from, to, shift;
 };
 
-std::vector<Span> spansOf(const Axis& a) {
+std::vector<Span> spansOf(const ShadowAxis& a) {
   if (a.cut == 0) return {{0, a.length, 0}};
   return {{0, a.keep + 1, 0}, {a.keep + 1, a.kept(), a.cut}};
 }
 
 // The axis of the put-down shadow, `length` long, from the device line `at`.
-NinePieceAxis nineOf(const Axis& a, int at, int length) {
+NinePieceAxis nineOf(const ShadowAxis& a, int at, int length) {
   if (a.cut == 0) return {at, length, 0, 0, 0, 0};
   return {at, a.keep, a.cut, a.keep, a.keep, length - a.keep - a.cut};
 }
@@ -172,8 +172,8 @@ bool drawStretchedShadow(cairo_t* cr, const base::Rect& bounds, double corner, c
   const int margin = static_cast<int>(std::ceil((3 * sh.radius / 2 + 2) * scale));
   const double sigma = sh.radius * scale / 2;
   const int reach = blurReach(sigma);
-  const Axis across = axisOf(fx, bounds.width() * scale, corner * scale, margin, reach);
-  const Axis down = axisOf(fy, bounds.height() * scale, corner * scale, margin, reach);
+  const ShadowAxis across = shadowAxisOf(fx, bounds.width() * scale, corner * scale, margin, reach);
+  const ShadowAxis down = shadowAxisOf(fy, bounds.height() * scale, corner * scale, margin, reach);
   // The offset's whole pixels move where the shadow goes, its part of a
   // pixel the kept picture.
   double sx = sh.offset.width, sy = sh.offset.height;

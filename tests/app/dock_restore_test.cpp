@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 // A Dock on the left that hides itself and magnifies, as the user keeps it,
 // and an app to pin.
-constexpr const char* kLeftDock =
+constexpr const char* kLeftDockWithMail =
     R"({"dock": {"orientation": 3, "pinning": 1, "autoHide": true, "magnification": true,
                  "tileSize": 0.5, "persistent-apps": ["com.apple.mail"]},
         "apps": [{"bundle": "com.apple.mail", "name": "Mail", "path": "/Applications/Mail.app",
@@ -66,7 +66,7 @@ TEST_F(DockRestoreTest, UsersDockComesBackWhateverTheDockIsDoing) {
   };
   for (const Case& c : cases) {
     TearDown();
-    boot(kLeftDock);
+    boot(kLeftDockWithMail);
     launch();
     advance(4s);
     ASSERT_TRUE(hasCopy()) << c.name;
@@ -85,7 +85,7 @@ TEST_F(DockRestoreTest, UsersDockComesBackWhateverTheDockIsDoing) {
 }
 
 TEST_F(DockRestoreTest, DockThatDoesNotTakeTheSettingsKeepsThemForTheNextTry) {
-  boot(kLeftDock);
+  boot(kLeftDockWithMail);
   // A Dock that ignores a new edge while it is deaf.
   bool deaf = false;
   mac().symbols().provide(
@@ -141,9 +141,9 @@ TEST_F(DockRestoreTest, NothingShrinksTheDockOnceItIsGivenBack) {
     std::function<void()> leave;
     std::int32_t orientation;
   } cases[] = {
-      {"quit in the first turn", kLeftDock, [&] { quit(); }, 3},
-      {"switch in the first turn", kLeftDock, [this] { controller().useSystemDock(); }, 3},
-      {"quit while the first estimate waits", kLeftDock,
+      {"quit in the first turn", kLeftDockWithMail, [&] { quit(); }, 3},
+      {"switch in the first turn", kLeftDockWithMail, [this] { controller().useSystemDock(); }, 3},
+      {"quit while the first estimate waits", kLeftDockWithMail,
        [&] {
          advance(0.3s);
          quit();
@@ -156,7 +156,7 @@ TEST_F(DockRestoreTest, NothingShrinksTheDockOnceItIsGivenBack) {
          quit();
        },
        2},
-      {"quit just after the fitting was started again", kLeftDock,
+      {"quit just after the fitting was started again", kLeftDockWithMail,
        [&] {
          advance(4s);
          controller().fitDock();

@@ -27,7 +27,7 @@ using platform::PlistData;
 using platform::PlistValue;
 
 // A Dock on the left that hides itself and magnifies, as the user keeps it.
-constexpr const char* kLeftDock =
+constexpr const char* kLeftDockSaved =
     R"({"dock": {"orientation": 3, "pinning": 1, "autoHide": true, "magnification": true,
                  "tileSize": 0.5}})";
 // The Dock as the bar mode leaves it: at the bottom, small, plain.
@@ -111,7 +111,7 @@ TEST_F(SavedDockProfileTest, UnreadableProfileIsKeptAsideAndLoggedOnce) {
 }
 
 TEST_F(SavedDockProfileTest, LaterUnreadableProfilesDoNotOverwriteTheFirst) {
-  boot(kLeftDock, {home_});
+  boot(kLeftDockSaved, {home_});
   defaults().set("savedDockProfile", PlistValue(bytes("first")));
   BarSettings::removeSavedDockProfile();
   defaults().set("savedDockProfile", PlistValue(bytes("second")));
@@ -146,7 +146,7 @@ TEST_F(SavedDockProfileTest, ProfileLostWithThePreferencesComesBackFromItsCopy) 
   for (const auto& c : cases) {
     TearDown();
     SetUp();
-    crashedRun(kLeftDock);
+    crashedRun(kLeftDockSaved);
     ASSERT_TRUE(fs::exists(home_ + "/Library/Application Support/Morvane/savedDockProfile.json"));
     c.apply(home_ + kPreferences);
 
@@ -171,7 +171,7 @@ TEST_F(SavedDockProfileTest, ValuesTheDockDoesNotTakeAreKeptAsideAndTheCopyIsUse
   for (const char* record : records) {
     TearDown();
     SetUp();
-    crashedRun(kLeftDock);
+    crashedRun(kLeftDockSaved);
     auto stored = platform::readPlistFile(home_ + kPreferences);
     (*stored->dict())["savedDockProfile"] = PlistValue(bytes(record));
     platform::writePlistFile(home_ + kPreferences, *stored);
@@ -187,7 +187,7 @@ TEST_F(SavedDockProfileTest, ValuesTheDockDoesNotTakeAreKeptAsideAndTheCopyIsUse
 }
 
 TEST_F(SavedDockProfileTest, DamagedCopyIsKeptAsideBeforeItIsReplacedOrRemoved) {
-  boot(kLeftDock, {home_});
+  boot(kLeftDockSaved, {home_});
   const std::string copy = BarSettings::savedDockProfileCopyPath();
   fs::create_directories(fs::path(copy).parent_path());
   std::ofstream(copy) << "{\"tileSize\":0.5,";
@@ -208,7 +208,7 @@ TEST_F(SavedDockProfileTest, DamagedCopyIsKeptAsideBeforeItIsReplacedOrRemoved) 
 }
 
 TEST_F(SavedDockProfileTest, CopyOfAnotherProfileIsNotRemovedWithTheRecord) {
-  boot(kLeftDock, {home_});
+  boot(kLeftDockSaved, {home_});
   launch();
   const std::string other =
       R"({"tileSize":0.2,"autoHide":false,"orientation":4,"pinning":2,"magnification":false})";
@@ -224,7 +224,7 @@ TEST_F(SavedDockProfileTest, CopyOfAnotherProfileIsNotRemovedWithTheRecord) {
 // A kill in the middle of a write leaves its temporary file beside the store;
 // the next start removes the program's own.
 TEST_F(SavedDockProfileTest, TemporaryFilesOfStoppedWritesGoAtTheNextStart) {
-  crashedRun(kLeftDock);
+  crashedRun(kLeftDockSaved);
   const std::string support = home_ + "/Library/Application Support/Morvane";
   const std::vector<std::string> leftovers = {
       home_ + kPreferences + ".tmp-k3Jq9Z",
@@ -243,7 +243,7 @@ TEST_F(SavedDockProfileTest, TemporaryFilesOfStoppedWritesGoAtTheNextStart) {
 }
 
 TEST_F(SavedDockProfileTest, CopyIsNotUsedOnceTheUserHasChangedTheDock) {
-  crashedRun(kLeftDock);
+  crashedRun(kLeftDockSaved);
   fs::resize_file(home_ + kPreferences, 0);
   // The Dock no longer has the bar mode's shape: the user moved it since.
   boot(R"({"dock": {"orientation": 4, "autoHide": false, "magnification": false}})", {home_});
@@ -258,7 +258,7 @@ TEST_F(SavedDockProfileTest, HeightOutOfRangeNeverReachesTheDock) {
                               std::numeric_limits<double>::infinity(), 1e300, -72.0}) {
     TearDown();
     SetUp();
-    boot(kLeftDock, {home_});
+    boot(kLeftDockSaved, {home_});
     defaults().set("barHeight", height);
     launch();
     advance(4s);
@@ -326,7 +326,7 @@ TEST_F(SavedDockProfileTest, DockThatCannotStoreTheSettingsLeavesThemSaved) {
     if (std::string(c.damage) == "no permission" && geteuid() == 0) continue;
     TearDown();
     SetUp();
-    boot(kLeftDock, {home_});
+    boot(kLeftDockSaved, {home_});
     const std::string dockPreferences = home_ + "/Library/Preferences/com.apple.dock.plist";
     c.apply(dockPreferences);
     launch();

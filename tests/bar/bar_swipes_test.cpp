@@ -11,7 +11,7 @@ namespace strandle {
 namespace {
 
 // A desktop with a full-screen Space to its right and another desktop after it.
-constexpr const char* kDesk = R"({
+constexpr const char* kBarSwipesDesk = R"({
   "displays": [{"id": 1, "frame": [0, 0, 1512, 982],
                 "spaces": [{"id": 1}, {"id": 2, "fullScreen": "com.example.Editor"}, {"id": 3}],
                 "current": 1}],
@@ -22,7 +22,7 @@ constexpr const char* kDesk = R"({
 class BarSwipeTest : public BarTest {
  protected:
   void SetUp() override {
-    boot(kDesk);
+    boot(kBarSwipesDesk);
     bars().isShown = true;
   }
   sim::SimulatedMac::Swipe swipe(double progress, double velocity = 0, int direction = 1) {

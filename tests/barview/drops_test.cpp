@@ -23,7 +23,7 @@ using Ids = std::vector<std::string>;
 
 // Desktops 1, 2 and 4 and Movie's full-screen Space 3. Mail and Safari are
 // on the first desktop, Notes on the second; Sketch is pinned.
-constexpr const char* kDesk = R"({
+constexpr const char* kDropsDesk = R"({
   "permissions": {"accessibility": true, "screenRecording": true},
   "displays": [{"id": 1, "frame": [0, 0, 1512, 982],
                 "spaces": [{"id": 1}, {"id": 2}, {"id": 3, "fullScreen": "com.example.Movie"},
@@ -47,7 +47,7 @@ constexpr const char* kDesk = R"({
 class DropsTest : public BarViewTest {
  protected:
   void SetUp() override {
-    boot(kDesk);
+    boot(kDropsDesk);
     dump();
   }
   ui::Window& window() { return *bar().panel; }

@@ -22,11 +22,11 @@ RowContents rowOf(std::size_t apps) {
   return row;
 }
 
-constexpr double kBar = 72;
+constexpr double kBarHeight = 72;
 constexpr double kAvailable = 1512 - 2 * 8;
 
 TEST(RowFitTest, ARowWithRoomKeepsTheBarHeightsSizes) {
-  const TileSizes s = fittedSizes(rowOf(6), kBar, kAvailable);
+  const TileSizes s = fittedSizes(rowOf(6), kBarHeight, kAvailable);
   EXPECT_EQ(s.gridRow, 31);
   EXPECT_EQ(s.largeIcon, 53);
   EXPECT_EQ(s.trashIcon, 45);
@@ -38,7 +38,7 @@ TEST(RowFitTest, EveryTileShrinksTogetherAndTheRowFitsAtAnyNumberOfApps) {
   for (const std::size_t apps : {20, 30, 36, 40, 60, 100, 300, 1000}) {
     SCOPED_TRACE(apps);
     const RowContents row = rowOf(apps);
-    const TileSizes s = fittedSizes(row, kBar, kAvailable);
+    const TileSizes s = fittedSizes(row, kBarHeight, kAvailable);
     EXPECT_LE(rowWidth(row, s), kAvailable);
     EXPECT_GT(s.largeIcon, 0);
     EXPECT_LE(s.largeIcon, lastIcon);
@@ -58,7 +58,7 @@ TEST(RowFitTest, EveryTileShrinksTogetherAndTheRowFitsAtAnyNumberOfApps) {
 }
 
 TEST(RowFitTest, AtFortyWindowAppsTheGridsAndToolsAreLargeEnoughToHit) {
-  const TileSizes s = fittedSizes(rowOf(40), kBar, kAvailable);
+  const TileSizes s = fittedSizes(rowOf(40), kBarHeight, kAvailable);
   EXPECT_GE(s.gridRow, kSmallestHitSide);
   EXPECT_GE(s.smallIcon(), 8);
   // As large as the room allows: one more point would not fit.
@@ -72,7 +72,7 @@ TEST(RowFitTest, AtFortyWindowAppsTheGridsAndToolsAreLargeEnoughToHit) {
 TEST(RowFitTest, WhenEvenTheSmallestGridsDoNotFitEverythingGivesWay) {
   RowContents row = rowOf(40);
   row.pinned = 400;  // 200 columns of the smallest grid would not fit alone
-  const TileSizes s = fittedSizes(row, kBar, kAvailable);
+  const TileSizes s = fittedSizes(row, kBarHeight, kAvailable);
   EXPECT_LT(s.gridRow, kSmallestHitSide);
   EXPECT_LE(rowWidth(row, s), kAvailable);
 }

@@ -11,7 +11,7 @@ namespace strandle {
 namespace {
 
 // How the dump shows the lit tile of the open stack.
-constexpr const char* kLit = "fill=#0000001F";
+constexpr const char* kLitStack = "fill=#0000001F";
 
 TEST_F(BarViewTest, OpeningAndClosingAStackIsAPassOverTheFavouritesRowAlone) {
   boot(desk(72));
@@ -29,7 +29,7 @@ TEST_F(BarViewTest, OpeningAndClosingAStackIsAPassOverTheFavouritesRowAlone) {
     ASSERT_EQ(controller().stacks().model.stack.get().has_value(), open);
     EXPECT_EQ(host.passCount() - passes, 0u);
     EXPECT_EQ(host.scopedPassCount() - scoped, 1u);
-    EXPECT_EQ(line(dump(true), kLit) != "", open) << dump(true);
+    EXPECT_EQ(line(dump(true), kLitStack) != "", open) << dump(true);
   }
   // Open again: a pass over the whole bar agrees with the scoped one.
   controller().stacks().toggle(

@@ -22,7 +22,7 @@ namespace strandle {
 namespace {
 
 // How the dump shows a lit tool button (the open look) at this bar height.
-constexpr const char* kLit = "r=7.75 continuous fill=#0000001F";
+constexpr const char* kLitTool = "r=7.75 continuous fill=#0000001F";
 
 // Passes over the whole bar and scoped ones that `change` caused, once the
 // bar is brought up to date.
@@ -72,7 +72,7 @@ TEST_F(BarViewTest, OpeningAndClosingAToolPanelIsAPassOverTheToolsRowAlone) {
       ASSERT_EQ(c.isOpen(controller()), open);
       EXPECT_EQ(passes.whole, 0u);
       EXPECT_EQ(passes.scoped, 1u);
-      EXPECT_EQ(line(dump(true), kLit) != "", open) << dump(true);
+      EXPECT_EQ(line(dump(true), kLitTool) != "", open) << dump(true);
     }
     // Open again: a pass over the whole bar agrees with the scoped one.
     c.toggle(controller(), anchor);

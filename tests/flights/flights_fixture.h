@@ -38,6 +38,9 @@ inline constexpr const char* kFlightsDesk = R"({
   "pointer": [700, 500]
 })";
 
+// Safari's front window, News, on screen (top-left origin).
+inline constexpr base::Rect kNews{600, 400, 500, 400};
+
 class FlightsTest : public testing::Test {
  protected:
   void SetUp() override { boot(kFlightsDesk); }

@@ -15,7 +15,6 @@ using namespace std::chrono_literals;
 
 // Safari's windows on screen in the app's order (the front one first), and
 // the first one's icon target in kTile.
-constexpr base::Rect kNews{600, 400, 500, 400};
 constexpr base::Rect kStart{100, 550, 400, 300};
 constexpr base::Rect kNewsInTile{704.8, 18.64, 38.4, 30.72};
 

@@ -10,9 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Safari's front window on screen, the first of its list.
-constexpr base::Rect kNews{600, 400, 500, 400};
-
 class InPlaceTest : public FlightsTest {
  protected:
   bool rise(const std::string& bundle) {

@@ -19,7 +19,7 @@ namespace strandle {
 namespace {
 
 // A bright app colour, where a tint and the colour itself differ most.
-constexpr const char* kDesk = R"({
+constexpr const char* kWindowLookDesk = R"({
   "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "scale": 2}],
   "apps": [{"bundle": "com.example.Lists", "name": "Lists", "icon": "#FFD60A",
             "windows": [{"title": "Shopping", "frame": [160, 140, 720, 460]}]}]
@@ -27,7 +27,7 @@ constexpr const char* kDesk = R"({
 
 TEST(WindowLookTest, TheScreenShowsAWindowAsItsPictureDoes) {
   base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
-  sim::SimulatedMac mac(sim::Scenario::parse(kDesk));
+  sim::SimulatedMac mac(sim::Scenario::parse(kWindowLookDesk));
   HostPlatform host(mac);
   platform::ScopedPlatform installed(host);
   scheduler.advanceBy(base::Seconds(0.5));

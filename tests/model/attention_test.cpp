@@ -8,7 +8,7 @@
 namespace strandle {
 namespace {
 
-constexpr const char* kDesk = R"({
+constexpr const char* kAttentionDesk = R"({
   "apps": [
     {"bundle": "com.apple.Safari", "name": "Safari", "path": "/Applications/Safari.app",
      "windows": [{"title": "Start", "frame": [100, 100, 800, 600]}]},
@@ -23,7 +23,7 @@ constexpr const char* kDesk = R"({
 class AttentionTest : public ModelTest {
  protected:
   void SetUp() override {
-    boot(kDesk);
+    boot(kAttentionDesk);
     start();
     mac().activate("com.apple.Safari");
   }

@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using Ids = std::vector<std::string>;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kFileDropsDesk = R"({
   "dock": {"persistent-apps": ["com.apple.Safari", "com.apple.mail"]},
   "apps": [
     {"bundle": "com.apple.Safari", "name": "Safari", "path": "/Applications/Safari.app"},
@@ -28,7 +28,7 @@ constexpr const char* kDesk = R"({
 class FileDropTest : public ModelTest {
  protected:
   void SetUp() override {
-    boot(kDesk);
+    boot(kFileDropsDesk);
     start();
     advance(0.6s);
   }

@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using Ids = std::vector<std::string>;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kPinnedDesk = R"({
   "dock": {"persistent-apps": ["com.apple.Safari", "com.apple.mail"]},
   "apps": [
     {"bundle": "com.apple.Safari", "name": "Safari", "path": "/Applications/Safari.app"},
@@ -27,7 +27,7 @@ constexpr const char* kDesk = R"({
 
 class PinnedTest : public ModelTest {
  protected:
-  void SetUp() override { boot(kDesk); }
+  void SetUp() override { boot(kPinnedDesk); }
   int restarts() const { return mac_->dockState().restarts; }
   std::optional<platform::PlistValue> dockValue() {
     auto& prefs = platform::Platform::current().preferences();

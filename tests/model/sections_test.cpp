@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using Ids = std::vector<std::string>;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kSectionsDesk = R"({
   "displays": [
     {"id": 1, "frame": [0, 0, 1512, 982], "spaces": [{"id": 1}, {"id": 2}], "current": 1},
     {"id": 2, "frame": [1512, 0, 1920, 1080], "spaces": [{"id": 3}, {"id": 4}], "current": 3}],
@@ -34,7 +34,7 @@ constexpr const char* kDesk = R"({
 class SectionsTest : public ModelTest {
  protected:
   void SetUp() override {
-    boot(kDesk);
+    boot(kSectionsDesk);
     start();
   }
   std::uint32_t window(const char* bundle, const char* title) {

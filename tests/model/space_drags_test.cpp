@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 // Desktops 1, 2 and 4 and the full-screen Space 3 on one display. Safari
 // has two windows on the first desktop, Mail only a minimised one there,
 // Editor is on the second desktop; Notes is pinned.
-constexpr const char* kDesk = R"({
+constexpr const char* kSpaceDragsDesk = R"({
   "permissions": {"accessibility": true, "screenRecording": true},
   "displays": [{"id": 1, "frame": [0, 0, 1512, 982],
                 "spaces": [{"id": 1}, {"id": 2}, {"id": 3, "fullScreen": "com.example.Movie"},
@@ -45,7 +45,7 @@ constexpr base::Rect kBar{0, 0, 1512, 72};
 
 class SpaceDragTest : public ModelTest {
  protected:
-  void SetUp() override { bootDesk(kDesk); }
+  void SetUp() override { bootDesk(kSpaceDragsDesk); }
   void bootDesk(const std::string& desk) {
     boot(desk);
     start();
@@ -226,7 +226,7 @@ TEST_F(SpaceDragTest, RefusedDropsMoveNothingAndEndTheDrag) {
 
 TEST_F(SpaceDragTest, AMoveTheWindowServerRefusesChangesNothing) {
   TearDown();
-  std::string desk = kDesk;
+  std::string desk = kSpaceDragsDesk;
   const std::string dock = R"("dock": {)";
   desk.replace(desk.find(dock), dock.size(),
                dock + R"("missing": ["SLSBridgedMoveWindowsToManagedSpaceOperation"], )");

@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using Titles = std::vector<std::string>;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kTileWindowsDesk = R"({
   "permissions": {"accessibility": true, "screenRecording": true},
   "displays": [
     {"id": 1, "frame": [0, 0, 1000, 800], "spaces": [{"id": 1}, {"id": 2}], "current": 1},
@@ -32,7 +32,7 @@ constexpr const char* kDesk = R"({
 class TileWindowsTest : public ModelTest {
  protected:
   void SetUp() override {
-    boot(kDesk);
+    boot(kTileWindowsDesk);
     start();
     advance(0.6s);
   }

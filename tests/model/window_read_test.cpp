@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kWindowReadDesk = R"({
   "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "spaces": [{"id": 1}, {"id": 2}], "current": 1}],
   "apps": [
     {"bundle": "com.apple.Safari", "name": "Safari", "path": "/Applications/Safari.app",
@@ -28,7 +28,7 @@ constexpr const char* kRead = "window list read in ";
 class WindowReadTest : public ModelTest {
  protected:
   void SetUp() override {
-    boot(kDesk);
+    boot(kWindowReadDesk);
     start();
     started_ = base::mediaTime();
   }
@@ -192,7 +192,7 @@ TEST_F(WindowReadTest, PicturesOfAWindowGoWithItAtTheNextTick) {
 class SpaceDescriptionTest : public ModelTest {};
 
 TEST_F(SpaceDescriptionTest, AFullReadDescribesTheSpacesOnce) {
-  boot(kDesk);
+  boot(kWindowReadDesk);
   int described = 0;
   mac().symbols().provide(
       platform::sym::CGSCopyManagedDisplaySpaces,

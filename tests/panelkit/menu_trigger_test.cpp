@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kMenuTriggerDesk = R"({
   "displays": [{"id": 1, "frame": [0, 0, 1440, 900]}],
   "apps": [
     {"bundle": "com.apple.mail", "name": "Mail", "path": "/Applications/Mail.app",
@@ -33,7 +33,7 @@ constexpr const char* kDesk = R"({
 class MenuTriggerTest : public testing::Test {
  protected:
   void SetUp() override {
-    mac_ = std::make_unique<sim::SimulatedMac>(sim::Scenario::parse(kDesk));
+    mac_ = std::make_unique<sim::SimulatedMac>(sim::Scenario::parse(kMenuTriggerDesk));
     installed_.emplace(*mac_);
   }
   void TearDown() override {

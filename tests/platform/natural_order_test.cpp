@@ -14,14 +14,14 @@
 namespace platform {
 namespace {
 
-struct Case {
+struct OrderCase {
   const char* a;
   const char* b;
   int expected;
 };
 
 TEST(NaturalOrderTest, ComparesAsTheFileManagerDoes) {
-  const Case cases[] = {
+  const OrderCase cases[] = {
       {"Item 2", "Item 10", -1}, {"file9.txt", "file10.txt", -1},
       {"v1.2", "v1.10", -1},     {"007", "7", 0},
       {"App", "app", 0},         {"ÉCOLE", "école", 0},
@@ -30,7 +30,7 @@ TEST(NaturalOrderTest, ComparesAsTheFileManagerDoes) {
       {"Ápfel", "Apple", -1},    {"Zebra", "äpfel", 1},
       {"b", "B 2", -1},
   };
-  for (const Case& c : cases) {
+  for (const OrderCase& c : cases) {
     EXPECT_EQ(localizedStandardCompare(c.a, c.b), c.expected) << c.a << " vs " << c.b;
     EXPECT_EQ(localizedStandardCompare(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
     const std::string ka = naturalSortKey(c.a), kb = naturalSortKey(c.b);

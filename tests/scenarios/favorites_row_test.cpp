@@ -7,8 +7,6 @@
 namespace strandle {
 namespace {
 
-constexpr int kExitCompleted = 0;
-
 TEST_F(ScenarioRunTest, FinderFilesJoinAFavouriteAndAFavouriteMovesWithinItsTile) {
   const auto o = run({"--scenario", scenario("favorites_row.json"), "--home", path("home"),
                       "--dump", path("state.json")});

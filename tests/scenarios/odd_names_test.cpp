@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kExitCompleted = 0;
 constexpr const char* kOddName = "caf\xFF.txt";
 constexpr const char* kShown = "caf\uFFFD.txt";
 

@@ -10,8 +10,6 @@
 namespace strandle {
 namespace {
 
-constexpr int kExitCompleted = 0;
-
 // The file's tags as the Finder stores them (name, line feed, colour), in
 // the attribute of that name (the file system may put it in a namespace).
 std::vector<std::string> storedTags(const std::string& path) {

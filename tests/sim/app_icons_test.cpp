@@ -15,7 +15,7 @@
 namespace sim {
 namespace {
 
-constexpr const char* kDesk = R"({
+constexpr const char* kAppIconsDesk = R"({
   "apps": [
     {"bundle": "com.apple.mail", "name": "Mail", "icon": "#4A90D9"},
     {"bundle": "com.apple.Music", "name": "Music", "icon": "#4A90D9"},
@@ -36,7 +36,7 @@ std::vector<std::uint32_t> middle(const platform::Image& image) {
 class AppIconsTest : public SimTest {};
 
 TEST_F(AppIconsTest, IconsOfOneColourCarryTheirOwnMarks) {
-  load(kDesk);
+  load(kAppIconsDesk);
   const auto mail = mac_->appIcon("com.apple.mail");
   const auto music = mac_->appIcon("com.apple.Music");
   const auto tunes = mac_->appIcon("com.example.Tunes");
@@ -56,7 +56,7 @@ TEST_F(AppIconsTest, IconsOfOneColourCarryTheirOwnMarks) {
 }
 
 TEST_F(AppIconsTest, WorkspaceHandsOutTheSamePictureUntilTheLookChanges) {
-  load(kDesk);
+  load(kAppIconsDesk);
   const auto first = mac_->appIcon("com.example.Tunes");
   EXPECT_EQ(mac_->appIcon("com.example.Tunes"), first);
   EXPECT_EQ(mac_->appIcon("com.example.Nothing"), nullptr);
@@ -84,7 +84,7 @@ TEST_F(AppIconsTest, UnknownSymbolIsAScenarioError) {
 // Files and folders show their kind's picture, drawn once: a folder (marked
 // when it is a well-known one) or a page marked with the file's extension.
 TEST_F(AppIconsTest, FilesAndFoldersShowTheirKindsPicture) {
-  load(kDesk);
+  load(kAppIconsDesk);
   namespace fs = std::filesystem;
   const fs::path root = fs::path(::testing::TempDir()) / "kind_icons";
   fs::remove_all(root);
@@ -117,7 +117,7 @@ TEST_F(AppIconsTest, FilesAndFoldersShowTheirKindsPicture) {
 // A project is a package: there or removed, it shows its kind's picture,
 // neither a folder nor a page; its kind is named as the Finder names it.
 TEST_F(AppIconsTest, APackageShowsAsOneFileOfItsKind) {
-  load(kDesk);
+  load(kAppIconsDesk);
   namespace fs = std::filesystem;
   const fs::path root = fs::path(::testing::TempDir()) / "package_icons";
   fs::remove_all(root);
@@ -156,7 +156,7 @@ TEST_F(AppIconsTest, APackageShowsAsOneFileOfItsKind) {
 // The program's own icon comes in every size a Mac app ships, so a large
 // mark (About's, 56 points at 2×) is drawn from a picture large enough.
 TEST_F(AppIconsTest, TheProgramsIconShipsEverySizeOfAMacApp) {
-  load(kDesk);
+  load(kAppIconsDesk);
   const platform::Icon icon =
       platform::Platform::current().workspace().iconForFile(kProgramBundlePath);
   std::vector<int> sides;

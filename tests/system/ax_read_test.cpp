@@ -9,7 +9,7 @@
 namespace strandle {
 namespace {
 
-constexpr const char* kDesk = R"({
+constexpr const char* kAxReadDesk = R"({
   "apps": [
     {"bundle": "com.example.Editor", "name": "Editor",
      "windows": [{"title": "Notes", "frame": [100, 100, 800, 600]}]},
@@ -22,7 +22,7 @@ constexpr const char* kDesk = R"({
 
 class AXReadTest : public SystemTest {
  protected:
-  const char* desk() const override { return kDesk; }
+  const char* desk() const override { return kAxReadDesk; }
   void SetUp() override {
     SystemTest::SetUp();
     auto& ax = platform::Platform::current().accessibility();

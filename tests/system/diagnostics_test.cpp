@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kDiagnosticsDesk = R"({
   "apps": [
     {"bundle": "com.example.A", "name": "Alpha", "responds": 0.06, "windows": [{"title": "a"}]},
     {"bundle": "com.example.B", "name": "Beta", "responds": 0.01, "windows": [{"title": "b"}]},
@@ -26,7 +26,7 @@ constexpr const char* kDesk = R"({
 
 class DiagnosticsTest : public SystemTest {
  protected:
-  const char* desk() const override { return kDesk; }
+  const char* desk() const override { return kDiagnosticsDesk; }
   void SetUp() override {
     SystemTest::SetUp();
     processes().scriptedUsage = platform::ResourceUsage{{0, 0}, {0, 0}};

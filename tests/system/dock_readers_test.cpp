@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kDockReadersDesk = R"({
   "dock": {"persistent-apps": ["com.apple.finder", "com.apple.Safari"],
            "badges": {"com.apple.mail": "3"}},
   "apps": [{"bundle": "com.apple.Safari", "name": "Safari"},
@@ -24,7 +24,7 @@ constexpr const char* kDesk = R"({
 
 class DockReadersTest : public PicturesTest {
  protected:
-  void SetUp() override { load(kDesk); }
+  void SetUp() override { load(kDockReadersDesk); }
   std::string urlOf(const std::string& bundle) {
     return mac().fileSystem().fileURLString(mac().app(bundle)->path);
   }

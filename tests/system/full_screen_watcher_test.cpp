@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kFullScreenWatcherDesk = R"({
   "dock": {"tileSize": 0},
   "apps": [
     {"bundle": "com.example.Editor", "name": "Editor",
@@ -27,7 +27,7 @@ constexpr const char* kDesk = R"({
 
 class FullScreenWatcherTest : public SystemTest {
  protected:
-  const char* desk() const override { return kDesk; }
+  const char* desk() const override { return kFullScreenWatcherDesk; }
   void SetUp() override {
     SystemTest::SetUp();
     mac_->activate("com.example.Editor");
@@ -222,7 +222,7 @@ TEST_F(FullScreenWatcherTest, TheTableIsEmptiedOnlyFrom51Entries) {
 
 class FocusedWindowWatcherTest : public SystemTest {
  protected:
-  const char* desk() const override { return kDesk; }
+  const char* desk() const override { return kFullScreenWatcherDesk; }
   void SetUp() override {
     SystemTest::SetUp();
     mac_->activate("com.example.Editor");

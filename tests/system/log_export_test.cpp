@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kLogExportDesk = R"({
   "system": {"version": "15.4", "model": "Mac15,3"},
   "permissions": {"accessibility": true, "screenRecording": false},
   "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "scale": 2, "refresh": 120},
@@ -32,7 +32,7 @@ constexpr const char* kDesk = R"({
 
 class LogExportTest : public PicturesTest {
  protected:
-  void SetUp() override { load(kDesk); }
+  void SetUp() override { load(kLogExportDesk); }
 
   fs::path logs() const {
     return fs::path(mac_->home()) / "Library/Application Support/Morvane/Logs";

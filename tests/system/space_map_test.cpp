@@ -17,7 +17,7 @@ using platform::PlistArray;
 using platform::PlistDict;
 using platform::PlistValue;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kSpaceMapDesk = R"({
   "displays": [
     {"id": 1, "frame": [0, 0, 1512, 982],
      "spaces": [{"id": 1}, {"id": 3, "fullScreen": "com.example.Editor"}, {"id": 2}],
@@ -41,7 +41,7 @@ PlistDict space(std::int64_t id, int type) {
 
 class SpaceMapTest : public SystemTest {
  protected:
-  const char* desk() const override { return kDesk; }
+  const char* desk() const override { return kSpaceMapDesk; }
   std::uint32_t window(const std::string& title) {
     return *mac_->findWindow("com.example.Editor", title);
   }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kSpacePollDesk = R"({
   "displays": [
     {"id": 1, "frame": [0, 0, 1512, 982],
      "spaces": [{"id": 1}, {"id": 3, "fullScreen": "com.example.Editor"}, {"id": 2}],
@@ -26,7 +26,7 @@ constexpr const char* kDesk = R"({
 
 class SpacePollTest : public SystemTest {
  protected:
-  const char* desk() const override { return kDesk; }
+  const char* desk() const override { return kSpacePollDesk; }
   std::vector<std::string> spaceLines(std::size_t from = 0) const {
     std::vector<std::string> out;
     for (auto& line : lines("SpaceSwitch", from))

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kSpacesDesk = R"({
   "displays": [{"id": 1, "spaces": [{"id": 1}, {"id": 2}, {"id": 3}], "current": 3}],
   "pointer": [700, 500],
   "apps": [{"bundle": "com.example.Editor", "name": "Editor",
@@ -24,7 +24,7 @@ constexpr const char* kDesk = R"({
 
 class SpacesTest : public SystemTest {
  protected:
-  const char* desk() const override { return kDesk; }
+  const char* desk() const override { return kSpacesDesk; }
   std::uint32_t window(const std::string& title) {
     return *mac_->findWindow("com.example.Editor", title);
   }

@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kThumbnailServiceDesk = R"({
   "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "scale": 2,
                 "spaces": [{"id": 1}, {"id": 2}], "current": 1}],
   "apps": [{"bundle": "com.example.Editor", "name": "Editor", "icon": "#FF8000",
@@ -29,7 +29,7 @@ constexpr const char* kDesk = R"({
 
 class ThumbnailServiceTest : public PicturesTest {
  protected:
-  void SetUp() override { load(kDesk); }
+  void SetUp() override { load(kThumbnailServiceDesk); }
   std::uint32_t notes() { return window("com.example.Editor", "Notes"); }
   std::uint32_t away() { return window("com.example.Editor", "Away"); }
 };
@@ -118,7 +118,7 @@ TEST_F(ThumbnailServiceTest, AnOlderPictureServesOnlyWhileItsWindowHasNotChanged
       {"RedrawnOnAnotherSpace", true, [this] { mac().redrawWindow(away()); }, false},
   };
   for (const Case& c : cases) {
-    load(kDesk);
+    load(kThumbnailServiceDesk);
     const std::uint32_t window = c.isOnOtherSpace ? away() : notes();
     ThumbnailService service;
     const auto picture = run(service.image(window, c.isOnOtherSpace));
@@ -384,7 +384,7 @@ TEST(ThumbnailServiceEnd, APictureIsFreedWhenTheServiceGoesWhileAListingRuns) {
   std::weak_ptr<const platform::Image> kept;
   {
     base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
-    sim::SimulatedMac mac{sim::Scenario::parse(kDesk)};
+    sim::SimulatedMac mac{sim::Scenario::parse(kThumbnailServiceDesk)};
     platform::ScopedPlatform installed{mac};
     auto service = std::make_unique<ThumbnailService>();
     const auto picture = platform::Image::filled(1000, 500, 0xFF000000);
@@ -407,7 +407,7 @@ TEST(ThumbnailServiceEnd, ACaptureWaitingOnAPictureIsFreedWhenTheServiceGoesWhil
   std::weak_ptr<int> waiting;
   {
     base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
-    sim::SimulatedMac mac{sim::Scenario::parse(kDesk)};
+    sim::SimulatedMac mac{sim::Scenario::parse(kThumbnailServiceDesk)};
     platform::ScopedPlatform installed{mac};
     auto service = std::make_unique<ThumbnailService>();
     const std::uint32_t notes = *mac.findWindow("com.example.Editor", "Notes");

@@ -9,7 +9,7 @@
 namespace strandle {
 namespace {
 
-constexpr const char* kDesk = R"({
+constexpr const char* kWindowListsDesk = R"({
   "displays": [{"id": 1, "spaces": [{"id": 1}, {"id": 2}], "current": 1}],
   "apps": [{"bundle": "com.example.Editor", "name": "Editor",
             "windows": [{"title": "Wide", "frame": [10, 10, 60, 40]},
@@ -21,7 +21,7 @@ constexpr const char* kDesk = R"({
 
 class WindowListsTest : public SystemTest {
  protected:
-  const char* desk() const override { return kDesk; }
+  const char* desk() const override { return kWindowListsDesk; }
   std::vector<std::string> titles(const std::vector<WindowInfo>& list) {
     std::vector<std::string> out;
     for (const auto& w : list)

@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kDesk = R"({
+constexpr const char* kWindowPresenceAxDesk = R"({
   "displays": [{"id": 1, "spaces": [{"id": 1}, {"id": 2}], "current": 1}],
   "apps": [
     {"bundle": "com.example.Editor", "name": "Editor",
@@ -28,7 +28,7 @@ constexpr const char* kDesk = R"({
 
 class WindowPresenceAXTest : public SystemTest {
  protected:
-  const char* desk() const override { return kDesk; }
+  const char* desk() const override { return kWindowPresenceAxDesk; }
   void SetUp() override {
     SystemTest::SetUp();
     auto& ax = platform::Platform::current().accessibility();

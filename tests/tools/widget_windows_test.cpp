@@ -10,7 +10,7 @@
 namespace strandle {
 namespace {
 
-constexpr const char* kDesk = R"({
+constexpr const char* kWidgetWindowsDesk = R"({
   "displays": [{"id": 1, "frame": [0, 0, 1512, 982]},
                {"id": 2, "frame": [1512, 0, 1920, 1080], "scale": 1}],
   "apps": [{"bundle": "com.apple.clock", "name": "Clock"},
@@ -38,7 +38,7 @@ base::Task<bool> editing() {
 
 class WidgetWindowsTest : public KeepAwakeFixture {
  protected:
-  WidgetWindowsTest() : KeepAwakeFixture(kDesk) {}
+  WidgetWindowsTest() : KeepAwakeFixture(kWidgetWindowsDesk) {}
 
   std::vector<WidgetEntry> list() {
     const auto h = base::runOnMain(listing());

@@ -18,6 +18,7 @@
 
 #include "base/scheduler.h"
 #include "edge_ramp.h"
+#include "first_difference.h"
 #include "ui/effect_views.h"
 #include "ui/hosting_view.h"
 #include "ui/renderer.h"
@@ -211,13 +212,6 @@ void paintBeneath(cairo_t* cr, const Bitmap& beneath) {
   cairo_set_source_surface(cr, beneath.surface(), 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
-}
-
-std::optional<std::pair<int, int>> firstDifference(const Bitmap& a, const Bitmap& b) {
-  for (int y = 0; y < a.pixelHeight(); ++y)
-    for (int x = 0; x < a.pixelWidth(); ++x)
-      if (a.rawPixel(x, y) != b.rawPixel(x, y)) return {{x, y}};
-  return std::nullopt;
 }
 
 // The largest difference of one channel between two pictures.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/scheduler.h"
+#include "first_difference.h"
 #include "sample_tile.h"
 #include "ui/backing_store.h"
 #include "ui/effect_views.h"
@@ -60,15 +61,6 @@ Bitmap disc(double points, Color colour) {
   cairo_destroy(cr);
   cairo_surface_flush(b.surface());
   return b;
-}
-
-// The first pixel where two pictures differ, if any.
-std::optional<std::pair<int, int>> firstDifference(const Bitmap& a, const Bitmap& b) {
-  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return {{-1, -1}};
-  for (int y = 0; y < a.pixelHeight(); ++y)
-    for (int x = 0; x < a.pixelWidth(); ++x)
-      if (a.rawPixel(x, y) != b.rawPixel(x, y)) return {{x, y}};
-  return std::nullopt;
 }
 
 class BackingStoreTest : public testing::Test {
