@@ -7,7 +7,10 @@ function(strandle_warnings target)
     # and at -O2 and above false -Wmaybe-uninitialized errors for std::variant values (plist
     # values) copied out of initializer lists and for engaged std::optional values.
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release,RelWithDebInfo>>:-Wno-restrict>
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release,RelWithDebInfo>>:-Wno-maybe-uninitialized>)
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release,RelWithDebInfo>>:-Wno-maybe-uninitialized>
+    # In a unity build a coroutine's frame holding a type of an anonymous namespace looks to
+    # g++ as if it came from another file: a false -Wsubobject-linkage.
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:-Wno-subobject-linkage>)
 endfunction()
 
 # strandle_library(<name> [DEPS <strandle libs>...] [LIBS <other libs>...])
