@@ -221,8 +221,10 @@ void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& do
       const std::uint8_t* a = rows.row(before);
       const std::uint8_t* b = weight > 0 ? rows.row(before + 1) : nullptr;
       const bool opaque = rows.isOpaque(before) && (!b || rows.isOpaque(before + 1));
-      std::uint8_t* line = target.data + static_cast<std::ptrdiff_t>(by + y - ty) * target.stride +
-                           static_cast<std::ptrdiff_t>(bx - tx) * 4;
+      // The target's pixel of large pixel x of the row.
+      std::uint8_t* const row =
+          target.data + static_cast<std::ptrdiff_t>(by + y - ty) * target.stride;
+      const auto at = [&](int x) { return row + static_cast<std::ptrdiff_t>(bx + x - tx) * 4; };
       // The large pixels [from, to) of the row, mixed where they are not a
       // small row's own.
       const auto source = [&](int from, int to) {
@@ -238,16 +240,16 @@ void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& do
       if (f1 > f0) {
         const std::size_t lanes = static_cast<std::size_t>(f1 - f0) * 4;
         if (opaque && alpha == 255 && b)
-          mixRows(a + f0 * 4, b + f0 * 4, line + f0 * 4, lanes, weight);
+          mixRows(a + f0 * 4, b + f0 * 4, at(f0), lanes, weight);
         else if (opaque && alpha == 255)
-          std::memcpy(line + f0 * 4, a + f0 * 4, lanes);
+          std::memcpy(at(f0), a + f0 * 4, lanes);
         else
-          overPixels(source(f0, f1) + f0 * 4, nullptr, alpha, line + f0 * 4, f1 - f0);
+          overPixels(source(f0, f1) + f0 * 4, nullptr, alpha, at(f0), f1 - f0);
       }
       // The corners and the rims, cut.
       const auto rim = [&](int from, int to) {
         if (to <= from) return;
-        overPixels(source(from, to) + from * 4, coverage + from, alpha, line + from * 4, to - from);
+        overPixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
       };
       rim(x0, f0);
       rim(f1, x1);
