@@ -11,6 +11,7 @@
 
 #include "base/scheduler.h"
 #include "ui/effect_views.h"
+#include "ui/enlarged_blur.h"
 #include "ui/hosting_view.h"
 #include "ui/kit_internal.h"
 #include "ui/look_hash.h"
@@ -164,6 +165,13 @@ struct BlurScratch {
 
 void blurWith(Bitmap& picture, int boxRadius, BlurScratch& scratch);
 
+// A blur on its grid's small picture: its pixels are `factor` device pixels
+// a side, the first at (x0, y0).
+struct SmallBlur {
+  Bitmap pixels;
+  int factor = 1, x0 = 0, y0 = 0;
+};
+
 // The blurs put down lately, by what they were made from; the least
 // recently used go past kKept (a bar, its panels and a fan of window cards
 // on a few displays).
@@ -172,10 +180,16 @@ struct BackdropPictures {
   struct Kept {
     std::uint64_t shape = 0;  // the shape, radius and place on the device's pixels
     std::uint64_t key = 0;    // those and what lay behind
-    Bitmap pixels;            // device pixels of the shape's box
+    SmallBlur blur;           // none: nothing to put down
+    // The blur enlarged and cut, made when it is put down again: then it
+    // is painted as it is.
+    Bitmap pixels;
     std::vector<Bitmap> held;
   };
   std::vector<Kept> kept;  // the most recently used last
+  // The cuts of the shapes put down lately, by their size and where they
+  // fall on the device's pixels.
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<const ShapeCut>>> cuts;
   std::uint64_t made = 0;
   // Kept between blurs so that one allocates (and faults in) nothing new.
   BlurScratch scratch;
@@ -210,118 +224,6 @@ bool isUniform(const Bitmap& picture, int x, int y, int w, int h) {
 }
 bool isUniform(const Bitmap& picture) {
   return isUniform(picture, 0, 0, picture.pixelWidth(), picture.pixelHeight());
-}
-
-// The small picture's pixels are `factor` device pixels wide and tall, and
-// the device pixel `offset` lies at its left (or top) edge: along one axis,
-// the small pixel before each large pixel's centre and the weight (of 256)
-// of the one after. Past the small picture's ends its edge pixels repeat.
-struct Axis {
-  int factor = 1, offset = 0, small = 1;
-  // Large pixels `phase`, `phase` + factor, ... lie at the same place
-  // within a small pixel: the first one's small pixel and weight.
-  std::pair<int, std::uint32_t> phase(int j) const {
-    // The centre of large pixel j is (2 (j + offset) + 1 − factor) / (2 factor)
-    // in small pixels, counted from the centre of the first.
-    const int n = 2 * (j + offset) + 1 - factor, d = 2 * factor;
-    const int before = n >= 0 ? n / d : -((-n + d - 1) / d);
-    const int rest = n - before * d;
-    return {before, static_cast<std::uint32_t>((rest * 256 + factor) / d)};
-  }
-  // The small pixel and weight of large pixel x, the ends repeating.
-  std::pair<int, std::uint32_t> at(int x) const {
-    auto [before, weight] = phase(x % factor);
-    before += x / factor;
-    if (before < 0) return {0, 0};
-    if (before >= small - 1) return {small - 1, 0};
-    return {before, weight};
-  }
-};
-
-// Mixes two rows of 8-bit lanes, `weight` (of 256) of the second, in
-// 16-bit products (255 × 256 and the rounding fit; the loop vectorises, in
-// lanes twice as wide where the processor has them).
-[[gnu::target_clones("avx2", "default")]] void mixRows(const std::uint8_t* a, const std::uint8_t* b,
-                                                       std::uint8_t* out, std::size_t lanes,
-                                                       std::uint32_t weight) {
-  const auto wb = static_cast<std::uint16_t>(weight);
-  const auto wa = static_cast<std::uint16_t>(256 - wb);
-  for (std::size_t i = 0; i < lanes; ++i)
-    out[i] = static_cast<std::uint8_t>(
-        static_cast<std::uint16_t>(static_cast<std::uint16_t>(a[i] * wa) +
-                                   static_cast<std::uint16_t>(b[i] * wb) + 128) >>
-        8);
-}
-
-// One small row enlarged across: the large pixels of each phase mix the same
-// two neighbours by the same weight, so a phase is mixed in one run of lanes
-// and then dealt out to every `factor`-th pixel.
-void enlargeRow(const std::uint8_t* small, std::uint8_t* large, int largeWidth, const Axis& across,
-                std::vector<std::uint8_t>& run) {
-  const int k = across.factor, sw = across.small;
-  auto put = [&](int x, const std::uint8_t* pixel) { std::memcpy(large + x * 4, pixel, 4); };
-  for (int j = 0; j < std::min(k, largeWidth); ++j) {
-    const auto [first, weight] = across.phase(j);
-    const int count = (largeWidth - j + k - 1) / k;
-    // The pixels of the phase whose neighbours both lie in the picture.
-    const int lastBefore = weight > 0 ? sw - 2 : sw - 1;
-    const int t0 = std::clamp(-first, 0, count);
-    const int t1 = std::clamp(lastBefore - first + 1, t0, count);
-    for (int t = 0; t < t0; ++t) put(j + t * k, small);
-    for (int t = t1; t < count; ++t) put(j + t * k, small + (sw - 1) * 4);
-    if (t1 == t0) continue;
-    const std::uint8_t* from = small + static_cast<std::ptrdiff_t>(first + t0) * 4;
-    if (weight > 0) {
-      const std::size_t lanes = static_cast<std::size_t>(t1 - t0) * 4;
-      run.resize(lanes);
-      mixRows(from, from + 4, run.data(), lanes, weight);
-      from = run.data();
-    }
-    if (k == 1) {
-      std::memcpy(large + static_cast<std::ptrdiff_t>(t0) * 4, from,
-                  static_cast<std::size_t>(t1 - t0) * 4);
-      continue;
-    }
-    for (int t = t0; t < t1; ++t) put(j + t * k, from + (t - t0) * 4);
-  }
-}
-
-// Bilinear enlargement by a whole factor: each small row needed is enlarged
-// across once, and each large row is one of them or a mix of two.
-void enlarge(const Bitmap& small, Bitmap& large, const Axis& across, const Axis& down) {
-  cairo_surface_t* from = small.surface();
-  cairo_surface_t* to = large.surface();
-  cairo_surface_flush(from);
-  cairo_surface_flush(to);
-  const int sh = small.pixelHeight();
-  const int lw = large.pixelWidth(), lh = large.pixelHeight();
-  const unsigned char* src = cairo_image_surface_get_data(from);
-  unsigned char* dst = cairo_image_surface_get_data(to);
-  if (!src || !dst || small.pixelWidth() <= 0 || sh <= 0) return;
-  const int srcStride = cairo_image_surface_get_stride(from);
-  const int dstStride = cairo_image_surface_get_stride(to);
-  const std::size_t lanes = static_cast<std::size_t>(lw) * 4;
-  std::vector<std::uint8_t> rows[2] = {std::vector<std::uint8_t>(lanes),
-                                       std::vector<std::uint8_t>(lanes)};
-  std::vector<std::uint8_t> run;
-  int held[2] = {-1, -1};
-  auto rowOf = [&](int y) -> const std::uint8_t* {
-    for (int k = 0; k < 2; ++k)
-      if (held[k] == y) return rows[k].data();
-    const int k = held[0] < held[1] ? 0 : 1;  // the earlier row goes
-    held[k] = y;
-    enlargeRow(src + static_cast<std::ptrdiff_t>(y) * srcStride, rows[k].data(), lw, across, run);
-    return rows[k].data();
-  };
-  for (int y = 0; y < lh; ++y) {
-    const auto [before, weight] = down.at(y);
-    unsigned char* line = dst + static_cast<std::ptrdiff_t>(y) * dstStride;
-    if (weight == 0)
-      std::memcpy(line, rowOf(before), lanes);
-    else
-      mixRows(rowOf(before), rowOf(before + 1), line, lanes, weight);
-  }
-  cairo_surface_mark_dirty(to);
 }
 
 // Three box passes of radius two spread like a Gaussian of this deviation:
@@ -457,18 +359,13 @@ void putPixels(const Bitmap& from, int fx, int fy, int w, int h, Bitmap& to, int
   cairo_surface_mark_dirty(d);
 }
 
-// `reuse`, when it is of the box's size and no one else holds it, takes the
-// blur instead of a new picture. `made`, when given, keeps the grid and its
-// small picture before and after blurring.
+// `made`, when given, keeps the grid and its small picture before and after
+// blurring.
 Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double cornerRadius,
-                  double radius, const base::Rect& box, const Behind& behind,
-                  BackdropPictures* kept, Bitmap reuse, KeptBlur* made = nullptr) {
+                  double radius, const base::Rect& box, const Behind& behind, KeptBlur* made) {
   const BlurGrid grid = gridOf(m, radius, box, behind.screen);
   const int factor = grid.factor, x0 = grid.x0, y0 = grid.y0, w = grid.w, h = grid.h;
-  Bitmap local;
-  Bitmap& low = kept ? kept->low : local;
-  if (!low || low.pixelWidth() != w || low.pixelHeight() != h || !low.surfaceToChange())
-    low = Bitmap::create(w, h);
+  Bitmap low = Bitmap::create(w, h);
   paintSmall(low, grid, m, behind);
   // Nothing there, or one colour all over: blurred, it would look the same.
   if (isUniform(low)) return {};
@@ -476,32 +373,57 @@ Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double corne
     made->low = copyPixels(low, 0, 0, w, h);
     made->factor = factor, made->gridX = x0, made->gridY = y0, made->boxRadius = grid.boxRadius;
   }
-  BlurScratch localScratch;
-  blurWith(low, grid.boxRadius, kept ? kept->scratch : localScratch);
+  BlurScratch scratch;
+  blurWith(low, grid.boxRadius, scratch);
 
   // Enlarged to the device's pixels, then cut to the shape.
-  const int bw = static_cast<int>(box.width()), bh = static_cast<int>(box.height());
-  Bitmap out = std::move(reuse);
-  if (!out || out.pixelWidth() != bw || out.pixelHeight() != bh || !out.surfaceToChange())
-    out = Bitmap::create(bw, bh);
+  Bitmap out = Bitmap::create(static_cast<int>(box.width()), static_cast<int>(box.height()));
   enlarge(low, out, {factor, static_cast<int>(box.minX()) - x0, w},
           {factor, static_cast<int>(box.minY()) - y0, h});
   cutToShape(out, m, shape, cornerRadius, box);
-  if (made) made->blurred = kept ? copyPixels(low, 0, 0, w, h) : std::move(local);
+  if (made) made->blurred = std::move(low);
   return out;
 }
 
-}  // namespace
-
-namespace {
+// The clip of `cr` in device pixels, when it is rectangles of whole pixels
+// (a redraw's damage): every pixel inside was drawn afresh, none outside.
+std::optional<std::vector<base::Rect>> clipPixels(cairo_t* cr) {
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  std::optional<std::vector<base::Rect>> out;
+  if (list->status == CAIRO_STATUS_SUCCESS) {
+    out.emplace();
+    for (int i = 0; i < list->num_rectangles && out; ++i) {
+      const cairo_rectangle_t& c = list->rectangles[i];
+      double x0 = c.x, y0 = c.y, x1 = c.x + c.width, y1 = c.y + c.height;
+      cairo_user_to_device(cr, &x0, &y0);
+      cairo_user_to_device(cr, &x1, &y1);
+      const double xs[2] = {std::min(x0, x1), std::max(x0, x1)};
+      const double ys[2] = {std::min(y0, y1), std::max(y0, y1)};
+      bool whole = true;
+      for (const double v : {xs[0], xs[1], ys[0], ys[1]})
+        whole = whole && std::abs(v - std::round(v)) < 1e-6;
+      if (!whole) {
+        out.reset();
+        break;
+      }
+      out->push_back({std::round(xs[0]), std::round(ys[0]), std::round(xs[1]) - std::round(xs[0]),
+                      std::round(ys[1]) - std::round(ys[0])});
+    }
+  }
+  cairo_rectangle_list_destroy(list);
+  return out;
+}
 
 // A backdrop as it falls on the device's pixels, and how its blur is kept.
 struct Placed {
   const Backdrop* backdrop = nullptr;
   base::Rect shape;  // in the user space
   base::Rect box;    // the shape's box in whole device pixels
+  // Where the shape's top left falls within the box's first pixel.
+  double inX = 0, inY = 0;
   std::uint64_t shapeKey = 0, key = 0;
-  Bitmap pixels;
+  SmallBlur blur;
+  Bitmap pixels;  // the blur enlarged and cut, when it was kept so
   bool found = false;
 };
 
@@ -518,56 +440,145 @@ std::optional<Placed> place(cairo_t* cr, const cairo_matrix_t& m, const Backdrop
   p.box = {std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
            std::ceil(y1) - std::floor(y0)};
   if (p.box.isEmpty() || p.box.width() > 16384 || p.box.height() > 16384) return std::nullopt;
+  p.inX = x0 - p.box.minX(), p.inY = y0 - p.box.minY();
   p.shapeKey = LookHash()
                    .add(behind.screen)
                    .add(p.shape)
                    .add(backdrop.cornerRadius)
                    .add(backdrop.radius)
                    .add(m.xx)
-                   .add(x0 - p.box.minX())
-                   .add(y0 - p.box.minY())
+                   .add(p.inX)
+                   .add(p.inY)
                    .value();
   p.key = LookHash().add(p.shapeKey).add(behind.key.value_or(0)).value();
   return p;
 }
 
-// The blur kept for `p`, made most recently used; else the pixels of the
-// blur kept for its shape over what lay behind before (gone: it makes room
-// and lends its pixels to the new one).
-void findKept(BackdropPictures* kept, Placed& p, Bitmap& reuse) {
+// How much of each pixel of its box `p`'s rounded shape covers. It depends
+// only on the shape's size and where it falls within its box's first
+// pixel, so shapes that move by whole pixels share it.
+std::shared_ptr<const ShapeCut> cutOf(const cairo_matrix_t& m, const Placed& p) {
+  const double scale = m.xx;
+  const double corner = p.backdrop->cornerRadius;
+  const std::uint64_t key = LookHash()
+                                .add(p.shape.width())
+                                .add(p.shape.height())
+                                .add(corner)
+                                .add(scale)
+                                .add(p.inX)
+                                .add(p.inY)
+                                .value();
+  BackdropPictures* kept = keptPictures();
+  if (kept) {
+    auto it = std::find_if(kept->cuts.begin(), kept->cuts.end(),
+                           [&](const auto& c) { return c.first == key; });
+    if (it != kept->cuts.end()) {
+      std::rotate(it, it + 1, kept->cuts.end());
+      return kept->cuts.back().second;
+    }
+  }
+  const int bw = static_cast<int>(p.box.width()), bh = static_cast<int>(p.box.height());
+  Bitmap covered = Bitmap::create(bw, bh);
+  cairo_t* c = cairo_create(covered.surface());
+  cairo_set_source_rgba(c, 1, 1, 1, 1);
+  cairo_paint(c);
+  cairo_destroy(c);
+  cairo_matrix_t flat;
+  cairo_matrix_init_scale(&flat, scale, scale);
+  const base::Rect shape{p.inX / scale, p.inY / scale, p.shape.width(), p.shape.height()};
+  cutToShape(covered, flat, shape, corner,
+             {0, 0, static_cast<double>(bw), static_cast<double>(bh)});
+  auto cut = std::make_shared<const ShapeCut>(ShapeCut::of(covered));
+  if (kept) {
+    kept->cuts.emplace_back(key, cut);
+    if (kept->cuts.size() > BackdropPictures::kKept) kept->cuts.erase(kept->cuts.begin());
+  }
+  return cut;
+}
+
+// The axes along which `p`'s blur is enlarged to its box.
+std::pair<GridAxis, GridAxis> axesOf(const Placed& p) {
+  const SmallBlur& blur = p.blur;
+  return {{blur.factor, static_cast<int>(p.box.minX()) - blur.x0, blur.pixels.pixelWidth()},
+          {blur.factor, static_cast<int>(p.box.minY()) - blur.y0, blur.pixels.pixelHeight()}};
+}
+
+// `p`'s blur enlarged and cut, in a picture of its box.
+Bitmap cutPicture(const cairo_matrix_t& m, const Placed& p) {
+  const auto [across, down] = axesOf(p);
+  Bitmap out = Bitmap::create(static_cast<int>(p.box.width()), static_cast<int>(p.box.height()));
+  cairo_surface_t* s = out.surface();
+  cairo_surface_flush(s);
+  putEnlarged(p.blur.pixels, across, down, p.box, *cutOf(m, p), 255,
+              {cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), p.box}, {p.box});
+  cairo_surface_mark_dirty(s);
+  return out;
+}
+
+// Puts `p`'s blur down, enlarged and cut, at the opacity of its views:
+// straight onto the pixels of the target of `cr` where it can (an image
+// drawn on through whole pixels), else painted from a picture of its own.
+void putDown(cairo_t* cr, const cairo_matrix_t& m, const Placed& p) {
+  const double opacity = std::clamp(p.backdrop->opacity, 0.0, 1.0);
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (!p.pixels && target && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+      cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32) {
+    if (const auto clip = clipPixels(cr)) {
+      // The opacity as the compositor takes it: the high byte of its 16 bits.
+      const auto alpha =
+          static_cast<std::uint8_t>(static_cast<std::uint16_t>(opacity * 65535 + 0.5) >> 8);
+      double ox = 0, oy = 0;
+      cairo_surface_get_device_offset(target, &ox, &oy);
+      cairo_surface_flush(target);
+      const TargetPixels pixels{
+          cairo_image_surface_get_data(target),
+          cairo_image_surface_get_stride(target),
+          {-ox, -oy, static_cast<double>(cairo_image_surface_get_width(target)),
+           static_cast<double>(cairo_image_surface_get_height(target))}};
+      const auto [across, down] = axesOf(p);
+      putEnlarged(p.blur.pixels, across, down, p.box, *cutOf(m, p), alpha, pixels, *clip);
+      cairo_surface_mark_dirty(target);
+      return;
+    }
+  }
+  const Bitmap picture = p.pixels ? p.pixels : cutPicture(m, p);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, picture.surface(), p.box.minX(), p.box.minY());
+  if (opacity < 1)
+    cairo_paint_with_alpha(cr, opacity);
+  else
+    cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+// The blur kept for `p`, made most recently used; else the blur kept for
+// its shape over what lay behind before goes, to make room. A blur put
+// down again is kept enlarged and cut from then on: painting that costs
+// less than enlarging it again.
+void findKept(BackdropPictures* kept, const cairo_matrix_t& m, Placed& p) {
   if (!kept) return;
   auto it = std::find_if(kept->kept.begin(), kept->kept.end(),
                          [&](const BackdropPictures::Kept& k) { return k.key == p.key; });
   if (it != kept->kept.end()) {
     std::rotate(it, it + 1, kept->kept.end());
-    p.pixels = kept->kept.back().pixels;
+    BackdropPictures::Kept& k = kept->kept.back();
+    p.blur = k.blur;
+    if (!k.pixels && p.blur.pixels) k.pixels = cutPicture(m, p);
+    p.pixels = k.pixels;
     p.found = true;
     return;
   }
   auto old = std::find_if(kept->kept.begin(), kept->kept.end(),
                           [&](const BackdropPictures::Kept& k) { return k.shape == p.shapeKey; });
-  if (old != kept->kept.end()) {
-    reuse = std::move(old->pixels);
-    kept->kept.erase(old);
-  }
+  if (old != kept->kept.end()) kept->kept.erase(old);
 }
 
 void keep(BackdropPictures* kept, const Placed& p, const Behind& behind) {
   if (BackdropPictures* counted = keptPictures()) ++counted->made;
   if (!kept) return;
-  kept->kept.push_back({p.shapeKey, p.key, p.pixels, behind.pictures});
+  kept->kept.push_back({p.shapeKey, p.key, p.blur, {}, behind.pictures});
   if (kept->kept.size() > BackdropPictures::kKept) kept->kept.erase(kept->kept.begin());
-}
-
-void putDown(cairo_t* cr, const Placed& p) {
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, p.pixels.surface(), p.box.minX(), p.box.minY());
-  if (p.backdrop->opacity < 1)
-    cairo_paint_with_alpha(cr, p.backdrop->opacity);
-  else
-    cairo_paint(cr);
-  cairo_restore(cr);
 }
 
 // Whether one grid can carry the blurs of both: the same pixel size and
@@ -581,10 +592,11 @@ bool sharesGrid(const BlurGrid& a, const BlurGrid& b, int reach) {
          phase(a.y0, a.factor) == phase(b.y0, b.factor) && 3 * a.boxRadius + 1 <= reach;
 }
 
-// Blurs of several shapes made on one grid that covers them all: what lies
-// behind is painted and blurred once.
-void blurTogether(const cairo_matrix_t& m, std::vector<Placed*>& group, const BlurGrid& grid,
-                  const Behind& behind, BackdropPictures* kept, std::vector<Bitmap>& reuse) {
+// Blurs of one shape or several made on one grid that covers them all:
+// what lies behind is painted and blurred once, and each shape keeps the
+// blurred small picture to be enlarged as it is put down.
+void blurTogether(const cairo_matrix_t& m, const std::vector<Placed*>& group, const BlurGrid& grid,
+                  const Behind& behind, BackdropPictures* kept) {
   const int f = grid.factor;
   Bitmap local;
   Bitmap& low = kept ? kept->low : local;
@@ -600,58 +612,26 @@ void blurTogether(const cairo_matrix_t& m, std::vector<Placed*>& group, const Bl
     uniform[i] = isUniform(low, (own.x0 - grid.x0) / f, (own.y0 - grid.y0) / f, own.w, own.h);
     any = any || !uniform[i];
   }
-  if (any) {
-    BlurScratch localScratch;
-    blurWith(low, grid.boxRadius, kept ? kept->scratch : localScratch);
-  }
-  for (std::size_t i = 0; i < group.size(); ++i) {
-    Placed& p = *group[i];
-    if (uniform[i]) continue;
-    const int bw = static_cast<int>(p.box.width()), bh = static_cast<int>(p.box.height());
-    Bitmap out = std::move(reuse[i]);
-    if (!out || out.pixelWidth() != bw || out.pixelHeight() != bh || !out.surfaceToChange())
-      out = Bitmap::create(bw, bh);
-    enlarge(low, out, {f, static_cast<int>(p.box.minX()) - grid.x0, grid.w},
-            {f, static_cast<int>(p.box.minY()) - grid.y0, grid.h});
-    cutToShape(out, m, p.shape, p.backdrop->cornerRadius, p.box);
-    p.pixels = std::move(out);
-  }
+  if (!any) return;
+  BlurScratch localScratch;
+  blurWith(low, grid.boxRadius, kept ? kept->scratch : localScratch);
+  for (std::size_t i = 0; i < group.size(); ++i)
+    if (!uniform[i]) group[i]->blur = {low, f, grid.x0, grid.y0};
 }
 
-}  // namespace
-
-bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, const Behind& behind) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  std::optional<Placed> p = place(cr, m, backdrop, origin, behind);
-  if (!p) return false;
-  BackdropPictures* kept = behind.key ? keptPictures() : nullptr;
-  Bitmap reuse;
-  findKept(kept, *p, reuse);
-  if (!p->found) {
-    p->pixels = blurBehind(m, p->shape, backdrop.cornerRadius, backdrop.radius, p->box, behind,
-                           kept, std::move(reuse));
-    keep(kept, *p, behind);
-  }
-  if (!p->pixels) return false;
-  putDown(cr, *p);
-  return true;
-}
-
-void drawBackdrops(cairo_t* cr, const std::vector<Backdrop>& backdrops, base::Point origin,
-                   const Behind& behind) {
+// Puts down `backdrops` as drawBackdrops does; how many it put down.
+std::size_t putBackdrops(cairo_t* cr, const Backdrop* backdrops, std::size_t count,
+                         base::Point origin, const Behind& behind) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   BackdropPictures* kept = behind.key ? keptPictures() : nullptr;
   std::vector<Placed> placed;
-  std::vector<Bitmap> reuse;
-  placed.reserve(backdrops.size());
-  for (const Backdrop& b : backdrops) {
-    std::optional<Placed> p = place(cr, m, b, origin, behind);
+  placed.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::optional<Placed> p = place(cr, m, backdrops[i], origin, behind);
     if (!p) continue;
     placed.push_back(std::move(*p));
-    reuse.emplace_back();
-    findKept(kept, placed.back(), reuse.back());
+    findKept(kept, m, placed.back());
   }
   // Those to blur afresh, in groups that share a grid and lie close enough
   // together that painting the gaps between them costs less than painting
@@ -660,12 +640,11 @@ void drawBackdrops(cairo_t* cr, const std::vector<Backdrop>& backdrops, base::Po
     BlurGrid grid;
     int reach = 0;
     long area = 0;  // of the members' own grids
-    std::vector<std::size_t> members;
+    std::vector<Placed*> members;
   };
   std::vector<Group> groups;
-  for (std::size_t i = 0; i < placed.size(); ++i) {
-    if (placed[i].found) continue;
-    const Placed& p = placed[i];
+  for (Placed& p : placed) {
+    if (p.found) continue;
     const BlurGrid own = gridOf(m, p.backdrop->radius, p.box, behind.screen);
     const int reach = static_cast<int>(p.box.minX()) - own.x0 >= 0
                           ? std::min((static_cast<int>(p.box.minX()) - own.x0) / own.factor,
@@ -683,30 +662,34 @@ void drawBackdrops(cairo_t* cr, const std::vector<Backdrop>& backdrops, base::Po
       g.grid.x0 = x0, g.grid.y0 = y0, g.grid.w = w, g.grid.h = h;
       g.reach = std::min(g.reach, reach);
       g.area += area;
-      g.members.push_back(i);
+      g.members.push_back(&p);
       joined = true;
       break;
     }
-    if (!joined) groups.push_back({own, reach, area, {i}});
+    if (!joined) groups.push_back({own, reach, area, {&p}});
   }
-  for (Group& g : groups) {
-    if (g.members.size() == 1) {
-      Placed& p = placed[g.members.front()];
-      p.pixels = blurBehind(m, p.shape, p.backdrop->cornerRadius, p.backdrop->radius, p.box, behind,
-                            kept, std::move(reuse[g.members.front()]));
-    } else {
-      std::vector<Placed*> members;
-      std::vector<Bitmap> lent;
-      for (std::size_t i : g.members) {
-        members.push_back(&placed[i]);
-        lent.push_back(std::move(reuse[i]));
-      }
-      blurTogether(m, members, g.grid, behind, kept, lent);
-    }
-    for (std::size_t i : g.members) keep(kept, placed[i], behind);
+  for (const Group& g : groups) {
+    blurTogether(m, g.members, g.grid, behind, kept);
+    for (const Placed* p : g.members) keep(kept, *p, behind);
   }
+  std::size_t put = 0;
   for (const Placed& p : placed)
-    if (p.pixels) putDown(cr, p);
+    if (p.blur.pixels) {
+      putDown(cr, m, p);
+      ++put;
+    }
+  return put;
+}
+
+}  // namespace
+
+bool drawBackdrop(cairo_t* cr, const Backdrop& backdrop, base::Point origin, const Behind& behind) {
+  return putBackdrops(cr, &backdrop, 1, origin, behind) == 1;
+}
+
+void drawBackdrops(cairo_t* cr, const std::vector<Backdrop>& backdrops, base::Point origin,
+                   const Behind& behind) {
+  putBackdrops(cr, backdrops.data(), backdrops.size(), origin, behind);
 }
 
 namespace {
@@ -757,35 +740,6 @@ bool clipHolds(cairo_t* cr, const base::Rect& area) {
   }
   cairo_rectangle_list_destroy(list);
   return holds;
-}
-
-// The clip of `cr` in device pixels, when it is rectangles of whole pixels
-// (a redraw's damage): every pixel inside was drawn afresh, none outside.
-std::optional<std::vector<base::Rect>> clipPixels(cairo_t* cr) {
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  std::optional<std::vector<base::Rect>> out;
-  if (list->status == CAIRO_STATUS_SUCCESS) {
-    out.emplace();
-    for (int i = 0; i < list->num_rectangles && out; ++i) {
-      const cairo_rectangle_t& c = list->rectangles[i];
-      double x0 = c.x, y0 = c.y, x1 = c.x + c.width, y1 = c.y + c.height;
-      cairo_user_to_device(cr, &x0, &y0);
-      cairo_user_to_device(cr, &x1, &y1);
-      const double xs[2] = {std::min(x0, x1), std::max(x0, x1)};
-      const double ys[2] = {std::min(y0, y1), std::max(y0, y1)};
-      bool whole = true;
-      for (const double v : {xs[0], xs[1], ys[0], ys[1]})
-        whole = whole && std::abs(v - std::round(v)) < 1e-6;
-      if (!whole) {
-        out.reset();
-        break;
-      }
-      out->push_back({std::round(xs[0]), std::round(ys[0]), std::round(xs[1]) - std::round(xs[0]),
-                      std::round(ys[1]) - std::round(ys[0])});
-    }
-  }
-  cairo_rectangle_list_destroy(list);
-  return out;
 }
 
 int floorDiv(int a, int b) {
@@ -1007,8 +961,7 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
       cairo_surface_destroy(source);
     }
     KeptBlur made;
-    if (sharp)
-      pixels = blurBehind(flat, flatShape, cornerRadius, radius, box, beneath, nullptr, {}, &made);
+    if (sharp) pixels = blurBehind(flat, flatShape, cornerRadius, radius, box, beneath, &made);
     made.key = key;
     made.pixels = pixels;
     // Made from all it reads drawn afresh: it can be made again around a

@@ -383,6 +383,95 @@ TEST_F(BackdropTest, AFanOfMaterialsBlurredTogetherShowsWhatEachBlurredAloneShow
   EXPECT_EQ(backdropsBlurred(), made);
 }
 
+TEST_F(BackdropTest, CardsPutDownOnTheScreenShowWhatTheirOwnPicturePaintedThereShows) {
+  // Cards put down over what the screen holds (some of it translucent),
+  // within a redraw's damage, in a group pushed at an offset, or within a
+  // clip that is not whole pixels: the same pixels as their blur put down
+  // alone on a clear picture and painted there with the same clip.
+  ScreenScene s{{0, 0, 300, 160}, 2, Color::rgb(0.18, 0.29, 0.42), {}};
+  s.items.push_back({ForeignWindow{{30, 20, 150, 110}, "Window"}});
+  s.items.push_back({ForeignWindow{{140, 50, 150, 100}, "Other", Color::white()}});
+  const std::vector<Backdrop> fan = {{{20, 40, 70, 60}, 16, kMaterialBlurRadius, 1},
+                                     {{96, 40, 70, 60}, 16, kMaterialBlurRadius, 1},
+                                     {{172.5, 40, 70, 60}, 16, kMaterialBlurRadius, 0.5},
+                                     {{250, 100, 70, 60}, 16, kMaterialBlurRadius, 1}};
+  Behind behind;
+  behind.screen = {0, 0, 300, 160};
+  behind.paint = [&](cairo_t* g) { drawSceneBehind(g, s); };
+  enum class Clip { damage, group, offPixels };
+  const auto clipTo = [](cairo_t* cr, Clip clip) {
+    if (clip == Clip::offPixels) {
+      cairo_rectangle(cr, 10.25, 30.25, 150.3, 100.1);
+    } else {
+      cairo_rectangle(cr, 0, 0, 110, 70);
+      cairo_rectangle(cr, 150, 62, 150, 98);
+    }
+    cairo_clip(cr);
+  };
+  const auto screen = [] {
+    Bitmap out = Bitmap::create(600, 320, 2);
+    cairo_t* cr = cairo_create(out.surface());
+    cairo_set_source_rgba(cr, 0.2, 0.7, 0.3, 0.6);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.9, 0.1, 0.1);
+    cairo_rectangle(cr, 0, 0, 250, 320);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return out;
+  };
+  const auto cardsAlone = [&] {
+    Bitmap out = Bitmap::create(600, 320, 2);
+    cairo_t* cr = cairo_create(out.surface());
+    cairo_scale(cr, 2, 2);
+    drawBackdrops(cr, fan, {0, 0}, behind);
+    cairo_destroy(cr);
+    return out;
+  };
+  for (const Clip clip : {Clip::damage, Clip::group, Clip::offPixels}) {
+    SCOPED_TRACE(static_cast<int>(clip));
+    Bitmap straight = screen();
+    cairo_t* cr = cairo_create(straight.surface());
+    cairo_scale(cr, 2, 2);
+    clipTo(cr, clip);
+    if (clip == Clip::group) {
+      // A group is a picture of the clip's extents, its first pixel at
+      // their top left.
+      cairo_push_group(cr);
+      cairo_set_source_rgba(cr, 0.1, 0.1, 0.8, 0.7);
+      cairo_paint(cr);
+      drawBackdrops(cr, fan, {0, 0}, behind);
+      cairo_pop_group_to_source(cr);
+      cairo_paint(cr);
+    } else {
+      drawBackdrops(cr, fan, {0, 0}, behind);
+    }
+    cairo_destroy(cr);
+
+    Bitmap painted = screen();
+    cr = cairo_create(painted.surface());
+    cairo_scale(cr, 2, 2);
+    clipTo(cr, clip);
+    if (clip == Clip::group) {
+      cairo_push_group(cr);
+      cairo_set_source_rgba(cr, 0.1, 0.1, 0.8, 0.7);
+      cairo_paint(cr);
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, cardsAlone().surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    if (clip == Clip::group) {
+      cairo_pop_group_to_source(cr);
+      cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(straight.surface());
+    cairo_surface_flush(painted.surface());
+    EXPECT_EQ(firstDifference(straight, painted), std::nullopt);
+  }
+}
+
 TEST_F(BackdropTest, AnOpaqueWindowShowsNothingThrough) {
   EXPECT_EQ(backdropsOf(window_).size(), 1u);
   window_.setOpaque(true);
