@@ -555,7 +555,7 @@ class PicturePass {
   // device row reads (its source lines, its row of the target) are asked
   // for while this row's pixels are worked out, a slice before each chunk
   // of them, so that they arrive meanwhile rather than when read.
-  static constexpr int kChunk = 64;
+  static constexpr int kChunk = 128;
   struct Ahead {
     struct Line {
       const unsigned char* at = nullptr;
@@ -563,10 +563,12 @@ class PicturePass {
     };
     std::array<Line, 3> lines;
     void fetch() {
-      for (Line& l : lines)
-        for (const std::size_t end = std::min(l.done + l.slice, l.bytes); l.done < end;
-             l.done += 64)
-          __builtin_prefetch(l.at + l.done);
+      for (Line& l : lines) {
+        const unsigned char* const end = l.at + std::min(l.done + l.slice, l.bytes);
+        const unsigned char* at = l.at + l.done;
+        for (; at < end; at += 64) __builtin_prefetch(at);
+        l.done = static_cast<std::size_t>(at - l.at);
+      }
     }
   };
   Ahead aheadOf(int y) const {
