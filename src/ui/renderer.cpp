@@ -483,10 +483,14 @@ enum class Joins { drawsNothing, joins, drawsApart };
 
 // A plain picture with its shadow, as drawLayer puts it down, added to
 // `into` instead (nothing drawn).
+// Most layers are not plain pictures: told from the model alone.
+bool mayShowPictureAlone(const Layer* layer) {
+  return !layer->delegate() && layer->sublayers().empty() && layer->model().contents;
+}
+
 Joins joinPictures(cairo_t* cr, const Layer& layer, double now, std::vector<PictureToLay>& into) {
-  // Most layers are not plain pictures: told from the model alone.
+  if (!mayShowPictureAlone(&layer)) return Joins::drawsApart;
   const LayerState& model = layer.model();
-  if (layer.delegate() || !layer.sublayers().empty() || !model.contents) return Joins::drawsApart;
   std::optional<LayerState> animated;
   if (layer.hasAnimations()) animated = layer.presentation(now);
   const LayerState& s = animated ? *animated : model;
@@ -510,6 +514,13 @@ Joins joinPictures(cairo_t* cr, const Layer& layer, double now, std::vector<Pict
 // Sibling layers in order; runs of plain pictures (a flight's windows,
 // overlapping several deep) laid in one pass, row by row, where they can be.
 void drawInOrder(cairo_t* cr, const std::vector<const Layer*>& layers, double now) {
+  // Where no layer shows a picture alone, or the target or the clip rule
+  // the pass out, nothing is gathered in vain.
+  if (std::none_of(layers.begin(), layers.end(), mayShowPictureAlone) ||
+      !picturesLayInOnePass(cr)) {
+    for (const Layer* l : layers) drawLayer(cr, *l, now, nullptr);
+    return;
+  }
   std::vector<PictureToLay> pictures;
   std::vector<const Layer*> run;
   const auto layRun = [&] {

@@ -710,6 +710,11 @@ bool layUnderlay(cairo_t* cr, const Underlay& under, const base::Rect& leftOut) 
   return true;
 }
 
+bool picturesLayInOnePass(cairo_t* cr) {
+  const std::optional<Target> target = targetOf(cr);
+  return target && target->wholeOffset();
+}
+
 bool paintScaledPicturesInOnePass(cairo_t* cr, const std::vector<PictureToLay>& pictures) {
   std::optional<Target> target = targetOf(cr);
   if (!target || !target->wholeOffset()) return false;

@@ -78,5 +78,8 @@ struct PictureToLay {
 // target again (a flight's pictures overlap several deep). False, with
 // nothing drawn, where any of them does not apply.
 bool paintScaledPicturesInOnePass(cairo_t* cr, const std::vector<PictureToLay>& pictures);
+// Whether the target, operator and clip of `cr` let pictures be laid in one
+// pass at all (each picture may still not apply).
+bool picturesLayInOnePass(cairo_t* cr);
 
 }  // namespace ui
