@@ -1,5 +1,7 @@
 #include "ui/scaled_picture.h"
 
+#include "ui/picture_rows.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -24,10 +26,6 @@ constexpr int kOne = 1 << kWeightBits;
 // weights adds eight bits to the sums.
 constexpr int kFactorBits = 8;
 constexpr int kWhole = 1 << kFactorBits;
-
-// A device pixel's weights (a 16-bit pair) take this many 32-bit lanes:
-// four times its own, then four times those of the pixel two further on.
-constexpr std::size_t kWeightLanes = 8;
 
 // Where a device line samples the picture along one axis: the first of the
 // two source lines and the second's weight.
@@ -248,19 +246,102 @@ inline void putOne(const std::uint16_t* pair, std::int64_t w0, std::int64_t w1, 
 }
 #endif
 
-// The device pixels [0, count) of a row, each from the pair of the blended
-// row at `offsets[i]` weighted by the two 16-bit halves of
-// `weights[kWeightLanes * i]`.
-// With `under`, those pixels are laid over the target's first.
-void putRow(const std::uint16_t* row, const int* offsets, const std::uint32_t* weights, int count,
-            int shift, const std::uint32_t* under, std::uint32_t* dst) {
+#if defined(__x86_64__)
+// As samplesAvx2, for device pixels k, k + 2, k + 4 and k + 6, one to a
+// 128-bit lane.
+[[gnu::target("avx512f,avx512bw"), gnu::always_inline]] inline __m512i samplesAvx512(
+    const std::uint16_t* row, const int* offsets, const std::uint32_t* weights, int k,
+    __m512i round, __m128i bits) {
+  const auto pairOf = [&](int j) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + offsets[j]));
+  };
+  __m512i pairs = _mm512_zextsi128_si512(pairOf(k));
+  pairs = _mm512_inserti32x4(pairs, pairOf(k + 2), 1);
+  pairs = _mm512_inserti32x4(pairs, pairOf(k + 4), 2);
+  pairs = _mm512_inserti32x4(pairs, pairOf(k + 6), 3);
+  const __m512i side = _mm512_unpacklo_epi16(pairs, _mm512_unpackhi_epi64(pairs, pairs));
+  const auto* w4 = reinterpret_cast<const __m256i*>(weights + kWeightLanes * k);
+  const __m512i w = _mm512_inserti64x4(_mm512_zextsi256_si512(_mm256_loadu_si256(w4)),
+                                       _mm256_loadu_si256(w4 + 4), 1);
+  return _mm512_srl_epi32(_mm512_add_epi32(_mm512_madd_epi16(side, w), round), bits);
+}
+
+// As putRowByFours, eight device pixels at a time, two to a 128-bit lane
+// (in order); returns how many it put down (a multiple of eight). Half the
+// instructions a pixel: the loop is then further ahead when a line it
+// reads is late.
+[[gnu::target("avx512f,avx512bw")]] int putRowByEights(const std::uint16_t* row, const int* offsets,
+                                                       const std::uint32_t* weights, int count,
+                                                       int shift, const std::uint32_t* under,
+                                                       std::uint32_t* dst) {
+  const __m512i round = _mm512_set1_epi32(1 << (shift - 1));
+  const __m128i bits = _mm_cvtsi32_si128(shift);
+  const __m512i k255 = _mm512_set1_epi16(255);
+  const __m512i k128 = _mm512_set1_epi16(128);
+  const __m512i k257 = _mm512_set1_epi16(257);
+  // Each pixel's alpha (its fourth 16-bit lane) over all four of its lanes.
+  const __m512i alphas = _mm512_set4_epi64(0x0F0E0F0E0F0E0F0E, 0x0706070607060706,
+                                           0x0F0E0F0E0F0E0F0E, 0x0706070607060706);
+  int i = 0;
+  for (; i + 7 < count; i += 8) {
+    __m512i s = _mm512_packs_epi32(samplesAvx512(row, offsets, weights, i, round, bits),
+                                   samplesAvx512(row, offsets, weights, i + 1, round, bits));
+    const __m512i alpha = _mm512_shuffle_epi8(s, alphas);
+    s = _mm512_min_epi16(s, alpha);
+    auto* at = reinterpret_cast<__m256i*>(dst + i);
+    // Laid over what is there unless all eight are opaque (laying an opaque
+    // pixel adds nothing: the same either way).
+    if (_mm512_cmpeq_epi16_mask(alpha, k255) != ~__mmask32{0}) {
+      __m512i d = _mm512_cvtepu8_epi16(_mm256_loadu_si256(at));
+      if (under) {
+        const __m512i u =
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i)));
+        const __m512i ua = _mm512_shuffle_epi8(u, alphas);
+        const __m512i du =
+            _mm512_add_epi16(_mm512_mullo_epi16(d, _mm512_sub_epi16(k255, ua)), k128);
+        d = _mm512_min_epi16(_mm512_add_epi16(u, _mm512_mulhi_epu16(du, k257)), k255);
+      }
+      const __m512i t =
+          _mm512_add_epi16(_mm512_mullo_epi16(d, _mm512_sub_epi16(k255, alpha)), k128);
+      s = _mm512_add_epi16(s, _mm512_mulhi_epu16(t, k257));
+    }
+    // Narrowed as packus narrows (the lanes lie within 0 to 255).
+    _mm256_storeu_si256(at, _mm512_cvtusepi16_epi8(s));
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+RowLanes widestRowLanes() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx512bw")) return RowLanes::eight;
+  if (__builtin_cpu_supports("avx2")) return RowLanes::four;
+#endif
+#if defined(__SSE2__)
+  return RowLanes::two;
+#else
+  return RowLanes::one;
+#endif
+}
+
+void putPictureRow(RowLanes widest, const std::uint16_t* row, const int* offsets,
+                   const std::uint32_t* weights, int count, int shift, const std::uint32_t* under,
+                   std::uint32_t* dst) {
+  widest = std::min(widest, widestRowLanes());
   int i = 0;
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2"))
-    i = putRowByFours(row, offsets, weights, count, shift, under, dst);
+  if (widest >= RowLanes::eight)
+    i = putRowByEights(row, offsets, weights, count, shift, under, dst);
+  if (widest >= RowLanes::four)
+    i += putRowByFours(row, offsets + i, weights + kWeightLanes * i, count - i, shift,
+                       under ? under + i : nullptr, dst + i);
 #endif
   if (under) layUnder(under + i, count - i, dst + i);
 #if defined(__SSE2__)
+  // Two at a time, but for the last if the count is odd.
+  const int pairs = widest >= RowLanes::two ? count : 0;
   const __m128i round = _mm_set1_epi32(1 << (shift - 1));
   const __m128i bits = _mm_cvtsi32_si128(shift);
   const __m128i zero = _mm_setzero_si128();
@@ -275,7 +356,7 @@ void putRow(const std::uint16_t* row, const int* offsets, const std::uint32_t* w
         side, _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + kWeightLanes * k)));
     return _mm_srl_epi32(_mm_add_epi32(sum, round), bits);
   };
-  for (; i + 1 < count; i += 2) {
+  for (; i + 1 < pairs; i += 2) {
     __m128i s = _mm_packs_epi32(sample(i), sample(i + 1));
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
     // Rounding can leave a channel above the alpha by one.
@@ -295,6 +376,8 @@ void putRow(const std::uint16_t* row, const int* offsets, const std::uint32_t* w
     putOne(row + offsets[i], weights[kWeightLanes * i] & 0xffff, weights[kWeightLanes * i] >> 16,
            shift, dst + i);
 }
+
+namespace {
 
 // Where the user space is a scale of the device's along its axes: the
 // device position of the user origin and the scale each way.
@@ -541,9 +624,9 @@ class PicturePass {
         for (int c = a; c < b; c += kChunk) {
           ahead.fetch();
           const auto k = static_cast<std::size_t>(c - columns_.from);
-          putRow(blended_.data(), offsets_.data() + k, weights_.data() + kWeightLanes * k,
-                 std::min(kChunk, b - c), shift, run == 1 ? underRow + (c - under.left) : nullptr,
-                 out + c);
+          putPictureRow(widest_, blended_.data(), offsets_.data() + k,
+                        weights_.data() + kWeightLanes * k, std::min(kChunk, b - c), shift,
+                        run == 1 ? underRow + (c - under.left) : nullptr, out + c);
         }
       }
     }
@@ -602,6 +685,7 @@ class PicturePass {
   std::vector<int> offsets_;
   std::vector<std::uint32_t> weights_;
   int weightsFactor_ = -1;
+  RowLanes widest_ = widestRowLanes();
   const unsigned char* source_ = nullptr;
   int sourceStride_ = 0;
   int inFrom_ = 0;
