@@ -481,13 +481,13 @@ void enterLayerSpace(cairo_t* cr, const Layer& layer, const LayerState& s) {
 // Whether a sublayer joins its siblings' pictures laid in one pass.
 enum class Joins { drawsNothing, joins, drawsApart };
 
-// A plain picture with its shadow, as drawLayer puts it down, added to
-// `into` instead (nothing drawn).
 // Most layers are not plain pictures: told from the model alone.
 bool mayShowPictureAlone(const Layer* layer) {
   return !layer->delegate() && layer->sublayers().empty() && layer->model().contents;
 }
 
+// A plain picture with its shadow, as drawLayer puts it down, added to
+// `into` instead (nothing drawn).
 Joins joinPictures(cairo_t* cr, const Layer& layer, double now, std::vector<PictureToLay>& into) {
   if (!mayShowPictureAlone(&layer)) return Joins::drawsApart;
   const LayerState& model = layer.model();

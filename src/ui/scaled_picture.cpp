@@ -1,7 +1,5 @@
 #include "ui/scaled_picture.h"
 
-#include "ui/picture_rows.h"
-
 #include <cairo.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "ui/picture_rows.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -181,7 +181,7 @@ inline void putOne(const std::uint16_t* pair, std::int64_t w0, std::int64_t w1, 
 }
 
 #if defined(__x86_64__)
-// Device pixels k and k + 2 of a row (see putRow), each channel of a pair's
+// Device pixels k and k + 2 of a row (see putPictureRow), each channel of a pair's
 // first beside the same of its second, weighted and back to 8 bits in
 // 32-bit lanes. The weights of k and of k + 2 lie side by side, each four
 // times over: one load, where setting them from two would take three
