@@ -68,8 +68,10 @@ struct ShadowUnder {
 // Paints a picture's pixels with their top left at the user origin, a pixel
 // to a user unit, from the copy `choice` asks for, inside `area` on the
 // device where known; else inside the current path.
-void paintPixels(cairo_t* cr, const Bitmap& b, double alpha, const std::optional<base::Rect>& area,
-                 Copy choice, const ShadowUnder* under) {
+// With `into`, nothing is painted: the picture is added to those to be laid
+// in one pass, if it can be (false where it cannot).
+bool paintPixels(cairo_t* cr, const Bitmap& b, double alpha, const std::optional<base::Rect>& area,
+                 Copy choice, const ShadowUnder* under, std::vector<PictureToLay>* into = nullptr) {
   double ux = 1, uy = 0, vx = 0, vy = 1;
   cairo_user_to_device_distance(cr, &ux, &uy);
   cairo_user_to_device_distance(cr, &vx, &vy);
@@ -79,6 +81,17 @@ void paintPixels(cairo_t* cr, const Bitmap& b, double alpha, const std::optional
   if (copy != b)
     cairo_scale(cr, static_cast<double>(b.pixelWidth()) / copy.pixelWidth(),
                 static_cast<double>(b.pixelHeight()) / copy.pixelHeight());
+  if (into) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_restore(cr);
+    if (!area || m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0) return false;
+    std::optional<Underlay> pieces;
+    if (under)
+      pieces = ninePiecesUnderlay(under->shadow, under->across, under->down, under->opacity);
+    into->push_back({copy, m.x0, m.y0, m.xx, m.yy, *area, std::min(alpha, 1.0), std::move(pieces)});
+    return true;
+  }
   if (area && under) {
     const Underlay pieces =
         ninePiecesUnderlay(under->shadow, under->across, under->down, under->opacity);
@@ -87,14 +100,14 @@ void paintPixels(cairo_t* cr, const Bitmap& b, double alpha, const std::optional
       if (!layUnderlay(cr, pieces, *laid)) under->put(cr, *laid);
       cairo_new_path(cr);
       cairo_restore(cr);
-      return;
+      return true;
     }
   }
   if (under) under->put(cr);
   if (area && paintScaledPicture(cr, copy, *area, std::min(alpha, 1.0))) {
     cairo_new_path(cr);
     cairo_restore(cr);
-    return;
+    return true;
   }
   cairo_clip(cr);
   cairo_set_source_surface(cr, copy.surface(), 0, 0);
@@ -106,15 +119,18 @@ void paintPixels(cairo_t* cr, const Bitmap& b, double alpha, const std::optional
   else
     cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
+  return true;
 }
 
-void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1, Copy choice = Copy::above,
-                  const ShadowUnder* under = nullptr) {
+// With `into`, as paintPixels: false where the picture cannot join.
+bool drawContents(cairo_t* cr, const LayerState& s, double alpha = 1, Copy choice = Copy::above,
+                  const ShadowUnder* under = nullptr, std::vector<PictureToLay>* into = nullptr) {
   const Bitmap& b = s.contents;
   const base::Rect r = s.bounds;
   if (!b || r.isEmpty()) {
+    if (into) return false;
     if (under) under->put(cr);
-    return;
+    return true;
   }
   const base::Size n = b.size();
   double sx = r.width() / n.width, sy = r.height() / n.height;
@@ -147,14 +163,18 @@ void drawContents(cairo_t* cr, const LayerState& s, double alpha = 1, Copy choic
   // Layer space is y-up unless flipped; a picture's rows run downwards.
   cairo_translate(cr, 0, n.height * sy);
   cairo_scale(cr, sx / b.scale(), -sy / b.scale());
-  paintPixels(cr, b, alpha, area, choice, under);
+  const bool done = paintPixels(cr, b, alpha, area, choice, under, into);
   cairo_restore(cr);
+  return done;
 }
 
 // The contents in the layer's own space (y-down when the layer is flipped,
-// like a picture), clipped to its rounded bounds when it masks.
-void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, double alpha = 1,
-                     Copy choice = Copy::above, const ShadowUnder* under = nullptr) {
+// like a picture), clipped to its rounded bounds when it masks. With
+// `into`, as paintPixels (a picture clipped to rounded bounds cannot join).
+bool drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, double alpha = 1,
+                     Copy choice = Copy::above, const ShadowUnder* under = nullptr,
+                     std::vector<PictureToLay>* into = nullptr) {
+  if (into && s.masksToBounds && s.cornerRadius > 0) return false;
   cairo_save(cr);
   if (s.masksToBounds && s.cornerRadius > 0) {
     cairo_new_path(cr);
@@ -166,8 +186,9 @@ void drawOwnContents(cairo_t* cr, const Layer& layer, const LayerState& s, doubl
     cairo_translate(cr, 0, b.minY() * 2 + b.height());
     cairo_scale(cr, 1, -1);
   }
-  drawContents(cr, s, alpha, choice, under);
+  const bool done = drawContents(cr, s, alpha, choice, under, into);
   cairo_restore(cr);
+  return done;
 }
 
 // A layer that shows nothing but a picture (a window's picture in a flight):
@@ -293,8 +314,10 @@ bool putAtDevicePixels(cairo_t* cr, const Bitmap& shadow, const ShadowAxis& acro
 // offset scale with the layer's transform, as a shadow drawn afresh does.
 // Where it is put down on whole device pixels and `left` is given, it is
 // left there for the picture's pass instead.
-void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s,
-                       std::optional<ShadowUnder>* left = nullptr) {
+// Only leaving it is asked for (`onlyLeave`): false, with nothing drawn,
+// where it cannot be left.
+bool drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s,
+                       std::optional<ShadowUnder>* left = nullptr, bool onlyLeave = false) {
   const LayerShadow& sh = s.shadow;
   const Color color = sh.color.opacity(sh.opacity);
   const double sigma = sh.radius / 2;
@@ -368,7 +391,11 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s,
   if (across.takenOut() && down.takenOut() &&
       putAtDevicePixels(cr, shadow, across, down, spread, density, s.opacity, left)) {
     cairo_restore(cr);
-    return;
+    return true;
+  }
+  if (onlyLeave) {
+    cairo_restore(cr);
+    return false;
   }
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   const int seamX =
@@ -413,6 +440,7 @@ void drawPictureShadow(cairo_t* cr, const Layer& layer, const LayerState& s,
       cairo_surface_destroy(part);
     }
   cairo_restore(cr);
+  return true;
 }
 
 // What part of a layer tree a draw paints (ContentPart), and whether it has
@@ -431,6 +459,92 @@ struct Span {
 
 void drawLayer(cairo_t* cr, const Layer& layer, double now, Span* span);
 
+// From the parent's space to the layer's: parent = position + T(q -
+// anchor), with the sublayer space flipped when asked (steps that change
+// nothing left out: they would not change the matrix either).
+void enterLayerSpace(cairo_t* cr, const Layer& layer, const LayerState& s) {
+  cairo_translate(cr, s.position.x, s.position.y);
+  const Transform& t = s.transform;
+  if (t.translateX != 0 || t.translateY != 0) cairo_translate(cr, t.translateX, t.translateY);
+  if (t.rotation != 0) cairo_rotate(cr, t.rotation);
+  if (t.scaleX != 1 || t.scaleY != 1)
+    cairo_scale(cr, t.scaleX == 0 ? 1e-9 : t.scaleX, t.scaleY == 0 ? 1e-9 : t.scaleY);
+  const base::Rect b = s.bounds;
+  cairo_translate(cr, -(b.minX() + s.anchorPoint.x * b.width()),
+                  -(b.minY() + s.anchorPoint.y * b.height()));
+  if (layer.isGeometryFlipped()) {
+    cairo_translate(cr, 0, 2 * b.minY() + b.height());
+    cairo_scale(cr, 1, -1);
+  }
+}
+
+// Whether a sublayer joins its siblings' pictures laid in one pass.
+enum class Joins { drawsNothing, joins, drawsApart };
+
+// Most layers are not plain pictures: told from the model alone.
+bool mayShowPictureAlone(const Layer* layer) {
+  return !layer->delegate() && layer->sublayers().empty() && layer->model().contents;
+}
+
+// A plain picture with its shadow, as drawLayer puts it down, added to
+// `into` instead (nothing drawn).
+Joins joinPictures(cairo_t* cr, const Layer& layer, double now, std::vector<PictureToLay>& into) {
+  if (!mayShowPictureAlone(&layer)) return Joins::drawsApart;
+  const LayerState& model = layer.model();
+  std::optional<LayerState> animated;
+  if (layer.hasAnimations()) animated = layer.presentation(now);
+  const LayerState& s = animated ? *animated : model;
+  if (s.hidden || s.opacity <= 0) return Joins::drawsNothing;
+  if (!isPlainPicture(layer, s) || (s.masksToBounds && s.cornerRadius > 0))
+    return Joins::drawsApart;
+  cairo_save(cr);
+  enterLayerSpace(cr, layer, s);
+  std::optional<ShadowUnder> under;
+  const bool joins =
+      (!(s.shadow.opacity > 0) || (drawPictureShadow(cr, layer, s, &under, true) && under)) &&
+      drawOwnContents(cr, layer, s, s.opacity, animated ? Copy::nearest : Copy::above,
+                      under ? &*under : nullptr, &into);
+  cairo_restore(cr);
+  // The path is no part of the saved state: none is left, as the picture's
+  // own pass leaves none.
+  cairo_new_path(cr);
+  return joins ? Joins::joins : Joins::drawsApart;
+}
+
+// Sibling layers in order; runs of plain pictures (a flight's windows,
+// overlapping several deep) laid in one pass, row by row, where they can be.
+void drawInOrder(cairo_t* cr, const std::vector<const Layer*>& layers, double now) {
+  // Where no layer shows a picture alone, or the target or the clip rule
+  // the pass out, nothing is gathered in vain.
+  if (std::none_of(layers.begin(), layers.end(), mayShowPictureAlone) ||
+      !picturesLayInOnePass(cr)) {
+    for (const Layer* l : layers) drawLayer(cr, *l, now, nullptr);
+    return;
+  }
+  std::vector<PictureToLay> pictures;
+  std::vector<const Layer*> run;
+  const auto layRun = [&] {
+    if (!run.empty() && !paintScaledPicturesInOnePass(cr, pictures))
+      for (const Layer* l : run) drawLayer(cr, *l, now, nullptr);
+    run.clear();
+    pictures.clear();
+  };
+  for (const Layer* l : layers) {
+    switch (joinPictures(cr, *l, now, pictures)) {
+      case Joins::drawsNothing:
+        break;
+      case Joins::joins:
+        run.push_back(l);
+        break;
+      case Joins::drawsApart:
+        layRun();
+        drawLayer(cr, *l, now, nullptr);
+        break;
+    }
+  }
+  layRun();
+}
+
 bool byDepth(const std::shared_ptr<Layer>& a, const std::shared_ptr<Layer>& b) {
   return a->model().zPosition < b->model().zPosition;
 }
@@ -439,10 +553,12 @@ bool byDepth(const std::shared_ptr<Layer>& a, const std::shared_ptr<Layer>& b) {
 // otherwise.
 void drawSublayers(cairo_t* cr, const Layer& layer, double now, Span* span) {
   const auto& subs = layer.sublayers();
+  if (subs.empty()) return;
   // Those the delegate put down at their places in its own drawing.
   const LayerDelegate* d = layer.delegate();
   const auto drawn = [d](const Layer& sub) { return d && d->drawsSublayer(sub); };
-  if (std::is_sorted(subs.begin(), subs.end(), byDepth)) {
+  const bool inOrder = std::is_sorted(subs.begin(), subs.end(), byDepth);
+  if (span && inOrder) {
     for (const auto& sub : subs)
       if (!drawn(*sub)) drawLayer(cr, *sub, now, span);
     return;
@@ -451,9 +567,11 @@ void drawSublayers(cairo_t* cr, const Layer& layer, double now, Span* span) {
   sorted.reserve(subs.size());
   for (const auto& l : subs)
     if (!drawn(*l)) sorted.push_back(l.get());
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Layer* a, const Layer* b) {
-    return a->model().zPosition < b->model().zPosition;
-  });
+  if (!inOrder)
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Layer* a, const Layer* b) {
+      return a->model().zPosition < b->model().zPosition;
+    });
+  if (!span) return drawInOrder(cr, sorted, now);
   for (const Layer* sub : sorted) drawLayer(cr, *sub, now, span);
 }
 
@@ -540,22 +658,8 @@ void drawLayer(cairo_t* cr, const Layer& layer, double now, Span* span) {
     cairo_save(cr);
   else
     cairo_get_matrix(cr, &outer);
-  // parent = position + T(q - anchor), with the sublayer space flipped when
-  // asked (steps that change nothing left out: they would not change the
-  // matrix either).
-  cairo_translate(cr, s.position.x, s.position.y);
-  const Transform& t = s.transform;
-  if (t.translateX != 0 || t.translateY != 0) cairo_translate(cr, t.translateX, t.translateY);
-  if (t.rotation != 0) cairo_rotate(cr, t.rotation);
-  if (t.scaleX != 1 || t.scaleY != 1)
-    cairo_scale(cr, t.scaleX == 0 ? 1e-9 : t.scaleX, t.scaleY == 0 ? 1e-9 : t.scaleY);
+  enterLayerSpace(cr, layer, s);
   const base::Rect b = s.bounds;
-  cairo_translate(cr, -(b.minX() + s.anchorPoint.x * b.width()),
-                  -(b.minY() + s.anchorPoint.y * b.height()));
-  if (layer.isGeometryFlipped()) {
-    cairo_translate(cr, 0, 2 * b.minY() + b.height());
-    cairo_scale(cr, 1, -1);
-  }
   if (isPlainPicture(layer, s)) {
     // A rounded mask clips the picture, not its shadow: that shadow goes
     // down on its own.

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "base/geometry.h"
 #include "ui/bitmap.h"
@@ -56,5 +57,29 @@ std::optional<base::Rect> paintScaledPictureOver(cairo_t* cr, const Bitmap& pict
 // where the clip is not made of whole pixels, the target is not an ARGB32
 // image or the operator is not OVER.
 bool layUnderlay(cairo_t* cr, const Underlay& under, const base::Rect& leftOut = base::Rect());
+
+// A picture to be laid with others: where its top left pixel's corner lies
+// on the device and how many device pixels each of its pixels spans each
+// way (negative: the rows or columns run backwards), `area` and `opacity`
+// as above, and what lies under it, if anything.
+struct PictureToLay {
+  Bitmap picture;
+  double originX = 0, originY = 0, scaleX = 1, scaleY = 1;
+  base::Rect area;
+  double opacity = 1;
+  std::optional<Underlay> under;
+};
+
+// Lays the pictures over the target in order, each as
+// `paintScaledPictureOver` and then `layUnderlay` for the rest of what lies
+// under it (or `paintScaledPicture` alone) would, pixel for pixel, but a
+// device row at a time: the row takes every picture that covers it in turn
+// while it is in the cache, instead of each picture going over the whole
+// target again (a flight's pictures overlap several deep). False, with
+// nothing drawn, where any of them does not apply.
+bool paintScaledPicturesInOnePass(cairo_t* cr, const std::vector<PictureToLay>& pictures);
+// Whether the target, operator and clip of `cr` let pictures be laid in one
+// pass at all (each picture may still not apply).
+bool picturesLayInOnePass(cairo_t* cr);
 
 }  // namespace ui

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/image.h"
 #include "ui/layer.h"
@@ -378,6 +381,100 @@ TEST(PictureCopiesTest, APictureSharesTheImagesPixelsAndKeepsThemAlive) {
   short_->height = 2;
   short_->pixels = {1, 2, 3};
   EXPECT_FALSE(Bitmap::fromImage(platform::ImageRef(short_)));
+}
+
+// A flight's pictures, siblings overlapping several deep, are laid in one
+// pass, row by row: the same pixels as each drawn on its own in turn,
+// whether they move, fade, are flipped, clipped, on a screen of two pixels
+// to the point, or lie among layers drawn apart.
+TEST(PictureCopiesTest, SiblingPicturesLaidInOnePassLookAsEachDrawnInTurn) {
+  const Bitmap picture = detailedPicture(401, 300);
+  struct Sibling {
+    base::Rect frame;
+    double opacity = 1;
+    bool moving = false;
+    bool rounded = false;  // clipped to rounded bounds: drawn apart
+    bool shadowed = true;
+    bool flipped = false;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Sibling> siblings;
+    double deviceScale = 1;
+    bool clipped = false;
+  };
+  const std::vector<Sibling> flight = {{{20.3, 15.7, 200, 150}, 1, true},
+                                       {{50.6, 30.2, 180, 135}, 0.7, true},
+                                       {{80.1, 45.9, 160, 120}, 0.4, true},
+                                       {{95, 60, 120, 90}, 0.15, true}};
+  std::vector<Sibling> mixed = flight;
+  mixed[1].rounded = true;
+  mixed[2].shadowed = false;
+  mixed[3].flipped = true;
+  mixed.push_back({{10, 100, 100, 75}, 0});
+  std::vector<Sibling> still = flight;
+  for (Sibling& s : still) s.moving = false;
+  const std::vector<Case> cases = {
+      {"AFlight", flight},          {"AtRest", still},
+      {"AmongOthers", mixed},       {"OnTwoPixelsToThePoint", flight, 2},
+      {"Clipped", flight, 1, true},
+  };
+  for (const Case& c : cases) {
+    const auto make = [&](const Sibling& s) {
+      auto l = Layer::make();
+      l->setContents(picture);
+      l->setFrame(s.frame);
+      l->setOpacity(s.opacity);
+      l->setGeometryFlipped(s.flipped);
+      if (s.rounded) {
+        l->setMasksToBounds(true);
+        l->setCornerRadius(12);
+      }
+      if (s.shadowed) {
+        LayerShadow shadow;
+        shadow.opacity = 0.3;
+        shadow.radius = 16;
+        shadow.offset = {0, -6};
+        l->setShadow(shadow);
+      }
+      if (s.moving) {
+        LayerAnimation still = BasicAnimation("opacity", s.opacity, s.opacity, 100);
+        still.beginTime = -1;
+        l->add(std::move(still), "still");
+      }
+      return l;
+    };
+    // A root that puts its sublayers where they would be on their own.
+    const int w = static_cast<int>(320 * c.deviceScale), h = static_cast<int>(240 * c.deviceScale);
+    auto root = Layer::make();
+    root->setFrame({0, 0, 320, 240});
+    std::vector<std::shared_ptr<Layer>> alone;
+    for (const Sibling& s : c.siblings) {
+      root->addSublayer(make(s));
+      alone.push_back(make(s));
+    }
+    const auto draw = [&](const std::function<void(cairo_t*)>& layers) {
+      Bitmap out = Bitmap::create(w, h);
+      cairo_t* cr = cairo_create(out.surface());
+      cairo_set_source_rgba(cr, 0.1, 0.4, 0.2, 0.6);
+      cairo_paint(cr);
+      if (c.clipped) {
+        cairo_rectangle(cr, 30, 20, 100, 80);
+        cairo_rectangle(cr, 150, 40, 90, 120);
+        cairo_clip(cr);
+      }
+      cairo_scale(cr, c.deviceScale, c.deviceScale);
+      layers(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(out.surface());
+      return out;
+    };
+    const Bitmap together = draw([&](cairo_t* cr) { drawLayerTree(cr, *root, 0); });
+    const Bitmap inTurn = draw([&](cairo_t* cr) {
+      for (const auto& l : alone) drawLayerTree(cr, *l, 0);
+    });
+    EXPECT_EQ(difference(together, inTurn).largest, 0) << c.name;
+  }
 }
 
 }  // namespace

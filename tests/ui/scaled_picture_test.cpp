@@ -11,7 +11,10 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/stretched_shadow.h"
 
@@ -275,6 +278,125 @@ TEST(ScaledPictureTest, AShadowLaidInThePicturesPassGivesThePixelsOfItsPiecesPut
     const Bitmap together = draw(true), apart = draw(false);
     EXPECT_EQ(largestDifference(together, apart), 0) << c.name;
   }
+}
+
+// Pictures laid in one pass, row by row, give the very pixels of each laid
+// in turn with what lies under it, however they overlap, fade, clip or
+// miss the target.
+TEST(ScaledPictureTest, PicturesLaidInOnePassGiveThePixelsOfEachLaidInTurn) {
+  const Bitmap picture = sharpPicture();
+  const Bitmap shadow = shadowPicture();
+  // Where a picture lands (device pixels), how faded, and whether a shadow
+  // lies under it (its pieces' axes).
+  struct Laid {
+    double x, y, scale, opacity;
+    bool flipped;
+    std::optional<std::pair<NinePieceAxis, NinePieceAxis>> under;
+  };
+  const auto shadowAt = [](int x, int y) {
+    return std::pair{NinePieceAxis{x - 4, 8, 30, 9, 10, 8}, NinePieceAxis{y - 3, 7, 12, 8, 9, 7}};
+  };
+  struct Case {
+    std::string name;
+    std::vector<Laid> pictures;
+    std::vector<base::Rect> clip;  // none: unclipped
+    bool inGroup = false;
+  };
+  const std::vector<Laid> overlapping = {{10.3, 7.6, 0.83, 1, false, shadowAt(10, 8)},
+                                         {22.6, 14.2, 1, 0.6, true, shadowAt(23, 14)},
+                                         {31, 20, 0.61, 0.15, false, shadowAt(31, 20)},
+                                         {18.4, 30.9, 1.3, 0.8, false, std::nullopt}};
+  const std::vector<Case> cases = {
+      {"Overlapping", overlapping, {}},
+      {"Clipped", overlapping, {{6, 3, 20, 30}, {28, 12, 10, 9}, {40, 40, 30, 5}}},
+      {"InAGroup", overlapping, {{15, 10, 40, 30}}, true},
+      {"OneWhollyHidden",
+       {{10.3, 7.6, 0.83, 0.7, false, shadowAt(10, 8)}, {12, 9, 1, 0, false, shadowAt(12, 9)}},
+       {}},
+      {"OneOffTheTarget",
+       {{10.3, 7.6, 0.83, 0.7, false, shadowAt(10, 8)},
+        {200, 90, 1, 0.5, false, shadowAt(200, 90)}},
+       {}},
+      {"AllClippedOut", overlapping, {{100, 100, 5, 5}}},
+  };
+  for (const Case& c : cases) {
+    enum class Way { inOnePass, inTurn, none };
+    const auto draw = [&](Way way) {
+      return drawn({"", 1, 0, 0, 1, false, 1}, picture, [&](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, 0, kSurface / 2.0, kSurface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, 0.3, 0.1, 0.5, 0.4);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        if (!c.clip.empty()) {
+          for (const base::Rect& r : c.clip)
+            cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+          cairo_clip(cr);
+        }
+        if (c.inGroup) cairo_push_group(cr);
+        std::vector<PictureToLay> pictures;
+        for (const Laid& l : c.pictures) {
+          PictureToLay p;
+          p.picture = picture;
+          p.scaleX = l.scale;
+          p.scaleY = l.flipped ? -l.scale : l.scale;
+          p.originX = l.x;
+          p.originY = l.flipped ? l.y + picture.pixelHeight() * l.scale : l.y;
+          p.area = {l.x, l.y, picture.pixelWidth() * l.scale, picture.pixelHeight() * l.scale};
+          p.opacity = l.opacity;
+          if (l.under) p.under = ninePiecesUnderlay(shadow, l.under->first, l.under->second, 1);
+          pictures.push_back(std::move(p));
+        }
+        if (way == Way::inOnePass) {
+          EXPECT_TRUE(paintScaledPicturesInOnePass(cr, pictures)) << c.name;
+        } else if (way == Way::inTurn) {
+          for (const PictureToLay& p : pictures) {
+            cairo_save(cr);
+            cairo_translate(cr, p.originX, p.originY);
+            cairo_scale(cr, p.scaleX, p.scaleY);
+            if (p.under) {
+              const auto laid = paintScaledPictureOver(cr, p.picture, p.area, p.opacity, *p.under);
+              ASSERT_TRUE(laid) << c.name;
+              EXPECT_TRUE(layUnderlay(cr, *p.under, *laid)) << c.name;
+            } else {
+              EXPECT_TRUE(paintScaledPicture(cr, p.picture, p.area, p.opacity)) << c.name;
+            }
+            cairo_restore(cr);
+          }
+        }
+        if (c.inGroup) {
+          cairo_pop_group_to_source(cr);
+          cairo_paint(cr);
+        }
+      });
+    };
+    const Bitmap together = draw(Way::inOnePass), inTurn = draw(Way::inTurn);
+    EXPECT_EQ(largestDifference(together, inTurn), 0) << c.name;
+    EXPECT_EQ(largestDifference(together, draw(Way::none)) > 0, c.name != "AllClippedOut")
+        << c.name;
+  }
+}
+
+// Where one of them does not apply, none is drawn.
+TEST(ScaledPictureTest, PicturesLaidInOnePassAreAllRefusedWhereOneDoesNotApply) {
+  const Bitmap picture = sharpPicture();
+  Bitmap out = Bitmap::create(kSurface, kSurface);
+  cairo_t* cr = cairo_create(out.surface());
+  PictureToLay fine;
+  fine.picture = picture;
+  fine.area = {0, 0, 37, 23};
+  PictureToLay flat = fine;
+  flat.scaleY = 0;
+  PictureToLay empty = fine;
+  empty.picture = Bitmap();
+  EXPECT_FALSE(paintScaledPicturesInOnePass(cr, {fine, flat}));
+  EXPECT_FALSE(paintScaledPicturesInOnePass(cr, {fine, empty}));
+  cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+  EXPECT_FALSE(paintScaledPicturesInOnePass(cr, {fine, fine}));
+  cairo_destroy(cr);
+  cairo_surface_flush(out.surface());
+  EXPECT_EQ(out.rawPixel(5, 5), 0u);
 }
 
 }  // namespace
