@@ -4,10 +4,12 @@
 function(strandle_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     # g++ 12 reports false -Wrestrict errors for chained std::string sums at -O2 and above,
-    # and at -O2 and above false -Wmaybe-uninitialized errors for std::variant values (plist
-    # values) copied out of initializer lists and for engaged std::optional values.
+    # at -O2 and above false -Wmaybe-uninitialized errors for std::variant values (plist
+    # values) copied out of initializer lists and for engaged std::optional values, and at -O3
+    # false -Warray-bounds errors inside nlohmann's comparison of JSON values.
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release,RelWithDebInfo>>:-Wno-restrict>
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release,RelWithDebInfo>>:-Wno-maybe-uninitialized>
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release,RelWithDebInfo>>:-Wno-array-bounds>
     # In a unity build a coroutine's frame holding a type of an anonymous namespace looks to
     # g++ as if it came from another file: a false -Wsubobject-linkage.
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:-Wno-subobject-linkage>)
