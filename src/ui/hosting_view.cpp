@@ -12,6 +12,7 @@
 #include "ui/drag_gesture.h"
 #include "ui/format.h"
 #include "ui/kit_internal.h"
+#include "ui/screen_refresh.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -122,32 +123,6 @@ void dumpNode(const Node& n, const Graph& g, bool presentation, int depth, std::
   }
   out += std::string(2 * depth, ' ') + n.element->kind() + " " + formatRect(frame) + attrs + "\n";
   for (const Node& c : n.children) dumpNode(c, g, presentation, depth + 1, "", out);
-}
-
-}  // namespace
-
-namespace {
-
-// The refresh rate of the screen that holds most of `frame` (screen
-// coordinates), else the main screen's.
-double framesPerSecondOf(std::optional<base::Rect> frame) {
-  if (!platform::Platform::isInstalled()) return 60;
-  auto& screens = platform::Platform::current().screens();
-  const platform::Screen* best = nullptr;
-  double most = 0;
-  const std::vector<platform::Screen> all = screens.screens();
-  if (frame)
-    for (const platform::Screen& screen : all) {
-      const base::Rect shared = screen.frame.intersection(*frame);
-      const double area = shared.isNull() ? 0 : shared.width() * shared.height();
-      if (area > most) {
-        most = area;
-        best = &screen;
-      }
-    }
-  if (best) return best->maximumFramesPerSecond;
-  if (const auto main = screens.mainScreen()) return main->maximumFramesPerSecond;
-  return 60;
 }
 
 }  // namespace

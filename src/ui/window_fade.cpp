@@ -1,19 +1,17 @@
 #include "ui/window_fade.h"
 
 #include <algorithm>
-#include <optional>
+#include <memory>
 #include <utility>
 
 #include "base/dispatch.h"
 #include "base/time.h"
+#include "ui/display_link.h"
+#include "ui/screen_refresh.h"
 #include "ui/timing.h"
 #include "ui/window.h"
 
 namespace ui {
-
-namespace {
-constexpr base::Seconds kFrame{1.0 / 60.0};
-}  // namespace
 
 struct WindowFade::State {
   Window* window;
@@ -22,7 +20,8 @@ struct WindowFade::State {
   double duration = 0;
   bool running = false;
   int generation = 0;
-  std::optional<base::DispatchSourceTimer> ticks;
+  // Steps the alpha on every frame of the screen the window stands on.
+  std::unique_ptr<DisplayLink> frames;
 
   void tick() {
     const double elapsed = (base::continuousNow() - start).count();
@@ -32,8 +31,7 @@ struct WindowFade::State {
   }
   void stop() {
     running = false;
-    if (ticks) ticks->cancel();
-    ticks.reset();
+    frames.reset();
   }
 };
 
@@ -56,12 +54,10 @@ void WindowFade::animateAlpha(double target, double duration, std::function<void
   s.running = true;
   const int generation = ++s.generation;
   std::weak_ptr<State> weak = state_;
-  s.ticks.emplace(base::DispatchQueue::main());
-  s.ticks->schedule(kFrame, kFrame);
-  s.ticks->setEventHandler([weak] {
-    if (auto state = weak.lock()) state->tick();
-  });
-  s.ticks->resume();
+  s.frames = std::make_unique<DisplayLink>(framesPerSecondOf(s.window->frame()),
+                                           [weak](const DisplayLink&) {
+                                             if (auto state = weak.lock()) state->tick();
+                                           });
   if (duration <= 0) s.tick();
   // The group ends on time: the alpha is at its target when the completion runs.
   base::DispatchQueue::main().asyncAfter(base::Seconds(std::max(duration, 0.0)),

@@ -1,7 +1,7 @@
 #pragma once
 // The alpha of one window, animated the way an animation group does it with
 // the window's animator: from the alpha the window shows now to a target
-// over a duration, on the main thread's clock in frames of 1/60 s, on the
+// over a duration, on every frame of the screen the window stands on, on the
 // platform's default curve. A new animation takes over from the alpha shown
 // at that moment. The group's completion runs on the main thread once its
 // duration is up, whether or not a later animation took the alpha over; it

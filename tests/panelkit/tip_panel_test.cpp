@@ -116,6 +116,25 @@ TEST_F(TipPanelTest, FadesInOver018SecondsAndOutOver012) {
   EXPECT_EQ(panel.fade(), 2);
 }
 
+// The fade follows the display: on a 120 Hz screen every frame of the fade
+// shows a new alpha, none repeats the one before.
+TEST_F(TipPanelTest, OnA120HzDisplayTheFadeStepsOnEveryFrame) {
+  start(R"({"displays": [{"id": 1, "frame": [0, 0, 1440, 900], "refresh": 120}]})");
+  TipPanel panel;
+  panel.place({300, 40, 260, 90});
+  panel.fadeIn();
+  // Looked at half way between two frames.
+  advance(0.5 / 120);
+  double before = panel.alphaValue();
+  for (int frame = 1; frame <= 20; ++frame) {
+    advance(1.0 / 120);
+    EXPECT_GT(panel.alphaValue(), before) << "frame " << frame;
+    before = panel.alphaValue();
+  }
+  advance(0.01);
+  EXPECT_EQ(panel.alphaValue(), 1);
+}
+
 TEST_F(TipPanelTest, AFadeInBeforeTheFadeOutEndsKeepsThePanelShown) {
   start();
   TipPanel panel;
