@@ -8,7 +8,6 @@
 #include "platform/application.h"
 #include "platform/events.h"
 #include "platform/platform.h"
-#include "platform/screens.h"
 #include "ui/drag_gesture.h"
 #include "ui/format.h"
 #include "ui/kit_internal.h"
