@@ -23,11 +23,13 @@ constexpr const char* kTipsShownKey = "tipsShown";
 constexpr double kScreenInset = 8;
 constexpr double kBottomInset = 4;
 
-// "tipsShown" as an integer; 0 when absent or unreadable. A count is never
-// negative: a negative one was written by a counter that wrapped past the
-// largest, so it counts as the limit (the next tip turns tips off).
+// "tipsShown" as the system's integer reader reads it (numeric text is its
+// number, what lies past the integers is the largest), held to the count's
+// own range. A count is never negative: a negative one was written by a
+// counter that wrapped past the largest, so it counts as the limit (the
+// next tip turns tips off).
 int storedCount() {
-  const std::int64_t count = platform::UserDefaults::standard().integer(kTipsShownKey).value_or(0);
+  const std::int64_t count = platform::UserDefaults::standard().integerForKey(kTipsShownKey);
   if (count < 0) return TipController::kLimit;
   return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
 }

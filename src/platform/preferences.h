@@ -4,12 +4,12 @@
 // bundle identifier (UserDefaults.standard); other domains ("com.apple.dock",
 // "com.apple.dt.Xcode") are reached with the CFPreferences app functions.
 // Values are property-list values; a typed read of a value of another type
-// reads as absent, except that numbers and Booleans read as the preferences
-// system reads them (see `preferenceNumber`). Synchronizing writes what is pending and takes in what
-// other processes wrote. A file of the program's own domain that cannot be
-// read is kept beside itself as "<domain>.plist.broken" (then "-2", "-3", …;
-// never overwritten) before the first read or write of that domain, and
-// logged once.
+// reads as absent: text is no number and no Boolean, a Boolean is no number.
+// Synchronizing writes what is pending and takes in what other processes
+// wrote. A file of the program's own domain that cannot be read is kept
+// beside itself as "<domain>.plist.broken" (then "-2", "-3", …; never
+// overwritten) before the first read or write of that domain, and logged
+// once.
 
 #include <cstdint>
 #include <optional>
@@ -44,6 +44,10 @@ class Preferences {
   }
 };
 
+// The lenient readings of the preferences system itself, for what must read a
+// value as a system reader does (the Dock reading "com.apple.dock"), never
+// for the typed reads of the program's own settings.
+//
 // A stored value read as a number the way the preferences system reads one:
 // an integer or a real, a Boolean as 0 or 1, or text that is a whole number
 // or a decimal ("150", " -2.5 ", what `defaults write` stores without a type).
@@ -54,6 +58,12 @@ std::optional<std::int64_t> preferenceInteger(const PlistValue& value);
 // A Boolean, a number (non-zero is on), "YES"/"true"/"NO"/"false" in any case,
 // or numeric text.
 std::optional<bool> preferenceBoolean(const PlistValue& value);
+// A stored value as the system's integer reader (`integerForKey:`) reads it:
+// an integer as it is; a real cut towards zero; text that is all number
+// (white space around it allowed, "12", " -3 ", "2.5", "1e20") as that
+// number cut towards zero; a Boolean as 1 or 0. What lies beyond a 64-bit
+// integer is the largest or the smallest one. Anything else reads as 0.
+std::int64_t integerForValue(const PlistValue& value);
 
 // UserDefaults: typed access to one domain (by default the program's own).
 // A thin value over the installed Preferences.
@@ -68,10 +78,14 @@ class UserDefaults {
 
   std::optional<PlistValue> object(const std::string& key) const;
   std::optional<std::string> string(const std::string& key) const;
-  // Numbers as `preferenceNumber` reads them.
+  // An integer, or a real cut towards zero when an integer holds it.
   std::optional<std::int64_t> integer(const std::string& key) const;
+  // An integer or a real.
   std::optional<double> number(const std::string& key) const;
   std::optional<bool> boolean(const std::string& key) const;
+  // The system's integer reader (`integerForKey:`): what `integerForValue`
+  // makes of the stored value; 0 when there is none.
+  std::int64_t integerForKey(const std::string& key) const;
   std::optional<PlistData> data(const std::string& key) const;
   std::optional<PlistArray> array(const std::string& key) const;
   std::optional<PlistDict> dictionary(const std::string& key) const;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -41,20 +42,67 @@ std::string lowered(std::string text) {
   return text;
 }
 
-// The number that `text` is, all of it but white space around it.
-std::optional<double> numberInText(std::string_view text) {
+// `text` without the white space around it and a leading "+" when a number
+// follows; none when what is left does not begin as a number does.
+std::optional<std::string_view> numberLike(std::string_view text) {
   const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  const auto beginsNumber = [](std::string_view t) {
+    return !t.empty() && (std::isdigit(static_cast<unsigned char>(t.front())) || t.front() == '.' ||
+                          (t.front() == '-' && t.size() > 1));
+  };
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) ||
-                        text.front() == '-' || text.front() == '.'))
-    return std::nullopt;  // "inf", "nan" and the like are no numbers here
+  if (!text.empty() && text.front() == '+' && beginsNumber(text.substr(1))) text.remove_prefix(1);
+  if (!beginsNumber(text)) return std::nullopt;
+  return text;
+}
+
+// The number that `text` is, all of it but white space around it.
+std::optional<double> numberInText(std::string_view text) {
+  const auto number = numberLike(text);
+  if (!number) return std::nullopt;
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+  const auto [end, error] = std::from_chars(number->data(), number->data() + number->size(), value);
+  // "-inf", "-nan" and the like are no numbers here.
+  if (error != std::errc() || end != number->data() + number->size() || !std::isfinite(value))
     return std::nullopt;
   return value;
+}
+
+constexpr std::int64_t kLargestInteger = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kSmallestInteger = std::numeric_limits<std::int64_t>::min();
+
+// `real` cut towards zero, held to what an integer holds; NaN is 0.
+std::int64_t saturated(double real) {
+  if (std::isnan(real)) return 0;
+  if (real >= 0x1p63) return kLargestInteger;
+  if (real < -0x1p63) return kSmallestInteger;
+  return static_cast<std::int64_t>(real);
+}
+
+// Numeric text as the integer reader reads it; 0 for any other text.
+std::int64_t integerInText(std::string_view text) {
+  const auto number = numberLike(text);
+  if (!number) return 0;
+  const char* const first = number->data();
+  const char* const last = first + number->size();
+  const std::int64_t beyond = number->front() == '-' ? kSmallestInteger : kLargestInteger;
+  // Whole numbers are read exactly, also where a real would round them.
+  std::int64_t whole = 0;
+  if (const auto [end, error] = std::from_chars(first, last, whole); end == last) {
+    if (error == std::errc()) return whole;
+    if (error == std::errc::result_out_of_range) return beyond;
+  }
+  double real = 0;
+  const auto [end, error] = std::from_chars(first, last, real);
+  if (end != last) return 0;
+  if (error == std::errc()) return std::isfinite(real) ? saturated(real) : 0;
+  if (error != std::errc::result_out_of_range) return 0;
+  // Too large a real is beyond the integers; too small a one ("1e-400") is 0.
+  const auto exponent = number->find_first_of("eE");
+  const bool tiny = exponent != std::string_view::npos && exponent + 1 < number->size() &&
+                    (*number)[exponent + 1] == '-';
+  return tiny ? 0 : beyond;
 }
 
 }  // namespace
@@ -72,6 +120,14 @@ std::optional<std::int64_t> preferenceInteger(const PlistValue& value) {
   // Only what an integer can hold; a cast of anything else is undefined.
   if (!n || !std::isfinite(*n) || std::abs(*n) >= 0x1p63) return std::nullopt;
   return static_cast<std::int64_t>(*n);
+}
+
+std::int64_t integerForValue(const PlistValue& value) {
+  if (const auto b = value.boolean()) return *b ? 1 : 0;
+  if (value.isInteger()) return *value.integer();
+  if (const auto real = value.real()) return saturated(*real);
+  if (const auto text = value.string()) return integerInText(*text);
+  return 0;
 }
 
 std::optional<bool> preferenceBoolean(const PlistValue& value) {
@@ -123,17 +179,22 @@ std::optional<std::string> UserDefaults::string(const std::string& key) const {
 
 std::optional<std::int64_t> UserDefaults::integer(const std::string& key) const {
   auto v = object(key);
-  return v ? preferenceInteger(*v) : std::nullopt;
+  return v ? v->integer() : std::nullopt;
 }
 
 std::optional<double> UserDefaults::number(const std::string& key) const {
   auto v = object(key);
-  return v ? preferenceNumber(*v) : std::nullopt;
+  return v ? v->real() : std::nullopt;
 }
 
 std::optional<bool> UserDefaults::boolean(const std::string& key) const {
   auto v = object(key);
-  return v ? preferenceBoolean(*v) : std::nullopt;
+  return v ? v->boolean() : std::nullopt;
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) const {
+  const auto v = object(key);
+  return v ? integerForValue(*v) : 0;
 }
 
 std::optional<PlistData> UserDefaults::data(const std::string& key) const {

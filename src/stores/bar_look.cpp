@@ -48,9 +48,9 @@ std::optional<RGBA> readColor(const char* key) {
   if (!array || array->size() != 4) return std::nullopt;
   RGBA color{};
   for (std::size_t i = 0; i < 4; ++i) {
-    // `defaults write -array 1 0.5 0 1` stores text; a Boolean is no component.
-    const auto n = platform::preferenceNumber((*array)[i]);
-    if (!n || (*array)[i].isBool()) return std::nullopt;
+    // Only numbers: text and Booleans are no components.
+    const auto n = (*array)[i].real();
+    if (!n) return std::nullopt;
     color[i] = *n;
   }
   return color;

@@ -19,14 +19,14 @@ platform::UserDefaults defaults() {
   return platform::UserDefaults::standard();
 }
 
-// The integer stored under `key`; a real counts only when it is whole.
+// The integer stored under `key`; a real counts only when it is whole (a
+// number written as 45.0 is 45). Text and Booleans are no integers.
 std::optional<std::int64_t> storedInteger(const char* key) {
   const auto value = defaults().object(key);
   if (!value) return std::nullopt;
   if (value->isInteger()) return value->integer();
-  const auto number = platform::preferenceNumber(*value);
-  if (!number) return std::nullopt;
-  const double real = *number;
+  if (!value->isReal()) return std::nullopt;
+  const double real = *value->real();
   if (!std::isfinite(real) || std::trunc(real) != real || std::abs(real) > 0x1p53)
     return std::nullopt;
   return static_cast<std::int64_t>(real);

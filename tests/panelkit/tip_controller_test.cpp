@@ -143,7 +143,8 @@ TEST_F(TipControllerTest, TheHundredthTipIsShownAndTurnsTheTipsOff) {
       {R"("tipsShown": 98)", 99, true},
       {R"("tipsShown": 99)", 100, false},
       {R"("tipsShown": 150, "showsTips": true)", 151, false},
-      // Written without a type on the command line: text, read as its number.
+      // The count is read by the system's integer reader: numeric text is
+      // its number, a Boolean 1. "showsTips" is a Boolean or nothing.
       {R"("tipsShown": "150", "showsTips": "YES")", 151, false},
       {R"("tipsShown": " 98 ")", 99, true},
       {R"("tipsShown": true)", 2, true},
@@ -151,6 +152,9 @@ TEST_F(TipControllerTest, TheHundredthTipIsShownAndTurnsTheTipsOff) {
       {R"("tipsShown": 2147483647)", 2147483647, false},
       {R"("tipsShown": 2147483648)", 2147483647, false},
       {R"("tipsShown": 9223372036854775807)", 2147483647, false},
+      // Past the 64-bit integers, as a real or as text: the largest count.
+      {R"("tipsShown": 1e20)", 2147483647, false},
+      {R"("tipsShown": "99999999999999999999")", 2147483647, false},
       {R"("tipsShown": -2147483648)", 101, false},
   };
   for (const Case& c : cases) {
@@ -178,9 +182,7 @@ TEST_F(TipControllerTest, StoredSettingsAreReadOnceWithTheirDefaults) {
   const Case cases[] = {
       {"", true, 0},
       {R"("showsTips": false, "tipsShown": 12)", false, 12},
-      // Text reads as the preferences system reads it: "no" is off.
-      {R"("showsTips": "no", "tipsShown": 3)", false, 3},
-      {R"("showsTips": "maybe", "tipsShown": 3)", true, 3},
+      {R"("showsTips": "no", "tipsShown": 3)", true, 3},
       {R"("showsTips": true, "tipsShown": "many")", true, 0},
   };
   for (const Case& c : cases) {

@@ -3,6 +3,9 @@
 // other one comes up once the pointer is on its display; a Dock that hides
 // itself leaves no strip, and the bars say so.
 
+#include <fstream>
+#include <sstream>
+
 #include "scenario_fixture.h"
 
 namespace strandle {
@@ -39,6 +42,24 @@ TEST_F(ScenarioRunTest, ADockThatHidesItselfPutsTheWarningOnTheBars) {
   // The main screen stands in for the strip screen.
   EXPECT_EQ(bars[0]["visible"], true);
   EXPECT_EQ(bars[1]["visible"], false);
+}
+
+// Settings written as text (as a command line writes them without a type)
+// are no settings: the bar keeps its 72 pt and its Trash.
+TEST_F(ScenarioRunTest, SettingsStoredAsTextLeaveTheBarAsItIs) {
+  std::ofstream(path("text.json")) << R"({
+    "displays": [{"id": 1, "frame": [0, 0, 1512, 982]}],
+    "defaults": {"com.tarnell.Morvane": {"barHeight": " 48 ", "showsTrash": "NO"}},
+    "run": 3})";
+  const Outcome o = run({"--scenario", path("text.json"), "--dump", path("state.json"), "--layouts",
+                         path("layouts")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(path("state.json"));
+  ASSERT_EQ(state["bars"].size(), 1u) << state.dump(2);
+  EXPECT_EQ(state["bars"][0]["frame"], nlohmann::json::parse("[0, 0, 1512, 72]"));
+  std::stringstream layout;
+  layout << std::ifstream(path("layouts/bar-1.txt")).rdbuf();
+  EXPECT_NE(layout.str().find("label=\"Trash\""), std::string::npos) << layout.str();
 }
 
 TEST_F(ScenarioRunTest, ABarStartedOverAFullScreenSpaceStaysDown) {

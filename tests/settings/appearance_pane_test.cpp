@@ -87,6 +87,26 @@ TEST_F(AppearancePaneTest, ADragBackToTheStoredHeightChangesNothingOutside) {
   EXPECT_FALSE(barsHeight_);
 }
 
+// Text under "barHeight" is no height: the bars stand at 72, so letting go
+// at the text's number stores that number, and letting go at 72 changes
+// nothing.
+TEST_F(AppearancePaneTest, AHeightStoredAsTextCountsAsNoneAtRelease) {
+  start();
+  defaults().set("barHeight", " 48 ");
+  show();
+  drag("Height", {60, 48});
+  EXPECT_EQ(defaults().object("barHeight"), platform::PlistValue(48.0));
+  EXPECT_EQ(barsHeight_, 48);
+  EXPECT_EQ(rebuilds_, 1);
+  EXPECT_EQ(fits_, 1);
+
+  defaults().set("barHeight", " 48 ");
+  drag("Height", {90, 72});
+  EXPECT_EQ(defaults().object("barHeight"), platform::PlistValue(" 48 "));
+  EXPECT_EQ(rebuilds_, 1);
+  EXPECT_EQ(fits_, 1);
+}
+
 TEST_F(AppearancePaneTest, TheBlurWritesTheLookAndReappliesItAtEachStep) {
   start("", R"(, "system": {"version": "26.0"})");
   controller().look().style.set(BarStyle::bar);

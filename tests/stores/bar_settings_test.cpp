@@ -46,9 +46,6 @@ TEST_F(BarSettingsTest, NumbersAndBooleansFallBackWhenAbsentOrOfAnotherType) {
   EXPECT_FALSE(BarSettings::barHeight());
   store("barHeight", PlistValue(96));
   EXPECT_EQ(BarSettings::barHeight(), 96);
-  // Numeric text, as the command line writes it without a type, is its number.
-  store("barHeight", PlistValue("88"));
-  EXPECT_EQ(BarSettings::barHeight(), 88);
 
   store("syncedTileSize", PlistValue("small"));
   EXPECT_FALSE(BarSettings::syncedTileSize());
@@ -57,10 +54,8 @@ TEST_F(BarSettingsTest, NumbersAndBooleansFallBackWhenAbsentOrOfAnotherType) {
 
   store("previewsSingleWindows", std::nullopt);
   EXPECT_TRUE(BarSettings::previewsSingleWindows());
-  store("previewsSingleWindows", PlistValue("maybe"));
-  EXPECT_TRUE(BarSettings::previewsSingleWindows());
   store("previewsSingleWindows", PlistValue("no"));
-  EXPECT_FALSE(BarSettings::previewsSingleWindows());
+  EXPECT_TRUE(BarSettings::previewsSingleWindows());
   store("previewsSingleWindows", PlistValue(false));
   EXPECT_FALSE(BarSettings::previewsSingleWindows());
 }

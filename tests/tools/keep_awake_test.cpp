@@ -340,11 +340,11 @@ TEST_F(KeepAwakeTest, TheStoredFloorIsClampedButNotWrittenBack) {
       {platform::PlistValue(3), 5},
       {platform::PlistValue(80), 50},
       {platform::PlistValue(35), 35},
-      {platform::PlistValue("30"), 30},
-      {platform::PlistValue("thirty"), 20},
+      {platform::PlistValue("30"), 20},
       {platform::PlistValue(45.0), 45},
+      {platform::PlistValue(45.5), 20},
       {platform::PlistValue(1e300), 20},
-      {platform::PlistValue(true), 5}};
+      {platform::PlistValue(true), 20}};
   for (const auto& [value, floor] : cases) {
     if (value)
       defaults().set("keepAwakeBatteryFloor", *value);
