@@ -22,6 +22,7 @@
 #include "stacks/stack_controller.h"
 #include "stacks/tag_dots_view.h"
 #include "ui/icon_image.h"
+#include "ui/text.h"
 
 namespace strandle {
 
@@ -46,10 +47,11 @@ std::string lastComponent(const std::string& path) {
   return fs::path(path).filename().string();
 }
 
-// The length of UTF-8 text in UTF-16 units, as the text field counts.
-int utf16Length(const std::string& utf8) {
+// The length of a name in UTF-16 units, as the text field counts the name it
+// shows: a byte that is not UTF-8 shows as one U+FFFD.
+int utf16Length(const std::string& name) {
   int units = 0;
-  for (const unsigned char c : utf8) {
+  for (const unsigned char c : ui::shownText(name)) {
     if ((c & 0xC0) == 0x80) continue;  // a continuation byte
     units += c >= 0xF0 ? 2 : 1;        // four-byte sequences need a surrogate pair
   }

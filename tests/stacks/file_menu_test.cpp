@@ -115,21 +115,34 @@ TEST_F(FileMenuTest, RenameTrimsRejectsAndReportsATakenName) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"final.pdf", "taken.pdf"}));
 }
 
+// The selection is counted in the field's UTF-16 units over the name as the
+// field shows it, where each byte that is not UTF-8 is one U+FFFD.
 TEST_F(FileMenuTest, TheRenameDialogSelectsTheNameWithoutItsExtensionAboveTheBars) {
   struct Case {
     const char* name;
     bool folder;
     std::vector<int> selection;  // UTF-16 offset and length
   };
-  for (const Case& c :
-       {Case{"report.pdf", false, {0, 6}}, Case{"Photos", true, {0, 6}},
-        Case{"archive.tar.gz", false, {0, 11}}, Case{"Caf\u00E9 \U0001F600.txt", false, {0, 7}}}) {
+  for (const Case& c : {
+           Case{"report.pdf", false, {0, 6}}, Case{"Photos", true, {0, 6}},
+           Case{"archive.tar.gz", false, {0, 11}},
+           Case{"Caf\u00E9 \u00FCber.txt", false, {0, 9}},   // two-byte letters
+           Case{"Caf\u00E9 \U0001F600.txt", false, {0, 7}},  // an astral emoji: two units
+           Case{"a\xFF"
+                "b",
+                true,
+                {0, 3}},                                  // a lone invalid byte
+           Case{"report\xFF.pdf", false, {0, 7}},         // one before the extension
+           Case{"\x80x.txt", false, {0, 2}},              // a lone continuation byte
+           Case{"smile\xF0\x9F\x98.txt", false, {0, 8}},  // an emoji cut short: three
+       }) {
     const std::string path = c.folder ? downloads() + "/" + c.name : makeFile(c.name);
     if (c.folder) fs::create_directories(path);
     mac().queueAlertAnswer("Cancel");
     choose(menuFor(path), "Rename\u2026");
     const nlohmann::json& shown = mac().alertsShown().back();
     EXPECT_EQ(shown["selection"], nlohmann::json(c.selection)) << c.name;
+    EXPECT_EQ(shown["text"], fs::path(path).filename().string()) << c.name;
     EXPECT_EQ(shown["level"], platform::WindowLevel::dock + 3) << c.name;
   }
 }
