@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -151,13 +150,6 @@ void makeAlias(const std::string& path, StackController& controller) {
   controller.reload();
 }
 
-std::vector<std::string> splitTags(const std::string& text) {
-  std::vector<std::string> names;
-  std::stringstream in(text);
-  for (std::string name; std::getline(in, name, ',');) names.push_back(name);
-  return names;
-}
-
 void editTags(const std::string& path, StackController& controller) {
   const auto labels = mac().workspace().fileLabels();
   platform::Alert alert;
@@ -165,14 +157,15 @@ void editTags(const std::string& path, StackController& controller) {
   alert.messageText = "Tags for \u201C" + mac().fileSystem().displayName(path) + "\u201D";
   alert.informativeText = "Type a tag and press Return. A color's name, like " +
                           (labels.size() >= 7 ? labels[6] : std::string()) + ", gives that color.";
-  std::string current;
-  for (const FileTags::Tag& tag : FileTags::tags(path))
-    current += (current.empty() ? "" : ", ") + tag.name;
-  alert.textField = current;
+  std::vector<std::string> names;
+  for (const FileTags::Tag& tag : FileTags::tags(path)) names.push_back(tag.name);
+  alert.tokenField = std::move(names);
   alert.buttons = {"Done", "Cancel"};
   const platform::AlertResult answer = runModalAlert(alert, controller);
   if (answer.response != platform::kAlertFirstButtonReturn) return;
-  FileTags::setTags(splitTags(answer.text.value_or("")), path);
+  // Each token is one name, commas and all; the tag store trims them and
+  // drops the empty ones.
+  FileTags::setTags(answer.tokens.value_or(std::vector<std::string>{}), path);
 }
 
 }  // namespace

@@ -226,18 +226,42 @@ TEST_F(FileMenuTest, CopyCopyPathGetInfoAndQuickLook) {
   EXPECT_EQ(dump("shared"), nlohmann::json::array({nlohmann::json::array({"Mail", odd})}));
 }
 
-TEST_F(FileMenuTest, TagsDialogReplacesTheTags) {
-  const std::string report = makeFile("report.pdf");
-  mac().queueAlertAnswer("red, Work ,work");
-  choose(menuFor(report), "Tags\u2026");
-  EXPECT_EQ(FileTags::tags(report), (std::vector<FileTags::Tag>{{"Red", 6}, {"Work", 0}}));
-  EXPECT_EQ(mac().alertsShown().back()["message"], "Tags for \u201Creport.pdf\u201D");
-  mac().queueAlertAnswer("Cancel");
-  choose(menuFor(report), "Tags\u2026");
-  EXPECT_EQ(FileTags::tags(report).size(), 2u);
-  mac().queueAlertAnswer("");
-  choose(menuFor(report), "Tags\u2026");
-  EXPECT_TRUE(FileTags::tags(report).empty());
+// The dialog's token field holds one token per tag, so a name with a comma
+// is one tag; Done hands over the tokens as the user left them.
+TEST_F(FileMenuTest, TheTagsDialogsTokensReplaceTheTags) {
+  using Tags = std::vector<FileTags::Tag>;
+  using Answer = sim::SimulatedMac::AlertAnswer;
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    Answer answer;
+    Tags stored;
+  };
+  const Tags smith{{"Smith, John", 0}};
+  for (const Case& c : {
+           Case{"Done unchanged", Answer{.button = "Done"}, smith},
+           Case{"a name added",
+                Answer{.addTokens = {"Urgent"}},
+                {{"Smith, John", 0}, {"Urgent", 0}}},
+           Case{"the name removed", Answer{.removeTokens = {"Smith, John"}}, {}},
+           Case{"Cancel", Answer{.button = "Cancel", .tokens = Names{"Other"}}, smith},
+           Case{"names trimmed, a label and a repeat",
+                Answer{.tokens = Names{" red", "Work\t", "  ", "work", "smith, JOHN"}},
+                {{"Red", 6}, {"Work", 0}, {"Smith, John", 0}}},
+           Case{"none left", Answer{.tokens = Names{}}, {}},
+       }) {
+    SCOPED_TRACE(c.what);
+    const std::string report = makeFile("report.pdf");
+    FileTags::write(smith, report);
+    mac().queueAlertAnswer(c.answer);
+    choose(menuFor(report), "Tags\u2026");
+    EXPECT_EQ(FileTags::tags(report), c.stored);
+    const nlohmann::json& shown = mac().alertsShown().back();
+    EXPECT_EQ(shown["message"], "Tags for \u201Creport.pdf\u201D");
+    EXPECT_EQ(shown["tokens"], nlohmann::json({"Smith, John"}));
+    EXPECT_EQ(shown["level"], platform::WindowLevel::dock + 3);
+    EXPECT_TRUE(mac().timelineErrors().empty()) << mac().timelineErrors().front();
+  }
 }
 
 TEST_F(FileMenuTest, OpenAndShowInFinderCloseTheStackFirst) {
