@@ -96,7 +96,8 @@ that hides itself) and writes its results to strandle-out/.
   --dump FILE         write the state dump (JSON) to FILE
   --log FILE          write every log entry, "MM-dd HH:mm:ss.SSS [Category] message"
   --layouts DIR       write the layout dump of every visible window, <kind>-<n>.txt
-  --snapshots DIR     write display-<id>.png for every display
+  --snapshots DIR     write display-<id>.png for every display, and menu-<n>.png and
+                      alert-<n>.png for every menu and alert shown
   --snapshot-every S  also write a set every S seconds (0.1 s at least),
                       display-<id>-<t>s.png, t with as many decimals as S has
   --ink FILE          write every text and symbol the program's windows show, with

@@ -302,16 +302,19 @@ std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::str
       throw OutputError(fmt::format("{}: cannot be written", path));
     written.push_back(path);
   }
-  // The menus only with the final set: every one shown during the run.
+  // The menus and alerts only with the final set: every one shown during the run.
   if (!suffix.empty()) return written;
-  const auto& menus = host.mac().menuPictures();
-  for (std::size_t i = 0; i < menus.size(); ++i) {
-    const std::string path =
-        (std::filesystem::path(folder) / fmt::format("menu-{}.png", i + 1)).string();
-    if (!ui::Bitmap::fromImage(menus[i]).writePNG(path))
-      throw OutputError(fmt::format("{}: cannot be written", path));
-    written.push_back(path);
-  }
+  const auto writeEach = [&](const std::vector<platform::ImageRef>& pictures, const char* kind) {
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      const std::string path =
+          (std::filesystem::path(folder) / fmt::format("{}-{}.png", kind, i + 1)).string();
+      if (!ui::Bitmap::fromImage(pictures[i]).writePNG(path))
+        throw OutputError(fmt::format("{}: cannot be written", path));
+      written.push_back(path);
+    }
+  };
+  writeEach(host.mac().menuPictures(), "menu");
+  writeEach(host.mac().alertPictures(), "alert");
   return written;
 }
 

@@ -52,8 +52,9 @@ std::uint64_t dockLook(const sim::SimulatedMac& mac, const sim::DisplayState& di
 ui::Bitmap renderDisplay(const HostPlatform& host, std::uint32_t display, double scale);
 
 // Writes "display-<id><suffix>.png" for every display into `folder` (and,
-// without a suffix, "menu-<n>.png" for every menu shown) and returns the
-// paths written. Throws OutputError when a file cannot be written.
+// without a suffix, "menu-<n>.png" for every menu and "alert-<n>.png" for
+// every alert shown) and returns the paths written. Throws OutputError when a file cannot be
+// written.
 std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::string& folder,
                                         const std::string& suffix = "");
 

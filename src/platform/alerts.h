@@ -1,7 +1,8 @@
 #pragma once
 // Alerts run modally (NSAlert): a message, an informative text, an optional
-// text field, and buttons; running one blocks the caller until the user
-// presses a button. The first button is the default one.
+// accessory (a text field or a token field), and buttons; running one blocks
+// the caller until the user presses a button. The first button is the
+// default one.
 
 #include <functional>
 #include <optional>
@@ -23,6 +24,10 @@ struct Alert {
   std::vector<std::string> buttons;
   // An accessory text field with its starting text, when present.
   std::optional<std::string> textField;
+  // An accessory token field (NSTokenField) with its starting value, when
+  // present: its object value, the list of its tokens' strings in order.
+  // An alert has one accessory at most.
+  std::optional<std::vector<std::string>> tokenField;
   // Set once the alert is on screen: the level its window is raised to
   // (none: the platform's own) and the part of the text field's text that is
   // selected, as a UTF-16 offset and length (none: the whole text).
@@ -41,6 +46,8 @@ struct Alert {
 struct AlertResult {
   int response = kAlertFirstButtonReturn;
   std::optional<std::string> text;  // the text field's contents, if it had one
+  // The token field's object value as the user left it, if it had one.
+  std::optional<std::vector<std::string>> tokens;
 };
 
 // An open panel (NSOpenPanel).

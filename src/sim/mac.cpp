@@ -909,6 +909,9 @@ void SimulatedMac::queueMenuClick(MenuViewClick click) {
 void SimulatedMac::queueAlertAnswer(std::string button) {
   alertAnswers_.push_back(std::move(button));
 }
+void SimulatedMac::queueAlertAnswer(AlertAnswer answer) {
+  alertAnswers_.push_back(std::move(answer));
+}
 void SimulatedMac::queueOpenPanelAnswer(std::vector<std::string> paths) {
   openPanelAnswers_.push_back(std::move(paths));
 }
@@ -922,6 +925,9 @@ void SimulatedMac::recordAlert(const platform::Alert& alert, int response) {
                           {"buttons", alert.buttons},
                           {"response", response},
                           {"level", alert.windowLevel.value_or(kModalPanelLevel)}});
+  // The accessory as the alert opened with it.
+  if (alert.textField) alertsShown_.back()["text"] = *alert.textField;
+  if (alert.tokenField) alertsShown_.back()["tokens"] = *alert.tokenField;
   if (alert.selection)
     alertsShown_.back()["selection"] = {alert.selection->first, alert.selection->second};
 }

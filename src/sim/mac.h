@@ -203,7 +203,25 @@ class SimulatedMac : public platform::Platform {
     base::Point at;
   };
   void queueMenuClick(MenuViewClick click);
+  // The next alert: a button's title; on an alert with a text field, an
+  // answer that is no button is the text typed before the default button.
   void queueAlertAnswer(std::string button);
+  // The next alert, answered in steps: the text typed into its text field
+  // (replacing its text), its token field's tokens replaced, then some of
+  // them deleted (every token of each name) and new ones typed after the
+  // last, then a button pressed (none: the default one). A step the alert
+  // cannot take (no such button, no such field, no such token) fails the
+  // action that queued it, named by `place`, and the alert is answered as
+  // without an answer.
+  struct AlertAnswer {
+    std::optional<std::string> button = {};
+    std::optional<std::string> text = {};
+    std::optional<std::vector<std::string>> tokens = {};
+    std::vector<std::string> removeTokens = {};
+    std::vector<std::string> addTokens = {};
+    std::string place = {};
+  };
+  void queueAlertAnswer(AlertAnswer answer);
   void queueOpenPanelAnswer(std::vector<std::string> paths);
   void setChildExitStatus(const std::string& executable, int status);
   // The system's screen saver (power_actions.cpp).
@@ -282,6 +300,9 @@ class SimulatedMac : public platform::Platform {
   // looked last (with the pointer over a view that was clicked).
   const std::vector<platform::ImageRef>& menuPictures() const { return menuPictures_; }
   const std::vector<nlohmann::json>& alertsShown() const { return alertsShown_; }
+  // The picture of every alert the program ran, in order, as the user last
+  // saw it: with what the answer typed, before its button was pressed.
+  const std::vector<platform::ImageRef>& alertPictures() const { return alertPictures_; }
   // The window level an alert or open panel runs at when the program sets
   // none (NSModalPanelWindowLevel).
   static constexpr int kModalPanelLevel = 8;
@@ -475,7 +496,8 @@ class SimulatedMac : public platform::Platform {
   std::vector<std::string> timelineErrors_;
   std::vector<std::variant<std::string, MenuViewClick>> menuAnswers_;
   std::vector<platform::ImageRef> menuPictures_;
-  std::vector<std::string> alertAnswers_;
+  std::vector<std::variant<std::string, AlertAnswer>> alertAnswers_;
+  std::vector<platform::ImageRef> alertPictures_;
   std::vector<std::vector<std::string>> openPanelAnswers_;
   std::vector<std::vector<std::string>> menusShown_;
   std::vector<nlohmann::json> menuItemsShown_;

@@ -11,6 +11,7 @@
 
 #include "base/run_loop.h"
 #include "base/scheduler.h"
+#include "sim/alert_pictures.h"
 #include "sim/desktop.h"
 #include "sim/mac.h"
 #include "sim/menu_pictures.h"
@@ -292,6 +293,38 @@ std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
   return std::nullopt;
 }
 
+namespace {
+
+// Carries out an answer given in steps on the alert: its accessory first,
+// then its button; the step it cannot take, if any, leaves `result` as it was.
+std::optional<std::string> answerInSteps(const SimulatedMac::AlertAnswer& answer,
+                                         const platform::Alert& alert,
+                                         platform::AlertResult& result) {
+  platform::AlertResult answered = result;
+  if (answer.text) {
+    if (!alert.textField) return "has no text field";
+    answered.text = *answer.text;
+  }
+  if (answer.tokens || !answer.removeTokens.empty() || !answer.addTokens.empty()) {
+    if (!alert.tokenField) return "has no token field";
+    std::vector<std::string> tokens = answer.tokens.value_or(*alert.tokenField);
+    for (const std::string& name : answer.removeTokens)
+      if (std::erase(tokens, name) == 0) return fmt::format("has no token \"{}\"", name);
+    tokens.insert(tokens.end(), answer.addTokens.begin(), answer.addTokens.end());
+    answered.tokens = std::move(tokens);
+  }
+  if (answer.button) {
+    const auto buttons = alertButtons(alert);
+    const auto it = std::find(buttons.begin(), buttons.end(), *answer.button);
+    if (it == buttons.end()) return fmt::format("has no button \"{}\"", *answer.button);
+    answered.response = platform::kAlertFirstButtonReturn + static_cast<int>(it - buttons.begin());
+  }
+  result = std::move(answered);
+  return std::nullopt;
+}
+
+}  // namespace
+
 platform::AlertResult SimAlerts::runModal(const platform::Alert& alert) {
   // What the user does elsewhere while the alert is up.
   ++mac_.modalDepth_;
@@ -299,18 +332,31 @@ platform::AlertResult SimAlerts::runModal(const platform::Alert& alert) {
   --mac_.modalDepth_;
   platform::AlertResult result;
   result.text = alert.textField;
+  result.tokens = alert.tokenField;
   if (!mac_.alertAnswers_.empty()) {
-    const std::string answer = mac_.alertAnswers_.front();
+    auto answer = std::move(mac_.alertAnswers_.front());
     mac_.alertAnswers_.erase(mac_.alertAnswers_.begin());
-    auto it = std::find(alert.buttons.begin(), alert.buttons.end(), answer);
-    if (it != alert.buttons.end()) {
-      result.response =
-          platform::kAlertFirstButtonReturn + static_cast<int>(it - alert.buttons.begin());
-    } else if (alert.textField) {
-      // An answer that is no button is what the user typed, then the default button.
-      result.text = answer;
+    if (const auto* button = std::get_if<std::string>(&answer)) {
+      auto it = std::find(alert.buttons.begin(), alert.buttons.end(), *button);
+      if (it != alert.buttons.end()) {
+        result.response =
+            platform::kAlertFirstButtonReturn + static_cast<int>(it - alert.buttons.begin());
+      } else if (alert.textField) {
+        // An answer that is no button is what the user typed, then the default button.
+        result.text = *button;
+      }
+    } else {
+      const auto& steps = std::get<SimulatedMac::AlertAnswer>(answer);
+      if (const auto failed = answerInSteps(steps, alert, result))
+        mac_.timelineErrors_.push_back(
+            fmt::format("{}.alert: the alert \"{}\" {}", steps.place, alert.messageText, *failed));
     }
   }
+  // The field keeps its selection until the user types.
+  const bool typed = result.text != alert.textField;
+  mac_.alertPictures_.push_back(
+      drawAlert(alert, {result.text, typed ? std::nullopt : alert.selection, result.tokens,
+                        mac_.system_.appearance == platform::Appearance::darkAqua}));
   mac_.recordAlert(alert, result.response);
   return result;
 }

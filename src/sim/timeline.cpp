@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "base/scheduler.h"
 #include "sim/mac.h"
@@ -62,6 +63,39 @@ std::uint64_t modifierKeysField(const TimelineAction& a) {
     flags |= k->second;
   }
   return flags;
+}
+
+// "alert" given in steps: {"text": ..., "tokens": [...], "removeTokens": [...],
+// "addTokens": [...], "button": ...}, each optional.
+SimulatedMac::AlertAnswer alertAnswerField(const TimelineAction& a) {
+  static const std::set<std::string> kKeys{"button", "text", "tokens", "removeTokens", "addTokens"};
+  const json& value = a.fields.at("alert");
+  SimulatedMac::AlertAnswer answer;
+  answer.place = a.place;
+  for (const auto& [key, v] : value.items()) {
+    const std::string place = fmt::format("{}.alert.{}", a.place, key);
+    if (!kKeys.contains(key))
+      throw ScenarioError(fmt::format("{}.alert: unknown key \"{}\"", a.place, key));
+    if (key == "button" || key == "text") {
+      if (!v.is_string()) throw ScenarioError(fmt::format("{}: expected a string", place));
+      (key == "button" ? answer.button : answer.text) = v.get<std::string>();
+      continue;
+    }
+    std::vector<std::string> names;
+    if (!v.is_array()) throw ScenarioError(fmt::format("{}: expected a list of strings", place));
+    for (const auto& name : v) {
+      if (!name.is_string())
+        throw ScenarioError(fmt::format("{}: expected a list of strings", place));
+      names.push_back(name.get<std::string>());
+    }
+    if (key == "tokens")
+      answer.tokens = std::move(names);
+    else if (key == "removeTokens")
+      answer.removeTokens = std::move(names);
+    else
+      answer.addTokens = std::move(names);
+  }
+  return answer;
 }
 
 }  // namespace
@@ -191,7 +225,16 @@ void SimulatedMac::perform(const TimelineAction& a) {
         queueMenuAnswer(field(a, "menu"));
       }
     }
-    if (a.fields.contains("alert")) queueAlertAnswer(field(a, "alert"));
+    if (a.fields.contains("alert")) {
+      const auto& alert = a.fields["alert"];
+      if (alert.is_object())
+        queueAlertAnswer(alertAnswerField(a));
+      else if (alert.is_string())
+        queueAlertAnswer(alert.get<std::string>());
+      else
+        throw ScenarioError(
+            fmt::format("{}.alert: expected a button title or an object of steps", a.place));
+    }
     if (a.fields.contains("openPanel")) {
       const auto& v = a.fields["openPanel"];
       std::vector<std::string> paths;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "stacks/stack_controller.h"
 #include "stacks/tag_dots_view.h"
 #include "ui/icon_image.h"
+#include "ui/text.h"
 
 namespace strandle {
 
@@ -46,10 +46,11 @@ std::string lastComponent(const std::string& path) {
   return fs::path(path).filename().string();
 }
 
-// The length of UTF-8 text in UTF-16 units, as the text field counts.
-int utf16Length(const std::string& utf8) {
+// The length of a name in UTF-16 units, as the text field counts the name it
+// shows: a byte that is not UTF-8 shows as one U+FFFD.
+int utf16Length(const std::string& name) {
   int units = 0;
-  for (const unsigned char c : utf8) {
+  for (const unsigned char c : ui::shownText(name)) {
     if ((c & 0xC0) == 0x80) continue;  // a continuation byte
     units += c >= 0xF0 ? 2 : 1;        // four-byte sequences need a surrogate pair
   }
@@ -149,13 +150,6 @@ void makeAlias(const std::string& path, StackController& controller) {
   controller.reload();
 }
 
-std::vector<std::string> splitTags(const std::string& text) {
-  std::vector<std::string> names;
-  std::stringstream in(text);
-  for (std::string name; std::getline(in, name, ',');) names.push_back(name);
-  return names;
-}
-
 void editTags(const std::string& path, StackController& controller) {
   const auto labels = mac().workspace().fileLabels();
   platform::Alert alert;
@@ -163,14 +157,15 @@ void editTags(const std::string& path, StackController& controller) {
   alert.messageText = "Tags for \u201C" + mac().fileSystem().displayName(path) + "\u201D";
   alert.informativeText = "Type a tag and press Return. A color's name, like " +
                           (labels.size() >= 7 ? labels[6] : std::string()) + ", gives that color.";
-  std::string current;
-  for (const FileTags::Tag& tag : FileTags::tags(path))
-    current += (current.empty() ? "" : ", ") + tag.name;
-  alert.textField = current;
+  std::vector<std::string> names;
+  for (const FileTags::Tag& tag : FileTags::tags(path)) names.push_back(tag.name);
+  alert.tokenField = std::move(names);
   alert.buttons = {"Done", "Cancel"};
   const platform::AlertResult answer = runModalAlert(alert, controller);
   if (answer.response != platform::kAlertFirstButtonReturn) return;
-  FileTags::setTags(splitTags(answer.text.value_or("")), path);
+  // Each token is one name, commas and all; the tag store trims them and
+  // drops the empty ones.
+  FileTags::setTags(answer.tokens.value_or(std::vector<std::string>{}), path);
 }
 
 }  // namespace

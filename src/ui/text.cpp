@@ -135,14 +135,12 @@ LayoutPtr makeLayout(PangoContext* context, const std::string& text, const TextS
     pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum"));
   pango_layout_set_attributes(layout.get(), attrs);
   pango_attr_list_unref(attrs);
-  // A file name may hold bytes that are not UTF-8, which the layout would
-  // refuse: they show as U+FFFD.
+  // A file name may hold bytes that are not UTF-8, which the layout would refuse.
   if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
     pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
   } else {
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    pango_layout_set_text(layout.get(), valid, -1);
-    g_free(valid);
+    const std::string valid = shownText(text);
+    pango_layout_set_text(layout.get(), valid.c_str(), static_cast<int>(valid.size()));
   }
   if (style.lineSpacing > 0)
     pango_layout_set_spacing(layout.get(), static_cast<int>(style.lineSpacing * PANGO_SCALE));
@@ -354,6 +352,14 @@ TextStyle fittedStyle(const std::string& text, const TextStyle& style,
 }
 
 }  // namespace
+
+std::string shownText(const std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string shown(valid);
+  g_free(valid);
+  return shown;
+}
 
 base::Size measureText(const std::string& text, const TextStyle& style,
                        std::optional<double> width) {

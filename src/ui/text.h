@@ -60,6 +60,11 @@ struct TextStyle {
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
+// The text as it is laid out and drawn: a file name may hold bytes that are
+// not UTF-8, and each byte that is not part of a valid sequence shows as one
+// U+FFFD.
+std::string shownText(const std::string& text);
+
 // The size the text takes when laid out in `width` (unlimited when absent):
 // wrapped at words, shrunk as far as its minimum scale factor allows to fit
 // its line limit, then cut to it with an ellipsis.

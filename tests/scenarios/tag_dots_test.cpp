@@ -1,6 +1,8 @@
-// A file's tags set from the dots of its menu in a stack: a click on a dot
+// A file's tags set from its menu in a stack. The dots: a click on a dot
 // toggles that colour's tag on the file, a click beside the dots changes
-// nothing, and each menu shows the tags the file has when it opens.
+// nothing, and each menu shows the tags the file has when it opens. The
+// Tags… dialog: a desk reads the token field's tokens in the dump and edits
+// them in its answer, and a name with a comma stays one tag.
 
 #include <sys/xattr.h>
 
@@ -53,6 +55,24 @@ TEST_F(ScenarioRunTest, ClicksOnAFilesTagDotsToggleItsColourTags) {
     });
     EXPECT_NE(dots, menu.end()) << menu;
   }
+}
+
+TEST_F(ScenarioRunTest, ADeskReadsAndEditsTheTagsDialogsTokens) {
+  const auto o = run({"--scenario", scenario("tags_dialog.json"), "--home", path("home"), "--dump",
+                      path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_TRUE(dump["timelineErrors"].empty()) << dump["timelineErrors"];
+
+  // Set to one name with a comma, Done unchanged, a name added, the first
+  // removed, then Cancel after clearing the field.
+  EXPECT_EQ(storedTags(path("home") + "/Downloads/report.txt"),
+            (std::vector<std::string>{"Urgent"}));
+  nlohmann::json shown = nlohmann::json::array();
+  for (const auto& alert : dump["alertsShown"])
+    shown.push_back({alert["tokens"], alert["response"]});
+  EXPECT_EQ(shown, nlohmann::json::parse(R"([[[], 1000], [["Smith, John"], 1000],
+      [["Smith, John"], 1000], [["Smith, John", "Urgent"], 1000], [["Urgent"], 1001]])"));
 }
 
 }  // namespace

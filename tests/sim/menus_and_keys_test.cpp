@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/all.h"
 #include "sim/services.h"
 #include "sim/sim_fixture.h"
@@ -134,6 +136,109 @@ TEST_F(MenusAndKeysTest, ANotificationReplacesTheOneWithItsIdentifier) {
   ASSERT_EQ(listed.size(), 1u) << listed;
   EXPECT_EQ(listed[0]["title"], "Version 3 is out");
   EXPECT_EQ(listed[0]["delivered"], true);
+}
+
+// An alert answered in steps: a token field's tokens replaced, deleted and
+// typed, a text field's text typed, then a button; the dump shows the
+// accessory the alert opened with, and a step the alert cannot take fails
+// the action and leaves the alert as without an answer.
+TEST_F(MenusAndKeysTest, AnAlertAnsweredInStepsEditsItsAccessoryThenPressesAButton) {
+  using Names = std::vector<std::string>;
+  platform::Alert tags;
+  tags.messageText = "Tags";
+  tags.buttons = {"Done", "Cancel"};
+  tags.tokenField = Names{"Smith, John", "Work"};
+  platform::Alert rename;
+  rename.messageText = "Rename";
+  rename.buttons = {"Rename", "Cancel"};
+  rename.textField = "report.pdf";
+  struct Case {
+    const platform::Alert* alert;
+    const char* answer;
+    int response;
+    std::optional<Names> tokens;
+    std::optional<std::string> text;
+    const char* error;  // "" for none
+  };
+  for (const Case& c : {
+           Case{&tags, R"("Done")", 1000, Names{"Smith, John", "Work"}, {}, ""},
+           Case{&tags, R"({"tokens": ["a, b"]})", 1000, Names{"a, b"}, {}, ""},
+           Case{&tags,
+                R"({"removeTokens": ["Work"], "addTokens": ["Work", "x"]})",
+                1000,
+                Names{"Smith, John", "Work", "x"},
+                {},
+                ""},
+           Case{&tags, R"({"tokens": [], "button": "Cancel"})", 1001, Names{}, {}, ""},
+           Case{&tags,
+                R"({"removeTokens": ["Smith"]})",
+                1000,
+                Names{"Smith, John", "Work"},
+                {},
+                "timeline[0].alert: the alert \"Tags\" has no token \"Smith\""},
+           Case{&tags,
+                R"({"tokens": [], "button": "Dnoe"})",
+                1000,
+                Names{"Smith, John", "Work"},
+                {},
+                "timeline[0].alert: the alert \"Tags\" has no button \"Dnoe\""},
+           Case{&tags,
+                R"({"text": "x"})",
+                1000,
+                Names{"Smith, John", "Work"},
+                {},
+                "timeline[0].alert: the alert \"Tags\" has no text field"},
+           Case{&rename, R"({"text": "final.pdf", "button": "Rename"})", 1000, {}, "final.pdf", ""},
+           Case{&rename, R"("final.pdf")", 1000, {}, "final.pdf", ""},
+           Case{&rename,
+                R"({"addTokens": ["x"]})",
+                1000,
+                {},
+                "report.pdf",
+                "timeline[0].alert: the alert \"Rename\" has no token field"},
+       }) {
+    SCOPED_TRACE(c.answer);
+    const std::size_t errors = mac_->timelineErrors().size();
+    perform(std::string(R"({"do": "answer", "alert": )") + c.answer + "}");
+    const platform::AlertResult result = mac().alerts().runModal(*c.alert);
+    EXPECT_EQ(result.response, c.response);
+    EXPECT_EQ(result.tokens, c.tokens);
+    EXPECT_EQ(result.text, c.text);
+    if (*c.error) {
+      ASSERT_EQ(mac_->timelineErrors().size(), errors + 1);
+      EXPECT_EQ(mac_->timelineErrors().back(), c.error);
+    } else {
+      EXPECT_EQ(mac_->timelineErrors().size(), errors);
+    }
+    const nlohmann::json& shown = mac_->alertsShown().back();
+    if (c.alert == &tags)
+      EXPECT_EQ(shown["tokens"], nlohmann::json({"Smith, John", "Work"}));
+    else
+      EXPECT_EQ(shown["text"], "report.pdf");
+  }
+  for (const char* answer : {R"({"token": ["a"]})", R"({"tokens": "a"})", R"({"tokens": [1]})",
+                             R"({"button": 1})", R"(["Done"])"})
+    EXPECT_THROW(perform(std::string(R"({"do": "answer", "alert": )") + answer + "}"),
+                 ScenarioError)
+        << answer;
+}
+
+// An alert's picture shows the field as the user left it before pressing.
+TEST_F(MenusAndKeysTest, AnAlertsPictureShowsItsTokensAsTheAnswerLeftThem) {
+  const auto picture = [&](std::vector<std::string> tokens, const char* answer) {
+    platform::Alert alert;
+    alert.messageText = "Tags";
+    alert.buttons = {"Done", "Cancel"};
+    alert.tokenField = std::move(tokens);
+    perform(std::string(R"({"do": "answer", "alert": )") + answer + "}");
+    mac().alerts().runModal(alert);
+    const platform::Image& image = *mac_->alertPictures().back();
+    return std::tuple(image.width, image.height, image.pixels);
+  };
+  const auto typed = picture({"Smith, John"}, R"({"addTokens": ["Urgent"]})");
+  EXPECT_EQ(typed, picture({"Smith, John", "Urgent"}, R"("Done")"));
+  EXPECT_NE(typed, picture({"Smith, John"}, R"("Done")"));
+  EXPECT_EQ(mac_->alertPictures().size(), 3u);
 }
 
 }  // namespace

@@ -115,21 +115,34 @@ TEST_F(FileMenuTest, RenameTrimsRejectsAndReportsATakenName) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"final.pdf", "taken.pdf"}));
 }
 
+// The selection is counted in the field's UTF-16 units over the name as the
+// field shows it, where each byte that is not UTF-8 is one U+FFFD.
 TEST_F(FileMenuTest, TheRenameDialogSelectsTheNameWithoutItsExtensionAboveTheBars) {
   struct Case {
     const char* name;
     bool folder;
     std::vector<int> selection;  // UTF-16 offset and length
   };
-  for (const Case& c :
-       {Case{"report.pdf", false, {0, 6}}, Case{"Photos", true, {0, 6}},
-        Case{"archive.tar.gz", false, {0, 11}}, Case{"Caf\u00E9 \U0001F600.txt", false, {0, 7}}}) {
+  for (const Case& c : {
+           Case{"report.pdf", false, {0, 6}}, Case{"Photos", true, {0, 6}},
+           Case{"archive.tar.gz", false, {0, 11}},
+           Case{"Caf\u00E9 \u00FCber.txt", false, {0, 9}},   // two-byte letters
+           Case{"Caf\u00E9 \U0001F600.txt", false, {0, 7}},  // an astral emoji: two units
+           Case{"a\xFF"
+                "b",
+                true,
+                {0, 3}},                                  // a lone invalid byte
+           Case{"report\xFF.pdf", false, {0, 7}},         // one before the extension
+           Case{"\x80x.txt", false, {0, 2}},              // a lone continuation byte
+           Case{"smile\xF0\x9F\x98.txt", false, {0, 8}},  // an emoji cut short: three
+       }) {
     const std::string path = c.folder ? downloads() + "/" + c.name : makeFile(c.name);
     if (c.folder) fs::create_directories(path);
     mac().queueAlertAnswer("Cancel");
     choose(menuFor(path), "Rename\u2026");
     const nlohmann::json& shown = mac().alertsShown().back();
     EXPECT_EQ(shown["selection"], nlohmann::json(c.selection)) << c.name;
+    EXPECT_EQ(shown["text"], fs::path(path).filename().string()) << c.name;
     EXPECT_EQ(shown["level"], platform::WindowLevel::dock + 3) << c.name;
   }
 }
@@ -213,18 +226,42 @@ TEST_F(FileMenuTest, CopyCopyPathGetInfoAndQuickLook) {
   EXPECT_EQ(dump("shared"), nlohmann::json::array({nlohmann::json::array({"Mail", odd})}));
 }
 
-TEST_F(FileMenuTest, TagsDialogReplacesTheTags) {
-  const std::string report = makeFile("report.pdf");
-  mac().queueAlertAnswer("red, Work ,work");
-  choose(menuFor(report), "Tags\u2026");
-  EXPECT_EQ(FileTags::tags(report), (std::vector<FileTags::Tag>{{"Red", 6}, {"Work", 0}}));
-  EXPECT_EQ(mac().alertsShown().back()["message"], "Tags for \u201Creport.pdf\u201D");
-  mac().queueAlertAnswer("Cancel");
-  choose(menuFor(report), "Tags\u2026");
-  EXPECT_EQ(FileTags::tags(report).size(), 2u);
-  mac().queueAlertAnswer("");
-  choose(menuFor(report), "Tags\u2026");
-  EXPECT_TRUE(FileTags::tags(report).empty());
+// The dialog's token field holds one token per tag, so a name with a comma
+// is one tag; Done hands over the tokens as the user left them.
+TEST_F(FileMenuTest, TheTagsDialogsTokensReplaceTheTags) {
+  using Tags = std::vector<FileTags::Tag>;
+  using Answer = sim::SimulatedMac::AlertAnswer;
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    Answer answer;
+    Tags stored;
+  };
+  const Tags smith{{"Smith, John", 0}};
+  for (const Case& c : {
+           Case{"Done unchanged", Answer{.button = "Done"}, smith},
+           Case{"a name added",
+                Answer{.addTokens = {"Urgent"}},
+                {{"Smith, John", 0}, {"Urgent", 0}}},
+           Case{"the name removed", Answer{.removeTokens = {"Smith, John"}}, {}},
+           Case{"Cancel", Answer{.button = "Cancel", .tokens = Names{"Other"}}, smith},
+           Case{"names trimmed, a label and a repeat",
+                Answer{.tokens = Names{" red", "Work\t", "  ", "work", "smith, JOHN"}},
+                {{"Red", 6}, {"Work", 0}, {"Smith, John", 0}}},
+           Case{"none left", Answer{.tokens = Names{}}, {}},
+       }) {
+    SCOPED_TRACE(c.what);
+    const std::string report = makeFile("report.pdf");
+    FileTags::write(smith, report);
+    mac().queueAlertAnswer(c.answer);
+    choose(menuFor(report), "Tags\u2026");
+    EXPECT_EQ(FileTags::tags(report), c.stored);
+    const nlohmann::json& shown = mac().alertsShown().back();
+    EXPECT_EQ(shown["message"], "Tags for \u201Creport.pdf\u201D");
+    EXPECT_EQ(shown["tokens"], nlohmann::json({"Smith, John"}));
+    EXPECT_EQ(shown["level"], platform::WindowLevel::dock + 3);
+    EXPECT_TRUE(mac().timelineErrors().empty()) << mac().timelineErrors().front();
+  }
 }
 
 TEST_F(FileMenuTest, OpenAndShowInFinderCloseTheStackFirst) {

@@ -1,0 +1,211 @@
+#include "sim/alert_pictures.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/cairo_image.h"
+#include "ui/color.h"
+#include "ui/shape.h"
+#include "ui/text.h"
+
+namespace sim {
+
+namespace {
+
+constexpr double kPadding = 20;
+constexpr double kMinContentWidth = 240;
+// The accessories at the widths the program makes them.
+constexpr double kTextFieldWidth = 280, kTokenFieldWidth = 300;
+constexpr double kFieldHeight = 24;
+constexpr double kTokenHeight = 18, kTokenGap = 4, kTokenInset = 3, kTokenPadding = 7;
+constexpr double kButtonHeight = 22, kButtonGap = 12, kButtonMinWidth = 72;
+
+ui::TextStyle style(double size, ui::FontWeight weight = ui::FontWeight::regular,
+                    ui::TextAlignment alignment = ui::TextAlignment::leading, int lines = 0) {
+  return {ui::Font::system(size, weight), lines, ui::Truncation::tail, alignment};
+}
+
+void source(cairo_t* cr, const ui::Color& c) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+// The byte offset in valid UTF-8 text of a place counted in UTF-16 units.
+std::size_t byteOffset(const std::string& text, int units) {
+  std::size_t at = 0;
+  while (at < text.size() && units > 0) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    units -= length == 4 ? 2 : 1;
+    at = std::min(text.size(), at + length);
+  }
+  return at;
+}
+
+// One token: its chip's frame in the field's rows.
+struct TokenPlace {
+  base::Rect chip;
+  double textWidth = 0;
+};
+
+// The tokens laid out from the field's top left, a row after another.
+std::vector<TokenPlace> placeTokens(const std::vector<std::string>& tokens, double fieldWidth) {
+  std::vector<TokenPlace> places;
+  const double left = kTokenInset, right = fieldWidth - kTokenInset;
+  double x = left, y = kTokenInset;
+  for (const std::string& token : tokens) {
+    const double textWidth =
+        std::min(ui::measureText(token, style(13)).width, right - left - 2 * kTokenPadding);
+    const double width = textWidth + 2 * kTokenPadding;
+    if (x > left && x + width > right) {
+      x = left;
+      y += kTokenHeight + kTokenInset;
+    }
+    places.push_back({{x, y, width, kTokenHeight}, textWidth});
+    x += width + kTokenGap;
+  }
+  return places;
+}
+
+double tokenFieldHeight(const std::vector<TokenPlace>& places) {
+  if (places.empty()) return kFieldHeight;
+  return std::max(kFieldHeight, places.back().chip.maxY() + kTokenInset);
+}
+
+}  // namespace
+
+std::vector<std::string> alertButtons(const platform::Alert& alert) {
+  if (alert.buttons.empty()) return {"OK"};
+  return alert.buttons;
+}
+
+platform::ImageRef drawAlert(const platform::Alert& alert, const AlertFace& face) {
+  const auto scheme = face.dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
+  const ui::Color label = ui::DynamicColor::primaryLabel().resolve(scheme);
+  const ui::Color separator = ui::DynamicColor::separator().resolve(scheme);
+
+  const std::vector<std::string> buttons = alertButtons(alert);
+  std::vector<double> buttonWidths;
+  double buttonsWidth = 0;
+  for (const std::string& title : buttons) {
+    buttonWidths.push_back(
+        std::max(kButtonMinWidth, std::ceil(ui::measureText(title, style(13)).width) + 28));
+    buttonsWidth += buttonWidths.back() + (buttonWidths.size() > 1 ? kButtonGap : 0);
+  }
+  const double accessoryWidth = face.tokens ? kTokenFieldWidth : face.text ? kTextFieldWidth : 0;
+  const double content = std::max({kMinContentWidth, accessoryWidth, buttonsWidth});
+  const double width = content + 2 * kPadding;
+
+  const ui::TextStyle message = style(13, ui::FontWeight::bold, ui::TextAlignment::center);
+  const ui::TextStyle informative = style(11, ui::FontWeight::regular, ui::TextAlignment::center);
+  double y = kPadding;
+  const double messageTop = y;
+  const double messageHeight = ui::measureText(alert.messageText, message, content).height;
+  y += messageHeight;
+  const double informativeTop = y + 6;
+  double informativeHeight = 0;
+  if (!alert.informativeText.empty()) {
+    informativeHeight = ui::measureText(alert.informativeText, informative, content).height;
+    y = informativeTop + informativeHeight;
+  }
+  std::vector<TokenPlace> tokens;
+  if (face.tokens) tokens = placeTokens(*face.tokens, kTokenFieldWidth);
+  const double accessoryTop = y + 12;
+  const double accessoryHeight = face.tokens ? tokenFieldHeight(tokens)
+                                 : face.text ? kFieldHeight
+                                             : 0;
+  if (accessoryHeight > 0) y = accessoryTop + accessoryHeight;
+  const double buttonsTop = y + 20;
+  const double height = std::ceil(buttonsTop + kButtonHeight + kPadding);
+
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width * kAlertScale),
+                                 static_cast<int>(height * kAlertScale));
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, kAlertScale, kAlertScale);
+  ui::addRoundedRect(cr, {0, 0, width, height}, 10, ui::CornerCurve::continuous);
+  source(cr, ui::DynamicColor::windowBackground().resolve(scheme));
+  cairo_fill_preserve(cr);
+  source(cr, separator);
+  cairo_set_line_width(cr, 0.5);
+  cairo_stroke(cr);
+
+  ui::drawText(cr, alert.messageText, message, label,
+               {kPadding, messageTop, content, messageHeight});
+  if (informativeHeight > 0)
+    ui::drawText(cr, alert.informativeText, informative, label,
+                 {kPadding, informativeTop, content, informativeHeight});
+
+  if (accessoryHeight > 0) {
+    const base::Rect field{kPadding, accessoryTop, accessoryWidth, accessoryHeight};
+    ui::addRoundedRect(cr, field, 4, ui::CornerCurve::circular);
+    source(cr, face.dark ? ui::Color::white(1, 0.06) : ui::Color::white());
+    cairo_fill_preserve(cr);
+    source(cr, face.dark ? ui::Color::white(1, 0.2) : ui::Color{0, 0, 0, 0.2});
+    cairo_stroke(cr);
+    if (face.text) {
+      const std::string text = ui::shownText(*face.text);
+      const ui::TextStyle line = style(13, ui::FontWeight::regular, ui::TextAlignment::leading, 1);
+      const double textHeight = ui::measureText(text, line).height;
+      const double textTop = field.minY() + (kFieldHeight - textHeight) / 2;
+      const double textLeft = field.minX() + 4, textWidth = field.width() - 8;
+      if (face.selection) {
+        // The selected text's background, behind the text.
+        const auto at = [&](int units) {
+          return ui::measureText(text.substr(0, byteOffset(text, units)), line).width;
+        };
+        const double from = at(face.selection->first);
+        const double to = at(face.selection->first + face.selection->second);
+        cairo_rectangle(cr, textLeft + from, textTop, std::min(to, textWidth) - from, textHeight);
+        source(cr, ui::Color::accent().opacity(face.dark ? 0.5 : 0.3));
+        cairo_fill(cr);
+      }
+      ui::drawText(cr, text, line, label, {textLeft, textTop, textWidth, textHeight});
+    }
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const TokenPlace& place = tokens[i];
+      const base::Rect chip{field.minX() + place.chip.minX(), field.minY() + place.chip.minY(),
+                            place.chip.width(), place.chip.height()};
+      ui::addRoundedRect(cr, chip, 4, ui::CornerCurve::circular);
+      source(cr, ui::Color::accent().opacity(face.dark ? 0.35 : 0.18));
+      cairo_fill_preserve(cr);
+      source(cr, ui::Color::accent().opacity(face.dark ? 0.6 : 0.4));
+      cairo_stroke(cr);
+      const ui::TextStyle name = style(13, ui::FontWeight::regular, ui::TextAlignment::leading, 1);
+      const double nameHeight = ui::measureText((*face.tokens)[i], name).height;
+      ui::drawText(cr, (*face.tokens)[i], name, label,
+                   {chip.minX() + kTokenPadding, chip.minY() + (kTokenHeight - nameHeight) / 2,
+                    place.textWidth, nameHeight});
+    }
+  }
+
+  // The first button is the rightmost, then each to the left of the one before.
+  double right = kPadding + content;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const base::Rect button{right - buttonWidths[i], buttonsTop, buttonWidths[i], kButtonHeight};
+    right = button.minX() - kButtonGap;
+    ui::addRoundedRect(cr, button, 6, ui::CornerCurve::continuous);
+    if (i == 0) {
+      source(cr, ui::Color::accent());
+      cairo_fill(cr);
+    } else {
+      source(cr, face.dark ? ui::Color::white(1, 0.25) : ui::Color::white());
+      cairo_fill_preserve(cr);
+      source(cr, face.dark ? ui::Color::white(1, 0.1) : ui::Color{0, 0, 0, 0.15});
+      cairo_stroke(cr);
+    }
+    const ui::TextStyle title = style(13, ui::FontWeight::regular, ui::TextAlignment::center, 1);
+    const double titleHeight = ui::measureText(buttons[i], title).height;
+    ui::drawText(cr, buttons[i], title, i == 0 ? ui::Color::white() : label,
+                 {button.minX(), button.minY() + (kButtonHeight - titleHeight) / 2, button.width(),
+                  titleHeight});
+  }
+
+  cairo_destroy(cr);
+  auto image = imageOf(surface);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+}  // namespace sim
