@@ -129,9 +129,11 @@ void ClipboardHistory::load() {
   // What a save stopped by a kill left beside the file.
   platform::removeAtomicWriteLeftovers(file.string());
   std::error_code ec;
-  // A first start, a folder that could not be made, or a kill before the
-  // first save (which may have left a picture behind).
-  if (!fs::exists(file, ec)) return sweepPictures();
+  // A first start, a folder that could not be made, or a history lost: the
+  // pictures in the folder may be those of lost entries, and they stay. A
+  // picture left by a kill before the first save goes at the first start
+  // that reads a history.
+  if (!fs::exists(file, ec)) return;
   const auto bytes = readFile(file);
   if (!bytes) return setAside("it cannot be read");
   auto decoded = decodeHistory(*bytes);
@@ -158,6 +160,7 @@ void ClipboardHistory::load() {
 void ClipboardHistory::sweepPictures() const {
   // A picture is written before the history that names it is saved: a kill
   // in between leaves a file that nothing names and nothing would delete.
+  // Only a history read whole tells which pictures are named.
   std::set<std::string> named;
   for (const ClipboardEntry& entry : entries.get())
     if (const auto* image = entry.content.asImage()) named.insert(image->file);

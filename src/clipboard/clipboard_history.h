@@ -94,7 +94,8 @@ class ClipboardHistory {
   void load();
   // Moves an unreadable "history.json" aside; stops saving when it cannot.
   void setAside(const std::string& reason);
-  // Deletes the picture files that no entry names (nor a history set aside).
+  // Deletes the picture files that no entry names (nor a history set aside);
+  // only after "history.json" was read and decoded.
   void sweepPictures() const;
   void poll();
   // The read on the read queue; the result goes back to the main thread.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/dock.h"
 #include "platform/platform.h"
 #include "platform/private_functions.h"
 
@@ -87,9 +88,10 @@ bool DockProfile::holds(const DockProfile& profile) {
   const DockProfile now = getters->read();
   auto& table = symbols();
   namespace sym = platform::sym;
-  // The Dock keeps its tile size in pixels, from 16 up: within half a pixel
-  // it holds the size asked for.
-  const bool tile = std::abs(now.tileSize - profile.tileSize) <= 0.5f / 112 ||
+  // The Dock keeps its tile size in pixels, 16 to 128: within half a pixel
+  // of what it makes of the size asked for (1 px is its 16), it holds it.
+  const bool tile = std::abs(platform::dock::tilePixels(now.tileSize) -
+                             platform::dock::tilePixels(profile.tileSize)) <= 0.5 ||
                     !table.has(sym::CoreDockSetTileSize);
   const bool hide = now.autoHide == profile.autoHide || !table.has(sym::CoreDockSetAutoHideEnabled);
   const bool edge = (now.orientation == profile.orientation && now.pinning == profile.pinning) ||

@@ -65,14 +65,16 @@ struct DockProfile {
   static void apply(const DockProfile& profile);
   // Whether the Dock now holds `profile`, read back through its getters:
   // every field it can be given (a field whose setter is missing cannot be,
-  // so it is not compared), the tile size within half a pixel. False when a
-  // getter cannot be found.
+  // so it is not compared), the tile size within half a pixel of what the
+  // Dock makes of it (16 to 128 px). False when a getter cannot be found.
   static bool holds(const DockProfile& profile);
   // Whether the Dock's own preferences, read afresh, hold `profile`, so that
   // the Dock comes back with it after a restart: every field it can be
-  // given but the place along the edge; the tile size within half a pixel,
-  // and absent only where the Dock's default (off, the bottom edge) is the
-  // profile's. False when its preferences cannot be read.
+  // given but the place along the edge, each read as a starting Dock reads
+  // it (platform/dock.h) and the profile taken as the Dock would take it;
+  // the tile size within half a pixel. A tile size absent or unreadable
+  // there is not the profile's, so an unreadable file holds no profile
+  // whose tile size can be set.
   static bool isStored(const DockProfile& profile);
 
   // Whether both CoreDockGetTileSize and CoreDockSetTileSize can be found:

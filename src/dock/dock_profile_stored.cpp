@@ -3,8 +3,6 @@
 // file broken or out of reach), and a restarted Dock reads only what is
 // stored.
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "dock/dock_profile.h"
@@ -14,37 +12,6 @@
 #include "platform/private_functions.h"
 
 namespace strandle {
-
-namespace {
-
-// A Boolean as the preferences system reads one: a Boolean, a number
-// (non-zero is on) or the text "YES"/"true"/"NO"/"false". An absent value is
-// off, as the Dock starts without it.
-std::optional<bool> storedBoolean(const std::optional<platform::PlistValue>& value) {
-  if (!value) return false;
-  if (value->isBool()) return value->boolean();
-  if (const auto n = value->real()) return *n != 0;
-  if (const auto text = value->string()) {
-    std::string t = *text;
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (t == "yes" || t == "true") return true;
-    if (t == "no" || t == "false") return false;
-  }
-  return std::nullopt;
-}
-
-// The edge as the Dock writes it; absent is the bottom.
-std::optional<std::int32_t> storedOrientation(const std::optional<platform::PlistValue>& value) {
-  if (!value) return DockProfile::kBottom;
-  const auto text = value->string();
-  if (!text) return std::nullopt;
-  if (*text == "bottom") return DockProfile::kBottom;
-  if (*text == "left") return DockProfile::kLeft;
-  if (*text == "right") return DockProfile::kRight;
-  return std::nullopt;
-}
-
-}  // namespace
 
 bool DockProfile::isStored(const DockProfile& profile) {
   auto& mac = platform::Platform::current();
@@ -56,20 +23,21 @@ bool DockProfile::isStored(const DockProfile& profile) {
   preferences.appSynchronize(dock::kDomain);
   const auto read = [&](const char* key) { return preferences.copyAppValue(key, dock::kDomain); };
 
-  // Pixels, 16 to 128; a size never stored is not the profile's.
+  // Both sides as the Dock shows them: a stored 10 px and a profile of 1 px
+  // are both its smallest tiles. A size never stored, or no number, starts
+  // the Dock at a size of its own, which is not the profile's.
   bool tile = !table.has(sym::CoreDockSetTileSize);
-  if (const auto stored = read(dock::kTileSize); stored && !tile) {
-    const double wanted = std::clamp(profile.tileSize * 112.0 + 15.75, 16.0, 128.0);
-    if (const auto pixels = stored->real()) tile = std::abs(*pixels - wanted) <= 0.5;
-  }
+  if (!tile)
+    if (const auto pixels = dock::storedTilePixels(read(dock::kTileSize)))
+      tile = std::abs(*pixels - dock::tilePixels(profile.tileSize)) <= 0.5;
   const bool hide = !table.has(sym::CoreDockSetAutoHideEnabled) ||
-                    storedBoolean(read(dock::kAutoHide)) == profile.autoHide;
+                    dock::storedSwitch(read(dock::kAutoHide)) == profile.autoHide;
   // The place along the edge is not compared: the Dock keeps it in a form
   // of its own, or not at all.
   const bool edge = !table.has(sym::CoreDockSetOrientationAndPinning) ||
-                    storedOrientation(read(dock::kOrientation)) == profile.orientation;
+                    dock::storedOrientation(read(dock::kOrientation)) == profile.orientation;
   const bool magnify = !table.has(sym::CoreDockSetMagnificationEnabled) ||
-                       storedBoolean(read(dock::kMagnification)) == profile.magnification;
+                       dock::storedSwitch(read(dock::kMagnification)) == profile.magnification;
   return tile && hide && edge && magnify;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "platform/plist.h"
 
 namespace platform {
 
@@ -38,6 +39,28 @@ inline constexpr const char* kCFURLStringType = "_CFURLStringType";
 inline constexpr std::int32_t kOrientationBottom = 2;
 inline constexpr std::int32_t kOrientationLeft = 3;
 inline constexpr std::int32_t kOrientationRight = 4;
+
+// How a starting Dock reads its settings from its domain. A restarted Dock
+// shows what these give, whatever form the values were written in, so the
+// program judges the domain by them too.
+//
+// Tiles are 16 to 128 px; a size beyond either end is taken as that end.
+inline constexpr double kSmallestTilePixels = 16;
+inline constexpr double kLargestTilePixels = 128;
+// The pixels a size on the 0-to-1 scale of CoreDockSetTileSize gives:
+// scale · 112 + 15.75, kept to 16…128.
+double tilePixels(double scale);
+// "tilesize": a number as the preferences system reads one (a number, a
+// Boolean, numeric text), kept to 16…128. None when absent or no number:
+// the Dock then starts at a size of its own.
+std::optional<double> storedTilePixels(const std::optional<PlistValue>& value);
+// "autohide", "magnification": on only for what the preferences system
+// reads as on (true, a non-zero number, "YES", "true", numeric text other
+// than zero); anything else, absent or unreadable ("yes ") included, is off.
+bool storedSwitch(const std::optional<PlistValue>& value);
+// "orientation": the text "left" or "right", exactly; anything else (absent,
+// "bottom", "Left", "top", a number) is the bottom edge.
+std::int32_t storedOrientation(const std::optional<PlistValue>& value);
 }  // namespace dock
 
 // What the Dock itself shows now, for whoever needs to see it (its own

@@ -3,8 +3,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "base/scheduler.h"
@@ -16,10 +14,6 @@ namespace sim {
 
 namespace {
 
-double clampTile(double px) {
-  return std::clamp(px, 16.0, 128.0);
-}
-
 const char* orientationName(std::int32_t o) {
   return o == platform::dock::kOrientationLeft    ? "left"
          : o == platform::dock::kOrientationRight ? "right"
@@ -29,7 +23,7 @@ const char* orientationName(std::int32_t o) {
 }  // namespace
 
 double dockTilePixels(double scale) {
-  return std::round(clampTile(scale * 112.0 + 15.75) * 100) / 100;
+  return std::round(platform::dock::tilePixels(scale) * 100) / 100;
 }
 
 bool isDockEdge(std::int32_t orientation, std::int32_t pinning) {
@@ -65,19 +59,15 @@ void SimulatedMac::startDock(bool restart) {
       }
     }
   }
+  // Every setting comes from the domain as the system's Dock reads it; what
+  // is absent or unreadable there starts at the Dock's default.
   auto read = [&](const char* key) { return preferences_->copyAppValue(key, domain); };
-  if (auto v = read(platform::dock::kTileSize); v && v->isNumber() && std::isfinite(*v->real()))
-    dock_.tileSize = clampTile(*v->real());
-  if (auto v = read(platform::dock::kAutoHide))
-    if (const auto on = platform::preferenceBoolean(*v)) dock_.autoHide = *on;
-  if (auto v = read(platform::dock::kMagnification))
-    if (const auto on = platform::preferenceBoolean(*v)) dock_.magnification = *on;
-  if (auto v = read(platform::dock::kOrientation); v && v->isString()) {
-    const std::string o = *v->string();
-    dock_.orientation = o == "left"    ? platform::dock::kOrientationLeft
-                        : o == "right" ? platform::dock::kOrientationRight
-                                       : platform::dock::kOrientationBottom;
-  }
+  const DockState defaults;
+  dock_.tileSize =
+      platform::dock::storedTilePixels(read(platform::dock::kTileSize)).value_or(defaults.tileSize);
+  dock_.autoHide = platform::dock::storedSwitch(read(platform::dock::kAutoHide));
+  dock_.magnification = platform::dock::storedSwitch(read(platform::dock::kMagnification));
+  dock_.orientation = platform::dock::storedOrientation(read(platform::dock::kOrientation));
   if (restart) {
     runningListChanged();
     postWorkspace(platform::wsnote::kDidLaunchApplication, a.object);

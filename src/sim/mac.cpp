@@ -26,10 +26,6 @@ namespace {
 constexpr const char* kFinder = "com.apple.finder";
 constexpr double kMenuBarHeight = 24;
 
-double tilePixels(double scale) {
-  return std::clamp(scale * 112.0 + 15.75, 16.0, 128.0);
-}
-
 std::string orientationName(std::int32_t o) {
   if (o == platform::dock::kOrientationLeft) return "left";
   if (o == platform::dock::kOrientationRight) return "right";
@@ -282,7 +278,8 @@ void SimulatedMac::buildHome(const Scenario& scenario) {
     preferences_->setAppValue(platform::dock::kPersistentApps, platform::PlistValue(tiles), domain);
   }
   if (d.tileSize)
-    preferences_->setAppValue(platform::dock::kTileSize, tilePixels(*d.tileSize), domain);
+    preferences_->setAppValue(platform::dock::kTileSize, platform::dock::tilePixels(*d.tileSize),
+                              domain);
   if (d.autoHide) preferences_->setAppValue(platform::dock::kAutoHide, *d.autoHide, domain);
   if (d.orientation)
     preferences_->setAppValue(platform::dock::kOrientation, orientationName(*d.orientation),

@@ -74,12 +74,10 @@ class Diagnostics {
   // --- The exported log (log_export.cpp) ---
   static constexpr const char* kSubsystem = "com.tarnell.Morvane";
   static constexpr double kExportPeriod = 86'400;
-  // How many exports of one minute get a name of their own; later ones fail.
-  static constexpr int kExportCopies = 1000;
   // Writes the support report, `extraLines` and the last day of the log to
   // "Morvane/Logs/Strandle log yyyy-MM-dd HH.mm.txt" under Application
-  // Support and shows it selected in the Finder. Main thread; a failed write
-  // ends it silently.
+  // Support, replacing an export of the same minute, and shows it selected
+  // in the Finder. Main thread; a failed write ends it silently.
   static base::Task<void> exportLog(std::vector<std::string> extraLines);
   // Version, system, machine; displays; permissions; own cost; open apps.
   static std::vector<std::string> supportReport();
@@ -92,9 +90,8 @@ class Diagnostics {
   static std::optional<std::string> bundleVersion(const std::string& bundlePath);
   // A sysctl value as text up to its first zero byte; "?" when unreadable.
   static std::string sysctlString(const std::string& name);
-  // "Strandle log " + the date as "yyyy-MM-dd HH.mm" + ".txt"; from the
-  // second `copy` on, " 2", " 3", … before ".txt", as the Finder numbers copies.
-  static std::string exportFileName(base::Date date, int copy = 1);
+  // "Strandle log " + the date as "yyyy-MM-dd HH.mm" + ".txt".
+  static std::string exportFileName(base::Date date);
 };
 
 }  // namespace strandle

@@ -71,10 +71,9 @@ base::Task<std::vector<std::string>> readLastDay() {
 
 }  // namespace
 
-std::string Diagnostics::exportFileName(base::Date date, int copy) {
+std::string Diagnostics::exportFileName(base::Date date) {
   const platform::DateFormatter formatter("yyyy-MM-dd HH.mm");
-  const std::string number = copy > 1 ? fmt::format(" {}", copy) : std::string();
-  return "Strandle log " + formatter.string(date) + number + ".txt";
+  return "Strandle log " + formatter.string(date) + ".txt";
 }
 
 std::string Diagnostics::sysctlString(const std::string& name) {
@@ -160,20 +159,12 @@ base::Task<void> Diagnostics::exportLog(std::vector<std::string> extraLines) {
   fs::create_directories(folder, ec);
   lines.emplace_back();
   lines.insert(lines.end(), log.begin(), log.end());
-  const std::string text = joined(lines, "\n");
-  // An earlier export of the same minute is one the user may have sent or
-  // kept: the new one takes the first free name and never replaces it.
-  const base::Date now = base::Date::now();
-  for (int copy = 1; copy <= kExportCopies; ++copy) {
-    const fs::path file = folder / exportFileName(now, copy);
-    if (fs::symlink_status(file, ec).type() != fs::file_type::not_found) continue;
-    if (platform::writeNewFileAtomically(file.string(), text)) {
-      mac.workspace().activateFileViewerSelecting({file.string()});
-      co_return;
-    }
-    // Taken meanwhile: try the next name; any other failure ends the export.
-    if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) co_return;
-  }
+  // A second export in the same minute replaces the first: the same report
+  // and the log up to a moment later. The new file is put in place in one
+  // step, so a write that fails leaves the earlier one as it was.
+  const fs::path file = folder / exportFileName(base::Date::now());
+  if (!platform::writeFileAtomically(file.string(), joined(lines, "\n"))) co_return;
+  mac.workspace().activateFileViewerSelecting({file.string()});
 }
 
 }  // namespace strandle

@@ -224,17 +224,29 @@ TEST_F(ClipboardStoredFormTest, ALongerStoredHistoryIsCutToThe200NewestAtLoad) {
 }
 
 // A picture is written before the history that names it: a kill in between
-// leaves a file that no entry names, removed at the next start. Pictures a
-// set-aside history names, and files of other names, stay.
-TEST_F(ClipboardStoredFormTest, PicturesNoEntryNamesAreRemovedAtLoad) {
+// leaves a file that no entry names, removed at a start that reads the
+// history. Without a history read whole (missing, unreadable, not
+// decodable), the folder's pictures may be those of lost entries: none goes.
+// Pictures a set-aside history names, and files of other names, stay.
+TEST_F(ClipboardStoredFormTest, PicturesNoEntryNamesGoOnlyOnceAHistoryIsRead) {
   const std::string kept = "0A1B2C3D-0000-4000-8000-000000000001.png";
   const std::string orphan = "0A1B2C3D-0000-4000-8000-000000000002.png";
   const std::string ofBroken = "0A1B2C3D-0000-4000-8000-000000000003.png";
-  struct Case {
+  const std::string naming = std::string(R"([{"id":")") + kID +
+                             R"(","date":1,"key":"image:k","content":{"image":{"file":")" + kept +
+                             R"(","width":1,"height":1}}}])";
+  const struct Case {
     const char* name;
-    bool hasHistory;
+    std::optional<std::string> history;  // none: no file; "": a folder in its place
+    bool swept;
+  } cases[] = {
+      {"a history naming one picture", naming, true},
+      {"an empty history", std::string("[]"), true},
+      {"missing", std::nullopt, false},
+      {"unreadable", std::string(), false},
+      {"not decodable", std::string(R"([{"id":"7"}])"), false},
   };
-  for (const Case c : {Case{"with a history", true}, Case{"before the first save", false}}) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     history_.reset();
     fs::remove_all(folder());
@@ -242,18 +254,33 @@ TEST_F(ClipboardStoredFormTest, PicturesNoEntryNamesAreRemovedAtLoad) {
     write(folder() + "/notes.png", "not of the history's naming");
     write(folder() + "/history.json.broken",
           std::string(R"([{"content":{"image":{"file":")") + ofBroken + R"("}}}])");
-    if (c.hasHistory)
-      write(historyFile(), std::string(R"([{"id":")") + kID +
-                               R"(","date":1,"key":"image:k","content":{"image":{"file":")" +
-                               kept + R"(","width":1,"height":1}}}])");
+    if (c.history && c.history->empty())
+      fs::create_directories(historyFile());
+    else if (c.history)
+      write(historyFile(), *c.history);
     start();
     std::vector<std::string> expected = {ofBroken, "notes.png"};
-    if (c.hasHistory) expected.push_back(kept);
+    if (!c.swept || c.history == naming) expected.push_back(kept);
+    if (!c.swept) expected.push_back(orphan);
     std::vector<std::string> left = pngFiles();
     std::sort(left.begin(), left.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
   }
+}
+
+// A kill before the first save: the picture stays at the start without a
+// history and goes at the first start that reads one.
+TEST_F(ClipboardStoredFormTest, APictureLeftBeforeTheFirstSaveGoesOnceAHistoryIsSaved) {
+  const std::string orphan = "0A1B2C3D-0000-4000-8000-000000000002.png";
+  write(folder() + "/" + orphan, "png bytes");
+  start();
+  EXPECT_EQ(pngFiles(), std::vector<std::string>{orphan});
+  copyText("saved");
+  advanceBy(1.0s);
+  ASSERT_TRUE(fs::exists(historyFile()));
+  restart();
+  EXPECT_TRUE(pngFiles().empty());
 }
 
 TEST_F(ClipboardStoredFormTest, ASecondBrokenFileDoesNotReplaceTheFirst) {

@@ -152,6 +152,72 @@ TEST_F(DockProfileTest, HoldsComparesWhatTheDockCanBeGivenBack) {
   }
 }
 
+// A profile the Dock cannot take as it is (tiles under 16 px) is held by a
+// Dock that shows what it makes of it.
+TEST_F(DockProfileTest, HoldsAProfileOfTilesUnderTheSmallestAtTheSmallest) {
+  provide();
+  now = {dockTileScale(16), false, 2, 1, false};
+  EXPECT_TRUE(DockProfile::holds({dockTileScale(1), false, 2, 1, false}));
+  EXPECT_FALSE(DockProfile::holds({dockTileScale(18), false, 2, 1, false}));
+}
+
+// The Dock's domain is judged as a starting Dock reads it: whatever form a
+// value was written in, what the Dock shows from it is compared.
+TEST_F(DockProfileTest, IsStoredReadsTheDomainAsAStartingDockDoes) {
+  using platform::PlistValue;
+  const DockProfile smallest{dockTileScale(16), false, 2, 1, false};
+  const DockProfile left{dockTileScale(48), true, 3, 1, true};
+  const PlistValue atLeft[] = {48, true, "left", true};
+  const struct Case {
+    const char* name;
+    DockProfile profile;
+    const char* key;
+    std::optional<PlistValue> value;
+    bool stored;
+  } cases[] = {
+      {"tile size 16", smallest, "tilesize", 16, true},
+      {"tile size 10 is the smallest", smallest, "tilesize", 10, true},
+      {"tile size 0", smallest, "tilesize", 0, true},
+      {"tile size -3", smallest, "tilesize", -3, true},
+      {"tile size 15.6", smallest, "tilesize", 15.6, true},
+      {"tile size as text", smallest, "tilesize", "16", true},
+      {"tile size 17", smallest, "tilesize", 17, false},
+      {"tile size absent", smallest, "tilesize", std::nullopt, false},
+      {"tile size no number", smallest, "tilesize", "small", false},
+      {"profile at 1 px", {dockTileScale(1), false, 2, 1, false}, "tilesize", 16, true},
+      {"profile at 1 px, tiles 10", {dockTileScale(1), false, 2, 1, false}, "tilesize", 10, true},
+      {"auto-hide as text 0", smallest, "autohide", "0", true},
+      {"auto-hide unreadable is off", smallest, "autohide", "yes ", true},
+      {"auto-hide YES", smallest, "autohide", "YES", false},
+      {"auto-hide 1", smallest, "autohide", 1, false},
+      {"magnification as text 0", smallest, "magnification", "0", true},
+      {"magnification absent", smallest, "magnification", std::nullopt, true},
+      {"edge Left is the bottom", smallest, "orientation", "Left", true},
+      {"edge top is the bottom", smallest, "orientation", "top", true},
+      {"edge 2 is the bottom", smallest, "orientation", 2, true},
+      {"edge left", smallest, "orientation", "left", false},
+      {"left edge stored", left, "orientation", "left", true},
+      {"left edge as Left", left, "orientation", "Left", false},
+      {"left edge as 3", left, "orientation", 3, false},
+      {"auto-hide on as yes and a space", left, "autohide", "yes ", false},
+      {"magnification on as text 1", left, "magnification", "1", true},
+  };
+  const char* keys[] = {"tilesize", "autohide", "orientation", "magnification"};
+  for (const Case& c : cases) {
+    TearDown();
+    boot();
+    provide();
+    auto& preferences = mac().preferences();
+    // Every other key as the profile has it, written as the Dock writes it.
+    const bool isLeft = c.profile == left;
+    const PlistValue atSmallest[] = {16, false, "bottom", false};
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+      preferences.setAppValue(keys[i], isLeft ? atLeft[i] : atSmallest[i], "com.apple.dock");
+    preferences.setAppValue(c.key, c.value, "com.apple.dock");
+    EXPECT_EQ(DockProfile::isStored(c.profile), c.stored) << c.name;
+  }
+}
+
 TEST_F(DockProfileTest, TileSizePairDecidesWhetherFittingIsOffered) {
   provide({"CoreDockSetTileSize"});
   EXPECT_FALSE(DockProfile::hasTileSizeFunctions());

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "dock/dock_preferences.h"
+#include "dock/dock_profile.h"
 #include "scenario_fixture.h"
 
 namespace strandle {
@@ -138,6 +139,90 @@ TEST_F(DockRestoreRunTest, QuitAtAnyMomentOfAHeldStartLeavesTheUsersDock) {
   EXPECT_EQ(preference(path("home-use"), "com.apple.dock", "tilesize"), PlistValue(71.75));
   EXPECT_EQ(preference(path("home-use"), "com.apple.dock", "orientation"), PlistValue("left"));
   EXPECT_EQ(readJSON(path("state-use.json"))["afterQuit"]["dock"]["tilePixels"], 71.75);
+}
+
+// Two sessions on one home. The first starts on a Dock whose domain holds a
+// setting in a form of its own (or with a profile saved at 1 px) and quits;
+// the Dock reads each form as one of its own settings, so the profile it
+// gave back is forgotten. The user then makes the tiles 64 px, and the
+// second session's quit gives 64 px back, not the first session's size.
+// A Dock whose preferences cannot be read keeps the profile.
+TEST_F(DockRestoreRunTest, SettingsStoredInOtherFormsDoNotKeepAnOldProfile) {
+  const struct Case {
+    const char* name;
+    nlohmann::json desk;
+    bool profileAtOnePixel = false;
+    bool kept = false;
+  } cases[] = {
+      {"tilesize 10", {{"defaults", {{"com.apple.dock", {{"tilesize", 10}}}}}}},
+      {"tilesize 0", {{"defaults", {{"com.apple.dock", {{"tilesize", 0}}}}}}},
+      {"tilesize 1", {{"defaults", {{"com.apple.dock", {{"tilesize", 1}}}}}}},
+      {"tilesize -3", {{"defaults", {{"com.apple.dock", {{"tilesize", -3}}}}}}},
+      {"tilesize 15", {{"defaults", {{"com.apple.dock", {{"tilesize", 15}}}}}}},
+      {"magnification text 0", {{"defaults", {{"com.apple.dock", {{"magnification", "0"}}}}}}},
+      {"autohide text 0", {{"defaults", {{"com.apple.dock", {{"autohide", "0"}}}}}}},
+      {"autohide text yes and a space",
+       {{"defaults", {{"com.apple.dock", {{"autohide", "yes "}}}}}}},
+      {"orientation Left", {{"defaults", {{"com.apple.dock", {{"orientation", "Left"}}}}}}},
+      {"orientation top", {{"defaults", {{"com.apple.dock", {{"orientation", "top"}}}}}}},
+      {"orientation 2", {{"defaults", {{"com.apple.dock", {{"orientation", 2}}}}}}},
+      {"profile saved at 1 px", nlohmann::json::object(), true},
+      {"unreadable Dock preferences",
+       {{"files",
+         {{"Library/Preferences/com.apple.dock.plist", {{"text", "not a property list"}}}}}},
+       false,
+       true},
+  };
+  const std::string ownPreferences =
+      path("home") + "/Library/Preferences/com.tarnell.Morvane.plist";
+  const std::string dockPreferences = path("home") + "/Library/Preferences/com.apple.dock.plist";
+  const auto session = [&](nlohmann::json desk, const std::string& name) {
+    desk["timeline"] = nlohmann::json::array({{{"at", 4.0}, {"do", "quit"}}});
+    desk["run"] = 10;
+    std::ofstream(path("desk.json"), std::ios::trunc) << desk.dump();
+    fs::remove(path("run.log"));
+    const auto o = run({"--scenario", path("desk.json"), "--home", path("home"), "--dump",
+                        path(name + ".json"), "--log", path("run.log")});
+    EXPECT_EQ(o.status, kExitCompleted) << o.err;
+    std::ifstream log(path("run.log"));
+    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(path("home"));
+    if (c.profileAtOnePixel) {
+      // Left by an earlier run that ended without quitting.
+      const auto json =
+          DockProfile{dockTileScale(1), false, DockProfile::kBottom, 1, false}.toJSON();
+      ASSERT_TRUE(json);
+      fs::create_directories(fs::path(ownPreferences).parent_path());
+      ASSERT_TRUE(platform::writePlistFile(
+          ownPreferences, platform::PlistDict{{"savedDockProfile",
+                                               platform::PlistData(json->begin(), json->end())}}));
+    }
+
+    const std::string firstLog = session(c.desk, "first");
+    if (c.kept) {
+      EXPECT_TRUE(preference(path("home"), "com.tarnell.Morvane", "savedDockProfile"));
+      EXPECT_NE(firstLog.find("they stay saved"), std::string::npos) << firstLog;
+      continue;
+    }
+    EXPECT_FALSE(preference(path("home"), "com.tarnell.Morvane", "savedDockProfile"));
+    EXPECT_EQ(firstLog.find("they stay saved"), std::string::npos) << firstLog;
+
+    // The user makes the Dock's tiles 64 px; the Dock stores them.
+    auto dockValues = platform::readPlistFile(dockPreferences);
+    ASSERT_TRUE(dockValues && dockValues->dict());
+    platform::PlistDict values = *dockValues->dict();
+    values["tilesize"] = 64.0;
+    ASSERT_TRUE(platform::writePlistFile(dockPreferences, platform::PlistValue(values)));
+
+    const std::string secondLog = session(nlohmann::json::object(), "second");
+    EXPECT_EQ(dockPreference("tilesize"), PlistValue(64.0));
+    EXPECT_EQ(readJSON(path("second.json"))["afterQuit"]["dock"]["tilePixels"], 64.0);
+    EXPECT_FALSE(preference(path("home"), "com.tarnell.Morvane", "savedDockProfile"));
+    EXPECT_EQ(secondLog.find("they stay saved"), std::string::npos) << secondLog;
+  }
 }
 
 // The Dock's preferences file is not a property list: the Dock takes the

@@ -138,5 +138,38 @@ TEST_F(DockSettingsTest, RestartingDockTakesNoSettingsAndReportsWhatItComesBackW
   EXPECT_EQ(stored("orientation"), platform::PlistValue("bottom"));
 }
 
+// A starting Dock takes each setting from its domain alone: a value it does
+// not read as one of its own, or none, starts at its default, whatever the
+// Dock showed before it quit.
+TEST_F(DockSettingsTest, StartingDockReadsEveryFormItsOwnWay) {
+  const auto scaleOf = [](double pixels) { return static_cast<float>((pixels + 0.25 - 16) / 112); };
+  const struct Case {
+    const char* key;
+    platform::PlistValue value;
+    Reading expected;
+  } cases[] = {
+      {"tilesize", 10, {scaleOf(16), true, 3, 1, true}},
+      {"tilesize", -3, {scaleOf(16), true, 3, 1, true}},
+      {"tilesize", 500, {scaleOf(128), true, 3, 1, true}},
+      {"tilesize", "64", {scaleOf(64), true, 3, 1, true}},
+      {"tilesize", "big", {scaleOf(48), true, 3, 1, true}},
+      {"autohide", "0", {scaleOf(71.75), false, 3, 1, true}},
+      {"autohide", "yes ", {scaleOf(71.75), false, 3, 1, true}},
+      {"magnification", "0", {scaleOf(71.75), true, 3, 1, false}},
+      {"orientation", "Left", {scaleOf(71.75), true, 2, 1, true}},
+      {"orientation", "top", {scaleOf(71.75), true, 2, 1, true}},
+      {"orientation", 3, {scaleOf(71.75), true, 2, 1, true}},
+  };
+  for (const Case& c : cases) {
+    load(R"({"dock": {"orientation": 3, "pinning": 1, "autoHide": true, "magnification": true,
+                      "tileSize": 0.5}})");
+    platform::Platform::current().preferences().setAppValue(c.key, c.value,
+                                                            platform::dock::kDomain);
+    restartDock();
+    scheduler_.advanceBy(2s);
+    EXPECT_EQ(read(), c.expected) << c.key << " " << c.value.string().value_or("(number)");
+  }
+}
+
 }  // namespace
 }  // namespace sim

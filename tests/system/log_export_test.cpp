@@ -140,30 +140,37 @@ TEST_F(LogExportTest, EntriesOlderThanADayAreLeftOutAndAnEmptyLogEndsWithTheEmpt
   EXPECT_TRUE(text.ends_with("Apps open: Finder, Safari 18.4, Plain\n")) << text;
 }
 
-// An earlier export may be one the user kept or is sending.
-TEST_F(LogExportTest, ExportsInOneMinuteEachGetANameOfTheirOwn) {
-  base::Date date;
-  ASSERT_TRUE(base::Date::parseISO8601("2026-12-01T09:05:59Z", date));
-  EXPECT_EQ(Diagnostics::exportFileName(date, 2), "Strandle log 2026-12-01 09.05 2.txt");
+// The later export of a minute holds all the earlier one did, and takes its
+// place: one file.
+TEST_F(LogExportTest, TwoExportsInOneMinuteLeaveOneFileHoldingTheLater) {
+  const auto logPart = [](const std::string& text) { return text.substr(text.find("\n\n")); };
+  const std::string name = Diagnostics::exportFileName(base::Date::now());
+  base::Logger("com.tarnell.Morvane", "DockStore").notice("before the first export");
+  exportNow({"settings"});
+  const std::string first = read(logs() / name);
+  base::Logger("com.tarnell.Morvane", "DockStore").notice("between the exports");
+  advance(10s);
+  ASSERT_EQ(Diagnostics::exportFileName(base::Date::now()), name);
+  exportNow({"settings"});
 
-  // A link in the way of the second name is passed over, not written through.
-  const std::string first = Diagnostics::exportFileName(base::Date::now());
-  const std::string second = Diagnostics::exportFileName(base::Date::now(), 2);
-  const std::string third = Diagnostics::exportFileName(base::Date::now(), 3);
-  const std::string fourth = Diagnostics::exportFileName(base::Date::now(), 4);
-  exportNow({"first"});
-  fs::create_symlink(mac_->home() + "/elsewhere.txt", logs() / second);
-  exportNow({"second"});
-  exportNow({"third"});
-  EXPECT_NE(read(logs() / first).find("first"), std::string::npos);
-  EXPECT_NE(read(logs() / third).find("second"), std::string::npos);
-  EXPECT_NE(read(logs() / fourth).find("third"), std::string::npos);
+  ASSERT_EQ(files(), (std::vector<fs::path>{logs() / name}));
+  const std::string second = read(logs() / name);
+  EXPECT_TRUE(logPart(second).starts_with(logPart(first))) << first << "\n---\n" << second;
+  EXPECT_NE(second.find("before the first export"), std::string::npos);
+  EXPECT_NE(second.find("between the exports"), std::string::npos);
+  EXPECT_EQ(workspace().revealed, (std::vector<std::vector<std::string>>(
+                                      2, std::vector<std::string>{(logs() / name).string()})));
+}
+
+// A link at the file's name is replaced by the file, not written through.
+TEST_F(LogExportTest, ALinkAtTheNameIsReplacedNotFollowed) {
+  const fs::path file = logs() / Diagnostics::exportFileName(base::Date::now());
+  fs::create_directories(logs());
+  fs::create_symlink(mac_->home() + "/elsewhere.txt", file);
+  exportNow({"settings"});
   EXPECT_FALSE(fs::exists(mac_->home() + "/elsewhere.txt"));
-  EXPECT_EQ(files().size(), 4u);
-  EXPECT_EQ(
-      workspace().revealed,
-      (std::vector<std::vector<std::string>>{
-          {(logs() / first).string()}, {(logs() / third).string()}, {(logs() / fourth).string()}}));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+  EXPECT_NE(read(file).find("settings"), std::string::npos);
 }
 
 TEST_F(LogExportTest, AnUnreadableLogStoreIsSaidInTheFile) {
