@@ -69,6 +69,7 @@ void addParts(const ui::ScreenScene& scene, double now, DisplayLook& look) {
     if (const auto* f = std::get_if<ui::ForeignWindow>(&item.content)) {
       Hash key;
       key.add(std::string_view("foreign")).add(std::string_view(f->title)).add(f->color);
+      key.add(f->faceKey);
       if (f->swatch) key.add(*f->swatch);
       part.key = key.value();
       part.area = inPicture(f->frame, scene.frame).insetBy(-kForeignMargin, -kForeignMargin);

@@ -14,10 +14,12 @@
 #include "platform/own_windows.h"
 #include "platform/window_server.h"
 #include "sim/desktop.h"
+#include "sim/quick_look_panel.h"
 #include "sim/window_face.h"
 #include "ui/ink.h"
 #include "ui/layer.h"
 #include "ui/look_hash.h"
+#include "ui/native_view.h"
 #include "ui/renderer.h"
 #include "ui/shape.h"
 #include "ui/window.h"
@@ -31,7 +33,10 @@ ui::Color argb(std::uint32_t v) {
                         ((v >> 24) & 0xFF) / 255.0);
 }
 
-DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display, double scale) {
+// The display's scene; with `inkHidden`, the windows the system draws in the
+// program's process leave their texts out (what lies beneath them, for the ink).
+DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display, double scale,
+                      bool inkHidden = false) {
   const auto& mac = host.mac();
   DisplayScene scenes;
   scenes.below.scale = scenes.above.scale = scale;
@@ -59,6 +64,23 @@ DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display
     if (auto o = own.find(static_cast<int>(*number->integer())); o != own.end()) {
       auto& scene = o->second->level() > platform::WindowLevel::dock ? scenes.above : scenes.below;
       scene.items.push_back({o->second});
+      continue;
+    }
+    // The Quick Look panel, a window of the program's process the system draws.
+    if (const sim::SimQuickLookPanel& quickLook = mac.quickLookPanel();
+        quickLook.isShown() && *number->integer() == quickLook.number()) {
+      auto face = std::make_shared<const sim::QuickLookFace>(
+          quickLook.face(ui::NativeView::applicationColorScheme(), mac.simQuickLook()));
+      auto& scene = quickLook.level() > platform::WindowLevel::dock ? scenes.above : scenes.below;
+      scenes.quickLook = {&scene == &scenes.above, scene.items.size()};
+      scenes.quickLookFace = face;
+      scene.items.push_back({ui::ForeignWindow{
+          .frame = frame,
+          .title = face->title,
+          .color = face->body,
+          .face = [face, inkHidden](cairo_t* cr,
+                                    const base::Rect& at) { face->draw(cr, at, !inkHidden); },
+          .faceKey = ui::LookHash().add(face->look).add(inkHidden).value()}});
       continue;
     }
     // The colour panel, a window of the program's process the system draws.
@@ -272,22 +294,56 @@ std::optional<base::Rect> dockArea(const sim::SimulatedMac& mac, const sim::Disp
   return d->body;
 }
 
-ui::Bitmap renderDisplay(const HostPlatform& host, std::uint32_t id, double scale) {
-  const auto& displays = host.mac().displays();
-  const auto display = std::find_if(displays.begin(), displays.end(),
-                                    [&](const sim::DisplayState& d) { return d.id == id; });
-  if (display == displays.end()) return {};
-  const DisplayScene scene = scenesOf(host, *display, scale);
+namespace {
+
+ui::Bitmap pictureOf(const HostPlatform& host, const sim::DisplayState& display,
+                     const DisplayScene& scene) {
+  const double scale = scene.below.scale;
   const base::Size size = scene.below.frame.size;
   ui::Bitmap picture = ui::Bitmap::create(static_cast<int>(std::ceil(size.width * scale)),
                                           static_cast<int>(std::ceil(size.height * scale)), scale);
   if (!picture) return picture;
   cairo_t* cr = cairo_create(picture.surface());
-  paintDisplay(cr, host, *display, scene);
+  paintDisplay(cr, host, display, scene);
   cairo_destroy(cr);
   cairo_surface_flush(picture.surface());
   cairo_surface_mark_dirty(picture.surface());
   return picture;
+}
+
+// Whether `window` draws anything over `r` (points in the display's picture,
+// y down, which shows `pictured`): a window faded out entirely, or clear
+// there, hides nothing beneath it. `drawn` keeps each window's picture.
+bool drawsOver(const ui::Window& window, const base::Rect& r, const base::Rect& pictured,
+               double scale, std::map<const ui::Window*, ui::Bitmap>& drawn) {
+  if (!window.isVisible() || window.alphaValue() <= 0.01) return false;
+  const base::Rect f = window.frame();
+  const base::Rect local = r.offsetBy(-(f.minX() - pictured.minX()), -(pictured.maxY() - f.maxY()))
+                               .intersection({0, 0, f.width(), f.height()});
+  if (local.isEmpty()) return false;
+  auto [picture, added] = drawn.try_emplace(&window);
+  if (added) picture->second = ui::renderWindow(window, scale);
+  const ui::Bitmap& p = picture->second;
+  if (!p) return false;
+  const double s = p.scale();
+  const int x0 = std::max(0, static_cast<int>(std::floor(local.minX() * s)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(local.minY() * s)));
+  const int x1 = std::min(p.pixelWidth(), static_cast<int>(std::ceil(local.maxX() * s)));
+  const int y1 = std::min(p.pixelHeight(), static_cast<int>(std::ceil(local.maxY() * s)));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (p.pixel(x, y).a > 0) return true;
+  return false;
+}
+
+}  // namespace
+
+ui::Bitmap renderDisplay(const HostPlatform& host, std::uint32_t id, double scale) {
+  const auto& displays = host.mac().displays();
+  const auto display = std::find_if(displays.begin(), displays.end(),
+                                    [&](const sim::DisplayState& d) { return d.id == id; });
+  if (display == displays.end()) return {};
+  return pictureOf(host, *display, scenesOf(host, *display, scale));
 }
 
 std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::string& folder,
@@ -323,29 +379,59 @@ void writeInk(const HostPlatform& host, const std::string& path) {
   const auto hex = [](const ui::Color& c) { return c.withAlpha(1).hexString(); };
   for (const auto& d : host.mac().displays()) {
     const DisplayScene scene = scenesOf(host, d, d.scale);
-    std::vector<const ui::Window*> windows;  // back to front
-    for (const ui::ScreenScene* s : {&scene.below, &scene.above})
-      for (const ui::SceneItem& item : s->items)
-        if (const auto* w = std::get_if<const ui::Window*>(&item.content); w && *w)
-          windows.push_back(*w);
-    for (const ui::Window* w : windows) ui::setInkHidden(*w, true);
-    const ui::Bitmap beneath = renderDisplay(host, d.id, d.scale);
-    for (const ui::Window* w : windows) ui::setInkHidden(*w, false);
     const base::Rect& pictured = scene.below.frame;
     const auto inPicture = [&](const base::Rect& r) {
       return base::Rect{r.minX() - pictured.minX(), pictured.maxY() - r.maxY(), r.width(),
                         r.height()};
     };
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-      for (const ui::InkSample& s : ui::inkSamples(*windows[i], beneath, pictured)) {
+    // What the display shows, back to front.
+    std::vector<const ui::SceneItem*> items;
+    for (const ui::ScreenScene* s : {&scene.below, &scene.above})
+      for (const ui::SceneItem& item : s->items) items.push_back(&item);
+    const auto window = [](const ui::SceneItem* item) -> const ui::Window* {
+      const auto* w = std::get_if<const ui::Window*>(&item->content);
+      return w ? *w : nullptr;
+    };
+    const std::optional<std::size_t> quickLook =
+        scene.quickLook ? std::optional(scene.quickLook->second +
+                                        (scene.quickLook->first ? scene.below.items.size() : 0))
+                        : std::nullopt;
+
+    // What lies beneath every text and symbol: the display drawn without them.
+    for (const ui::SceneItem* item : items)
+      if (const ui::Window* w = window(item)) ui::setInkHidden(*w, true);
+    const ui::Bitmap beneath = pictureOf(host, d, scenesOf(host, d, d.scale, true));
+    for (const ui::SceneItem* item : items)
+      if (const ui::Window* w = window(item)) ui::setInkHidden(*w, false);
+
+    std::map<const ui::Window*, ui::Bitmap> drawn;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      std::string kind;
+      std::vector<ui::InkSample> samples;
+      if (const ui::Window* w = window(items[i])) {
+        kind = w->kind();
+        samples = ui::inkSamples(*w, beneath, pictured);
+      } else if (i == quickLook && scene.quickLookFace) {
+        kind = "quickLook";
+        const base::Rect at = inPicture(std::get<ui::ForeignWindow>(items[i]->content).frame);
+        for (const auto& t : scene.quickLookFace->texts)
+          if (auto s = ui::inkSample("Text", t.content, t.frame.offsetBy(at.minX(), at.minY()),
+                                     t.color, beneath))
+            samples.push_back(std::move(*s));
+      }
+      for (const ui::InkSample& s : samples) {
         const bool covered =
-            std::any_of(windows.begin() + i + 1, windows.end(), [&](const ui::Window* above) {
-              return above->isVisible() && inPicture(above->frame()).intersects(s.frame);
-            });
+            std::any_of(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(),
+                        [&](const ui::SceneItem* above) {
+                          if (const ui::Window* w = window(above))
+                            return drawsOver(*w, s.frame, pictured, d.scale, drawn);
+                          return inPicture(std::get<ui::ForeignWindow>(above->content).frame)
+                              .intersects(s.frame);
+                        });
         if (covered) continue;
         const base::Rect& f = s.frame;
         out.push_back({{"display", d.id},
-                       {"window", windows[i]->kind()},
+                       {"window", kind},
                        {"kind", s.kind},
                        {"content", s.content},
                        {"frame", {f.minX(), f.minY(), f.width(), f.height()}},

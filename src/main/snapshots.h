@@ -6,11 +6,14 @@
 // the same pictures.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main/host_platform.h"
+#include "sim/quick_look_face.h"
 #include "ui/bitmap.h"
 #include "ui/renderer.h"
 
@@ -22,6 +25,10 @@ namespace strandle {
 struct DisplayScene {
   ui::ScreenScene below;
   ui::ScreenScene above;
+  // Where the Quick Look panel lies among the items when it is shown (in
+  // `above` or in `below`, and its index there) and what it draws.
+  std::optional<std::pair<bool, std::size_t>> quickLook;
+  std::shared_ptr<const sim::QuickLookFace> quickLookFace;
 };
 
 // The display's scene at `scale` pixels per point; nothing for an unknown display.
@@ -58,9 +65,11 @@ ui::Bitmap renderDisplay(const HostPlatform& host, std::uint32_t display, double
 std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::string& folder,
                                         const std::string& suffix = "");
 
-// Writes to `path` (JSON) every text and symbol the program's windows show on
-// each display, with its colour, the mean colour beneath it and their
-// contrast ratio (ui/ink.h); what another of its windows covers is left out.
+// Writes to `path` (JSON) every text and symbol the program's windows (and
+// the Quick Look panel the system shows for it) show on each display, with
+// its colour, the mean colour beneath it and their contrast ratio
+// (ui/ink.h); what a window above covers is left out, but not a window that
+// draws nothing there (clear, or faded out entirely).
 // Throws OutputError when the file cannot be written.
 void writeInk(const HostPlatform& host, const std::string& path);
 

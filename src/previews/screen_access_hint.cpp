@@ -17,9 +17,8 @@ void ScreenAccessHint::openSettings() {
 }
 
 ui::View ScreenAccessHint::body() const {
-  const ui::View link = ui::Button([] { openSettings(); },
-                                   ui::Text("Open Settings").foregroundColor(ui::Color::accent()))
-                            .buttonStyle(ui::PlainButtonStyle())
+  const ui::View link = ui::Button([] { openSettings(); }, ui::Text("Open Settings"))
+                            .buttonStyle(ui::LinkButtonStyle())
                             .accessibilityLabel("Open Settings");
   const ui::View row =
       ui::HStack({.spacing = 6, .alignment = ui::Alignment::center()},

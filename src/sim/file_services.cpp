@@ -60,8 +60,9 @@ std::string lowerExtension(const std::string& name) {
   return ext;
 }
 
-// The kind text the Finder shows for a few common types.
-std::string kindOf(const std::string& name, bool isDirectory, bool isLink) {
+}  // namespace
+
+std::string SimFileSystem::kindOf(const std::string& name, bool isDirectory, bool isLink) {
   if (isLink) return "Alias";
   const std::string ext = lowerExtension(name);
   if (isDirectory) {
@@ -96,8 +97,6 @@ std::string kindOf(const std::string& name, bool isDirectory, bool isLink) {
     if (ext == e) return kind;
   return "Document";
 }
-
-}  // namespace
 
 void SimFileSystem::setSimulatedDate(const std::string& path, const char* attribute,
                                      base::Date date) {

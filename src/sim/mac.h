@@ -276,6 +276,9 @@ class SimulatedMac : public platform::Platform {
   std::int32_t widgetPid() const;
   // --- Files: Quick Look, vnode sources, downloads (file_icons_and_downloads.cpp) ---
   SimQuickLook& simQuickLook() { return *quickLook_; }
+  const SimQuickLook& simQuickLook() const { return *quickLook_; }
+  // The Quick Look panel, shown or not.
+  const SimQuickLookPanel& quickLookPanel() const { return *quickLookPanel_; }
   SimFileEvents& simFileEvents() { return *fileEvents_; }
   SimFileProgress& simFileProgress() { return *fileProgress_; }
   // The timeline's "download"; false for any other action.

@@ -1,6 +1,7 @@
 #include "sim/quick_look_panel.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include "sim/mac.h"
 #include "sim/services.h"
@@ -16,6 +17,22 @@ void SimQuickLookPanel::show(std::string path, int level, int number,
   number_ = number;
   frame_ = {mainDisplay.midX() - kSize.width / 2, mainDisplay.midY() - kSize.height / 2,
             kSize.width, kSize.height};
+}
+
+const QuickLookFace& SimQuickLookPanel::face(ui::ColorScheme scheme,
+                                             const SimQuickLook& files) const {
+  // The file's change time and size tell a changed file.
+  struct stat st {};
+  const std::int64_t stamp = ::stat(path_.c_str(), &st) == 0
+                                 ? static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 +
+                                       st.st_ctim.tv_nsec + static_cast<std::int64_t>(st.st_size)
+                                 : -1;
+  if (!face_ || face_->scheme != scheme || facePath_ != path_ || faceStamp_ != stamp) {
+    face_ = QuickLookFace::of(path_, frame_.size, scheme, files);
+    facePath_ = path_;
+    faceStamp_ = stamp;
+  }
+  return *face_;
 }
 
 bool SimWorkspace::showQuickLook(const std::string& path, int windowLevel) {

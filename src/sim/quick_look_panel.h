@@ -12,8 +12,11 @@
 #include <string>
 
 #include "base/geometry.h"
+#include "sim/quick_look_face.h"
 
 namespace sim {
+
+class SimQuickLook;
 
 class SimQuickLookPanel {
  public:
@@ -31,6 +34,9 @@ class SimQuickLookPanel {
   int level() const { return level_; }
   const base::Rect& frame() const { return frame_; }  // global display coordinates
   const std::string& path() const { return path_; }
+  // What it draws of its file in `scheme`, made again when the file or the
+  // appearance changed since it was last asked for.
+  const QuickLookFace& face(ui::ColorScheme scheme, const SimQuickLook& files) const;
 
  private:
   bool shown_ = false;
@@ -38,6 +44,10 @@ class SimQuickLookPanel {
   int level_ = 0;
   int number_ = 0;
   base::Rect frame_;
+  // The face last made, and of what.
+  mutable std::optional<QuickLookFace> face_;
+  mutable std::string facePath_;
+  mutable std::int64_t faceStamp_ = 0;
 };
 
 }  // namespace sim

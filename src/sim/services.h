@@ -466,6 +466,9 @@ class SimProcesses : public platform::Processes {
 class SimFileSystem : public platform::FileSystem {
  public:
   explicit SimFileSystem(SimulatedMac& mac) : mac_(mac) {}
+  // The kind the Finder names a file by, for a few common types ("Plain
+  // Text Document", "Folder", "Alias"; "Document" for the rest).
+  static std::string kindOf(const std::string& name, bool isDirectory, bool isLink);
   std::string homeDirectory() override;
   std::string folder(platform::StandardFolder folder) override;
   std::string displayName(const std::string& path) override;

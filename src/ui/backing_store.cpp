@@ -657,16 +657,20 @@ Bitmap BackingStore::draw(const Window& window, double scale) {
   const auto& content = window.contentView();
   if (content) content->layoutSubtreeIfNeeded();
 
-  const std::uint64_t windowKey = LookHash()
-                                      .add(static_cast<std::uint64_t>(w))
-                                      .add(static_cast<std::uint64_t>(h))
-                                      .add(scale)
-                                      .add(window.isOpaque())
-                                      .add(window.backgroundColor())
-                                      .add(static_cast<const void*>(content.get()))
-                                      .add(static_cast<std::uint64_t>(window.styleMask()))
-                                      .add(std::string_view(window.title()))
-                                      .value();
+  const std::uint64_t windowKey =
+      LookHash()
+          .add(static_cast<std::uint64_t>(w))
+          .add(static_cast<std::uint64_t>(h))
+          .add(scale)
+          .add(window.isOpaque())
+          .add(window.backgroundColor())
+          .add(static_cast<const void*>(content.get()))
+          .add(static_cast<std::uint64_t>(window.styleMask()))
+          .add(std::string_view(window.title()))
+          // The title bar's colours
+          .add(static_cast<std::uint64_t>(window.isTitled() ? window.effectiveColorScheme()
+                                                            : ColorScheme::light))
+          .value();
   bool whole = !picture_ || windowKey != windowKey_ || scale != scale_;
 
   // The layers, as drawWindowContent places the content: y up, in points.

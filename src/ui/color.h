@@ -78,6 +78,15 @@ struct DynamicColor {
   static constexpr DynamicColor windowBackground() {
     return {Color::windowBackground(), Color::white(0.196)};
   }
+  // The system's link colour, which links and link-style buttons take: a
+  // deep blue in light (#0068DA), a lighter one in dark (#419CFF) that reads
+  // on dark grounds.
+  static constexpr DynamicColor link() {
+    return {Color::rgb(0.0, 0.408, 0.855), Color::rgb(0.255, 0.612, 1.0)};
+  }
+  // The ground of text content (a document, a text field): white in light,
+  // a near black grey in dark.
+  static constexpr DynamicColor textBackground() { return {Color::white(), Color::white(0.118)}; }
   constexpr DynamicColor opacity(double f) const { return {light.opacity(f), dark.opacity(f)}; }
   constexpr DynamicColor withAlpha(double a) const {
     return {light.withAlpha(a), dark.withAlpha(a)};

@@ -503,6 +503,13 @@ ButtonStyle PlainButtonStyle() {
   return [](View label, bool pressed) { return pressed ? label.opacity(0.75) : label; };
 }
 
+ButtonStyle LinkButtonStyle() {
+  return [](View label, bool pressed) {
+    const View link = label.foregroundColor(DynamicColor::link());
+    return pressed ? link.opacity(0.75) : link;
+  };
+}
+
 std::vector<double> gridTrackSizes(const std::vector<GridItem>& tracks,
                                    std::optional<double> crossP) {
   std::vector<double> sizes(tracks.size());

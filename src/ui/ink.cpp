@@ -80,12 +80,10 @@ struct Sampler {
     const base::Rect screen = hosting.convertToScreen(shown);
     const base::Rect at{screen.minX() - pictured.minX(), pictured.maxY() - screen.maxY(),
                         screen.width(), screen.height()};
-    const std::optional<Color> under = meanColor(beneath, at);
-    if (!under) return;
     const auto& v = n.params.v;
-    const Color ink{v[0], v[1], v[2], v[3] * opacity};
-    out.push_back({kind, n.element->content() ? *n.element->content() : std::string(), at, ink,
-                   *under, contrastRatio(mix(*under, ink.withAlpha(1), ink.a), *under)});
+    if (auto s = inkSample(kind, n.element->content() ? *n.element->content() : std::string(), at,
+                           Color{v[0], v[1], v[2], v[3] * opacity}, beneath))
+      out.push_back(std::move(*s));
   }
 };
 
@@ -94,6 +92,18 @@ struct Sampler {
 double contrastRatio(const Color& a, const Color& b) {
   const double la = luminance(a), lb = luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::optional<InkSample> inkSample(std::string kind, std::string content, const base::Rect& at,
+                                   const Color& ink, const Bitmap& beneath) {
+  const std::optional<Color> under = meanColor(beneath, at);
+  if (!under) return std::nullopt;
+  return InkSample{std::move(kind),
+                   std::move(content),
+                   at,
+                   ink,
+                   *under,
+                   contrastRatio(mix(*under, ink.withAlpha(1), ink.a), *under)};
 }
 
 void setInkHidden(const Window& window, bool hidden) {

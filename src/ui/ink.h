@@ -17,6 +17,7 @@
 // clipped out of sight (scrolled away, outside the window), are not
 // sampled: a user is not meant to read them. Main thread.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ double contrastRatio(const Color& a, const Color& b);
 // Leaves the window's ink out of its drawings, or puts it back; the window's
 // kept picture is drawn again whole the next time.
 void setInkHidden(const Window& window, bool hidden);
+
+// A text or symbol drawn by something other than the program's views (a
+// window the system draws), measured the same way: `at` is where it lies in
+// `beneath` (points from its top left, y down), `ink` its colour; nothing
+// when it lies outside the picture.
+std::optional<InkSample> inkSample(std::string kind, std::string content, const base::Rect& at,
+                                   const Color& ink, const Bitmap& beneath);
 
 // The texts and symbols the window shows, measured against `beneath`, a
 // picture drawn with the window's ink hidden of the screen area `pictured`

@@ -248,6 +248,10 @@ double NativeView::radiusBlurredBeneath() const {
 }
 
 ColorScheme NativeView::effectiveColorScheme() const {
+  return applicationColorScheme();
+}
+
+ColorScheme NativeView::applicationColorScheme() {
   if (!platform::Platform::isInstalled()) return ColorScheme::light;
   return platform::Platform::current().application().effectiveAppearance() ==
                  platform::Appearance::darkAqua

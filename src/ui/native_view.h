@@ -113,6 +113,8 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
   // The appearance the view draws in: the application's (light without a
   // platform). Views that draw themselves pick their colours by it.
   virtual ColorScheme effectiveColorScheme() const;
+  // The application's appearance (light without a platform).
+  static ColorScheme applicationColorScheme();
   unsigned autoresizingMask() const { return autoresizingMask_; }
   void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
 

@@ -13,8 +13,12 @@ constexpr double kMinimumWidth = 64;
 
 ButtonStyle PushButtonStyle(bool isDefault) {
   return [isDefault](View label, bool pressed) {
-    const Color bezel = isDefault ? mix(Color::accent(), Color::black(), pressed ? 0.2 : 0)
-                                  : Color::white(pressed ? 0.86 : 1);
+    // A plain bezel is white in light, and in dark a grey lighter than the
+    // window it stands in.
+    const DynamicColor bezel =
+        isDefault
+            ? DynamicColor::same(mix(Color::accent(), Color::black(), pressed ? 0.2 : 0))
+            : DynamicColor{Color::white(pressed ? 0.86 : 1), Color::white(pressed ? 0.46 : 0.4)};
     const View shape =
         ZStack({RoundedRectangle(kCornerRadius)
                     .fill(bezel)
@@ -22,7 +26,8 @@ ButtonStyle PushButtonStyle(bool isDefault) {
                 RoundedRectangle(kCornerRadius)
                     .strokeBorder(Color::black().opacity(isDefault ? 0.08 : 0.14), 0.5)});
     return label.font(Font::system(13))
-        .foregroundColor(isDefault ? Color::white() : Color::primaryLabel())
+        .foregroundColor(isDefault ? DynamicColor::same(Color::white())
+                                   : DynamicColor::primaryLabel())
         .lineLimit(1)
         .padding({3, 10, 3, 10})
         .frame(FrameSpec{.minWidth = kMinimumWidth})

@@ -982,7 +982,7 @@ void drawItems(cairo_t* cr, const ScreenScene& scene, const SceneGround* ground,
       const base::Rect at = inScene(scene, f->frame);
       if (!isBehind || at.intersects(kept)) drawForeign(cr, *f, at, !isBehind);
       if (behind) {
-        key.add(f->frame).add(std::string_view(f->title)).add(f->color);
+        key.add(f->frame).add(std::string_view(f->title)).add(f->color).add(f->faceKey);
         if (f->swatch) key.add(*f->swatch);
       }
     } else if (const Window* win = std::get<const Window*>(item.content)) {

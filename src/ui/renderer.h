@@ -37,6 +37,9 @@ struct ForeignWindow {
   std::function<void(cairo_t*, const base::Rect&)> face = {};
   // A colour well across the top of the body (the colour panel's colour).
   std::optional<Color> swatch{};
+  // A key of what `face` draws beyond the title and body colour (0: nothing
+  // more), so that a changed face is drawn again.
+  std::uint64_t faceKey = 0;
 };
 
 struct SceneItem {

@@ -179,9 +179,12 @@ struct EnvironmentValues {
 // Draws a label for a button in its pressed or released state.
 using ButtonStyle = std::function<class View(class View label, bool isPressed)>;
 ButtonStyle PlainButtonStyle();
-// The platform's bordered push button: a rounded, lightly shadowed white
-// bezel; the default button (the one Return presses) filled with the accent
-// colour and its label in white.
+// The platform's link-style button: no bezel, the label in the appearance's
+// link colour.
+ButtonStyle LinkButtonStyle();
+// The platform's bordered push button: a rounded, lightly shadowed bezel,
+// white in light and a lighter grey than the window in dark; the default button (the one Return
+// presses) filled with the accent colour and its label in white.
 ButtonStyle PushButtonStyle(bool isDefault = false);
 
 class View {

@@ -38,6 +38,10 @@ void Window::changed() {
     registry_->ownWindowChanged(number_);
 }
 
+ColorScheme Window::effectiveColorScheme() const {
+  return contentView_ ? contentView_->effectiveColorScheme() : NativeView::applicationColorScheme();
+}
+
 void Window::setTitle(std::string title) {
   title_ = std::move(title);
   changed();

@@ -89,8 +89,14 @@ class Window : public platform::OwnWindow {
   void setIgnoresMouseEvents(bool ignores);
   bool isOpaque() const { return opaque_; }
   void setOpaque(bool opaque) { opaque_ = opaque; }
-  Color backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(Color c) { backgroundColor_ = c; }
+  // What fills the window under its content, in the appearance it draws in;
+  // the appearance's window background colour unless set.
+  Color backgroundColor() const { return backgroundColor_.resolve(effectiveColorScheme()); }
+  void setBackgroundColor(Color c) { backgroundColor_ = DynamicColor::same(c); }
+  void setBackgroundColor(DynamicColor c) { backgroundColor_ = c; }
+  // The appearance the window draws in (its frame, its background): its
+  // content view's, else the application's.
+  ColorScheme effectiveColorScheme() const;
   int animationBehavior() const { return animationBehavior_; }
   void setAnimationBehavior(int behavior) { animationBehavior_ = behavior; }
   bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
@@ -217,7 +223,7 @@ class Window : public platform::OwnWindow {
   int shadowInvalidations_ = 0;
   bool ignoresMouseEvents_ = false;
   bool opaque_ = true;
-  Color backgroundColor_ = Color::windowBackground();
+  DynamicColor backgroundColor_ = DynamicColor::windowBackground();
   int animationBehavior_ = 0;
   bool hidesOnDeactivate_ = false;
   bool movable_ = true;

@@ -146,6 +146,61 @@ TEST_F(PermissionsWindowTest, ItsTitleBarCloseButtonAndDefaultDoneButtonAreDrawn
   EXPECT_LT(onScreen({allow->screenFrame.minX() - 6, allow->screenFrame.midY()}).r, 0.95);
 }
 
+TEST_F(PermissionsWindowTest, ItsBodyTitleBarAndTextsFollowTheAppearance) {
+  boot(R"({"accessibility": false, "screenRecording": true})");
+  window_->show();
+  advance(10ms);
+  ui::Window& w = *window_->window();
+  struct Look {
+    double bodyAtMost, bodyAtLeast;  // the window's body, a grey
+    double inkAtLeast, inkAtMost;    // the title's and heading's letters
+  };
+  // Light: a light body under dark letters; dark: a dark one under light letters.
+  const std::pair<const char*, Look> cases[] = {
+      {"light", {1, 0.85, 0, 0.4}},
+      {"dark", {0.3, 0, 0.6, 1}},
+  };
+  for (const auto& [appearance, look] : cases) {
+    SCOPED_TRACE(appearance);
+    // Switched while it is shown: the window draws itself again in the new appearance.
+    sim::TimelineAction a;
+    a.action = "setAppearance";
+    a.fields = {{"do", a.action}, {"appearance", appearance}};
+    a.place = "timeline[0]";
+    mac_->perform(a);
+    advance(10ms);
+    const ui::Bitmap picture = ui::renderWindow(w, 1);
+    const double height = w.frame().height();
+    // The body near the bottom left corner, the title bar right of its title.
+    for (const ui::Color c :
+         {picture.pixel(4, static_cast<int>(height) - 4), picture.pixel(440, 14)}) {
+      EXPECT_LE(c.r, look.bodyAtMost);
+      EXPECT_GE(c.r, look.bodyAtLeast);
+    }
+    // The title "Strandle" in the bar's middle and the heading below it.
+    const auto letters = [&](int x0, int x1, int y0, int y1) {
+      int n = 0;
+      for (int x = x0; x < x1; ++x)
+        for (int y = y0; y < y1; ++y) {
+          const double r = picture.pixel(x, y).r;
+          n += r >= look.inkAtLeast && r <= look.inkAtMost;
+        }
+      return n;
+    };
+    EXPECT_GT(letters(200, 280, 6, 22), 20);
+    EXPECT_GT(letters(24, 280, 70, 86), 40);
+    // "Allow…" stands on a bezel lighter than the window around it.
+    const auto allow = w.findAccessible("allow.Accessibility");
+    ASSERT_TRUE(allow);
+    const base::Rect f = allow->screenFrame;
+    const auto onScreen = [&](double x, double y) {
+      return picture.pixel(static_cast<int>(x - w.frame().minX()),
+                           static_cast<int>(w.frame().maxY() - y));
+    };
+    EXPECT_GT(onScreen(f.minX() + 3, f.midY()).r, onScreen(f.minX() - 6, f.midY()).r + 0.05);
+  }
+}
+
 TEST_F(PermissionsWindowTest, TheCloseButtonOrdersTheWindowOutAndShowBringsItBack) {
   boot(R"({"accessibility": true, "screenRecording": true})");
   window_->show();

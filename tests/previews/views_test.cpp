@@ -7,6 +7,7 @@
 
 #include "previews/card_content.h"
 #include "previews/preview_view.h"
+#include "previews/screen_access_hint.h"
 #include "previews/window_card.h"
 #include "previews_fixture.h"
 #include "ui/accessible_labels.h"
@@ -133,6 +134,27 @@ TEST_F(PreviewsTest, TheBubbleShowsItsTitleAndMarkAtTheirIdealSize) {
             std::string::npos);
   EXPECT_NE(dump.find("rotation=0.79"), std::string::npos) << dump;  // the pin, tilted
   EXPECT_NE(dump.find("top=6 leading=12 bottom=6 trailing=12"), std::string::npos);
+}
+
+TEST_F(PreviewsTest, TheHintsOpenSettingsIsInTheAppearancesLinkColour) {
+  boot(desk(72));
+  for (const auto scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
+    auto host = std::make_shared<ui::HostingView>(ScreenAccessHint{}.body());
+    host->appearance = scheme;
+    host->setFrame({0, 0, 400, 30});
+    host->update();
+    const std::string dump = host->layoutDump();
+    // The link's text, not the button's label.
+    const std::size_t at = dump.find("\"Open Settings\" font=");
+    ASSERT_NE(at, std::string::npos) << dump;
+    const std::string line = dump.substr(at, dump.find('\n', at) - at);
+    EXPECT_NE(line.find("color=" + ui::DynamicColor::link().resolve(scheme).hexString()),
+              std::string::npos)
+        << line;
+  }
+  // The platform's link blue, lighter in dark.
+  EXPECT_EQ(ui::DynamicColor::link().light.hexString(), "#0068DA");
+  EXPECT_EQ(ui::DynamicColor::link().dark.hexString(), "#419CFF");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Every text and symbol the program shows stands out from what lies beneath
-// it, in the light appearance and in the dark one: the bar, each tool's
-// panel, a stack, the window cards, a tip and every settings pane, opened on
-// one small desk and measured from the pixels of the display (--ink).
+// it, in the light appearance and in the dark one: the bar (also with an
+// empty desktop's slot during a drag), each tool's panel, a stack, the window
+// cards and their screen-recording hint, a tip, every settings pane, the
+// permissions window and the Quick Look panel, opened on one small desk and
+// measured from the pixels of the display (--ink).
 
 #include <cmath>
 #include <fstream>
@@ -50,7 +52,15 @@ struct Case {
   const char* window;
   // What the user does on the desk before the ink is measured.
   const char* timeline;
+  // A text or symbol that window must show, when the row is about it.
+  const char* shows = nullptr;
+  // Changes to the desk (merged into it), when the row needs some.
+  const char* desk = nullptr;
 };
+
+// Both permissions withheld: the permissions window is shown at start.
+constexpr const char* kNoPermissions =
+    R"({"permissions": {"accessibility": false, "screenRecording": false}})";
 
 const Case kCases[] = {
     {"Bar", "bar", R"([])"},
@@ -85,6 +95,23 @@ const Case kCases[] = {
                                 {"at": 1.5, "do": "click", "target": "Permissions"}])"},
     {"SettingsAbout", "settings", R"([{"at": 1, "do": "click", "target": "Strandle Settings"},
                           {"at": 1.5, "do": "click", "target": "About"}])"},
+    // The drag is still resting on the slot of the empty second desktop
+    // when the ink is measured; the drag's fly-back window, clear while the
+    // drag runs, lies over the whole screen.
+    {"DragOverEmptySlot", "bar",
+     R"([{"at": 1, "do": "drag", "target": "Editor", "via": [{"to": [400, 36], "rest": 0.5}],
+          "to": [163, 36], "rest": 5}])",
+     "2"},
+    {"Permissions", "permissions", R"([])", "Strandle needs two permissions", kNoPermissions},
+    {"ScreenRecordingHint", "cards",
+     R"([{"at": 0.5, "do": "click", "target": {"identifier": "done"}},
+                                  {"at": 1, "do": "hover", "target": "Editor"}])",
+     "Open Settings", R"({"permissions": {"screenRecording": false}})"},
+    {"QuickLook", "quickLook", R"([{"at": 1, "do": "click", "target": "Downloads"},
+                        {"at": 1.5, "do": "answer", "menu": "Quick Look"},
+                        {"at": 1.6, "do": "rightClick", "target": "report.txt"},
+                        {"at": 2, "do": "movePointer", "to": [700, 500]}])",
+     "report"},
 };
 
 class InkTest : public ScenarioRunTest,
@@ -93,6 +120,7 @@ class InkTest : public ScenarioRunTest,
 TEST_P(InkTest, EveryTextAndSymbolStandsOutFromWhatLiesBeneathIt) {
   const auto& [c, appearance] = GetParam();
   nlohmann::json desk = readJSON(scenario("ink_desk.json"));
+  if (c.desk) desk.merge_patch(nlohmann::json::parse(c.desk));
   desk["system"]["appearance"] = appearance;
   desk["timeline"] = nlohmann::json::parse(c.timeline);
   desk["run"] = 3;
@@ -108,11 +136,12 @@ TEST_P(InkTest, EveryTextAndSymbolStandsOutFromWhatLiesBeneathIt) {
   std::string faint;
   bool shown = false;
   for (const auto& s : ink) {
-    shown = shown || s["window"] == c.window;
+    shown = shown || (s["window"] == c.window && (!c.shows || s["content"] == c.shows));
     const double floor = s["kind"] == "Symbol" ? kSymbolFloor : kTextFloor;
     if (s["contrast"].get<double>() < floor && !isInHueColor(s)) faint += s.dump() + "\n";
   }
-  EXPECT_TRUE(shown) << c.window << " shows no text or symbol";
+  EXPECT_TRUE(shown) << c.window << " shows no text or symbol" << (c.shows ? " like " : "")
+                     << (c.shows ? c.shows : "");
   EXPECT_TRUE(faint.empty()) << faint;
 }
 
