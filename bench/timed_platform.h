@@ -183,6 +183,9 @@ class TimedWorkspace final : public platform::Workspace {
   platform::Icon iconForContentType(const std::string& type) override {
     return meter_.time([&] { return inner_.iconForContentType(type); });
   }
+  std::optional<platform::Icon> imageNamed(const std::string& name) override {
+    return meter_.time([&] { return inner_.imageNamed(name); });
+  }
   std::optional<std::string> contentTypeForExtension(const std::string& extension) override {
     return inner_.contentTypeForExtension(extension);
   }

@@ -1,8 +1,7 @@
 #pragma once
 // The pictures the bar draws for icons: an app's icon (the system's artwork
-// when it hands one out, else a rounded square in the icon's colour) and the
-// Trash, empty or full. Each is made once per process and shared; of app
-// icons, the kKeptAppIcons asked for last are kept.
+// when it hands one out, else a rounded square in the icon's colour). Each is
+// made once per process and shared; the kKeptAppIcons asked for last are kept.
 
 #include <cstddef>
 
@@ -15,7 +14,5 @@ namespace strandle {
 inline constexpr std::size_t kKeptAppIcons = ui::kKeptIconImages;
 
 ui::Bitmap appIconBitmap(const platform::Icon& icon);
-// The system's Trash image, empty or full.
-ui::Bitmap trashBitmap(bool isEmpty);
 
 }  // namespace strandle

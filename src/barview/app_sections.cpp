@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "barview/app_icons.h"
 #include "barview/bar_services.h"
 #include "barview/bar_sizes.h"
 #include "barview/bar_view.h"
@@ -190,7 +189,7 @@ void BarView::backgroundTileMoved(base::Rect frame, const DockItem& item) const 
 }
 
 ui::Bitmap BarView::trashIcon() const {
-  return trashBitmap(store_->isTrashEmpty.get());
+  return TrashService::picture(store_->isTrashEmpty.get());
 }
 
 ui::View BarView::trashTile() const {

@@ -23,9 +23,6 @@ namespace {
 constexpr double kIconMargin = 100.0 / 1024;
 constexpr double kIconCorner = 185.0 / 1024;
 
-// What stands for the ultra-thin material when it is drawn as a plain fill.
-constexpr ui::Color kUltraThin = ui::Color::white(0.97, 0.45);
-
 }  // namespace
 
 std::vector<Slot> BarView::emptyDesktopSlots(std::uint32_t display) const {
@@ -81,7 +78,7 @@ ui::View BarView::desktopBox(bool isTarget, bool isRefused) const {
       drawsGlass()
           ? glassSurface(ui::ColorView(ui::Color::clear()), shape)
           : ui::RoundedRectangle(radius)
-                .fill(kUltraThin)
+                .fill(ui::Material::ultraThin)
                 .overlay(ui::RoundedRectangle(radius).stroke(ui::Color::white().withAlpha(0.3), 1));
   std::optional<ui::Color> border;
   if (isRefused)

@@ -7,6 +7,8 @@
 #include "platform/files.h"
 #include "platform/permissions.h"
 #include "platform/platform.h"
+#include "platform/workspace.h"
+#include "ui/icon_image.h"
 
 namespace strandle {
 
@@ -29,6 +31,13 @@ TrashService::State TrashService::state() {
 
 bool TrashService::isTrashEmpty() {
   return state() == State::empty;
+}
+
+ui::Bitmap TrashService::picture(bool isEmpty) {
+  const auto image = platform::Platform::current().workspace().imageNamed(
+      isEmpty ? platform::kImageNameTrashEmpty : platform::kImageNameTrashFull);
+  if (!image || !image->image) return {};
+  return ui::iconImage(*image);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // The user's Trash folder, ".Trash" in the home folder, whether it holds
-// anything besides the Finder's ".DS_Store", and emptying it: after the
+// anything besides the Finder's ".DS_Store", the system's pictures of the
+// Trash that the bar and the settings' preview show, and emptying it: after the
 // user confirms, the Finder is asked to empty it by an Apple event, sent in
 // the background because the Automation check may wait for the user.
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "files/file_url.h"
+#include "ui/bitmap.h"
 
 namespace strandle {
 
@@ -21,6 +23,9 @@ struct TrashService {
   // True only when the Trash is known to be empty: an unreadable Trash is
   // not empty, so "Empty Trash" stays available.
   static bool isTrashEmpty();
+  // The system's picture of the Trash, empty or full; an empty picture when
+  // the system has none. Shared like every icon's picture. Main thread.
+  static ui::Bitmap picture(bool isEmpty);
   // Asks for confirmation and, when confirmed, has the Finder empty the
   // Trash in the background; returns once the alert is answered. Main thread.
   static void emptyTrash();

@@ -38,6 +38,11 @@ struct Icon {
   friend bool operator==(const Icon&, const Icon&) = default;
 };
 
+// The names of the system's pictures of the Trash, empty and full
+// (NSImageNameTrashEmpty, NSImageNameTrashFull).
+inline constexpr const char* kImageNameTrashEmpty = "NSTrashEmpty";
+inline constexpr const char* kImageNameTrashFull = "NSTrashFull";
+
 class RunningApplication {
  public:
   virtual ~RunningApplication() = default;
@@ -121,6 +126,10 @@ class Workspace {
   virtual bool openURL(const std::string& url) = 0;
   virtual void activateFileViewerSelecting(const std::vector<std::string>& paths) = 0;
   virtual Icon iconForFile(const std::string& path) = 0;
+  // NSImage imageNamed: the system's picture of that name (kImageNameTrashEmpty...),
+  // its artwork always present; none when the system has no picture of
+  // that name.
+  virtual std::optional<Icon> imageNamed(const std::string& name) = 0;
   // iconForContentType: the icon of a kind of file ("public.data",
   // "com.apple.xcode.project"), whether or not any such file exists.
   virtual Icon iconForContentType(const std::string& type) = 0;

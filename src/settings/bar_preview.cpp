@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "files/trash_service.h"
 #include "model/dock_store.h"
 #include "settings/desktop_picture.h"
 #include "settings/icon_bitmaps.h"
@@ -155,17 +156,9 @@ struct Row {
               .background(RoundedRectangle(0.3 * m.cell).fill(kit::primary(kit::kCardFill)))
               .id(fav.id));
     }
-    if (showsTrash)
-      items.push_back(
-          // The Trash's picture stands in: its can is dark on its light tile
-          // in either appearance, as an icon is.
-          SymbolImage("trash")
-              .font(Font::system(0.5 * m.largeIcon))
-              .foregroundStyle(Color::black().opacity(0.55))
-              .frame(m.largeIcon, m.largeIcon)
-              .background(RoundedRectangle(0.22 * m.largeIcon).fill(Color::white(1, 0.85)))
-              .padding({0.12 * m.largeIcon, 0.14 * m.largeIcon, 0.12 * m.largeIcon,
-                        0.14 * m.largeIcon}));
+    // The bar's own picture of the empty Trash; nothing in its place when the
+    // system has none.
+    if (showsTrash) items.push_back(tile(TrashService::picture(true), m.largeIcon));
     // Tools: two rows, the first holding the larger half.
     const std::size_t k = (tools.size() + 1) / 2;
     std::vector<View> toolRows;

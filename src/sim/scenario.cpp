@@ -462,7 +462,8 @@ Scenario Scenario::parseJSON(const json& j) {
   Scenario s;
   if (auto v = member(j, "system")) {
     checkKeys(*v, "system",
-              {"version", "model", "separateSpaces", "appearance", "locale", "timeZone"});
+              {"version", "model", "separateSpaces", "appearance", "locale", "timeZone",
+               "missingImages"});
     if (auto x = member(*v, "version"))
       s.system.version = versionFrom(text(*x, "system.version"), "system.version");
     if (auto x = member(*v, "model")) s.system.model = text(*x, "system.model");
@@ -481,6 +482,11 @@ Scenario Scenario::parseJSON(const json& j) {
       const auto zone = platform::Calendar::knownTimeZone(name);
       if (!zone) fail("system.timeZone", fmt::format("\"{}\" is not a time zone", name));
       s.system.timeZone = *zone;
+    }
+    if (auto x = member(*v, "missingImages")) {
+      if (!x->is_array()) fail("system.missingImages", "expected an array");
+      for (std::size_t i = 0; i < x->size(); ++i)
+        s.system.missingImages.insert(text((*x)[i], index("system.missingImages", i)));
     }
   }
   if (auto v = member(j, "permissions")) {

@@ -251,6 +251,9 @@ class SimWorkspace : public platform::Workspace {
   // A page marked with the type's usual extension, a folder for a folder
   // type, a blank page for plain data (file_icons_and_downloads.cpp).
   platform::Icon iconForContentType(const std::string& type) override;
+  // The Trash's pictures, empty and full, unless the desk takes them away
+  // (system_icons.cpp).
+  std::optional<platform::Icon> imageNamed(const std::string& name) override;
   std::optional<std::string> contentTypeForExtension(const std::string& extension) override;
   // Files: the Trash, labels, services, sharing and Quick Look (file_services.cpp).
   void recycle(const std::vector<std::string>& paths,

@@ -148,6 +148,8 @@ struct SystemState {
   std::string locale = "en_US";
   // The user's time zone, fixed for the same reason (the host's TZ is not read).
   std::string timeZone = "UTC";
+  // Names of the system's pictures (NSImage imageNamed:) the Mac lacks.
+  std::set<std::string> missingImages;
 };
 
 // A widget on the desktop: a window of the widget process below the app

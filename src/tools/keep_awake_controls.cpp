@@ -74,7 +74,8 @@ ui::View Chip::body() const {
                               .fill(chip.fill(isHovered, env.colorScheme))
                               .shadow(ui::Color::black().withAlpha(chip.isSelected ? 0.18 : 0), 1.5,
                                       0, 0.5))
-              .contentShape(ui::Shape::capsule());
+              .contentShape(ui::Shape::capsule())
+              .opacity(env.isEnabled ? 1 : 0.5);
         });
     const ui::View button = ui::Button(
                                 [action = chip.action] {

@@ -307,22 +307,38 @@ void cutToShape(Bitmap& out, const cairo_matrix_t& m, const base::Rect& shape, d
   cairo_matrix_t at = m;
   at.x0 -= box.minX();
   at.y0 -= box.minY();
-  cairo_set_matrix(o, &at);
   // Each rim on its own, none over another: a clip of one rectangle costs
-  // only its pixels.
+  // only its pixels. The rims meet on whole pixels: where two clips shared
+  // a pixel, the unbounded cut would thin that pixel in both.
   const double rim = std::max(cornerRadius, 1 / m.xx) + 1 / m.xx;
   const base::Rect outer = shape.insetBy(-1 / m.xx, -1 / m.xx);
-  const base::Rect strips[4] = {
-      {outer.minX(), outer.minY(), outer.width(), rim},
-      {outer.minX(), outer.maxY() - rim, outer.width(), rim},
-      {outer.minX(), outer.minY() + rim, rim, std::max(0.0, outer.height() - 2 * rim)},
-      {outer.maxX() - rim, outer.minY() + rim, rim, std::max(0.0, outer.height() - 2 * rim)}};
+  double left = outer.minX(), top = outer.minY(), right = outer.maxX(), bottom = outer.maxY();
+  double innerLeft = left + rim, innerTop = top + rim;
+  double innerRight = right - rim, innerBottom = bottom - rim;
+  cairo_matrix_transform_point(&at, &left, &top);
+  cairo_matrix_transform_point(&at, &right, &bottom);
+  cairo_matrix_transform_point(&at, &innerLeft, &innerTop);
+  cairo_matrix_transform_point(&at, &innerRight, &innerBottom);
+  const double x0 = std::floor(left), y0 = std::floor(top);
+  const double x3 = std::ceil(right), y3 = std::ceil(bottom);
+  double x1 = std::ceil(innerLeft), y1 = std::ceil(innerTop);
+  double x2 = std::floor(innerRight), y2 = std::floor(innerBottom);
+  // Rims that would meet or cross: one strip takes both.
+  if (x1 >= x2) x1 = x2 = x3;
+  if (y1 >= y2) y1 = y2 = y3;
+  const base::Rect strips[4] = {{x0, y0, x3 - x0, y1 - y0},
+                                {x0, y2, x3 - x0, y3 - y2},
+                                {x0, y1, x1 - x0, y2 - y1},
+                                {x2, y1, x3 - x2, y2 - y1}};
   cairo_set_operator(o, CAIRO_OPERATOR_DEST_IN);
   cairo_set_source_rgba(o, 0, 0, 0, 1);
   for (const base::Rect& strip : strips) {
+    if (strip.isEmpty()) continue;
     cairo_save(o);
+    cairo_identity_matrix(o);
     cairo_rectangle(o, strip.minX(), strip.minY(), strip.width(), strip.height());
     cairo_clip(o);
+    cairo_set_matrix(o, &at);
     addRoundedRect(o, shape, cornerRadius, CornerCurve::continuous);
     cairo_fill(o);
     cairo_restore(o);

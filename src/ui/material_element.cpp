@@ -50,7 +50,7 @@ class MaterialElement final : public Element {
     line += std::string(" ") + shape_.name();
     if (shape_.kind == Shape::Kind::roundedRectangle)
       line += " r=" + formatNumber(shape_.cornerRadius);
-    line += " regular";
+    line += material_ == Material::ultraThin ? " ultraThin" : " regular";
     return true;
   }
 
@@ -68,8 +68,11 @@ class MaterialElement final : public Element {
 
 }  // namespace
 
-DynamicColor materialTint(Material) {
-  return {Color::white(0.97, 0.82), DynamicColor::windowBackground().dark.withAlpha(0.82)};
+DynamicColor materialTint(Material material) {
+  // Light in the light appearance and dark in the dark one, as what stands
+  // in front of them is drawn for.
+  const double alpha = material == Material::ultraThin ? 0.45 : 0.82;
+  return {Color::white(0.97, alpha), DynamicColor::windowBackground().dark.withAlpha(alpha)};
 }
 
 View ShapeView::fill(Material material) const {

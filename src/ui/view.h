@@ -336,7 +336,8 @@ struct StrokeStyle {
 };
 
 // The system's materials: what was drawn beneath, blurred, under a tint.
-enum class Material { regular };
+// The ultra-thin one lets the most of it through.
+enum class Material { regular, ultraThin };
 // A material's tint in each appearance.
 DynamicColor materialTint(Material material);
 

@@ -156,8 +156,10 @@ TEST_F(DropsTest, EmptyDesktopsShowAsSlotsThatTakeTheIcon) {
   moveTo(*session, slot->center());
   ASSERT_TRUE(store().spaceDropTarget.get());
   EXPECT_EQ(store().spaceDropTarget.get()->space, 4u);
-  // The target's box: material with the white outline, and a 2 pt border.
+  // The target's box: the ultra-thin material with the white outline, and a
+  // 2 pt border.
   const std::string box = place("Desktop 3");
+  EXPECT_NE(box.find("ultraThin"), std::string::npos) << box;
   EXPECT_NE(box.find("stroke=#FFFFFF4D width=1"), std::string::npos) << box;
   EXPECT_NE(box.find("strokeBorder="), std::string::npos) << box;
   EXPECT_NE(box.find("width=2"), std::string::npos) << box;

@@ -1,16 +1,25 @@
 // The live bar preview: its sizes from the bar height and the look, the
-// topping up of the user's icons, and the preview following the look and the
-// height under edit.
+// topping up of the user's icons, the preview following the look and the
+// height under edit, and its Trash drawn from the system's picture as the
+// bar's is.
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "app/app_controller.h"
+#include "bar/bar_controller.h"
+#include "bar/bar_hosting_view.h"
+#include "model/dock_store.h"
 #include "settings/bar_preview.h"
 #include "settings/desktop_picture.h"
 #include "settings/icon_bitmaps.h"
 #include "settings/settings_fixture.h"
 #include "sim/desktop.h"
 #include "stores/bar_look.h"
+#include "ui/format.h"
 
 namespace strandle {
 namespace {
@@ -132,6 +141,75 @@ TEST_F(BarPreviewTest, AnUnreadablePictureGivesTheGradientAndIsNotTriedAgain) {
   open();
   EXPECT_EQ(pictures.decodeCount(), 1);
 }
+
+// The Trash's picture in the preview and on the bar, by what the system has
+// and what the Trash holds: the preview always shows the empty Trash's
+// picture, the bar the one of the Trash's state, and either keeps the
+// tile's room with nothing drawn in it when the system has no such picture.
+struct TrashCase {
+  std::string name;
+  std::string missing;  // the system's pictures it lacks, a JSON array
+  bool full;            // the Trash holds a file
+  std::string preview, bar;
+};
+
+class PreviewTrashTest : public SettingsTest, public testing::WithParamInterface<TrashCase> {
+ protected:
+  // The dump's line of the last picture under the line holding `anchor`
+  // (among the lines indented more than it).
+  static std::string lastImageUnder(const std::string& dump, const std::string& anchor) {
+    std::istringstream in(dump.substr(dump.rfind('\n', dump.find(anchor)) + 1));
+    std::string line, found;
+    std::getline(in, line);
+    const std::size_t level = line.find_first_not_of(' ');
+    while (std::getline(in, line) && line.find_first_not_of(' ') > level)
+      if (line.find("Image [") != std::string::npos) found = line;
+    return found;
+  }
+  static std::string pictureSize(const std::string& line) {
+    return line.substr(line.find("bitmap="));
+  }
+};
+
+TEST_P(PreviewTrashTest, ThePreviewsTrashIsTheSystemsEmptyTrashPictureOrRoomWithNothingDrawn) {
+  const TrashCase& c = GetParam();
+  start(R"("showsTrash": true)",
+        R"(, "system": {"missingImages": )" + c.missing + "}" +
+            (c.full ? R"(, "files": {".Trash/old.txt": {"text": "x"}})" : ""));
+  open();
+  clickOn("Appearance");
+  const std::string preview = lastImageUnder(dump(), "id=\"barPreview\"");
+  ASSERT_FALSE(preview.empty()) << dump();
+  EXPECT_EQ(pictureSize(preview), c.preview);
+  EXPECT_EQ(dump().find("\"trash\""), std::string::npos);  // no symbol stands in
+  // The tile keeps its room whether or not something is drawn in it.
+  const std::string text = dump();
+  const std::string frame = text.substr(text.rfind('[', text.find("id=\"barPreview\"")));
+  const double width = std::stod(frame.substr(frame.find(", ", frame.find(", ") + 2) + 2));
+  const double large =
+      PreviewMetrics::make(72, width, controller().look(), controller().store().favorites.get())
+          .largeIcon;
+  EXPECT_NE(preview.find(", " + ui::formatNumber(large) + ", " + ui::formatNumber(large) + "]"),
+            std::string::npos)
+      << preview;
+
+  auto& bar = controller().bars().bars.at(0);
+  bar.hosting->layoutSubtreeIfNeeded();
+  const std::string onBar = lastImageUnder(bar.hosting->layoutDump(), "label=\"Trash\"");
+  ASSERT_FALSE(onBar.empty());
+  EXPECT_EQ(pictureSize(onBar), c.bar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreviewTrashTest,
+    testing::ValuesIn(std::vector<TrashCase>{
+        {"SystemHasBoth", "[]", false, "bitmap=64x64", "bitmap=64x64"},
+        {"NoEmptyPicture", R"(["NSTrashEmpty"])", false, "bitmap=0x0", "bitmap=0x0"},
+        // A full Trash changes the bar's picture, never the preview's.
+        {"FullWithoutFullPicture", R"(["NSTrashFull"])", true, "bitmap=64x64", "bitmap=0x0"},
+        {"FullWithoutEmptyPicture", R"(["NSTrashEmpty"])", true, "bitmap=0x0", "bitmap=64x64"},
+    }),
+    [](const testing::TestParamInfo<TrashCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace strandle

@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "displays[0].current: expected a Space id above 0"},
         BadCase{R"({"displays": [{"scale": 0}]})", "displays[0].scale: expected 1 to 4"},
         BadCase{R"({"apps": [{"bundle": "a.b", "responds": 1e12}]})",
-                "apps[0].responds: expected a time of 0 to 1000000000 s"}));
+                "apps[0].responds: expected a time of 0 to 1000000000 s"},
+        BadCase{R"({"system": {"missingImages": "NSTrashEmpty"}})",
+                "system.missingImages: expected an array"},
+        BadCase{R"({"system": {"missingImages": [3]}})",
+                "system.missingImages[0]: expected a string"}));
 
 TEST(ScenarioLoadTest, WholeNumbersCountAsIntegersHoweverTheyAreWritten) {
   const auto s = Scenario::parse(

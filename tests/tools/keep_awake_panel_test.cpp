@@ -4,6 +4,11 @@
 
 #include "tools/keep_awake_panel.h"
 
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "panelkit/floating_panel.h"
 #include "sim/services.h"
 #include "tools/keep_awake_controls.h"
@@ -29,6 +34,35 @@ class KeepAwakePanelTest : public KeepAwakeFixture {
 
   const base::Rect tile_{400, 0, 40, 60};
 };
+
+// The opacity the text `text` of a layout dump is drawn at: its own times
+// that of every view it lies in (the lines above it indented less).
+double drawnOpacity(const std::string& dump, const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto indent = [](const std::string& line) { return line.find_first_not_of(' '); };
+  const auto own = [](const std::string& line) {
+    static const std::regex kOpacity(R"( opacity=([\d.]+))");
+    std::smatch m;
+    return std::regex_search(line, m, kOpacity) ? std::stod(m[1]) : 1.0;
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("Text [") == std::string::npos ||
+        lines[i].find("\"" + text + "\"") == std::string::npos)
+      continue;
+    double opacity = own(lines[i]);
+    std::size_t level = indent(lines[i]);
+    for (std::size_t j = i; j-- > 0 && level > 0;)
+      if (indent(lines[j]) < level) {
+        opacity *= own(lines[j]);
+        level = indent(lines[j]);
+      }
+    return opacity;
+  }
+  ADD_FAILURE() << "no text " << text;
+  return 0;
+}
 
 TEST_F(KeepAwakePanelTest, AClickOnTheTileWhileOpenClosesWithoutReopening) {
   KeepAwakePanel panel;
@@ -157,8 +191,8 @@ TEST_F(KeepAwakePanelTest, TheTilesActOnTheModel) {
 }
 
 // Without the grant the lid tile is disabled through the environment: its
-// button and its chips do nothing and it is drawn at half opacity, while
-// the idle tile beside it acts and stays opaque.
+// button and its chips do nothing and it is drawn at half opacity, its chips
+// at half of that again, while the idle tile beside it acts and stays opaque.
 TEST_F(KeepAwakePanelTest, WithoutTheGrantTheLidTileIsDimmedAndInert) {
   KeepAwakePanel panel;
   KeepAwake& k = panel.keepAwake();
@@ -186,7 +220,9 @@ TEST_F(KeepAwakePanelTest, WithoutTheGrantTheLidTileIsDimmedAndInert) {
     k.stopIdle();
     advance(0.5);
     const std::string dump = panel.panel().hosting().layoutDump();
-    EXPECT_EQ(dump.find("opacity=0.5") != std::string::npos, !granted) << dump;
+    EXPECT_EQ(drawnOpacity(dump, "Lid closed"), granted ? 1 : 0.5) << dump;
+    EXPECT_EQ(drawnOpacity(dump, "5h"), granted ? 1 : 0.25) << dump;
+    EXPECT_EQ(drawnOpacity(dump, "15m"), 1) << dump;
     panel.close();
     advance(0.5);
   }

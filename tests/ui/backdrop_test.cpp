@@ -180,6 +180,50 @@ TEST_F(BackdropTest, TheRegularMaterialShowsWhatLiesBeneathItBlurredUnderItsTint
   EXPECT_LT(picture.pixel(45, 45).r, picture.pixel(175, 45).r);
 }
 
+TEST_F(BackdropTest, TheUltraThinMaterialLetsMoreThroughUnderTheTintOfTheAppearance) {
+  const auto picture = [](Material material, ColorScheme scheme) {
+    const View view =
+        ZStack(Alignment::bottom(),
+               {HStack({.spacing = 0}, {ColorView(Color::black()), ColorView(Color::white())}),
+                RoundedRectangle(6).fill(material).frame(std::nullopt, 30)})
+            .colorScheme(scheme);
+    return renderView(view, {220, 60}, 1);
+  };
+  const Bitmap regular = picture(Material::regular, ColorScheme::light);
+  const Bitmap light = picture(Material::ultraThin, ColorScheme::light);
+  const Bitmap dark = picture(Material::ultraThin, ColorScheme::dark);
+  for (const Bitmap* p : {&light, &dark}) EXPECT_GE(rampWidth(*p, 45), 18);  // blurred
+  // Over the black, the light tint lifts it less than the regular one; the
+  // dark tint leaves it dark.
+  EXPECT_GT(light.pixel(45, 45).r, 0.3);
+  EXPECT_LT(light.pixel(45, 45).r, regular.pixel(45, 45).r - 0.2);
+  EXPECT_LT(dark.pixel(45, 45).r, 0.15);
+  // Over the white, the dark tint darkens it and the light one keeps it light.
+  EXPECT_LT(dark.pixel(175, 45).r, 0.7);
+  EXPECT_GT(light.pixel(175, 45).r, 0.95);
+}
+
+TEST_F(BackdropTest, AMaterialWhoseCornersEndInsidePixelsShowsNoSeam) {
+  // The box and its corners end inside pixels at every scale tried; what it
+  // blurs is opaque, so every pixel inside its edge stays opaque.
+  const View view = ZStack(
+      {HStack({.spacing = 0}, {ColorView(Color::black()), ColorView(Color::white())}),
+       RoundedRectangle(13.58).fill(Material::regular).frame(50.65, 50.65).offset(0.36, 0.34)});
+  for (const double scale : {1.0, 2.0, 3.0}) {
+    SCOPED_TRACE(scale);
+    const Bitmap picture = renderView(view, {120, 70}, scale);
+    const base::Rect box{34.675 + 0.36, 9.675 + 0.34, 50.65, 50.65};
+    const int x0 = static_cast<int>(std::ceil((box.minX() + 1) * scale));
+    const int x1 = static_cast<int>(std::floor((box.maxX() - 1) * scale));
+    const int y0 = static_cast<int>(std::ceil((box.minY() + 1) * scale));
+    const int y1 = static_cast<int>(std::floor((box.maxY() - 1) * scale));
+    const int midX = static_cast<int>(box.midX() * scale);
+    const int midY = static_cast<int>(box.midY() * scale);
+    for (int y = y0; y < y1; ++y) ASSERT_EQ(picture.pixel(midX, y).a, 1) << "row " << y;
+    for (int x = x0; x < x1; ++x) ASSERT_EQ(picture.pixel(x, midY).a, 1) << "column " << x;
+  }
+}
+
 // What lies beneath a blur, `w` × `h` device pixels: a gradient crossed by
 // stripes, and a red spot where there is one. Drawn once, put down as
 // pixels (a gradient drawn in a clip may differ from it in the last bit).
