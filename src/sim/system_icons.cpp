@@ -59,15 +59,21 @@ void drawFolder(cairo_t* cr, std::string_view mark) {
                    {22, 29, 20, 20});
 }
 
-platform::ImageRef folderIcon(std::string_view mark, int pixels) {
+// An icon drawn on the 64-point grid at `pixels` a side.
+template <typename Draw>
+platform::ImageRef iconImage(int pixels, Draw&& draw) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, pixels / kSide, pixels / kSide);
-  drawFolder(cr, mark);
+  draw(cr);
   cairo_destroy(cr);
   auto image = imageOf(surface);
   cairo_surface_destroy(surface);
   return image;
+}
+
+platform::ImageRef folderIcon(std::string_view mark, int pixels) {
+  return iconImage(pixels, [&](cairo_t* cr) { drawFolder(cr, mark); });
 }
 
 void drawTrash(cairo_t* cr, bool isFull) {
@@ -109,15 +115,7 @@ void drawTrash(cairo_t* cr, bool isFull) {
 }
 
 platform::ImageRef trashImage(bool isFull) {
-  constexpr int kPixels = static_cast<int>(kSide * 2);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kPixels, kPixels);
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, kPixels / kSide, kPixels / kSide);
-  drawTrash(cr, isFull);
-  cairo_destroy(cr);
-  auto image = imageOf(surface);
-  cairo_surface_destroy(surface);
-  return image;
+  return iconImage(static_cast<int>(kSide * 2), [&](cairo_t* cr) { drawTrash(cr, isFull); });
 }
 
 }  // namespace
