@@ -417,5 +417,26 @@ TEST_F(CleanerPanelTest, AnArrivingSizeIsAScopedPassOverItsRowAndTheTotalAlone) 
   }
 }
 
+// Many small folders add up without changing the rounded total: a size of
+// a row out of view that leaves the total line as it was makes no pass.
+TEST_F(CleanerPanelTest, ASizeThatLeavesTheTotalLineAsItWasMakesNoPass) {
+  XcodePanel panel;
+  const std::vector<fs::path> folders = openWithFortySizedFolders(panel);
+  DerivedData& model = panel.derivedData();
+  ui::HostingView& host = panel.panel().hosting();
+  host.layoutSubtreeIfNeeded();
+  const std::string line =
+      DerivedDataView::totalLine(model.folders().get(), model.sizes().get(), model.totalSize());
+  const std::uint64_t passes = host.passCount() + host.scopedPassCount();
+  DerivedData::Sizes sizes = model.sizes().get();
+  sizes[folders[30]] += 1;
+  model.sizes().set(sizes);
+  host.layoutSubtreeIfNeeded();
+  ASSERT_EQ(
+      DerivedDataView::totalLine(model.folders().get(), model.sizes().get(), model.totalSize()),
+      line);
+  EXPECT_EQ(host.passCount() + host.scopedPassCount(), passes);
+}
+
 }  // namespace
 }  // namespace strandle
