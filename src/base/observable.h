@@ -85,6 +85,15 @@ class Observable {
     if (persist_) persist_(value_);
     if (changed) changed_.emit(value_);
   }
+  // Changes the value where it is, for a large value of which one part
+  // changes (an entry of a map): `change` edits it and returns whether it
+  // changed anything. Persisted as by `set`; observers hear only of a change.
+  template <class F>
+  void modify(F&& change) {
+    const bool changed = std::forward<F>(change)(value_);
+    if (persist_) persist_(value_);
+    if (changed) changed_.emit(value_);
+  }
   void setPersist(std::function<void(const T&)> persist) { persist_ = std::move(persist); }
 
   [[nodiscard]] Subscription observe(std::function<void(const T&)> f) {

@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "buildfolders/folder_walk.h"
 #include "platform/preferences.h"
 #include "ui/animation.h"
 
@@ -13,14 +14,15 @@ namespace {
 // NSDate's distant past: the year 1, in seconds since 2001.
 constexpr base::Date kDistantPast{-63114076800.0};
 
-// The background work, as tasks to start detached with a priority. Each gets
-// plain values and never touches the model.
+// The background work, as tasks to start on the work queue with a priority.
+// Each gets plain values and never touches the model.
 base::Task<std::vector<DerivedDataFolder>> scanning(std::optional<DerivedData::URL> root) {
   co_return root ? DerivedData::scan(*root) : std::vector<DerivedDataFolder>{};
 }
 
-base::Task<std::int64_t> measuring(DerivedData::URL folder) {
-  co_return DerivedData::folderSize(folder);
+base::Task<std::int64_t> measuring(DerivedData::URL folder,
+                                   std::shared_ptr<FolderWalkers> walkers) {
+  co_return DerivedData::folderSize(folder, *walkers);
 }
 
 base::Task<std::optional<IconImage>> searchingIcon(DerivedData::URL folder, std::string project) {
@@ -37,6 +39,29 @@ void storeCleansLeftovers(const bool& on) {
   platform::UserDefaults::standard().set(DerivedData::kCleansLeftoversKey, on);
 }
 
+// Work started on the model's queue: off the main thread like a detached
+// task, but on the queue's one logical thread, whatever the number of folders.
+template <class T>
+base::TaskHandle<T> onWorker(base::ThreadId worker, base::QoS priority, base::Task<T> task) {
+  return base::startTask(std::move(task), worker, priority);
+}
+
+// Sets one entry of a map; whether that changed the map.
+template <class Map, class Value>
+bool assignEntry(Map& map, const DerivedData::URL& url, Value&& value) {
+  const auto [entry, inserted] = map.try_emplace(url, value);
+  if (inserted) return true;
+  if (entry->second == value) return false;
+  entry->second = std::forward<Value>(value);
+  return true;
+}
+
+std::int64_t sum(const DerivedData::Sizes& sizes) {
+  std::int64_t total = 0;
+  for (const auto& [url, size] : sizes) total += size;
+  return total;
+}
+
 }  // namespace
 
 DerivedData::DerivedData(Remover remover)
@@ -44,25 +69,34 @@ DerivedData::DerivedData(Remover remover)
           platform::UserDefaults::standard().boolean(kCleansLeftoversKey).value_or(false),
           storeCleansLeftovers),
       loadDate_(kDistantPast),
-      remover_(std::move(remover)) {}
+      remover_(std::move(remover)),
+      work_("com.tarnell.Morvane.DerivedData", base::QoS::utility),
+      walkers_(std::make_shared<FolderWalkers>()) {
+  // Registered first, so that the views observing the same values find
+  // the index and the sum up to date.
+  listedWatch_ = folders_.observe([this](const std::vector<DerivedDataFolder>& folders) {
+    listed_.clear();
+    for (const DerivedDataFolder& folder : folders) listed_.insert(folder.url.native());
+  });
+  totalWatch_ = sizes_.observe([this](const Sizes& sizes) {
+    total_ = nextTotal_ ? *nextTotal_ : sum(sizes);
+    nextTotal_.reset();
+  });
+}
 
 DerivedData::~DerivedData() {
-  // Their detached work runs on; the cancelled tasks then drop its results
-  // without touching this model.
+  // Their work on the queue runs on; the cancelled tasks then drop its
+  // results without touching this model.
   load_.cancel();
   iconLoad_.cancel();
 }
 
 std::int64_t DerivedData::totalSize() const {
-  std::int64_t total = 0;
-  for (const auto& [url, size] : sizes_.get()) total += size;
-  return total;
+  return total_;
 }
 
 bool DerivedData::isListed(const URL& url) const {
-  for (const DerivedDataFolder& folder : folders_.get())
-    if (folder.url == url) return true;
-  return false;
+  return listed_.count(url.native()) != 0;
 }
 
 void DerivedData::reload() {
@@ -78,15 +112,14 @@ void DerivedData::startLoad(bool cleansUp) {
 
 base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
   const std::vector<DerivedDataFolder> list =
-      co_await base::detached(base::QoS::userInitiated, scanning(root)).value();
+      co_await onWorker(work_.thread(), base::QoS::userInitiated, scanning(root)).value();
   if (base::isCancelled()) co_return;
 
   root_ = root;
   folders_.set(list);
-  Sizes kept;
-  for (const auto& [url, size] : sizes_.get())
-    if (isListed(url)) kept.emplace(url, size);
-  sizes_.set(std::move(kept));
+  sizes_.modify([this](Sizes& sizes) {
+    return std::erase_if(sizes, [this](const auto& entry) { return !isListed(entry.first); }) > 0;
+  });
   isLoading_.set(false);
   if (cleansUp && cleansLeftovers_.get()) cleanLeftovers();
   loadIcons(list);
@@ -95,13 +128,19 @@ base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
   for (const DerivedDataFolder& folder : list) {
     if (!isListed(folder.url)) continue;
     const URL url = folder.url;
-    const std::int64_t size = co_await base::detached(base::QoS::utility, measuring(url)).value();
+    const std::int64_t size =
+        co_await onWorker(work_.thread(), base::QoS::utility, measuring(url, walkers_)).value();
     if (base::isCancelled()) co_return;
     // Deleted while it was measured: its size must not come back.
     if (!isListed(url)) continue;
-    Sizes sizes = sizes_.get();
-    sizes[url] = size;
-    sizes_.set(std::move(sizes));
+    sizes_.modify([&](Sizes& sizes) {
+      const auto [entry, inserted] = sizes.try_emplace(url, size);
+      const std::int64_t before = inserted ? 0 : entry->second;
+      if (!inserted && before == size) return false;
+      entry->second = size;
+      nextTotal_ = total_ - before + size;
+      return true;
+    });
   }
 }
 
@@ -116,12 +155,10 @@ base::Task<void> DerivedData::runIconPass(std::vector<DerivedDataFolder> folders
     const URL url = folder.url;
     const std::string project = *folder.projectPath;
     const std::optional<IconImage> icon =
-        co_await base::detached(base::QoS::utility, searchingIcon(url, project)).value();
+        co_await onWorker(work_.thread(), base::QoS::utility, searchingIcon(url, project)).value();
     if (base::isCancelled()) co_return;
     if (!icon) continue;
-    Icons icons = icons_.get();
-    icons.insert_or_assign(url, *icon);
-    icons_.set(std::move(icons));
+    icons_.modify([&](Icons& icons) { return assignEntry(icons, url, *icon); });
   }
 }
 
@@ -135,22 +172,25 @@ void DerivedData::deleteFolders(const std::vector<DerivedDataFolder>& folders) {
       if (!urls.count(folder.url)) remaining.push_back(folder);
     folders_.set(std::move(remaining));
   });
-  Sizes sizes = sizes_.get();
-  for (const URL& url : urls) sizes.erase(url);
-  sizes_.set(std::move(sizes));
+  sizes_.modify([&urls](Sizes& sizes) {
+    std::size_t erased = 0;
+    for (const URL& url : urls) erased += sizes.erase(url);
+    return erased > 0;
+  });
 
   // Only folders of the list that was read can be deleted; with no list read
   // there is nothing to delete.
   if (!root_ || urls.empty()) return;
   std::vector<URL> doomed(urls.begin(), urls.end());
-  base::runOnMain(runDeletion(weakFactory_.weak(), remover_, std::move(doomed), *root_));
+  base::runOnMain(
+      runDeletion(weakFactory_.weak(), work_.thread(), remover_, std::move(doomed), *root_));
 }
 
-base::Task<void> DerivedData::runDeletion(base::WeakPtr<DerivedData> model, Remover remover,
-                                          std::vector<URL> urls, URL root) {
+base::Task<void> DerivedData::runDeletion(base::WeakPtr<DerivedData> model, base::ThreadId worker,
+                                          Remover remover, std::vector<URL> urls, URL root) {
   const std::vector<URL> remaining =
-      co_await base::detached(base::QoS::utility,
-                              removing(std::move(remover), std::move(urls), std::move(root)))
+      co_await onWorker(worker, base::QoS::utility,
+                        removing(std::move(remover), std::move(urls), std::move(root)))
           .value();
   // The list must not claim a folder is gone while it is still on disk.
   if (!remaining.empty() && model) model->startLoad(false);

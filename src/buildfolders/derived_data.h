@@ -7,9 +7,12 @@
 // that on, deletes by itself the folders of projects that are gone.
 //
 // One instance, made by the cleaner's panel controller, confined to the main
-// thread. Every listing, measurement, icon search and deletion runs in a
-// detached task; results are applied back on the main thread, and dropped
-// when the load or icon pass that asked for them was replaced meanwhile.
+// thread. Every listing, measurement, icon search and deletion runs off the
+// main thread on the model's one serial work queue (a few helper threads
+// join in on a large folder's walk), never on a thread of its own per
+// folder; results are applied back on the main thread, and dropped when the
+// load or icon pass that asked for them was replaced meanwhile. An arriving
+// size or icon changes its own entry of the map, not the whole map.
 //
 // Deletion never leaves the DerivedData folder: only a real directory (not
 // a link) directly inside the folder the list was read from is removed, and
@@ -26,10 +29,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "base/dispatch.h"
 #include "base/observable.h"
 #include "base/task.h"
 #include "base/time.h"
@@ -39,11 +45,19 @@
 
 namespace strandle {
 
+class FolderWalkers;
+
 class DerivedData {
  public:
   using URL = std::filesystem::path;
-  using Sizes = std::map<URL, std::int64_t>;
-  using Icons = std::map<URL, IconImage>;
+  // Folder urls in the order of their text: every url comes from the same
+  // listing, and a lookup (one per row in view for every size that arrives)
+  // then compares bytes rather than path components.
+  struct ByText {
+    bool operator()(const URL& a, const URL& b) const { return a.native() < b.native(); }
+  };
+  using Sizes = std::map<URL, std::int64_t, ByText>;
+  using Icons = std::map<URL, IconImage, ByText>;
 
   // The user-defaults key of the automatic clean-up.
   static constexpr const char* kCleansLeftoversKey = "xcodeCleansLeftovers";
@@ -112,6 +126,8 @@ class DerivedData {
   static std::optional<DerivedDataFolder> readFolder(const URL& entry);
   // Bytes allocated by everything below `folder` (0 when it is gone).
   static std::int64_t folderSize(const URL& folder);
+  // The same, walked by `walkers`, kept from one folder to the next.
+  static std::int64_t folderSize(const URL& folder, FolderWalkers& walkers);
   // Display order: folders with a project first, then by name as the file
   // manager orders names; stable.
   static void sortFolders(std::vector<DerivedDataFolder>& folders);
@@ -153,13 +169,23 @@ class DerivedData {
  private:
   base::Task<void> runLoad(std::optional<URL> root, bool cleansUp);
   void startLoad(bool cleansUp);
-  static base::Task<void> runDeletion(base::WeakPtr<DerivedData> model, Remover remover,
-                                      std::vector<URL> urls, URL root);
+  static base::Task<void> runDeletion(base::WeakPtr<DerivedData> model, base::ThreadId worker,
+                                      Remover remover, std::vector<URL> urls, URL root);
   base::Task<void> runIconPass(std::vector<DerivedDataFolder> folders);
   bool isListed(const URL& url) const;
 
   base::Observable<std::vector<DerivedDataFolder>> folders_;
+  // The urls of `folders_`, kept with it: whether a folder is still listed
+  // is asked for every size that arrives.
+  std::unordered_set<std::string> listed_;
+  base::Subscription listedWatch_;
   base::Observable<Sizes> sizes_;
+  // The sum of `sizes_`, kept with it: the panel shows it after every size
+  // that arrives. An arriving size hands the new sum over; any other change
+  // adds the map up again.
+  std::int64_t total_ = 0;
+  std::optional<std::int64_t> nextTotal_;
+  base::Subscription totalWatch_;
   base::Observable<Icons> icons_;
   base::Observable<bool> isLoading_{false};
   base::Observable<bool> cleansLeftovers_;
@@ -169,6 +195,11 @@ class DerivedData {
   base::TaskHandle<void> load_;
   base::TaskHandle<void> iconLoad_;
   Remover remover_;
+  // Where the file work runs: one logical thread for every folder.
+  base::DispatchQueue work_;
+  // The threads that help walk a large folder; shared with the measurement
+  // under way, which may outlive the model.
+  std::shared_ptr<FolderWalkers> walkers_;
   base::WeakPtrFactory<DerivedData> weakFactory_{this};
 };
 

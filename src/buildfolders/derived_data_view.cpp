@@ -110,12 +110,34 @@ ui::View folderRow(DerivedData* model, const DerivedDataFolder& folder,
       });
 }
 
-// The title and the total, which reads the sizes in a scope of its own.
+// The total line as the model has it now.
+std::string currentTotalLine(DerivedData* model) {
+  return DerivedDataView::totalLine(model->folders().get(), model->sizes().get(),
+                                    model->totalSize());
+}
+
+// The title and the total, which reads the sizes in a scope of its own: a
+// size that arrives is a pass over it when the line it shows changes (many
+// small folders add up without changing the rounded total).
 ui::View totalTitle(DerivedData* model) {
   return ui::Observing(
       [model](std::function<void()> invalidate) -> std::shared_ptr<void> {
-        return std::make_shared<base::Subscription>(
-            model->sizes().observe([invalidate](const auto&) { invalidate(); }));
+        struct Watch {
+          std::string line;
+          base::Subscription sizes, folders;
+        };
+        auto watch = std::make_shared<Watch>();
+        watch->line = currentTotalLine(model);
+        Watch* w = watch.get();
+        auto recheck = [w, model, invalidate](const auto&) {
+          if (std::string now = currentTotalLine(model); now != w->line) {
+            w->line = std::move(now);
+            invalidate();
+          }
+        };
+        watch->sizes = model->sizes().observe(recheck);
+        watch->folders = model->folders().observe(recheck);
+        return watch;
       },
       [model] {
         const std::int64_t total = model->totalSize();

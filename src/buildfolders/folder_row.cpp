@@ -358,7 +358,9 @@ ui::View HeaderButton::body() const {
             })
             .task(ui::Key(state->isAsking), [state] { return disarming(state); })
             .help(pill.help)
-            .accessibilityLabel(pill.title);
+            // Reached as a button by its title, also while it asks.
+            .accessibilityLabel(pill.title)
+            .accessibilityAddTraits(ui::AccessibilityTraits::button());
     return onHoverTracked(button, [state](bool inside) {
       state.update([inside](PillState& s) { s.isHovered = inside; });
     });

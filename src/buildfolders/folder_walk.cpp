@@ -6,12 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
+#include <system_error>
+#include <utility>
 
 namespace strandle {
 
@@ -20,88 +17,117 @@ namespace {
 // Enough to keep the disk's queue busy without flooding it.
 constexpr unsigned kMaxWalkers = 4;
 
-// The folders still to read, shared by the walkers.
-class Walk {
- public:
-  explicit Walk(std::string root) { pending_.push_back(std::move(root)); }
-
-  void run() {
-    for (;;) {
-      std::string folder;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return !pending_.empty() || busy_ == 0; });
-        if (pending_.empty()) return;  // nothing queued and nobody reading
-        folder = std::move(pending_.back());
-        pending_.pop_back();
-        ++busy_;
-      }
-      std::vector<std::string> found;
-      const std::int64_t bytes = read(folder, found);
-      {
-        std::lock_guard lock(mutex_);
-        total_ += bytes;
-        for (auto& f : found) pending_.push_back(std::move(f));
-        --busy_;
-      }
-      ready_.notify_all();
-    }
+// One folder's files added up; its sub-folders handed back.
+std::int64_t readFolder(const std::string& folder, std::vector<std::string>& folders) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return 0;
   }
-
-  std::int64_t total() const { return total_; }
-
- private:
-  // One folder's files added up; its sub-folders handed back.
-  static std::int64_t read(const std::string& folder, std::vector<std::string>& folders) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return 0;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-      ::close(fd);
-      return 0;
+  std::int64_t total = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    unsigned type = entry->d_type;
+    if (type == DT_DIR) {
+      folders.push_back(folder + "/" + name);
+      continue;
     }
-    std::int64_t total = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-      const char* name = entry->d_name;
-      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-      unsigned type = entry->d_type;
-      if (type == DT_DIR) {
-        folders.push_back(folder + "/" + name);
-        continue;
-      }
-      struct statx info {};
-      const unsigned mask = type == DT_UNKNOWN ? (STATX_TYPE | STATX_BLOCKS) : STATX_BLOCKS;
-      if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0) continue;
-      if (type == DT_UNKNOWN && S_ISDIR(info.stx_mode)) {
-        folders.push_back(folder + "/" + name);
-        continue;
-      }
-      total += static_cast<std::int64_t>(info.stx_blocks) * 512;
+    struct statx info {};
+    const unsigned mask = type == DT_UNKNOWN ? (STATX_TYPE | STATX_BLOCKS) : STATX_BLOCKS;
+    if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0) continue;
+    if (type == DT_UNKNOWN && S_ISDIR(info.stx_mode)) {
+      folders.push_back(folder + "/" + name);
+      continue;
     }
-    ::closedir(dir);
-    return total;
+    total += static_cast<std::int64_t>(info.stx_blocks) * 512;
   }
-
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::vector<std::string> pending_;
-  int busy_ = 0;
-  std::int64_t total_ = 0;
-};
+  ::closedir(dir);
+  return total;
+}
 
 }  // namespace
 
-std::int64_t measureFolder(const std::filesystem::path& folder) {
+unsigned FolderWalkers::defaultHelpers() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWalkers) - 1;
+}
+
+FolderWalkers::FolderWalkers(unsigned helpers) : helpers_(helpers) {}
+
+FolderWalkers::~FolderWalkers() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  ready_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+std::size_t FolderWalkers::threadCount() const {
+  std::lock_guard lock(mutex_);
+  return threads_.size();
+}
+
+std::int64_t FolderWalkers::measure(const std::filesystem::path& folder) {
   // The folder itself, not what a link there points to.
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 0;
-  Walk walk(folder.string());
-  const unsigned walkers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWalkers);
-  std::vector<std::thread> threads;
-  for (unsigned i = 1; i < walkers; ++i) threads.emplace_back([&walk] { walk.run(); });
-  walk.run();
-  for (std::thread& t : threads) t.join();
-  return walk.total();
+  std::lock_guard turn(measuring_);
+  std::unique_lock lock(mutex_);
+  pending_.push_back(folder.string());
+  // Until nothing is queued and nobody reads.
+  for (;;) {
+    ready_.wait(lock, [&] { return !pending_.empty() || busy_ == 0; });
+    if (pending_.empty()) break;
+    readOne(lock);
+  }
+  return std::exchange(total_, 0);
+}
+
+void FolderWalkers::help() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ready_.wait(lock, [&] { return stop_ || !pending_.empty(); });
+    if (stop_) return;
+    readOne(lock);
+  }
+}
+
+void FolderWalkers::readOne(std::unique_lock<std::mutex>& lock) {
+  const std::string folder = std::move(pending_.back());
+  pending_.pop_back();
+  ++busy_;
+  lock.unlock();
+  std::vector<std::string> found;
+  const std::int64_t bytes = readFolder(folder, found);
+  lock.lock();
+  total_ += bytes;
+  for (std::string& f : found) pending_.push_back(std::move(f));
+  --busy_;
+  // More to read than this thread reads next: the helpers join in. The
+  // measuring thread waits for the last reader to finish.
+  if (pending_.size() > 1) startHelpers();
+  if (pending_.size() > 1 || (pending_.empty() && busy_ == 0)) ready_.notify_all();
+}
+
+void FolderWalkers::startHelpers() {
+  if (threads_.size() >= helpers_ || stop_) return;
+  try {
+    while (threads_.size() < helpers_) threads_.emplace_back([this] { help(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones there (or the measuring thread alone) walk.
+  }
+}
+
+std::int64_t measureFolder(const std::filesystem::path& folder) {
+  FolderWalkers walkers;
+  return walkers.measure(folder);
+}
+
+std::int64_t measureFolder(const std::filesystem::path& folder, FolderWalkers& walkers) {
+  return walkers.measure(folder);
 }
 
 }  // namespace strandle

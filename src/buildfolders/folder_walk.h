@@ -5,13 +5,60 @@
 // it together, each reading a folder at a time and asking only for the
 // block count of each entry. Any thread; touches no model.
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace strandle {
 
-// Bytes allocated below `folder`; 0 when it is missing or not a folder.
-// Unreadable entries and folders count as 0.
+// Threads that help measure folders, kept from one measurement to the next,
+// so that measuring thousands of folders starts no thread per folder. The
+// thread that measures walks too; the helpers join in only once it has
+// found more sub-folders than it reads at a time, and start on the first
+// walk that has work for them. They end with the set.
+class FolderWalkers {
+ public:
+  // By default one helper fewer than the processors, at most three.
+  explicit FolderWalkers(unsigned helpers = defaultHelpers());
+  ~FolderWalkers();
+  FolderWalkers(const FolderWalkers&) = delete;
+  FolderWalkers& operator=(const FolderWalkers&) = delete;
+
+  static unsigned defaultHelpers();
+
+  // Bytes allocated below `folder`; 0 when it is missing or not a folder.
+  // Unreadable entries and folders count as 0. One measurement at a time:
+  // callers on several threads take turns.
+  std::int64_t measure(const std::filesystem::path& folder);
+
+  // The helper threads started so far.
+  std::size_t threadCount() const;
+
+ private:
+  void help();
+  // Reads the last queued folder with the lock let go meanwhile.
+  void readOne(std::unique_lock<std::mutex>& lock);
+  void startHelpers();
+
+  const unsigned helpers_;
+  std::mutex measuring_;
+  mutable std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<std::string> pending_;
+  int busy_ = 0;
+  std::int64_t total_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Bytes allocated below `folder`, walked with helpers of its own that end
+// with the call.
 std::int64_t measureFolder(const std::filesystem::path& folder);
+// The same, walked with `walkers`.
+std::int64_t measureFolder(const std::filesystem::path& folder, FolderWalkers& walkers);
 
 }  // namespace strandle

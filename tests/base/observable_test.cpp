@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "base/weak.h"
 
 namespace base {
@@ -24,6 +27,25 @@ TEST(ObservableTest, PersistsEverySetButTellsOnlyChanges) {
   sub.reset();
   height.set(10);
   EXPECT_EQ(told.size(), 2u);
+}
+
+// A change made in place: the value is not copied, and observers hear of
+// it only when the change says it changed something.
+TEST(ObservableTest, ModifyChangesInPlaceAndTellsOnlyChanges) {
+  int persisted = 0;
+  std::vector<std::map<int, int>> told;
+  Observable<std::map<int, int>> sizes({{1, 10}, {2, 20}},
+                                       [&](const std::map<int, int>&) { ++persisted; });
+  auto sub = sizes.observe([&](const std::map<int, int>& v) { told.push_back(v); });
+  const int* first = &sizes->at(1);
+  sizes.modify([](std::map<int, int>& v) {
+    v[2] = 21;
+    return true;
+  });
+  sizes.modify([](std::map<int, int>&) { return false; });
+  EXPECT_EQ(persisted, 2);
+  EXPECT_EQ(told, (std::vector<std::map<int, int>>{{{1, 10}, {2, 21}}}));
+  EXPECT_EQ(&sizes->at(1), first);
 }
 
 TEST(ObservableTest, ObserverRemovedWhileEmittingIsNotCalled) {

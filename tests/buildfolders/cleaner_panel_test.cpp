@@ -120,6 +120,28 @@ TEST_F(CleanerPanelTest, CleanAllDeletesEverythingOnlyOnASecondClickWithinThreeS
   EXPECT_FALSE(panel.panel().findAccessible("Clean All"));
 }
 
+// The header's pills are buttons named by their titles, "Clean All" also
+// while it asks for the second click.
+TEST_F(CleanerPanelTest, TheHeaderPillsAreButtonsNamedByTheirTitles) {
+  makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  XcodePanel panel;
+  open(panel);
+  for (const char* title : {"Finder", "Clean All"}) {
+    const auto found = panel.panel().findAccessible(title);
+    ASSERT_TRUE(found) << title;
+    EXPECT_EQ(found->label, title);
+    EXPECT_TRUE(found->traits.isButton) << title;
+    EXPECT_FALSE(found->traits.isToggle) << title;
+  }
+  click(panel, "Clean All");
+  settle();
+  const auto armed = panel.panel().findAccessible("Clean All");
+  ASSERT_TRUE(armed);
+  EXPECT_TRUE(armed->traits.isButton);
+  EXPECT_FALSE(panel.panel().findAccessible("Clean All?"));
+  EXPECT_EQ(panel.derivedData().folders()->size(), 1u);
+}
+
 // The clean-up switch is one element, a toggle named by its title: a click
 // on it by that name flips the setting.
 TEST_F(CleanerPanelTest, TheCleanUpSwitchIsAToggleReachedByItsTitle) {
@@ -415,6 +437,27 @@ TEST_F(CleanerPanelTest, AnArrivingSizeIsAScopedPassOverItsRowAndTheTotalAlone) 
     host.layoutSubtreeIfNeeded();
     EXPECT_EQ(host.layoutDump(), scopedDump);
   }
+}
+
+// Many small folders add up without changing the rounded total: a size of
+// a row out of view that leaves the total line as it was makes no pass.
+TEST_F(CleanerPanelTest, ASizeThatLeavesTheTotalLineAsItWasMakesNoPass) {
+  XcodePanel panel;
+  const std::vector<fs::path> folders = openWithFortySizedFolders(panel);
+  DerivedData& model = panel.derivedData();
+  ui::HostingView& host = panel.panel().hosting();
+  host.layoutSubtreeIfNeeded();
+  const std::string line =
+      DerivedDataView::totalLine(model.folders().get(), model.sizes().get(), model.totalSize());
+  const std::uint64_t passes = host.passCount() + host.scopedPassCount();
+  DerivedData::Sizes sizes = model.sizes().get();
+  sizes[folders[30]] += 1;
+  model.sizes().set(sizes);
+  host.layoutSubtreeIfNeeded();
+  ASSERT_EQ(
+      DerivedDataView::totalLine(model.folders().get(), model.sizes().get(), model.totalSize()),
+      line);
+  EXPECT_EQ(host.passCount() + host.scopedPassCount(), passes);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "buildfolders/derived_data_fixture.h"
+#include "buildfolders/folder_walk.h"
 #include "platform/preferences.h"
 #include "ui/animation.h"
 
@@ -430,6 +431,97 @@ TEST_F(DerivedDataTest, AFolderMeasuresTheBlocksOfItsFilesWithoutFollowingLinks)
   EXPECT_LT(expected, 1 << 20);
   EXPECT_EQ(DerivedData::folderSize(folder / "link"), 0);
   EXPECT_EQ(DerivedData::folderSize(root() / "missing"), 0);
+}
+
+// The bytes below `folder` as lstat counts them, folders and links' targets left out.
+std::int64_t blocksBelow(const fs::path& folder) {
+  std::int64_t total = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat info {};
+    ::lstat(entry.path().c_str(), &info);
+    if (!S_ISDIR(info.st_mode)) total += static_cast<std::int64_t>(info.st_blocks) * 512;
+  }
+  return total;
+}
+
+// Measuring folder after folder starts no thread per folder: a folder
+// without sub-folders is read by the measuring thread alone, and the few
+// helpers that a deep folder calls in stay for the next ones.
+TEST_F(DerivedDataTest, AWalkerSetMeasuresFolderAfterFolderWithTheSameFewThreads) {
+  const fs::path flat = root() / "Flat-1";
+  writeFile(flat / "info.plist", 300);
+  std::vector<fs::path> deep;
+  for (int p = 0; p < 6; ++p) {
+    deep.push_back(root() / ("Deep-" + std::to_string(p)));
+    for (int d = 0; d < 8; ++d)
+      for (int f = 0; f < 5; ++f)
+        writeFile(deep.back() / ("Build/T" + std::to_string(d)) / "o" / std::to_string(f),
+                  static_cast<std::size_t>(p * 700 + d * 300 + f * 41));
+  }
+
+  FolderWalkers walkers(3);
+  EXPECT_EQ(walkers.measure(flat), blocksBelow(flat));
+  EXPECT_EQ(walkers.threadCount(), 0u);
+  for (const fs::path& folder : deep) {
+    EXPECT_EQ(walkers.measure(folder), blocksBelow(folder)) << folder;
+    EXPECT_EQ(measureFolder(folder), blocksBelow(folder)) << folder;
+  }
+  EXPECT_EQ(walkers.threadCount(), 3u);
+  EXPECT_EQ(walkers.measure(root() / "missing"), 0);
+  EXPECT_EQ(walkers.measure(flat / "info.plist"), 0);
+}
+
+// Listing, measuring and deleting run off the main thread on the model's one
+// queue: a load of many folders makes no logical thread per folder.
+TEST_F(DerivedDataTest, TheFileWorkRunsOnOneQueueWhateverTheNumberOfFolders) {
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "App" + std::to_string(i);
+    makeFolder(name + "-1", i % 2 ? makeProject("P/" + name + ".xcodeproj")
+                                  : home().string() + "/Gone/" + name + ".xcodeproj");
+  }
+  std::vector<std::string> removedOn;
+  DerivedData model([&](const std::vector<DerivedData::URL>& urls, const DerivedData::URL& root) {
+    removedOn.push_back(base::Scheduler::current().currentThreadName());
+    return DerivedData::removeFolders(urls, root);
+  });
+  const base::ThreadId before = scheduler_.createThread("probe", base::ThreadKind::worker);
+  model.reload();
+  for (int i = 0; i < 20 && model.sizes()->size() < 30; ++i) settle();
+  ASSERT_EQ(model.sizes()->size(), 30u);
+  model.cleanLeftovers();
+  settle();
+  const base::ThreadId after = scheduler_.createThread("probe", base::ThreadKind::worker);
+  EXPECT_EQ(after - before, 1u);
+  EXPECT_EQ(removedOn, (std::vector<std::string>{"com.tarnell.Morvane.DerivedData"}));
+  EXPECT_EQ(model.folders()->size(), 15u);
+}
+
+// A size that arrives changes its own entry: the other entries stay where
+// they are, and a size measured again unchanged tells nobody.
+TEST_F(DerivedDataTest, AnArrivingSizeChangesItsEntryAlone) {
+  const fs::path foo = makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  const fs::path bar = makeFolder("Bar-1", makeProject("P/Bar.xcodeproj"));
+  DerivedData model;
+  model.reload();
+  settle();
+  ASSERT_EQ(model.sizes()->size(), 2u);
+  const std::int64_t* kept = &model.sizes()->at(bar);
+  int told = 0;
+  auto watch = model.sizes().observe([&](const auto&) { ++told; });
+
+  writeFile(foo / "Build/a.o", 8192);
+  model.reload();
+  settle();
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(&model.sizes()->at(bar), kept);
+  EXPECT_EQ(model.sizes()->at(foo), blocksBelow(foo));
+  EXPECT_EQ(model.totalSize(), blocksBelow(foo) + blocksBelow(bar));
+
+  // Whoever changes the map, the total follows it.
+  model.sizes().set({{bar, 5}});
+  EXPECT_EQ(model.totalSize(), 5);
+  model.deleteFolders({model.folders()->front()});  // Bar
+  EXPECT_EQ(model.totalSize(), 0);
 }
 
 TEST_F(DerivedDataTest, NothingIsDeletedBeforeAListWasRead) {
