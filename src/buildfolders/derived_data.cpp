@@ -22,7 +22,7 @@ base::Task<std::vector<DerivedDataFolder>> scanning(std::optional<DerivedData::U
 
 base::Task<std::int64_t> measuring(DerivedData::URL folder,
                                    std::shared_ptr<FolderWalkers> walkers) {
-  co_return DerivedData::folderSize(folder, *walkers);
+  co_return walkers->measure(folder);
 }
 
 base::Task<std::optional<IconImage>> searchingIcon(DerivedData::URL folder, std::string project) {

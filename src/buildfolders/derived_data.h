@@ -126,8 +126,6 @@ class DerivedData {
   static std::optional<DerivedDataFolder> readFolder(const URL& entry);
   // Bytes allocated by everything below `folder` (0 when it is gone).
   static std::int64_t folderSize(const URL& folder);
-  // The same, walked by `walkers`, kept from one folder to the next.
-  static std::int64_t folderSize(const URL& folder, FolderWalkers& walkers);
   // Display order: folders with a project first, then by name as the file
   // manager orders names; stable.
   static void sortFolders(std::vector<DerivedDataFolder>& folders);

@@ -147,10 +147,6 @@ std::int64_t DerivedData::folderSize(const URL& folder) {
   return measureFolder(folder);
 }
 
-std::int64_t DerivedData::folderSize(const URL& folder, FolderWalkers& walkers) {
-  return measureFolder(folder, walkers);
-}
-
 bool DerivedData::isDeletable(const URL& url, const URL& root) {
   // Exactly one name below the root, as the listing made it: no "." or ".."
   // and no deeper path, whatever lies on disk.

@@ -126,8 +126,4 @@ std::int64_t measureFolder(const std::filesystem::path& folder) {
   return walkers.measure(folder);
 }
 
-std::int64_t measureFolder(const std::filesystem::path& folder, FolderWalkers& walkers) {
-  return walkers.measure(folder);
-}
-
 }  // namespace strandle

@@ -58,7 +58,5 @@ class FolderWalkers {
 // Bytes allocated below `folder`, walked with helpers of its own that end
 // with the call.
 std::int64_t measureFolder(const std::filesystem::path& folder);
-// The same, walked with `walkers`.
-std::int64_t measureFolder(const std::filesystem::path& folder, FolderWalkers& walkers);
 
 }  // namespace strandle
