@@ -1,14 +1,15 @@
 #include "platform/plist.h"
 
+#include <fcntl.h>
 #include <plist/plist.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -245,6 +246,18 @@ PlistData encodePlist(const PlistValue& value, PlistFormat format) {
   return bytes;
 }
 
+namespace {
+
+// As the library tells a binary list from a text one.
+bool isBinaryPlist(const PlistData& bytes) {
+  constexpr std::string_view kMagic = "bplist00";
+  return bytes.size() >= kMagic.size() &&
+         std::equal(kMagic.begin(), kMagic.end(), bytes.begin(),
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+}  // namespace
+
 std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   if (bytes.empty()) return std::nullopt;
   plist_t node = nullptr;
@@ -253,32 +266,63 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   if (!node) return std::nullopt;
   // The library's key getter asserts on a key with a zero byte inside, which
   // a damaged binary list can hold; its XML writer cuts such a key at the
-  // zero byte instead. So the keys are read from the list written as XML,
-  // the values (dates with their fractions) from the list itself.
-  char* xml = nullptr;
-  uint32_t length = 0;
-  plist_to_xml(node, &xml, &length);
-  plist_t keys = nullptr;
-  if (xml) plist_from_xml(xml, length, &keys);
-  free(xml);
+  // zero byte instead. So a binary list's keys are read from the list
+  // written as XML, the values (dates with their fractions) from the list
+  // itself. A text list cannot hold such a key: its parser refuses it.
+  const bool binary = isBinaryPlist(bytes);
+  plist_t rewritten = nullptr;
+  if (binary) {
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    if (xml) plist_from_xml(xml, length, &rewritten);
+    free(xml);
+  }
+  const plist_t keys = binary ? rewritten : node;
   std::optional<PlistValue> value;
   if (keys) value = fromNode(node, keys);
-  plist_free(keys);
+  plist_free(rewritten);
   plist_free(node);
   return value;
 }
 
-std::optional<PlistValue> readPlistFile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  try {
-    PlistData bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decodePlist(bytes);
-  } catch (const std::ios_base::failure&) {
-    return std::nullopt;  // unreadable counts as broken
+namespace {
+
+// The whole of a regular file, read with one open and as few reads as it
+// takes; none when it cannot be opened or is not a regular file. Opened
+// without blocking, so that a pipe in its place never hangs the reader.
+std::optional<PlistData> readRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::optional<PlistData> bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    // One byte more than the file holds: a file that grew meanwhile is read to its end too.
+    bytes.emplace(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t have = 0;
+    for (;;) {
+      if (have == bytes->size()) bytes->resize(bytes->size() * 2);
+      const ssize_t n = ::read(fd, bytes->data() + have, bytes->size() - have);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        bytes.reset();  // unreadable counts as broken
+        break;
+      }
+      if (n == 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    if (bytes) bytes->resize(have);
   }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<PlistValue> readPlistFile(const std::string& path) {
+  const std::optional<PlistData> bytes = readRegularFile(path);
+  if (!bytes) return std::nullopt;
+  return decodePlist(*bytes);
 }
 
 bool writePlistFile(const std::string& path, const PlistValue& value, PlistFormat format) {

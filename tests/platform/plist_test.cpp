@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -30,6 +33,38 @@ TEST(PlistTest, DamagedListsReadAndAreWrittenBackReadably) {
   const auto key = readDamaged("key_not_utf8.plist");
   EXPECT_TRUE(key->find("\xEF\xBF\xBDutohide"));
   EXPECT_EQ(decodePlist(encodePlist(*key)), key);
+}
+
+TEST(PlistTest, TextListsAreReadWithTheirOwnKeys) {
+  // Only a binary list can hold a key with a zero byte; a text list's
+  // parser refuses one, so its keys are read from it directly.
+  const auto decode = [](const std::string& dict) {
+    const std::string xml =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + dict + "</dict></plist>";
+    return decodePlist(PlistData(xml.begin(), xml.end()));
+  };
+  EXPECT_FALSE(decode("<key>a&#0;b</key><string>x</string>"));
+  const auto odd = decode("<key>a&#1;b</key><string>x</string><key>\xFFkey</key><true/>");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->find("a\x01"
+                      "b")
+                ->string(),
+            "x");
+  EXPECT_EQ(odd->find("\xEF\xBF\xBDkey")->boolean(), true);
+}
+
+TEST(PlistTest, OnlyARegularFileIsRead) {
+  const std::string dir = ::testing::TempDir() + "plist-reading";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(writePlistFile(dir + "/list.plist", PlistValue(PlistDict{{"k", PlistValue(1)}})));
+  EXPECT_EQ(readPlistFile(dir + "/list.plist")->find("k")->integer(), 1);
+  // A pipe in a list's place is refused at once rather than waited on.
+  ASSERT_EQ(::mkfifo((dir + "/pipe.plist").c_str(), 0600), 0);
+  EXPECT_FALSE(readPlistFile(dir + "/pipe.plist"));
+  EXPECT_FALSE(readPlistFile(dir));
+  EXPECT_FALSE(readPlistFile(dir + "/missing.plist"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PlistTest, ADateBeyondWhatTheFormatHoldsIsWrittenAsTheNearestOne) {
