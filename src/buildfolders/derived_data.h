@@ -122,8 +122,9 @@ class DerivedData {
   // empty when it cannot be listed or there is no safe location.
   static std::vector<DerivedDataFolder> scan();
   static std::vector<DerivedDataFolder> scan(const URL& root);
-  // One entry of the root as a folder, or none when it is not one.
-  static std::optional<DerivedDataFolder> readFolder(const URL& entry);
+  // One listed entry of the root as a folder, or none when it is not one.
+  // The entry brings the type its listing gave (a link as a link).
+  static std::optional<DerivedDataFolder> readFolder(const std::filesystem::directory_entry& entry);
   // Bytes allocated by everything below `folder` (0 when it is gone).
   static std::int64_t folderSize(const URL& folder);
   // Display order: folders with a project first, then by name as the file

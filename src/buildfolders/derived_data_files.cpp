@@ -111,17 +111,17 @@ std::vector<DerivedDataFolder> DerivedData::scan() {
 
 std::vector<DerivedDataFolder> DerivedData::scan(const URL& root) {
   std::vector<DerivedDataFolder> out;
-  for (const URL& entry : files::listing(root))
+  for (const fs::directory_entry& entry : files::listingEntries(root))
     if (auto folder = readFolder(entry)) out.push_back(std::move(*folder));
   sortFolders(out);
   return out;
 }
 
-std::optional<DerivedDataFolder> DerivedData::readFolder(const URL& entry) {
+std::optional<DerivedDataFolder> DerivedData::readFolder(const fs::directory_entry& listed) {
   // The entry itself, not what a link points to: a link is never a folder here.
   std::error_code ec;
-  const fs::file_status status = fs::symlink_status(entry, ec);
-  if (ec || !fs::is_directory(status)) return std::nullopt;
+  if (listed.is_symlink(ec) || ec || !listed.is_directory(ec) || ec) return std::nullopt;
+  const URL& entry = listed.path();
   if (entry.filename() == kModuleCacheName)
     return DerivedDataFolder{entry, std::nullopt, "Module Cache", false};
   const auto info = platform::readPlistFile((entry / "info.plist").string());

@@ -72,14 +72,20 @@ bool isPackage(const fs::path& url) {
   return kPackages.count(pathExtension(url, true)) > 0 && fs::is_directory(url, ec);
 }
 
-std::vector<fs::path> listing(const fs::path& folder) {
-  std::vector<fs::path> out;
+std::vector<fs::directory_entry> listingEntries(const fs::path& folder) {
+  std::vector<fs::directory_entry> out;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return out;
   for (const fs::directory_entry& entry : it)
-    if (!isHidden(entry.path())) out.push_back(entry.path());
+    if (!isHidden(entry.path())) out.push_back(entry);
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<fs::path> listing(const fs::path& folder) {
+  std::vector<fs::path> out;
+  for (const fs::directory_entry& entry : listingEntries(folder)) out.push_back(entry.path());
   return out;
 }
 

@@ -42,6 +42,9 @@ bool isPackage(const std::filesystem::path& url);
 // The entries of a folder without hidden ones, in name order; empty when it
 // cannot be listed.
 std::vector<std::filesystem::path> listing(const std::filesystem::path& folder);
+// The same entries, each with the type its listing gave (a link as a link),
+// so that asking whether one is a folder costs no further look at the disk.
+std::vector<std::filesystem::directory_entry> listingEntries(const std::filesystem::path& folder);
 
 // Loads an image file of any format the icon finders meet (image_decoders.h).
 // None when the file is missing, malformed or holds another format.

@@ -17,35 +17,47 @@ namespace {
 // Enough to keep the disk's queue busy without flooding it.
 constexpr unsigned kMaxWalkers = 4;
 
-// One folder's files added up; its sub-folders handed back.
-std::int64_t readFolder(const std::string& folder, std::vector<std::string>& folders) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return 0;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return 0;
-  }
+// A folder opened for reading its entries; never a link, whatever it points to.
+int openFolder(const std::string& folder) {
+  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// One folder's files added up; its sub-folders handed back. The entries
+// are read straight from the descriptor in large batches: a build folder
+// holds many small folders, and each costs only its open, reads and close.
+std::int64_t readFolder(int fd, const std::string& folder, std::vector<std::string>& folders) {
+  alignas(dirent64) char batch[32 * 1024];
   std::int64_t total = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    unsigned type = entry->d_type;
-    if (type == DT_DIR) {
-      folders.push_back(folder + "/" + name);
-      continue;
+  for (;;) {
+    const ssize_t length = ::getdents64(fd, batch, sizeof batch);
+    if (length <= 0) break;
+    for (ssize_t at = 0; at < length;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(batch + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+      const unsigned type = entry->d_type;
+      if (type == DT_DIR) {
+        folders.push_back(folder + "/" + name);
+        continue;
+      }
+      struct statx info {};
+      const unsigned mask = type == DT_UNKNOWN ? (STATX_TYPE | STATX_BLOCKS) : STATX_BLOCKS;
+      if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0) continue;
+      if (type == DT_UNKNOWN && S_ISDIR(info.stx_mode)) {
+        folders.push_back(folder + "/" + name);
+        continue;
+      }
+      total += static_cast<std::int64_t>(info.stx_blocks) * 512;
     }
-    struct statx info {};
-    const unsigned mask = type == DT_UNKNOWN ? (STATX_TYPE | STATX_BLOCKS) : STATX_BLOCKS;
-    if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0) continue;
-    if (type == DT_UNKNOWN && S_ISDIR(info.stx_mode)) {
-      folders.push_back(folder + "/" + name);
-      continue;
-    }
-    total += static_cast<std::int64_t>(info.stx_blocks) * 512;
   }
-  ::closedir(dir);
+  ::close(fd);
   return total;
+}
+
+std::int64_t readFolder(const std::string& folder, std::vector<std::string>& folders) {
+  const int fd = openFolder(folder);
+  return fd < 0 ? 0 : readFolder(fd, folder, folders);
 }
 
 }  // namespace
@@ -72,11 +84,20 @@ std::size_t FolderWalkers::threadCount() const {
 
 std::int64_t FolderWalkers::measure(const std::filesystem::path& folder) {
   // The folder itself, not what a link there points to.
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 0;
+  const std::string path = folder.string();
+  const int fd = openFolder(path);
+  if (fd < 0) return 0;
   std::lock_guard turn(measuring_);
+  std::vector<std::string> found;
+  const std::int64_t bytes = readFolder(fd, path, found);
+  if (found.empty()) return bytes;
   std::unique_lock lock(mutex_);
-  pending_.push_back(folder.string());
+  total_ = bytes;
+  pending_ = std::move(found);
+  if (pending_.size() > 1) {
+    startHelpers();
+    ready_.notify_all();
+  }
   // Until nothing is queued and nobody reads.
   for (;;) {
     ready_.wait(lock, [&] { return !pending_.empty() || busy_ == 0; });
