@@ -107,12 +107,20 @@ PermissionsWindow::~PermissionsWindow() = default;
 
 void PermissionsWindow::show() {
   expectMainThread("PermissionsWindow.show");
+  // The content leaves when the window closes and comes back with it.
+  const auto content = [this] {
+    return PermissionsView{
+        base::weakCallback(weakFactory_.weak(), [](PermissionsWindow& w) { w.close(); })}
+        .body();
+  };
   if (!window_) {
     window_ =
         std::make_unique<ui::Window>("permissions", ui::StyleMask::titled | ui::StyleMask::closable,
                                      base::Rect{0, 0, kWidth, kHeight});
     window_->setTitle("Strandle");
-    content_ = std::make_shared<ui::HostingView>();
+    // The window takes its content's size here, before it is centred.
+    content_ = std::make_shared<ui::HostingView>(content());
+    content_->sizingOptions = ui::SizingOptions::standardBounds;
     window_->setContentView(content_);
     window_->onKeyEquivalent = [weak = weakFactory_.weak()](std::uint16_t keyCode, std::uint64_t) {
       PermissionsWindow* w = weak.get();
@@ -123,17 +131,13 @@ void PermissionsWindow::show() {
         base::weakCallback(weakFactory_.weak(), [](PermissionsWindow& w) { w.close(); });
     if (const auto screen = platform::Platform::current().screens().mainScreen()) {
       const base::Rect area = screen->visibleFrame;
-      const base::Rect frame =
-          ui::Window::frameRectFor({0, 0, kWidth, kHeight}, window_->styleMask());
+      const base::Rect frame = window_->frame();
       window_->setFrame({area.midX() - frame.width() / 2, area.midY() - frame.height() / 2,
                          frame.width(), frame.height()});
     }
+  } else if (!window_->isVisible()) {
+    content_->setRootView(content());
   }
-  if (!window_->isVisible())
-    content_->setRootView(
-        PermissionsView{base::weakCallback(weakFactory_.weak(), [](PermissionsWindow& w) {
-          w.close();
-        })}.body());
   platform::Platform::current().application().activate(true);
   window_->orderFront();
 }

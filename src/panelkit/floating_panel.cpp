@@ -16,7 +16,6 @@ namespace strandle {
 namespace {
 
 // The intrinsic-content-size sizing option of a hosting view.
-constexpr unsigned kIntrinsicContentSize = 1u << 0;
 
 // The first screen that meets `anchor`, else the main screen.
 std::optional<platform::Screen> screenFor(const base::Rect& anchor) {
@@ -71,7 +70,7 @@ FloatingPanel::FloatingPanel(std::string kind, std::shared_ptr<FirstClickHosting
   setBackgroundColor(ui::Color::clear());
   setHasShadow(true);
   setAnimationBehavior(kAnimationBehaviorNone);
-  hosting_->sizingOptions = kIntrinsicContentSize;
+  hosting_->sizingOptions = ui::SizingOptions::intrinsicContentSize;
   // The panel takes its content's size whenever that changes while shown
   // (a tile that grows a line), placed again above its tile.
   hosting_->onFittingSizeChange = [weak = weakFactory_.weak()](base::Size) {

@@ -9,9 +9,7 @@
 
 namespace strandle {
 
-namespace {
-constexpr unsigned kIntrinsicContentSize = 1u << 0;
-}  // namespace
+namespace {}  // namespace
 
 TipPanel::TipPanel()
     : ui::Window("tip", ui::StyleMask::nonactivatingPanel, base::Rect{}),
@@ -25,7 +23,7 @@ TipPanel::TipPanel()
   setIgnoresMouseEvents(true);
   setAnimationBehavior(FloatingPanel::kAnimationBehaviorNone);
   setAlphaValue(0);
-  hosting_->sizingOptions = kIntrinsicContentSize;
+  hosting_->sizingOptions = ui::SizingOptions::intrinsicContentSize;
   hosting_->setAutoresizingMask(ui::Autoresizing::widthSizable | ui::Autoresizing::heightSizable);
   auto material = std::make_shared<ui::VisualEffectView>();
   material->material = ui::VisualEffectView::Material::popover;

@@ -18,7 +18,6 @@ namespace strandle {
 
 namespace {
 
-constexpr unsigned kIntrinsicContentSize = 1u << 0;
 constexpr double kMaterialCornerRadius = 12;
 constexpr double kCornerLimit = 22;
 constexpr double kGhostFade = 0.16;
@@ -47,7 +46,7 @@ PreviewPanel::PreviewPanel(PreviewModel& model, PreviewController& controller)
   setBackgroundColor(ui::Color::clear());
   setHasShadow(true);
   setAnimationBehavior(FloatingPanel::kAnimationBehaviorNone);
-  hosting_->sizingOptions = kIntrinsicContentSize;
+  hosting_->sizingOptions = ui::SizingOptions::intrinsicContentSize;
   container_->layer()->setMasksToBounds(true);
   container_->layer()->setCornerCurve(ui::CornerCurve::continuous);
   container_->addSubview(hosting_);

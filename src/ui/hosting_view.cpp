@@ -199,6 +199,25 @@ void HostingView::layout() {
 void HostingView::update() {
   updatePass();
   noteFittingSize();
+  fitWindowToContent();
+}
+
+void HostingView::fitWindowToContent() {
+  Window* owner = window();
+  const unsigned bounds = sizingOptions & (SizingOptions::minSize | SizingOptions::maxSize);
+  if (!owner || owner->contentView().get() != this || bounds == 0 || !root_) return;
+  // A view with nothing to show yet asks nothing of its window.
+  if (view_.isEmpty() && !body_) return;
+  base::Size size = this->bounds().size;
+  if (sizingOptions & SizingOptions::maxSize) {
+    const base::Size largest = measure(*root_, {infinity, infinity});
+    size = {std::min(size.width, largest.width), std::min(size.height, largest.height)};
+  }
+  if (sizingOptions & SizingOptions::minSize) {
+    const base::Size smallest = measure(*root_, {0.0, 0.0});
+    size = {std::max(size.width, smallest.width), std::max(size.height, smallest.height)};
+  }
+  if (size != this->bounds().size) owner->setContentSize(size);
 }
 
 void HostingView::noteFittingSize() {

@@ -33,6 +33,16 @@ class Resolver;
 struct Node;
 struct Slot;
 
+// What a hosting view's content asks of the window it is the content view
+// of: at least its smallest size, at most its largest, and its ideal size as
+// the view's own.
+namespace SizingOptions {
+inline constexpr unsigned minSize = 1u << 0;
+inline constexpr unsigned intrinsicContentSize = 1u << 1;
+inline constexpr unsigned maxSize = 1u << 2;
+inline constexpr unsigned standardBounds = minSize | intrinsicContentSize | maxSize;
+}  // namespace SizingOptions
+
 class HostingView : public NativeView {
  public:
   explicit HostingView(View root = View());
@@ -67,7 +77,11 @@ class HostingView : public NativeView {
   // The content's ideal size.
   base::Size fittingSize() override;
   base::Size sizeThatFits(std::optional<double> width, std::optional<double> height);
-  // Sizing options (intrinsic content size = 1 << 0 ...), kept for callers.
+  // As the content view of a window, with `minSize` or `maxSize`, the view
+  // keeps the window's content size within its content's smallest and
+  // largest sizes after every update (the window's top edge stays). None
+  // unless the owner asks: most of the program's windows place and size
+  // themselves.
   unsigned sizingOptions = 0;
   // Told after an update that changed the content's ideal size (its
   // intrinsic content size), so that a window sized to it can follow.
@@ -186,6 +200,7 @@ class HostingView : public NativeView {
   // The content's ideal size after the last update, while someone listens.
   std::optional<base::Size> lastFitting_;
   void noteFittingSize();
+  void fitWindowToContent();
   void updatePass();
   std::uint64_t passes_ = 0;
   std::uint64_t scopedPasses_ = 0;

@@ -104,6 +104,15 @@ void Window::setContentView(std::shared_ptr<NativeView> view) {
   contentView_->setFrame(contentLayoutRect());
   contentView_->syncLayer();
   contentView_->setWindow(this);
+  // Content that sizes its window does so before anyone places the window.
+  auto* hosting = dynamic_cast<HostingView*>(contentView_.get());
+  if (hosting && (hosting->sizingOptions & (SizingOptions::minSize | SizingOptions::maxSize)))
+    hosting->layoutSubtreeIfNeeded();
+}
+
+void Window::setContentSize(base::Size size) {
+  const base::Rect content = frameRectFor({0, 0, size.width, size.height}, styleMask_);
+  setFrame({frame_.minX(), frame_.maxY() - content.height(), content.width(), content.height()});
 }
 
 void Window::orderFront() {

@@ -109,7 +109,11 @@ class Window : public platform::OwnWindow {
   virtual bool canBecomeMainWindow() const { return (styleMask_ & StyleMask::titled) != 0; }
 
   const std::shared_ptr<NativeView>& contentView() const { return contentView_; }
+  // A hosting view sizes the window to its content at once (see
+  // `HostingView::sizingOptions`).
   void setContentView(std::shared_ptr<NativeView> view);
+  // Gives the content `size`; the frame follows with its top edge kept.
+  void setContentSize(base::Size size);
   // Where the content view lies in window space: the frame's size below the
   // title bar.
   base::Rect contentLayoutRect() const;

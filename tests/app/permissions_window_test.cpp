@@ -64,9 +64,13 @@ TEST_F(PermissionsWindowTest, ShowingTwiceMakesOneTitledWindowWithItsTexts) {
   EXPECT_EQ(window_->window(), first);
   EXPECT_TRUE(first->isVisible());
   EXPECT_EQ(first->title(), "Strandle");
-  // The content is 480 by 320 points under a title bar.
-  EXPECT_EQ(first->frame().size, (base::Size{480, 320 + ui::Window::kTitleBarHeight}));
-  EXPECT_EQ(first->contentView()->frame(), (base::Rect{0, 0, 480, 320}));
+  // The content is 480 points wide and as tall as what it holds (its stack
+  // and the margins of 24 points), under a title bar, centred on the screen.
+  const double height = 241.75 + 2 * 24;
+  EXPECT_EQ(first->frame().size, (base::Size{480, height + ui::Window::kTitleBarHeight}));
+  EXPECT_EQ(first->contentView()->frame(), (base::Rect{0, 0, 480, height}));
+  const base::Rect area = platform::Platform::current().screens().mainScreen()->visibleFrame;
+  EXPECT_EQ(first->frame().mid(), area.mid());
   const std::string text = dump();
   for (const char* expected :
        {"Strandle needs two permissions", "Accessibility",
@@ -188,7 +192,7 @@ TEST_F(PermissionsWindowTest, ItsBodyTitleBarAndTextsFollowTheAppearance) {
       return n;
     };
     EXPECT_GT(letters(200, 280, 6, 22), 20);
-    EXPECT_GT(letters(24, 280, 70, 86), 40);
+    EXPECT_GT(letters(24, 280, 55, 71), 40);
     // "Allow…" stands on a bezel lighter than the window around it.
     const auto allow = w.findAccessible("allow.Accessibility");
     ASSERT_TRUE(allow);
@@ -252,48 +256,48 @@ TEST_F(PermissionsWindowTest, DetailTextsTakeTheRowsWidthUpToTheButton) {
   // The detail stops where the "Allow…" push button begins; "Done" is the
   // default button, in the accent colour.
   EXPECT_EQ(
-      ui::dumpSubtree(text, "VStack [24, 39.12, 432, 241.75] spacing=18"),
-      "VStack [24, 39.12, 432, 241.75] spacing=18\n"
-      "  Text [24, 39.12, 259, 20.75] \"Strandle needs two permissions\" font=17 semibold "
+      ui::dumpSubtree(text, "VStack [24, 24, 432, 241.75] spacing=18"),
+      "VStack [24, 24, 432, 241.75] spacing=18\n"
+      "  Text [24, 24, 259, 20.75] \"Strandle needs two permissions\" font=17 semibold "
       "color=#000000D9\n"
-      "  HStack [24, 77.88, 432, 49] spacing=12\n"
-      "    Symbol [24, 77.88, 17, 17] \"exclamationmark.circle.fill\" font=17\n"
-      "    VStack [53, 77.88, 280, 49] spacing=4\n"
-      "      Text [53, 77.88, 84, 15.75] \"Accessibility\" font=13 bold color=#000000D9\n"
-      "      Text [53, 97.62, 280, 29.25] \"To list, hide and show other apps' windows, and to "
+      "  HStack [24, 62.75, 432, 49] spacing=12\n"
+      "    Symbol [24, 62.75, 17, 17] \"exclamationmark.circle.fill\" font=17\n"
+      "    VStack [53, 62.75, 280, 49] spacing=4\n"
+      "      Text [53, 62.75, 84, 15.75] \"Accessibility\" font=13 bold color=#000000D9\n"
+      "      Text [53, 82.5, 280, 29.25] \"To list, hide and show other apps' windows, and to "
       "read badges from the Dock.\" font=12 color=#00000080\n"
-      "    Spacer [345, 77.88, 35, 0]\n"
-      "    Button [392, 77.88, 64, 21.75] id=\"allow.Accessibility\"\n"
-      "      Background [392, 77.88, 64, 21.75]\n"
-      "        ZStack [392, 77.88, 64, 21.75]\n"
-      "          RoundedRectangle [392, 77.88, 64, 21.75] shadow=#00000038/1 r=5 continuous "
+      "    Spacer [345, 62.75, 35, 0]\n"
+      "    Button [392, 62.75, 64, 21.75] id=\"allow.Accessibility\"\n"
+      "      Background [392, 62.75, 64, 21.75]\n"
+      "        ZStack [392, 62.75, 64, 21.75]\n"
+      "          RoundedRectangle [392, 62.75, 64, 21.75] shadow=#00000038/1 r=5 continuous "
       "fill=#FFFFFF\n"
-      "          RoundedRectangle [392, 77.88, 64, 21.75] r=5 continuous strokeBorder=#00000024 "
+      "          RoundedRectangle [392, 62.75, 64, 21.75] r=5 continuous strokeBorder=#00000024 "
       "width=0.5\n"
-      "        Frame [392, 77.88, 64, 21.75] minWidth=64\n"
-      "          Padding [392, 77.88, 64, 21.75] top=3 leading=10 bottom=3 trailing=10\n"
-      "            Text [402, 80.88, 44, 15.75] \"Allow…\" font=13 color=#000000D9 lines=1\n"
-      "  HStack [24, 144.88, 432, 49] spacing=12\n"
-      "    Symbol [24, 144.88, 17, 17] \"checkmark.circle.fill\" font=17\n"
-      "    VStack [53, 144.88, 371, 49] spacing=4\n"
-      "      Text [53, 144.88, 114, 15.75] \"Screen Recording\" font=13 bold color=#000000D9\n"
-      "      Text [53, 164.62, 371, 29.25] \"For window previews and the animation when an app "
+      "        Frame [392, 62.75, 64, 21.75] minWidth=64\n"
+      "          Padding [392, 62.75, 64, 21.75] top=3 leading=10 bottom=3 trailing=10\n"
+      "            Text [402, 65.75, 44, 15.75] \"Allow…\" font=13 color=#000000D9 lines=1\n"
+      "  HStack [24, 129.75, 432, 49] spacing=12\n"
+      "    Symbol [24, 129.75, 17, 17] \"checkmark.circle.fill\" font=17\n"
+      "    VStack [53, 129.75, 371, 49] spacing=4\n"
+      "      Text [53, 129.75, 114, 15.75] \"Screen Recording\" font=13 bold color=#000000D9\n"
+      "      Text [53, 149.5, 371, 29.25] \"For window previews and the animation when an app "
       "hides into its icon.\" font=12 color=#00000080\n"
-      "    Spacer [436, 144.88, 20, 0]\n"
-      "  Text [24, 211.88, 429, 29.25] \"If a permission still shows as missing after you allow "
+      "    Spacer [436, 129.75, 20, 0]\n"
+      "  Text [24, 196.75, 429, 29.25] \"If a permission still shows as missing after you allow "
       "it, quit Strandle and open it again.\" font=12 color=#00000080\n"
-      "  HStack [24, 259.12, 432, 21.75] spacing=8\n"
-      "    Spacer [24, 270, 360, 0]\n"
-      "    Button [392, 259.12, 64, 21.75] id=\"done\"\n"
-      "      Background [392, 259.12, 64, 21.75]\n"
-      "        ZStack [392, 259.12, 64, 21.75]\n"
-      "          RoundedRectangle [392, 259.12, 64, 21.75] shadow=#00000038/1 r=5 continuous "
+      "  HStack [24, 244, 432, 21.75] spacing=8\n"
+      "    Spacer [24, 254.88, 360, 0]\n"
+      "    Button [392, 244, 64, 21.75] id=\"done\"\n"
+      "      Background [392, 244, 64, 21.75]\n"
+      "        ZStack [392, 244, 64, 21.75]\n"
+      "          RoundedRectangle [392, 244, 64, 21.75] shadow=#00000038/1 r=5 continuous "
       "fill=#007AFF\n"
-      "          RoundedRectangle [392, 259.12, 64, 21.75] r=5 continuous strokeBorder=#00000014 "
+      "          RoundedRectangle [392, 244, 64, 21.75] r=5 continuous strokeBorder=#00000014 "
       "width=0.5\n"
-      "        Frame [392, 259.12, 64, 21.75] minWidth=64\n"
-      "          Padding [397.5, 259.12, 53, 21.75] top=3 leading=10 bottom=3 trailing=10\n"
-      "            Text [407.5, 262.12, 33, 15.75] \"Done\" font=13 color=#FFFFFF lines=1\n");
+      "        Frame [392, 244, 64, 21.75] minWidth=64\n"
+      "          Padding [397.5, 244, 53, 21.75] top=3 leading=10 bottom=3 trailing=10\n"
+      "            Text [407.5, 247, 33, 15.75] \"Done\" font=13 color=#FFFFFF lines=1\n");
 }
 
 }  // namespace

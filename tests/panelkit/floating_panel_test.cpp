@@ -125,7 +125,7 @@ TEST_F(FloatingPanelTest, StandsOnGlassFromMacOS26UnlessLargeAndOnTheFrostedMate
       ASSERT_EQ(material->subviews().size(), 1u) << name;
       EXPECT_EQ(material->subviews()[0].get(), &panel.hosting()) << name;
     }
-    EXPECT_EQ(panel.hosting().sizingOptions, 1u) << name;
+    EXPECT_EQ(panel.hosting().sizingOptions, ui::SizingOptions::intrinsicContentSize) << name;
     EXPECT_EQ(panel.hosting().autoresizingMask(), 18u) << name;
     owned.reset();
     TearDown();

@@ -374,6 +374,30 @@ TEST(WindowTest, ReportsItsStateAndDumpsItsViews) {
   EXPECT_NE(dump.find("label=\"greeting\""), std::string::npos) << dump;
 }
 
+TEST(WindowTest, HostedContentWithBoundsSizesItsWindowAndKeepsItsTopEdge) {
+  Window window("titled", StyleMask::titled, {100, 100, 480, 320});
+  const double top = 100 + 320 + Window::kTitleBarHeight;
+  auto host = std::make_shared<HostingView>(ui::View(Rectangle()).frame(200, 50));
+  host->sizingOptions = SizingOptions::standardBounds;
+  window.setContentView(host);
+  // At once, before anyone places the window.
+  EXPECT_EQ(window.frame(), base::Rect(100, top - 78, 200, 78));
+  EXPECT_EQ(host->frame(), base::Rect(0, 0, 200, 50));
+  host->setRootView(ui::View(Rectangle()).frame(200, 80));
+  host->layoutSubtreeIfNeeded();
+  EXPECT_EQ(window.frame(), base::Rect(100, top - 108, 200, 108));
+  // A content that may take a range of sizes leaves a size within it be,
+  // and one with nothing to show asks nothing.
+  host->setRootView(
+      ui::View(Rectangle())
+          .frame({.minWidth = 150, .maxWidth = 300, .minHeight = 40, .maxHeight = 120}));
+  host->layoutSubtreeIfNeeded();
+  EXPECT_EQ(window.frame(), base::Rect(100, top - 108, 200, 108));
+  host->setRootView(View());
+  host->layoutSubtreeIfNeeded();
+  EXPECT_EQ(window.frame(), base::Rect(100, top - 108, 200, 108));
+}
+
 TEST(NativeViewTest, ConvertsBetweenFlippedAndUnflippedSpaces) {
   Window w("t");
   w.setFrame({100, 200, 300, 100});
