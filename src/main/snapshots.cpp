@@ -22,6 +22,7 @@
 #include "ui/native_view.h"
 #include "ui/renderer.h"
 #include "ui/shape.h"
+#include "ui/title_bar.h"
 #include "ui/window.h"
 
 namespace strandle {
@@ -90,11 +91,22 @@ DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display
           const_cast<HostPlatform&>(host).mac().colorPanel());
       if (!panel) continue;
       const auto c = panel->color();
-      scenes.below.items.push_back(
-          {ui::ForeignWindow{.frame = frame,
-                             .title = "Colors",
-                             .color = ui::Color::white(0.93),
-                             .swatch = ui::Color::rgb(c.red, c.green, c.blue, c.alpha)}});
+      // Drawn in the Mac's appearance, as the system draws its panels.
+      const ui::ColorScheme scheme = ui::NativeView::applicationColorScheme();
+      const std::string title = inkHidden ? "" : "Colors";
+      scenes.below.items.push_back({ui::ForeignWindow{
+          .frame = frame,
+          .title = "Colors",
+          .color = ui::DynamicColor::windowBackground().resolve(scheme),
+          .face =
+              [scheme, title](cairo_t* cr, const base::Rect& at) {
+                ui::drawTitleBar(cr,
+                                 {at.minX(), at.minY(), at.width(),
+                                  std::min(ui::Window::kTitleBarHeight, at.height())},
+                                 title, scheme, {true, true, false});
+              },
+          .swatch = ui::Color::rgb(c.red, c.green, c.blue, c.alpha),
+          .faceKey = ui::LookHash().add(scheme == ui::ColorScheme::dark).add(inkHidden).value()}});
       continue;
     }
     // Other apps' ordinary windows; the Dock is drawn from its own state.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 
 #include "scenario_fixture.h"
@@ -180,22 +181,39 @@ TEST_F(ScenarioRunTest, SnapshotsAtTheEndAndEverySoOften) {
 }
 
 // The colour panel shows in the snapshot where the dump says it stands
-// (from the bottom left, like the panels), with the colour picked in it.
+// (from the bottom left, like the panels), with the colour picked in it, and
+// in the Mac's appearance, as the system draws its panels.
 TEST_F(ScenarioRunTest, TheOpenColourPanelIsDrawnWhereTheDumpPlacesIt) {
-  const auto o = run({"--scenario", scenario("color_panel_open.json"), "--snapshots",
-                      path("pictures"), "--dump", path("state.json")});
-  ASSERT_EQ(o.status, kExitCompleted) << o.err;
-  const auto dump = readJSON(path("state.json"));
-  ASSERT_TRUE(dump["colorPanel"]["visible"].get<bool>()) << dump["colorPanel"];
-  const auto frame = dump["colorPanel"]["frame"];
-  const auto picture = ui::Bitmap::readPNG(path("pictures") + "/display-1.png");
-  ASSERT_TRUE(picture);
-  // The colour well under the panel's title bar, in the picture's points (y down).
-  const double top = 982 - frame[1].get<double>() - frame[3].get<double>();
-  const double x = frame[0].get<double>() + frame[2].get<double>() / 2;
-  EXPECT_EQ(picture->pixel(static_cast<int>(2 * x), static_cast<int>(2 * (top + 28 + 30)))
-                .hexString(),
-            "#FF0000");
+  const struct {
+    const char* appearance;
+    double bodyAtLeast, bodyAtMost;
+  } cases[] = {{"light", 0.85, 1}, {"dark", 0, 0.3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.appearance);
+    nlohmann::json desk = readJSON(scenario("color_panel_open.json"));
+    desk["system"]["appearance"] = c.appearance;
+    std::ofstream(path("desk.json")) << desk.dump();
+    const auto o = run({"--scenario", path("desk.json"), "--snapshots", path("pictures"), "--dump",
+                        path("state.json")});
+    ASSERT_EQ(o.status, kExitCompleted) << o.err;
+    const auto dump = readJSON(path("state.json"));
+    ASSERT_TRUE(dump["colorPanel"]["visible"].get<bool>()) << dump["colorPanel"];
+    const auto frame = dump["colorPanel"]["frame"];
+    const auto picture = ui::Bitmap::readPNG(path("pictures") + "/display-1.png");
+    ASSERT_TRUE(picture);
+    // The colour well under the panel's title bar, in the picture's points (y down).
+    const double top = 982 - frame[1].get<double>() - frame[3].get<double>();
+    const double x = frame[0].get<double>() + frame[2].get<double>() / 2;
+    const auto at = [&](double y) {
+      return picture->pixel(static_cast<int>(2 * x), static_cast<int>(2 * (top + y)));
+    };
+    EXPECT_EQ(at(28 + 30).hexString(), "#FF0000");
+    // The body below the well and the title bar above it.
+    for (const double y : {28.0 + 120, 4.0}) {
+      EXPECT_GE(at(y).r, c.bodyAtLeast) << y;
+      EXPECT_LE(at(y).r, c.bodyAtMost) << y;
+    }
+  }
 }
 
 TEST_F(ScenarioRunTest, HelpDescribesWhenTheDumpIsTaken) {
