@@ -51,32 +51,42 @@ std::string fontText(const Font& f) {
   return s;
 }
 
-class TextElement final : public Element {
+// A leaf that shows a string in the environment's font (a text, a symbol's
+// name): alike strings size and draw alike.
+class StringElement : public Element {
  public:
-  explicit TextElement(std::string text) : text_(std::move(text)) {}
-  std::string kind() const override { return "Text"; }
-  const std::string* content() const override { return &text_; }
+  explicit StringElement(std::string string) : string_(std::move(string)) {}
+  const std::string* content() const override { return &string_; }
   bool isInk() const override { return true; }
   bool sizesLike(const Element& old) const override {
-    return text_ == static_cast<const TextElement&>(old).text_;
+    return string_ == static_cast<const StringElement&>(old).string_;
   }
   bool appendDrawKey(const Node& n, std::string& key) const override {
     appendFontKey(key, n.env);
-    key += text_;
+    key += string_;
     key += '\0';
     return true;
   }
   bool isOpaqueContent() const override { return true; }
+
+ protected:
+  const std::string string_;
+};
+
+class TextElement final : public StringElement {
+ public:
+  explicit TextElement(std::string text) : StringElement(std::move(text)) {}
+  std::string kind() const override { return "Text"; }
   base::Size sizeThatFits(Node& n, Proposal p) const override {
     const TextStyle style = styleOf(n.env);
     if (p.width && std::isfinite(*p.width)) {
       // A hair of tolerance: offers computed by subtraction may fall a
       // rounding error short of the natural width.
-      const base::Size natural = measureText(text_, style);
+      const base::Size natural = measureText(string_, style);
       if (natural.width <= *p.width + 0.01) return natural;
-      return measureText(text_, style, *p.width);
+      return measureText(string_, style, *p.width);
     }
-    return measureText(text_, style);
+    return measureText(string_, style);
   }
   Params params(const Node& n) const override {
     const Color c = paintColor(
@@ -87,15 +97,15 @@ class TextElement final : public Element {
     const Params p = rc.paramsOf(n);
     const base::Rect f = rc.frameOf(n);
     TextStyle style = styleOf(n.env);
-    drawText(rc.cr, text_, style, {p.v[0], p.v[1], p.v[2], p.v[3]}, f);
+    drawText(rc.cr, string_, style, {p.v[0], p.v[1], p.v[2], p.v[3]}, f);
   }
   std::optional<double> firstBaseline(const Node& n) const override {
-    return n.frame.minY() + ui::firstBaseline(text_, styleOf(n.env), n.frame.width());
+    return n.frame.minY() + ui::firstBaseline(string_, styleOf(n.env), n.frame.width());
   }
   bool describe(const Node& n, std::string& line) const override {
     // One node a line: line breaks of the text are written as "\n".
     std::string shown;
-    for (char c : text_) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    for (char c : string_) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
     line += " \"" + shown + "\" " + fontText(n.env.font) + " color=" +
             paintColor(
                 n.env.foreground.value_or(DynamicColor::primaryLabel().resolve(n.env.colorScheme)))
@@ -105,14 +115,11 @@ class TextElement final : public Element {
     if (n.env.lineLimit && n.env.truncation != Truncation::tail)
       line += n.env.truncation == Truncation::head ? " truncation=head" : " truncation=middle";
     if (n.env.minimumScaleFactor < 1) {
-      const double scale = textScale(text_, styleOf(n.env), n.frame.width());
+      const double scale = textScale(string_, styleOf(n.env), n.frame.width());
       if (scale < 1) line += " scale=" + formatNumber(scale);
     }
     return true;
   }
-
- private:
-  std::string text_;
 };
 
 class ImageElement final : public Element {
@@ -214,22 +221,11 @@ class ImageElement final : public Element {
   Interpolation quality_;
 };
 
-class SymbolElement final : public Element {
+class SymbolElement final : public StringElement {
  public:
-  explicit SymbolElement(std::string name) : name_(std::move(name)), cp_(symbolCodepoint(name_)) {}
+  explicit SymbolElement(std::string name)
+      : StringElement(std::move(name)), cp_(symbolCodepoint(string_)) {}
   std::string kind() const override { return "Symbol"; }
-  const std::string* content() const override { return &name_; }
-  bool isInk() const override { return true; }
-  bool sizesLike(const Element& old) const override {
-    return name_ == static_cast<const SymbolElement&>(old).name_;
-  }
-  bool appendDrawKey(const Node& n, std::string& key) const override {
-    appendFontKey(key, n.env);
-    key += name_;
-    key += '\0';
-    return true;
-  }
-  bool isOpaqueContent() const override { return true; }
   base::Size sizeThatFits(Node& n, Proposal) const override {
     if (cp_) return measureSymbol(*cp_, n.env.font);
     return {n.env.font.size, n.env.font.size};
@@ -262,12 +258,11 @@ class SymbolElement final : public Element {
     cairo_restore(cr);
   }
   bool describe(const Node& n, std::string& line) const override {
-    line += " \"" + name_ + "\"" + (cp_ ? "" : " missing") + " " + fontText(n.env.font);
+    line += " \"" + string_ + "\"" + (cp_ ? "" : " missing") + " " + fontText(n.env.font);
     return true;
   }
 
  private:
-  std::string name_;
   std::optional<char32_t> cp_;
 };
 
