@@ -14,8 +14,10 @@ namespace {
 // NSDate's distant past: the year 1, in seconds since 2001.
 constexpr base::Date kDistantPast{-63114076800.0};
 
-// The background work, as tasks to start on the work queue with a priority.
-// Each gets plain values and never touches the model.
+// The background work, as tasks started on the model's work queue, off the
+// main thread like detached tasks but on the queue's one logical thread,
+// whatever the number of folders. Each gets plain values and never touches
+// the model.
 base::Task<std::vector<DerivedDataFolder>> scanning(std::optional<DerivedData::URL> root) {
   co_return root ? DerivedData::scan(*root) : std::vector<DerivedDataFolder>{};
 }
@@ -37,23 +39,6 @@ base::Task<std::vector<DerivedData::URL>> removing(DerivedData::Remover remover,
 
 void storeCleansLeftovers(const bool& on) {
   platform::UserDefaults::standard().set(DerivedData::kCleansLeftoversKey, on);
-}
-
-// Work started on the model's queue: off the main thread like a detached
-// task, but on the queue's one logical thread, whatever the number of folders.
-template <class T>
-base::TaskHandle<T> onWorker(base::ThreadId worker, base::QoS priority, base::Task<T> task) {
-  return base::startTask(std::move(task), worker, priority);
-}
-
-// Sets one entry of a map; whether that changed the map.
-template <class Map, class Value>
-bool assignEntry(Map& map, const DerivedData::URL& url, Value&& value) {
-  const auto [entry, inserted] = map.try_emplace(url, value);
-  if (inserted) return true;
-  if (entry->second == value) return false;
-  entry->second = std::forward<Value>(value);
-  return true;
 }
 
 std::int64_t sum(const DerivedData::Sizes& sizes) {
@@ -112,7 +97,7 @@ void DerivedData::startLoad(bool cleansUp) {
 
 base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
   const std::vector<DerivedDataFolder> list =
-      co_await onWorker(work_.thread(), base::QoS::userInitiated, scanning(root)).value();
+      co_await base::startTask(scanning(root), work_.thread(), base::QoS::userInitiated).value();
   if (base::isCancelled()) co_return;
 
   root_ = root;
@@ -129,7 +114,8 @@ base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
     if (!isListed(folder.url)) continue;
     const URL url = folder.url;
     const std::int64_t size =
-        co_await onWorker(work_.thread(), base::QoS::utility, measuring(url, walkers_)).value();
+        co_await base::startTask(measuring(url, walkers_), work_.thread(), base::QoS::utility)
+            .value();
     if (base::isCancelled()) co_return;
     // Deleted while it was measured: its size must not come back.
     if (!isListed(url)) continue;
@@ -155,10 +141,16 @@ base::Task<void> DerivedData::runIconPass(std::vector<DerivedDataFolder> folders
     const URL url = folder.url;
     const std::string project = *folder.projectPath;
     const std::optional<IconImage> icon =
-        co_await onWorker(work_.thread(), base::QoS::utility, searchingIcon(url, project)).value();
+        co_await base::startTask(searchingIcon(url, project), work_.thread(), base::QoS::utility)
+            .value();
     if (base::isCancelled()) co_return;
     if (!icon) continue;
-    icons_.modify([&](Icons& icons) { return assignEntry(icons, url, *icon); });
+    icons_.modify([&](Icons& icons) {
+      const auto [entry, inserted] = icons.try_emplace(url, *icon);
+      if (!inserted && entry->second == *icon) return false;
+      entry->second = *icon;
+      return true;
+    });
   }
 }
 
@@ -189,8 +181,8 @@ void DerivedData::deleteFolders(const std::vector<DerivedDataFolder>& folders) {
 base::Task<void> DerivedData::runDeletion(base::WeakPtr<DerivedData> model, base::ThreadId worker,
                                           Remover remover, std::vector<URL> urls, URL root) {
   const std::vector<URL> remaining =
-      co_await onWorker(worker, base::QoS::utility,
-                        removing(std::move(remover), std::move(urls), std::move(root)))
+      co_await base::startTask(removing(std::move(remover), std::move(urls), std::move(root)),
+                               worker, base::QoS::utility)
           .value();
   // The list must not claim a folder is gone while it is still on disk.
   if (!remaining.empty() && model) model->startLoad(false);

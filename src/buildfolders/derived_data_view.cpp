@@ -145,8 +145,7 @@ ui::View totalTitle(DerivedData* model) {
             ui::VStack(
                 {.spacing = 1, .alignment = ui::Alignment::leading()},
                 {ui::Text("DerivedData").font(ui::Font::system(13, ui::FontWeight::semibold)),
-                 ui::Text(DerivedDataView::totalLine(model->folders().get(), model->sizes().get(),
-                                                     total))
+                 ui::Text(currentTotalLine(model))
                      .font(ui::Font::system(11).monospacedDigit())
                      .foregroundColor(ui::DynamicColor::secondaryLabel())
                      .contentTransition(ui::ContentTransition::numericText())

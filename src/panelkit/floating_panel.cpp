@@ -15,8 +15,6 @@ namespace strandle {
 
 namespace {
 
-// The intrinsic-content-size sizing option of a hosting view.
-
 // The first screen that meets `anchor`, else the main screen.
 std::optional<platform::Screen> screenFor(const base::Rect& anchor) {
   if (!platform::Platform::isInstalled()) return std::nullopt;

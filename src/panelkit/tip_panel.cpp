@@ -9,8 +9,6 @@
 
 namespace strandle {
 
-namespace {}  // namespace
-
 TipPanel::TipPanel()
     : ui::Window("tip", ui::StyleMask::nonactivatingPanel, base::Rect{}),
       hosting_(std::make_shared<ui::HostingView>(TipView{BarTip::pinnedApps}.body())) {

@@ -295,6 +295,13 @@ std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
 
 namespace {
 
+// The response of pressing the button titled `title` among `buttons`, if any.
+std::optional<int> responseOf(const std::vector<std::string>& buttons, const std::string& title) {
+  const auto it = std::find(buttons.begin(), buttons.end(), title);
+  if (it == buttons.end()) return std::nullopt;
+  return platform::kAlertFirstButtonReturn + static_cast<int>(it - buttons.begin());
+}
+
 // Carries out an answer given in steps on the alert: its accessory first,
 // then its button; the step it cannot take, if any, leaves `result` as it was.
 std::optional<std::string> answerInSteps(const SimulatedMac::AlertAnswer& answer,
@@ -314,10 +321,9 @@ std::optional<std::string> answerInSteps(const SimulatedMac::AlertAnswer& answer
     answered.tokens = std::move(tokens);
   }
   if (answer.button) {
-    const auto buttons = alertButtons(alert);
-    const auto it = std::find(buttons.begin(), buttons.end(), *answer.button);
-    if (it == buttons.end()) return fmt::format("has no button \"{}\"", *answer.button);
-    answered.response = platform::kAlertFirstButtonReturn + static_cast<int>(it - buttons.begin());
+    const auto response = responseOf(alertButtons(alert), *answer.button);
+    if (!response) return fmt::format("has no button \"{}\"", *answer.button);
+    answered.response = *response;
   }
   result = std::move(answered);
   return std::nullopt;
@@ -337,10 +343,8 @@ platform::AlertResult SimAlerts::runModal(const platform::Alert& alert) {
     auto answer = std::move(mac_.alertAnswers_.front());
     mac_.alertAnswers_.erase(mac_.alertAnswers_.begin());
     if (const auto* button = std::get_if<std::string>(&answer)) {
-      auto it = std::find(alert.buttons.begin(), alert.buttons.end(), *button);
-      if (it != alert.buttons.end()) {
-        result.response =
-            platform::kAlertFirstButtonReturn + static_cast<int>(it - alert.buttons.begin());
+      if (const auto response = responseOf(alert.buttons, *button)) {
+        result.response = *response;
       } else if (alert.textField) {
         // An answer that is no button is what the user typed, then the default button.
         result.text = *button;
