@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <sstream>
 
 #include "clipboard/clipboard_text.h"
@@ -129,10 +128,8 @@ void ClipboardHistory::load() {
   // What a save stopped by a kill left beside the file.
   platform::removeAtomicWriteLeftovers(file.string());
   std::error_code ec;
-  // A first start, a folder that could not be made, or a history lost: the
-  // pictures in the folder may be those of lost entries, and they stay. A
-  // picture left by a kill before the first save goes at the first start
-  // that reads a history.
+  // The folder is never swept for pictures no entry names: those of a lost
+  // history stay, as does one a kill left between its write and the save.
   if (!fs::exists(file, ec)) return;
   const auto bytes = readFile(file);
   if (!bytes) return setAside("it cannot be read");
@@ -153,36 +150,7 @@ void ClipboardHistory::load() {
   }
   entries.set(std::move(list));
   for (const auto& old : trimmed) dropFiles(old);
-  sweepPictures();
   if (!trimmed.empty()) scheduleSave();
-}
-
-void ClipboardHistory::sweepPictures() const {
-  // A picture is written before the history that names it is saved: a kill
-  // in between leaves a file that nothing names and nothing would delete.
-  // Only a history read whole tells which pictures are named.
-  std::set<std::string> named;
-  for (const ClipboardEntry& entry : entries.get())
-    if (const auto* image = entry.content.asImage()) named.insert(image->file);
-  std::vector<fs::path> pictures;
-  std::error_code ec;
-  const std::string broken = std::string(kFileName) + ".broken";
-  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (isPictureFileName(name)) {
-      pictures.push_back(it->path());
-    } else if (name.starts_with(broken)) {
-      // The pictures of a history set aside stay with it.
-      const std::string bytes = readFile(it->path()).value_or("");
-      for (auto at = bytes.find(".png"); at != std::string::npos; at = bytes.find(".png", at + 1))
-        if (at >= 36) named.insert(bytes.substr(at - 36, 40));
-    }
-  }
-  for (const fs::path& picture : pictures) {
-    if (named.count(picture.filename().string())) continue;
-    std::error_code removed;
-    if (fs::is_regular_file(fs::symlink_status(picture, removed))) fs::remove(picture, removed);
-  }
 }
 
 void ClipboardHistory::setAside(const std::string& reason) {

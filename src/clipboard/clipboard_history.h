@@ -10,9 +10,12 @@
 // The history lives in the folder "Morvane/Clipboard" under Application
 // Support, readable by the user alone (0700, files 0600): "history.json"
 // (saved 0.5 s after the last change, and at quit when a save is pending)
-// and one PNG file per picture. A "history.json" that cannot be read is set aside under a name
-// of its own ("history.json.broken", "history.json.broken-2", …) before the
-// history starts empty, so that a later save never overwrites it.
+// and one PNG file per picture. A picture file goes only with its entries
+// (trimmed, removed, cleared): the folder is never swept, so the pictures of
+// a lost history stay. A "history.json" that cannot be read is set aside
+// under a name of its own ("history.json.broken", "history.json.broken-2",
+// …) before the history starts empty, so that a later save never
+// overwrites it.
 //
 // One instance lives for the life of the process, made by the clipboard
 // controller at start-up; it is confined to the main thread.
@@ -94,9 +97,6 @@ class ClipboardHistory {
   void load();
   // Moves an unreadable "history.json" aside; stops saving when it cannot.
   void setAside(const std::string& reason);
-  // Deletes the picture files that no entry names (nor a history set aside);
-  // only after "history.json" was read and decoded.
-  void sweepPictures() const;
   void poll();
   // The read on the read queue; the result goes back to the main thread.
   static void read(base::WeakPtr<ClipboardHistory> history, std::optional<std::string> appID);

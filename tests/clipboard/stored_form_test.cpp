@@ -223,64 +223,60 @@ TEST_F(ClipboardStoredFormTest, ALongerStoredHistoryIsCutToThe200NewestAtLoad) {
   }
 }
 
-// A picture is written before the history that names it: a kill in between
-// leaves a file that no entry names, removed at a start that reads the
-// history. Without a history read whole (missing, unreadable, not
-// decodable), the folder's pictures may be those of lost entries: none goes.
-// Pictures a set-aside history names, and files of other names, stay.
-TEST_F(ClipboardStoredFormTest, PicturesNoEntryNamesGoOnlyOnceAHistoryIsRead) {
-  const std::string kept = "0A1B2C3D-0000-4000-8000-000000000001.png";
-  const std::string orphan = "0A1B2C3D-0000-4000-8000-000000000002.png";
-  const std::string ofBroken = "0A1B2C3D-0000-4000-8000-000000000003.png";
+// Picture files go only with their entries: a start never deletes a picture
+// that the history it reads does not name, whatever that history is.
+TEST_F(ClipboardStoredFormTest, AStartDeletesNoPicture) {
+  const std::string named = "0A1B2C3D-0000-4000-8000-000000000001.png";
+  const std::string unnamed = "0A1B2C3D-0000-4000-8000-000000000002.png";
   const std::string naming = std::string(R"([{"id":")") + kID +
-                             R"(","date":1,"key":"image:k","content":{"image":{"file":")" + kept +
+                             R"(","date":1,"key":"image:k","content":{"image":{"file":")" + named +
                              R"(","width":1,"height":1}}}])";
   const struct Case {
     const char* name;
     std::optional<std::string> history;  // none: no file; "": a folder in its place
-    bool swept;
   } cases[] = {
-      {"a history naming one picture", naming, true},
-      {"an empty history", std::string("[]"), true},
-      {"missing", std::nullopt, false},
-      {"unreadable", std::string(), false},
-      {"not decodable", std::string(R"([{"id":"7"}])"), false},
+      {"a history naming one picture", naming},
+      {"an empty history", std::string("[]")},
+      {"missing", std::nullopt},
+      {"unreadable", std::string()},
+      {"not decodable", std::string(R"([{"id":"7"}])")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     history_.reset();
     fs::remove_all(folder());
-    for (const auto& name : {kept, orphan, ofBroken}) write(folder() + "/" + name, "png bytes");
-    write(folder() + "/notes.png", "not of the history's naming");
-    write(folder() + "/history.json.broken",
-          std::string(R"([{"content":{"image":{"file":")") + ofBroken + R"("}}}])");
+    for (const auto& name : {named, unnamed}) write(folder() + "/" + name, "png bytes");
     if (c.history && c.history->empty())
       fs::create_directories(historyFile());
     else if (c.history)
       write(historyFile(), *c.history);
     start();
-    std::vector<std::string> expected = {ofBroken, "notes.png"};
-    if (!c.swept || c.history == naming) expected.push_back(kept);
-    if (!c.swept) expected.push_back(orphan);
     std::vector<std::string> left = pngFiles();
     std::sort(left.begin(), left.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(left, expected);
+    EXPECT_EQ(left, (std::vector<std::string>{named, unnamed}));
   }
 }
 
-// A kill before the first save: the picture stays at the start without a
-// history and goes at the first start that reads one.
-TEST_F(ClipboardStoredFormTest, APictureLeftBeforeTheFirstSaveGoesOnceAHistoryIsSaved) {
-  const std::string orphan = "0A1B2C3D-0000-4000-8000-000000000002.png";
-  write(folder() + "/" + orphan, "png bytes");
+// A lost history: its pictures outlive the first start, which saves a new
+// history without them, and the next start, which reads that one.
+TEST_F(ClipboardStoredFormTest, ThePicturesOfALostHistoryOutliveTwoStarts) {
+  const std::string lost = "0A1B2C3D-0000-4000-8000-000000000002.png";
+  write(folder() + "/" + lost, "png bytes");
   start();
-  EXPECT_EQ(pngFiles(), std::vector<std::string>{orphan});
-  copyText("saved");
-  advanceBy(1.0s);
-  ASSERT_TRUE(fs::exists(historyFile()));
+  copyPicture(png(3, 2, ui::Color::red()));
+  advanceBy(0.5s);
+  ASSERT_EQ(entries().size(), 1u);
+  const std::string kept = entries().front().content.asImage()->file;
+  advanceBy(0.5s);
+  ASSERT_TRUE(decodeHistory(read(historyFile())).entries);
+
   restart();
-  EXPECT_TRUE(pngFiles().empty());
+  ASSERT_EQ(entries().size(), 1u);
+  std::vector<std::string> left = pngFiles();
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = {lost, kept};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST_F(ClipboardStoredFormTest, ASecondBrokenFileDoesNotReplaceTheFirst) {
