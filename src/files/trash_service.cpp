@@ -16,21 +16,12 @@ std::string TrashService::trashURL() {
   return platform::Platform::current().fileSystem().homeDirectory() + "/.Trash";
 }
 
-TrashService::State TrashService::state() {
+bool TrashService::isTrashEmpty() {
   auto& files = platform::Platform::current().fileSystem();
   const std::string folder = trashURL();
-  const auto count = files.directoryEntryCount(folder);
-  if (!count) {
-    // A Trash that is not there holds nothing; one that cannot be read may
-    // hold anything.
-    return files.fileExists(folder) ? State::unknown : State::empty;
-  }
-  const std::int64_t left = *count - (files.fileExists(folder + "/.DS_Store") ? 1 : 0);
-  return left <= 0 ? State::empty : State::full;
-}
-
-bool TrashService::isTrashEmpty() {
-  return state() == State::empty;
+  std::int64_t count = files.directoryEntryCount(folder).value_or(0);
+  if (files.fileExists(folder + "/.DS_Store")) --count;
+  return count <= 0;
 }
 
 ui::Bitmap TrashService::picture(bool isEmpty) {

@@ -15,13 +15,9 @@ namespace strandle {
 
 struct TrashService {
   static std::string trashURL();
-  // What the Trash folder holds: nothing (or only the Finder's ".DS_Store",
-  // or there is no folder), something, or what cannot be told because the
-  // folder cannot be read.
-  enum class State { empty, full, unknown };
-  static State state();
-  // True only when the Trash is known to be empty: an unreadable Trash is
-  // not empty, so "Empty Trash" stays available.
+  // True when the Trash folder holds nothing but the Finder's ".DS_Store",
+  // and also when its entries cannot be counted: a Trash that is not there
+  // or that the program may not read counts as empty. Main thread.
   static bool isTrashEmpty();
   // The system's picture of the Trash, empty or full; an empty picture when
   // the system has none. Shared like every icon's picture. Main thread.

@@ -1,9 +1,14 @@
 // The Trash tile's menu on the simulated Mac: "Empty Trash" only while the
-// Trash holds something, the confirmation, the Finder emptying the Trash
-// when the program may control it, and the failure alert when it may not.
+// Trash holds something (a Trash that cannot be read holds nothing), the
+// confirmation, the Finder emptying the Trash when the program may control
+// it, and the failure alert when it may not.
+
+#include <filesystem>
+#include <fstream>
 
 #include "barview_fixture.h"
 #include "model/dock_store.h"
+#include "ui/dump_subtree.h"
 
 namespace strandle {
 namespace {
@@ -66,6 +71,33 @@ TEST_F(TrashMenuTest, CancelDoesNothingAndARefusalShowsTheFailure) {
             "Allow Strandle to control Finder in Privacy & Security \u203A Automation.");
   EXPECT_EQ(eventsSent(), 0u);
   EXPECT_FALSE(store().isTrashEmpty.get());
+}
+
+// A Trash the program may not read counts as empty, in the model, on the
+// tile and in the menu, as an emptied one does. Without the system's full
+// picture, a full Trash's tile draws nothing, so the pictures tell apart.
+TEST_F(TrashMenuTest, ATrashThatCannotBeReadShowsEmpty) {
+  std::string d = deskWithTrash("true");
+  d.replace(d.find(R"("version")"), 0, R"("missingImages": ["NSTrashFull"], )");
+  boot(d);
+  const auto tile = [&] { return ui::dumpSubtree(dump(), R"(label="Trash")"); };
+  ASSERT_FALSE(store().isTrashEmpty.get());
+  const std::string full = tile();
+  const std::string trash = mac().home() + "/.Trash";
+
+  std::filesystem::remove_all(trash);
+  std::ofstream(trash) << "no folder to list";
+  advance(2.1);  // the next read of the Trash
+  EXPECT_TRUE(store().isTrashEmpty.get());
+  const std::string unreadable = tile();
+  choose("Empty Trash");
+  EXPECT_TRUE(mac().alertsShown().empty()) << "the item cannot be chosen";
+
+  std::filesystem::remove(trash);
+  std::filesystem::create_directory(trash);
+  advance(2.1);
+  EXPECT_EQ(unreadable, tile());
+  EXPECT_NE(unreadable, full);
 }
 
 }  // namespace

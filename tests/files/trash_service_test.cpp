@@ -1,10 +1,6 @@
 // Whether the Trash is empty: only the Finder's ".DS_Store" does not count,
-// a missing Trash is empty, and one that cannot be read is unknown, which
-// is not empty, so that "Empty Trash" stays available. The Trash's pictures
-// are the system's own, or none.
-
-#include <sys/stat.h>
-#include <unistd.h>
+// and a Trash that is missing or cannot be read counts as empty. The Trash's
+// pictures are the system's own, or none.
 
 #include "files/trash_service.h"
 #include "files_fixture.h"
@@ -17,30 +13,27 @@ namespace {
 class TrashServiceTest : public FilesTest {};
 
 TEST_F(TrashServiceTest, CountsEverythingButTheFinderFile) {
-  using State = TrashService::State;
-  fs::remove_all(home() + "/.Trash");
-  EXPECT_EQ(TrashService::state(), State::empty);  // no Trash folder at all
-  makeFile(".Trash/.DS_Store");
-  EXPECT_EQ(TrashService::state(), State::empty);
-  makeFile(".Trash/.hidden");
-  EXPECT_EQ(TrashService::state(), State::full);
-  fs::remove(home() + "/.Trash/.DS_Store");
-  EXPECT_EQ(TrashService::state(), State::full);
-  EXPECT_FALSE(TrashService::isTrashEmpty());
-}
-
-TEST_F(TrashServiceTest, AnUnreadableTrashIsNotEmpty) {
-  // A ".Trash" that is no folder cannot be listed: what it holds is unknown.
-  fs::remove_all(home() + "/.Trash");
-  makeFile(".Trash");
-  EXPECT_EQ(TrashService::state(), TrashService::State::unknown);
-  EXPECT_FALSE(TrashService::isTrashEmpty());
-  if (::geteuid() == 0) return;  // root reads every folder
-  fs::remove(home() + "/.Trash");
-  makeFile(".Trash/old.txt");
-  ::chmod((home() + "/.Trash").c_str(), 0);
-  EXPECT_EQ(TrashService::state(), TrashService::State::unknown);
-  ::chmod((home() + "/.Trash").c_str(), 0755);
+  const struct Case {
+    const char* name;
+    std::vector<std::string> files;  // under the home folder; none: no ".Trash" at all
+    bool isEmpty;
+  } cases[] = {
+      {"no Trash folder", {}, true},
+      {"an empty folder", {".Trash/"}, true},
+      {"only the Finder's file", {".Trash/.DS_Store"}, true},
+      {"the Finder's file and a hidden one", {".Trash/.DS_Store", ".Trash/.hidden"}, false},
+      {"one hidden file", {".Trash/.hidden"}, false},
+      {"a folder", {".Trash/Old/"}, false},
+      // Nothing to list, as when the program may not read the folder: its
+      // entries cannot be counted.
+      {"a file in the folder's place", {".Trash"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home() + "/.Trash");
+    for (const std::string& f : c.files) f.ends_with('/') ? (void)makeFolder(f) : (void)makeFile(f);
+    EXPECT_EQ(TrashService::isTrashEmpty(), c.isEmpty);
+  }
 }
 
 TEST_F(TrashServiceTest, ThePicturesAreTheSystemsNamedOnesOrNone) {

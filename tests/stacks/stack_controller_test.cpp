@@ -2,7 +2,6 @@
 // the favourites; reloads that keep the scroll position; the favourites'
 // menus; the panel's height from the listing's counts.
 
-#include "barview/trash_menu.h"
 #include "files/stack_contents.h"
 #include "panelkit/floating_panel.h"
 #include "platform/stored_json.h"
@@ -236,18 +235,6 @@ TEST_F(StackControllerTest, TheHeaderShowsTheFoldersFinderIconAsItIsPublished) {
   store().finderIcons.images.set(rendered);
   advance(0.1);
   EXPECT_TRUE(showsRed());
-}
-
-// A Trash that cannot be read may hold anything: "Empty Trash" stays available.
-TEST_F(StackControllerTest, AnUnreadableTrashKeepsEmptyTrashAvailable) {
-  fs::remove_all(mac().home() + "/.Trash");
-  store().updateTrashState();
-  EXPECT_TRUE(store().isTrashEmpty.get());
-  EXPECT_FALSE(trashMenu(store()).items[2].enabled);
-  std::ofstream(mac().home() + "/.Trash") << "not a folder";
-  store().updateTrashState();
-  EXPECT_FALSE(store().isTrashEmpty.get());
-  EXPECT_TRUE(trashMenu(store()).items[2].enabled);
 }
 
 }  // namespace
