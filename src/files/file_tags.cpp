@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/log.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
 #include "platform/platform.h"
@@ -12,6 +13,16 @@
 namespace strandle {
 
 namespace {
+
+// Why the tags are left alone: writing back what was read, or what was
+// typed, would cut a name for good.
+constexpr const char* kNotReadWhole = "a tag name the property-list library cannot read whole";
+constexpr const char* kNotWrittenWhole = "a tag name the property-list library cannot write whole";
+
+const base::Logger& tagLog() {
+  static const base::Logger logger("com.tarnell.Morvane", "Diagnostics");
+  return logger;
+}
 
 // Tag names are compared without regard to case, for every script.
 std::string lowered(const std::string& s) {
@@ -47,18 +58,23 @@ std::string FileTags::Tag::stored() const {
   return color == 0 ? name : name + "\n" + std::to_string(color);
 }
 
-std::vector<FileTags::Tag> FileTags::tags(const std::string& path) {
+FileTags::Reading FileTags::read(const std::string& path) {
   const auto bytes = platform::Platform::current().fileSystem().extendedAttribute(path, kAttribute);
   if (!bytes || bytes->empty()) return {};
   const auto list = platform::decodePlist(*bytes);
   if (!list || !list->array()) return {};
-  std::vector<Tag> out;
+  Reading out;
   for (const platform::PlistValue& v : *list->array()) {
     const auto s = v.string();
     if (!s) return {};  // not an array of strings
-    out.push_back(Tag::fromString(*s));
+    out.tags.push_back(Tag::fromString(*s));
   }
+  out.isWhole = platform::plistReadsWhole(*bytes);
   return out;
+}
+
+std::vector<FileTags::Tag> FileTags::tags(const std::string& path) {
+  return read(path).tags;
 }
 
 void FileTags::write(const std::vector<Tag>& tags, const std::string& path) {
@@ -69,8 +85,16 @@ void FileTags::write(const std::vector<Tag>& tags, const std::string& path) {
   }
   platform::PlistArray strings;
   for (const Tag& t : tags) strings.emplace_back(t.stored());
-  files.setExtendedAttribute(path, kAttribute,
-                             platform::encodePlist(strings, platform::PlistFormat::binary));
+  const auto bytes = platform::encodePlistExactly(strings, platform::PlistFormat::binary);
+  if (!bytes) {
+    keptAsTheyAre(path, kNotWrittenWhole);
+    return;
+  }
+  files.setExtendedAttribute(path, kAttribute, *bytes);
+}
+
+void FileTags::keptAsTheyAre(const std::string& path, const std::string& reason) {
+  tagLog().notice("tags of " + path + " left as they are: " + reason);
 }
 
 std::string FileTags::labelName(std::int64_t color) {
@@ -80,7 +104,9 @@ std::string FileTags::labelName(std::int64_t color) {
 }
 
 void FileTags::setTags(const std::vector<std::string>& names, const std::string& path) {
-  const std::vector<Tag> current = tags(path);
+  const Reading reading = read(path);
+  if (!reading.isWhole) return keptAsTheyAre(path, kNotReadWhole);
+  const std::vector<Tag>& current = reading.tags;
   const auto labels = platform::Platform::current().workspace().fileLabels();
   std::vector<std::string> kept;
   std::vector<std::string> seen;
@@ -115,7 +141,9 @@ void FileTags::setTags(const std::vector<std::string>& names, const std::string&
 }
 
 void FileTags::toggleColor(std::int64_t color, const std::string& path) {
-  std::vector<Tag> current = tags(path);
+  Reading reading = read(path);
+  if (!reading.isWhole) return keptAsTheyAre(path, kNotReadWhole);
+  std::vector<Tag>& current = reading.tags;
   const auto hasColor = [color](const Tag& t) { return t.color == color; };
   if (std::any_of(current.begin(), current.end(), hasColor)) {
     std::erase_if(current, hasColor);

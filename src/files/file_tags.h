@@ -29,19 +29,32 @@ struct FileTags {
     friend bool operator==(const Tag&, const Tag&) = default;
   };
 
-  // The file's tags in stored order; none when it has none or they cannot be read.
+  // The file's tags in stored order; none when it has none or they cannot be
+  // read. A name holding a zero byte may read cut at it (see setTags).
   static std::vector<Tag> tags(const std::string& path);
-  // Replaces the attribute (removes it for an empty list); a failed write
-  // changes nothing and is not reported.
+  // Replaces the attribute (removes it for an empty list); a refused write
+  // changes nothing and is not reported. A name holding a zero byte, which
+  // the property-list library would cut, is not written: the attribute
+  // stays as it is, and the log says so.
   static void write(const std::vector<Tag>& tags, const std::string& path);
   // The typed names replace the file's tags: trimmed, empty and repeated
   // (ignoring case) names dropped, an existing tag kept as stored, a label
-  // name taking its colour.
+  // name taking its colour. When the file's tags could not be read whole
+  // (another program stored a name with a zero byte inside), this and
+  // toggleColor leave them as they are, and the log says so.
   static void setTags(const std::vector<std::string>& names, const std::string& path);
   // Removes every tag of colour `color`, or adds one named after its label.
   static void toggleColor(std::int64_t color, const std::string& path);
   // The Finder label name of a colour number; empty past the list's end.
   static std::string labelName(std::int64_t color);
+
+ private:
+  struct Reading {
+    std::vector<Tag> tags;
+    bool isWhole = true;  // false: some name read cut
+  };
+  static Reading read(const std::string& path);
+  static void keptAsTheyAre(const std::string& path, const std::string& reason);
 };
 
 }  // namespace strandle

@@ -258,6 +258,13 @@ bool isBinaryPlist(const PlistData& bytes) {
 
 }  // namespace
 
+std::optional<PlistData> encodePlistExactly(const PlistValue& value, PlistFormat format) {
+  PlistData bytes = encodePlist(value, format);
+  const std::optional<PlistValue> again = decodePlist(bytes);
+  if (!again || !(*again == value)) return std::nullopt;
+  return bytes;
+}
+
 std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   if (bytes.empty()) return std::nullopt;
   plist_t node = nullptr;
@@ -284,6 +291,52 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   plist_free(rewritten);
   plist_free(node);
   return value;
+}
+
+bool plistReadsWhole(const PlistData& bytes) {
+  if (!isBinaryPlist(bytes)) return true;
+  // The trailer (its last 32 bytes): the size of an offset at byte 6, the
+  // number of objects at 8 and the offset table's place at 24, big-endian.
+  constexpr std::size_t kHeader = 8, kTrailer = 32;
+  if (bytes.size() < kHeader + kTrailer) return false;
+  const std::size_t end = bytes.size() - kTrailer;
+  // `size` bytes at `at` as a big-endian number; none past the end.
+  const auto number = [&](std::size_t at, std::size_t size) -> std::optional<std::uint64_t> {
+    if (size == 0 || size > 8 || at > bytes.size() || bytes.size() - at < size)
+      return std::nullopt;
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < size; ++i) n = n << 8 | bytes[at + i];
+    return n;
+  };
+  const std::size_t offsetSize = bytes[end + 6];
+  const auto count = number(end + 8, 8);
+  const auto table = number(end + 24, 8);
+  if (!count || !table || offsetSize == 0 || offsetSize > 8 || *table > end ||
+      *count > (end - *table) / offsetSize)
+    return false;
+  for (std::uint64_t i = 0; i < *count; ++i) {
+    const auto at = number(static_cast<std::size_t>(*table + i * offsetSize), offsetSize);
+    if (!at || *at < kHeader || *at >= *table) return false;
+    const std::uint8_t marker = bytes[*at];
+    if ((marker & 0xF0) != 0x50) continue;  // not an ASCII string
+    // Its length: the marker's low half, or 15 and an integer object after it.
+    std::uint64_t length = marker & 0x0F;
+    std::size_t start = *at + 1;
+    if (length == 0x0F) {
+      if (start >= *table || (bytes[start] & 0xF0) != 0x10) return false;
+      const std::size_t size = std::size_t{1} << (bytes[start] & 0x0F);
+      const auto n = number(start + 1, size);
+      if (!n) return false;
+      length = *n;
+      start += 1 + size;
+    }
+    if (start > *table || length > *table - start) return false;
+    const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(start);
+    if (std::find(first, first + static_cast<std::ptrdiff_t>(length), 0) !=
+        first + static_cast<std::ptrdiff_t>(length))
+      return false;
+  }
+  return true;
 }
 
 namespace {

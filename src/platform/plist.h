@@ -280,8 +280,19 @@ enum class PlistFormat { binary, xml };
 
 // Encodes a value as a property list. Never fails for a well-formed value.
 PlistData encodePlist(const PlistValue& value, PlistFormat format = PlistFormat::binary);
+// Encodes a value only when the list reads back as that very value; absent
+// when the library cannot hold it: a string with a zero byte inside (the
+// library ends it there), text that is not UTF-8, a date past 32-bit seconds.
+std::optional<PlistData> encodePlistExactly(const PlistValue& value,
+                                            PlistFormat format = PlistFormat::binary);
 // Decodes binary or XML; absent when the bytes are not a property list.
 std::optional<PlistValue> decodePlist(const PlistData& bytes);
+// Whether decodePlist reads every string of these bytes whole. The library
+// ends an ASCII string of a binary list at a zero byte inside it, and the
+// Mac writes "Proj\0ect" so; a text list cannot hold one, and a UTF-16
+// string is read whole. False too when a binary list's object table cannot
+// be followed; true for bytes that are no binary list.
+bool plistReadsWhole(const PlistData& bytes);
 
 // Reads a property-list file; absent when missing or broken.
 std::optional<PlistValue> readPlistFile(const std::string& path);

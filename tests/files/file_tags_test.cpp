@@ -4,6 +4,8 @@
 
 #include <sys/xattr.h>
 
+#include <functional>
+
 #include "files/file_tags.h"
 #include "files_fixture.h"
 #include "platform/files.h"
@@ -30,6 +32,16 @@ const auto kRedAndWork =
         "000000"
         "000000000000000016");
 
+// What the Mac writes for ["Proj\0ect", "Red\n6"]: the name with a zero
+// byte as ASCII, since every character is one; and the same list with the
+// name as UTF-16.
+const auto kProjASCII =
+    hex("62706c6973743030a201025850726f6a00656374555265640a36080b1400000000000001010000000000000003"
+        "0000000000000000000000000000001a");
+const auto kProjUTF16 =
+    hex("62706c6973743030a201026800500072006f006a0000006500630074555265640a36080b1c0000000000000101"
+        "000000000000000300000000000000000000000000000022");
+
 class FileTagsTest : public FilesTest {
  protected:
   std::optional<std::vector<std::uint8_t>> raw(const std::string& path) {
@@ -44,6 +56,15 @@ class FileTagsTest : public FilesTest {
   void setRaw(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const std::string name = std::string("user.") + FileTags::kAttribute;
     ASSERT_EQ(::setxattr(path.c_str(), name.c_str(), bytes.data(), bytes.size(), 0), 0);
+  }
+  // The log lines that say an edit left the file's tags alone.
+  std::size_t keptLines() const {
+    std::size_t n = 0;
+    for (const auto& entry : mac_.logEntries())
+      if (entry.category == "Diagnostics" &&
+          entry.message.starts_with("tags of " + file_ + " left as they are: "))
+        ++n;
+    return n;
   }
   std::string file_ = makeFile("Documents/report.pdf");
 };
@@ -109,6 +130,54 @@ TEST_F(FileTagsTest, ToggleRemovesEveryTagOfTheColourOrAddsTheLabel) {
   EXPECT_EQ(FileTags::tags(file_), (std::vector<Tag>{{"Work", 0}, {"Red", 6}}));
   FileTags::toggleColor(9, file_);  // past the label list: an unnamed tag
   EXPECT_EQ(FileTags::tags(file_).back(), (Tag{"", 9}));
+}
+
+// A name another program stored with a zero byte inside: the property-list
+// library reads the Mac's ASCII form cut at it and writes every form cut, so
+// no edit stores it cut: the file's tags stay as they are, and the log says so.
+TEST_F(FileTagsTest, ANameWithAZeroByteIsNeverStoredCut) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> stored;
+    std::string shown;  // the name as read
+  } forms[] = {
+      {"ASCII", kProjASCII, "Proj"},
+      {"UTF-16", kProjUTF16, std::string("Proj\0ect", 8)},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    setRaw(file_, form.stored);
+    ASSERT_EQ(FileTags::tags(file_), (std::vector<Tag>{{form.shown, 0}, {"Red", 6}}));
+    const std::vector<std::string> shown = {form.shown, "Red"};
+    const struct {
+      const char* name;
+      std::function<void()> edit;
+    } edits[] = {
+        {"Done unchanged", [&] { FileTags::setTags(shown, file_); }},
+        {"a name added",
+         [&] {
+           FileTags::setTags({form.shown, "Red", "Urgent"}, file_);
+         }},
+        {"red toggled off", [&] { FileTags::toggleColor(6, file_); }},
+        {"blue toggled on", [&] { FileTags::toggleColor(4, file_); }},
+    };
+    for (const auto& e : edits) {
+      SCOPED_TRACE(e.name);
+      const std::size_t lines = keptLines();
+      e.edit();
+      EXPECT_EQ(raw(file_), form.stored);
+      EXPECT_EQ(keptLines(), lines + 1);
+    }
+  }
+  // Read cut, the names are not known: even clearing the field keeps them.
+  setRaw(file_, kProjASCII);
+  FileTags::setTags({}, file_);
+  EXPECT_EQ(raw(file_), kProjASCII);
+
+  // A name written directly: the old value stays.
+  FileTags::write({{"Work", 0}}, file_);
+  FileTags::write({{std::string("A\0B", 3), 0}}, file_);
+  EXPECT_EQ(raw(file_), kWork);
 }
 
 }  // namespace

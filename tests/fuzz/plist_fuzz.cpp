@@ -1,6 +1,7 @@
-// Stored property lists (the preferences, the Dock's settings): any bytes
-// decode or read as absent, and what decodes encodes and decodes again to
-// the same value.
+// Stored property lists (the preferences, the Dock's settings, Finder tags):
+// any bytes decode or read as absent, the check for strings read cut follows
+// any object table safely, and what decodes encodes and decodes again to the
+// same value.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const platform::PlistData bytes(data, data + size);
+  platform::plistReadsWhole(bytes);
   const auto value = platform::decodePlist(bytes);
   if (!value) return 0;
   for (const auto format : {platform::PlistFormat::binary, platform::PlistFormat::xml}) {

@@ -249,6 +249,11 @@ TEST_F(FileMenuTest, TheTagsDialogsTokensReplaceTheTags) {
                 Answer{.tokens = Names{" red", "Work\t", "  ", "work", "smith, JOHN"}},
                 {{"Red", 6}, {"Work", 0}, {"Smith, John", 0}}},
            Case{"none left", Answer{.tokens = Names{}}, {}},
+           // The field ends a token at a line break, so the name's second
+           // line never reads back as a colour.
+           Case{"a pasted name with a line break",
+                Answer{.addTokens = {"line\n5"}},
+                {{"Smith, John", 0}, {"line", 0}, {"5", 0}}},
        }) {
     SCOPED_TRACE(c.what);
     const std::string report = makeFile("report.pdf");
@@ -261,6 +266,29 @@ TEST_F(FileMenuTest, TheTagsDialogsTokensReplaceTheTags) {
     EXPECT_EQ(shown["tokens"], nlohmann::json({"Smith, John"}));
     EXPECT_EQ(shown["level"], platform::WindowLevel::dock + 3);
     EXPECT_TRUE(mac().timelineErrors().empty()) << mac().timelineErrors().front();
+  }
+}
+
+// Another program tagged the file "Proj\0ect", which the Mac stores as
+// ASCII and the property-list library reads as "Proj": Done keeps the
+// file's tags as they were.
+TEST_F(FileMenuTest, TheTagsDialogNeverCutsANameWithAZeroByte) {
+  using Answer = sim::SimulatedMac::AlertAnswer;
+  const std::string report = makeFile("report.pdf");
+  const std::string list("bplist00\xA2\x01\x02\x58Proj\0ect\x55Red\n6\x08\x0B\x14", 29);
+  std::string trailer(32, '\0');
+  trailer[6] = trailer[7] = 1;  // offsets and references of one byte
+  trailer[15] = 3;              // three objects
+  trailer[31] = 26;             // the offset table's place
+  const std::string stored = list + trailer;
+  const platform::PlistData bytes(stored.begin(), stored.end());
+  auto& files = platform::Platform::current().fileSystem();
+  ASSERT_TRUE(files.setExtendedAttribute(report, FileTags::kAttribute, bytes));
+  for (const Answer& answer : {Answer{.button = "Done"}, Answer{.addTokens = {"Urgent"}}}) {
+    mac().queueAlertAnswer(answer);
+    choose(menuFor(report), "Tags\u2026");
+    EXPECT_EQ(mac().alertsShown().back()["tokens"], nlohmann::json({"Proj", "Red"}));
+    EXPECT_EQ(files.extendedAttribute(report, FileTags::kAttribute), bytes);
   }
 }
 
