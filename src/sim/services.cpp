@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "base/run_loop.h"
@@ -302,6 +304,32 @@ std::optional<int> responseOf(const std::vector<std::string>& buttons, const std
   return platform::kAlertFirstButtonReturn + static_cast<int>(it - buttons.begin());
 }
 
+// What typing or pasting `typed` into a token field makes of it: a line
+// break ends a token there, as the platform's token field does, and makes
+// no empty token; a comma is kept ("Smith, John" stays one token).
+std::vector<std::string> typedTokens(const std::vector<std::string>& typed) {
+  // The newline character set: U+000A to U+000D, U+0085, U+2028, U+2029.
+  static constexpr std::string_view kBreaks[] = {"\n",     "\v",     "\f",    "\r",
+                                                 "\u0085", "\u2028", "\u2029"};
+  std::vector<std::string> tokens;
+  for (const std::string& text : typed) {
+    std::string token;
+    for (std::size_t at = 0; at < text.size();) {
+      const auto brk =
+          std::find_if(std::begin(kBreaks), std::end(kBreaks),
+                       [&](std::string_view b) { return text.compare(at, b.size(), b) == 0; });
+      if (brk == std::end(kBreaks)) {
+        token += text[at++];
+        continue;
+      }
+      if (!token.empty()) tokens.push_back(std::exchange(token, {}));
+      at += brk->size();
+    }
+    if (!token.empty()) tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
 // Carries out an answer given in steps on the alert: its accessory first,
 // then its button; the step it cannot take, if any, leaves `result` as it was.
 std::optional<std::string> answerInSteps(const SimulatedMac::AlertAnswer& answer,
@@ -314,10 +342,12 @@ std::optional<std::string> answerInSteps(const SimulatedMac::AlertAnswer& answer
   }
   if (answer.tokens || !answer.removeTokens.empty() || !answer.addTokens.empty()) {
     if (!alert.tokenField) return "has no token field";
-    std::vector<std::string> tokens = answer.tokens.value_or(*alert.tokenField);
+    std::vector<std::string> tokens =
+        answer.tokens ? typedTokens(*answer.tokens) : *alert.tokenField;
     for (const std::string& name : answer.removeTokens)
       if (std::erase(tokens, name) == 0) return fmt::format("has no token \"{}\"", name);
-    tokens.insert(tokens.end(), answer.addTokens.begin(), answer.addTokens.end());
+    const std::vector<std::string> added = typedTokens(answer.addTokens);
+    tokens.insert(tokens.end(), added.begin(), added.end());
     answered.tokens = std::move(tokens);
   }
   if (answer.button) {
