@@ -3,13 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "base/log.h"
 #include "base/scheduler.h"
 #include "dock/dock_profile.h"
 #include "platform/dock.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
 #include "stores/bar_settings.h"
+#include "system/diagnostics.h"
 
 namespace strandle {
 
@@ -17,11 +17,6 @@ namespace {
 
 // The system brings a quit Dock back within about a second.
 constexpr base::Seconds kDockRestartWait{3.0};
-
-const base::Logger& dockLog() {
-  static const base::Logger logger("com.tarnell.Morvane", "Dock");
-  return logger;
-}
 
 bool dockRuns() {
   const std::optional<std::string> dock(platform::dock::kBundleIdentifier);
@@ -41,14 +36,14 @@ bool giveDockBack() {
   }
   DockProfile::apply(*saved);
   if (!DockProfile::holds(*saved)) {
-    dockLog().error(
+    Diagnostics::log(
         "The Dock did not take the saved settings back; they stay saved for the next try");
     return false;
   }
   // The running Dock alone is no record: with its preferences file broken it
   // forgets the settings at its next start.
   if (!DockProfile::isStored(*saved)) {
-    dockLog().error(
+    Diagnostics::log(
         "The Dock took the saved settings back but its preferences do not hold them; they stay "
         "saved for the next try");
     return false;

@@ -2,16 +2,14 @@
 
 #include <string>
 
-#include "base/log.h"
+#include "base/program_log.h"
 #include "base/scheduler.h"
 
 namespace strandle {
 
 bool expectMainThread(std::string_view where) {
   if (!base::Scheduler::isInstalled() || base::Scheduler::current().isMainThread()) return true;
-  base::Logger("com.tarnell.Morvane", "Diagnostics")
-      .log(base::LogLevel::fault,
-           "unexpected executor: " + std::string(where) + " runs off the main thread");
+  logDiagnostics("unexpected executor: " + std::string(where) + " runs off the main thread");
   return false;
 }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "base/log.h"
 #include "buildfolders/derived_data.h"
 #include "buildfolders/file_helpers.h"
 #include "buildfolders/folder_walk.h"
@@ -15,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/plist.h"
 #include "platform/preferences.h"
+#include "system/diagnostics.h"
 
 namespace fs = std::filesystem;
 
@@ -39,11 +39,6 @@ fs::path withoutTrailingSlash(const fs::path& path) {
   std::string s = path.string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return fs::path(s);
-}
-
-const base::Logger& log() {
-  static const base::Logger kLogger("com.tarnell.Morvane", "DerivedData");
-  return kLogger;
 }
 
 // Whether `path` is where a volume is mounted: it lies on another device
@@ -99,8 +94,8 @@ std::optional<DerivedData::URL> DerivedData::safeLocation() {
   // A missing folder (nothing built yet, an unplugged disk) simply lists nothing.
   std::error_code ec;
   if (path.is_absolute() && !fs::exists(path, ec)) return std::nullopt;
-  log().error("DerivedData location \"" + path.string() + "\" refused (" + *reason +
-              "); listing nothing");
+  Diagnostics::log("DerivedData location \"" + path.string() + "\" refused (" + *reason +
+                   "); listing nothing");
   return std::nullopt;
 }
 

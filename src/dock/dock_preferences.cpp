@@ -3,8 +3,8 @@
 
 #include <csignal>
 
-#include "base/log.h"
 #include "base/main_thread.h"
+#include "base/program_log.h"
 #include "dock/dock_preferences.h"
 #include "platform/dock.h"
 #include "platform/files.h"
@@ -40,8 +40,7 @@ void DockPreferences::setPinnedApps(const std::vector<std::string>& ids) {
   auto& mac = platform::Platform::current();
   const auto current = currentTiles(mac.preferences());
   if (!current) {
-    base::Logger("com.tarnell.Morvane", "DockStore")
-        .notice("the Dock's pinned apps could not be read; left them as they are");
+    logDiagnostics("the Dock's pinned apps could not be read; left them as they are");
     return;
   }
   const auto makeTile = [&mac](const std::string& id) -> std::optional<platform::PlistValue> {

@@ -2,8 +2,8 @@
 // the Trash. Nothing that failed is passed over in silence: each failure is
 // logged, and the user is told which items stayed where they were.
 
-#include "base/log.h"
 #include "base/main_thread.h"
+#include "base/program_log.h"
 #include "files/trash_service.h"
 #include "platform/alerts.h"
 #include "platform/files.h"
@@ -11,15 +11,6 @@
 #include "platform/workspace.h"
 
 namespace strandle {
-
-namespace {
-
-const base::Logger& trashLog() {
-  static const base::Logger logger("com.tarnell.Morvane", "Trash");
-  return logger;
-}
-
-}  // namespace
 
 bool TrashService::trashOrEject(const std::vector<FileURL>& urls) {
   expectMainThread("TrashService.trashOrEject");
@@ -31,8 +22,8 @@ bool TrashService::trashOrEject(const std::vector<FileURL>& urls) {
     const auto error =
         isVolume ? mac.workspace().unmountAndEjectDevice(path) : mac.fileSystem().trashItem(path);
     if (!error) continue;
-    trashLog().error((isVolume ? "could not eject " : "could not move to the Trash ") + path +
-                     ": " + *error);
+    logDiagnostics((isVolume ? "could not eject " : "could not move to the Trash ") + path + ": " +
+                   *error);
     failures.push_back(*error);
   }
   if (failures.empty()) return true;

@@ -11,6 +11,7 @@
 
 #include "base/log.h"
 #include "base/main_thread.h"
+#include "base/program_log.h"
 #include "flights/window_animator.h"
 #include "platform/platform.h"
 #include "system/lost_pids.h"
@@ -20,8 +21,10 @@ namespace strandle {
 
 namespace {
 
+// An app is opened again as the model opens one, and a failed open is the
+// model's error line.
 const base::Logger& log() {
-  static const base::Logger kLogger("com.tarnell.Morvane", "WindowAnimator");
+  static const base::Logger kLogger(kLogSubsystem, "DockStore");
   return kLogger;
 }
 

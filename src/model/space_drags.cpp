@@ -179,8 +179,8 @@ bool DockStore::moveWindows(const DockItem& item, const DisplayGroup& from, std:
   }
   if (numbers.empty()) return false;
   if (!Spaces::moveWindowsBridged(numbers, *space)) {
-    log().error("could not move the windows of " + item.name + " to Space " +
-                std::to_string(*space));
+    log().notice("could not move the windows of " + item.name + " to Space " +
+                 std::to_string(*space));
     return false;
   }
 

@@ -36,12 +36,15 @@ class ColorPanel {
   // NSColorPanel.sharedColorPanelExists: whether it was ever made.
   virtual bool exists() const = 0;
   virtual bool isVisible() const = 0;
-  // Makes the panel if needed, sets its colour (opacity control shown,
-  // continuous), its window level and its joining of all Spaces, makes it
-  // key and orders it front. `changed` hears every colour the user picks,
-  // `willClose` the panel's closing; both replace those given before.
-  virtual void show(PanelColor color, int windowLevel, std::function<void(PanelColor)> changed,
-                    std::function<void()> willClose) = 0;
+  // Makes the panel if needed and sets its colour (opacity control shown,
+  // continuous), its window level and its joining of all Spaces; an open
+  // panel stays open and takes the colour. `changed` hears every colour the
+  // user picks, `willClose` the panel's closing; both replace those given
+  // before.
+  virtual void configure(PanelColor color, int windowLevel, std::function<void(PanelColor)> changed,
+                         std::function<void()> willClose) = 0;
+  // Makes the panel key and orders it to the front.
+  virtual void makeKeyAndOrderFront() = 0;
   // Closes the panel when it is open (its `willClose` runs).
   virtual void close() = 0;
 };

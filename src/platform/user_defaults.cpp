@@ -9,18 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "base/log.h"
+#include "base/program_log.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
 
 namespace platform {
 
 namespace {
-
-const base::Logger& log() {
-  static const base::Logger kLogger("com.tarnell.Morvane", "UserDefaults");
-  return kLogger;
-}
 
 // Gives `file` the first free name of "<file>.broken", "<file>.broken-2", …;
 // a taken name is never replaced (a hard link fails on it). The name, or none.
@@ -159,12 +154,12 @@ void UserDefaults::keepUnreadableAside() const {
   if (!file) return;
   const std::string name = std::filesystem::path(*file).filename().string();
   if (const auto kept = moveAside(*file)) {
-    log().error("the settings file " + name + " could not be read; kept as " +
-                std::filesystem::path(*kept).filename().string() + ", starting empty");
+    strandle::logDiagnostics("the settings file " + name + " could not be read; kept as " +
+                             std::filesystem::path(*kept).filename().string() + ", starting empty");
     return;
   }
-  log().error("the settings file " + name +
-              " could not be read nor kept aside; its settings are not written over");
+  strandle::logDiagnostics("the settings file " + name +
+                           " could not be read nor kept aside; its settings are not written over");
 }
 
 std::optional<PlistValue> UserDefaults::object(const std::string& key) const {

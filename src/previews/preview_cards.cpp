@@ -5,13 +5,13 @@
 #include <utility>
 #include <variant>
 
-#include "base/log.h"
 #include "base/main_thread.h"
 #include "panelkit/floating_panel.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
 #include "previews/card_grid.h"
 #include "previews/preview_controller.h"
+#include "previews/preview_log.h"
 #include "previews/screen_access_hint.h"
 #include "system/thumbnail_service.h"
 #include "ui/layer.h"
@@ -19,11 +19,6 @@
 namespace strandle {
 
 namespace {
-
-const base::Logger& cardsLog() {
-  static const base::Logger kLogger("com.tarnell.Morvane", "Cards");
-  return kLogger;
-}
 
 // All Spaces, stationary, out of the window cycle, beside full-screen windows.
 constexpr std::uint64_t kCollectionBehavior = 0x151;
@@ -167,7 +162,7 @@ void PreviewCards::show(const std::vector<WindowPreview>& windows, const std::st
         raise(ids[i], false);
       }
       caught = true;
-      cardsLog().debug("caught " + std::to_string(n) + " cards of " + key);
+      previewLog().debug("caught " + std::to_string(n) + " cards of " + key);
     } else {
       // Other windows, or fallen too far: those keep falling, fresh ones are dealt.
       for (const std::size_t id : ids) {
@@ -193,7 +188,7 @@ void PreviewCards::show(const std::vector<WindowPreview>& windows, const std::st
       slot.view->prepare(minus(cardOrigin(i, n, *currentFrame), frame.origin));
       raise(index, true);
     }
-    cardsLog().debug("dealt " + std::to_string(n) + " cards of " + key);
+    previewLog().debug("dealt " + std::to_string(n) + " cards of " + key);
   }
   placeHint(*currentFrame);
   panel_->setIgnoresMouseEvents(false);
@@ -252,7 +247,7 @@ void PreviewCards::foldAll() {
     if (slot.key && slot.isUp && std::find(groups.begin(), groups.end(), *slot.key) == groups.end())
       groups.push_back(*slot.key);
   }
-  if (!groups.empty()) cardsLog().debug("folding " + std::to_string(groups.size()) + " groups");
+  if (!groups.empty()) previewLog().debug("folding " + std::to_string(groups.size()) + " groups");
   for (std::size_t g = 0; g < groups.size(); ++g) {
     cancelDrop(groups[g]);
     if (g == 0) {
@@ -295,7 +290,7 @@ base::Task<void> PreviewCards::tidyLater(base::WeakPtr<PreviewCards> cards) {
   // Only the shown group's anchor is ever read again: the others would pile
   // up over a long session.
   std::erase_if(self->anchors, [&](const auto& entry) { return entry.first != self->currentKey; });
-  cardsLog().debug("tidied");
+  previewLog().debug("tidied");
 }
 
 void PreviewCards::reset(std::size_t index) {

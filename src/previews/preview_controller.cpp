@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "base/dispatch.h"
-#include "base/log.h"
 #include "base/main_thread.h"
 #include "flights/window_animator.h"
 #include "model/dock_store.h"
 #include "panelkit/tip_controller.h"
 #include "platform/platform.h"
 #include "previews/preview_cards.h"
+#include "previews/preview_log.h"
 #include "previews/preview_panel.h"
 #include "system/lost_pids.h"
 #include "system/thumbnail_service.h"
@@ -22,11 +22,6 @@
 namespace strandle {
 
 namespace {
-
-const base::Logger& previewLog() {
-  static const base::Logger kLogger("com.tarnell.Morvane", "Preview");
-  return kLogger;
-}
 
 // The pointer test of an unflipped rectangle: left and top edges inside.
 bool mouseInRect(base::Point p, const base::Rect& r) {

@@ -29,7 +29,7 @@ void ColorPanel::show(RGBA color, std::function<void(RGBA)> changed, std::functi
   // No further colour reaches the previous target; it hears its close once.
   changed_ = nullptr;
   if (auto previous = closed_) previous();
-  panel->show(
+  panel->configure(
       {color[0], color[1], color[2], color[3]}, windowLevel(),
       [](platform::PanelColor c) {
         ColorPanel::shared().colorChanged({c.red, c.green, c.blue, c.alpha});
@@ -37,7 +37,10 @@ void ColorPanel::show(RGBA color, std::function<void(RGBA)> changed, std::functi
       [] { ColorPanel::shared().windowWillClose(); });
   changed_ = std::move(changed);
   closed_ = std::move(closed);
+  // The new target is in place before the program comes forward and the
+  // panel takes the keyboard.
   platform::Platform::current().application().activate(true);
+  panel->makeKeyAndOrderFront();
 }
 
 void ColorPanel::close() {

@@ -225,6 +225,13 @@ void SimWorkspace::openApplication(const std::string& appPath,
     });
     return;
   }
+  if (failsToOpen.contains(appPath)) {
+    mac_.onMain([completion, appPath] {
+      if (completion)
+        completion(nullptr, "The application \"" + appPath + "\" could not be launched.");
+    });
+    return;
+  }
   opened.push_back(appPath);
   const std::string bundle = found->bundle;
   const bool wasRunning = found->running;

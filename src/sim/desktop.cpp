@@ -86,19 +86,31 @@ platform::ImageRef SimDesktopPictures::thumbnail(const std::string& path, int ma
   return image;
 }
 
-void SimColorPanel::show(platform::PanelColor color, int windowLevel,
-                         std::function<void(platform::PanelColor)> changed,
-                         std::function<void()> willClose) {
+void SimColorPanel::configure(platform::PanelColor color, int windowLevel,
+                              std::function<void(platform::PanelColor)> changed,
+                              std::function<void()> willClose) {
+  steps_.push_back("configure");
   exists_ = true;
-  visible_ = true;
   color_ = color;
   level_ = windowLevel;
   changed_ = std::move(changed);
   willClose_ = std::move(willClose);
 }
 
+void SimColorPanel::makeKeyAndOrderFront() {
+  steps_.push_back("orderFront");
+  exists_ = true;
+  visible_ = true;
+}
+
+void SimColorPanel::noteActivation() {
+  steps_.push_back("activate");
+  if (auto look = onActivation) look();
+}
+
 void SimColorPanel::close() {
   if (!visible_) return;
+  steps_.push_back("close");
   visible_ = false;
   if (auto willClose = willClose_) willClose();
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/geometry.h"
 #include "platform/desktop_pictures.h"
@@ -47,10 +48,19 @@ class SimColorPanel : public platform::ColorPanel {
 
   bool exists() const override { return exists_; }
   bool isVisible() const override { return visible_; }
-  void show(platform::PanelColor color, int windowLevel,
-            std::function<void(platform::PanelColor)> changed,
-            std::function<void()> willClose) override;
+  void configure(platform::PanelColor color, int windowLevel,
+                 std::function<void(platform::PanelColor)> changed,
+                 std::function<void()> willClose) override;
+  void makeKeyAndOrderFront() override;
   void close() override;
+
+  // What the program did to the panel, with its own activations among them,
+  // in order: "configure", "activate", "orderFront", "close".
+  const std::vector<std::string>& steps() const { return steps_; }
+  // The program activates itself (the application object tells the panel
+  // first); `onActivation`, when a test sets it, looks at the program then.
+  void noteActivation();
+  std::function<void()> onActivation;
 
   // --- The user ---
   // Picks a colour: the panel shows it and tells its target.
@@ -65,6 +75,7 @@ class SimColorPanel : public platform::ColorPanel {
   int level_ = 0;
   std::function<void(platform::PanelColor)> changed_;
   std::function<void()> willClose_;
+  std::vector<std::string> steps_;
 };
 
 }  // namespace sim

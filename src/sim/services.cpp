@@ -661,6 +661,7 @@ void SimApplication::terminate() {
 // The program comes to the front as any app does; it stays there until
 // another app is activated or clicked.
 void SimApplication::activate(bool) {
+  mac_.colorPanel_->noteActivation();
   mac_.programActive_ = true;
   mac_.setFrontmost(mac_.ownPid_);
 }

@@ -274,6 +274,8 @@ class SimWorkspace : public platform::Workspace {
   std::vector<std::string> ejected;
 
   std::vector<std::string> opened;  // what was opened, for the dump
+  // Applications a test made fail to open: the system reports an error.
+  std::set<std::string> failsToOpen;
   // What the Finder was asked to show selected, one list per request.
   std::vector<std::vector<std::string>> revealed;
 

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "base/log.h"
 #include "base/main_thread.h"
+#include "base/program_log.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -29,11 +29,6 @@ constexpr const char* kProfileKey = "savedDockProfile";
 // stays where it is rather than pushing out an older one.
 constexpr int kMostUnreadableProfiles = 100;
 
-const base::Logger& settingsLog() {
-  static const base::Logger logger("com.tarnell.Morvane", "Settings");
-  return logger;
-}
-
 // Keeps `value` under the first free key for unreadable profiles (unless
 // the same value is kept already) and logs where. True when it is kept.
 bool keepAside(const platform::PlistValue& value, const char* what) {
@@ -43,7 +38,7 @@ bool keepAside(const platform::PlistValue& value, const char* what) {
     if (kept && *kept == value) return true;
     if (kept) continue;
     defaults().set(key, value);
-    settingsLog().error(fmt::format("{} could not be read; it is kept under \"{}\"", what, key));
+    logDiagnostics(fmt::format("{} could not be read; it is kept under \"{}\"", what, key));
     return true;
   }
   return false;
@@ -126,7 +121,7 @@ void BarSettings::setSavedDockProfile(const DockProfile& profile) {
   }
   defaults().set(kProfileKey, platform::PlistData(json->begin(), json->end()));
   if (!platform::writeFileAtomically(savedDockProfileCopyPath(), *json))
-    settingsLog().error("The copy of the saved Dock profile could not be written");
+    logDiagnostics("The copy of the saved Dock profile could not be written");
 }
 
 void BarSettings::removeSavedDockProfile() {
@@ -138,7 +133,7 @@ void BarSettings::removeSavedDockProfile() {
   // A readable copy of another profile was not what was given back: it stays.
   const auto copy = readProfileCopy();
   if (copy && copy != stored) {
-    settingsLog().notice("The copy of the saved Dock profile differs from it; the copy is kept");
+    logDiagnostics("The copy of the saved Dock profile differs from it; the copy is kept");
     return;
   }
   removeProfileCopy();
@@ -154,7 +149,7 @@ void BarSettings::recoverSavedDockProfile() {
   if (!copy) return;
   const auto dock = DockProfile::current();
   if (!dock || !dock->hasBarModeShape()) return;
-  settingsLog().notice("The saved Dock profile is missing; its copy is used");
+  logDiagnostics("The saved Dock profile is missing; its copy is used");
   setSavedDockProfile(*copy);
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/lock.h"
-#include "base/log.h"
 #include "base/main_thread.h"
+#include "base/program_log.h"
 #include "base/run_loop.h"
 #include "base/scheduler.h"
 #include "base/time.h"
@@ -21,11 +21,6 @@
 namespace strandle {
 
 namespace {
-
-const base::Logger& logger() {
-  static const base::Logger kLogger("com.tarnell.Morvane", "Diagnostics");
-  return kLogger;
-}
 
 // The sampling state, main thread only.
 struct DiagnosticsState {
@@ -72,7 +67,7 @@ double seconds(const platform::TimeValue& t) {
 
 void Diagnostics::start() {
   expectMainThread("Diagnostics.start");
-  logger().notice(fmt::format("Strandle {} started", appVersionString()));
+  log(fmt::format("Strandle {} started", appVersionString()));
   auto& s = state();
   s.lastSampleTime = base::mediaTime();
   s.lastCPUSeconds = cpuSeconds();
@@ -83,7 +78,7 @@ void Diagnostics::start() {
 }
 
 void Diagnostics::log(const std::string& message) {
-  logger().notice(message);
+  logDiagnostics(message);
 }
 
 std::int64_t& Diagnostics::pointerMoves() {

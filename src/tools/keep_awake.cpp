@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -99,6 +101,11 @@ std::optional<KeepAwake::Mode> KeepAwake::Mode::decoded(const platform::PlistDat
   const auto minutes = j.find("minutes");
   if (isOn == j.end() || !isOn->is_boolean()) return std::nullopt;
   if (minutes == j.end() || !minutes->is_number_integer()) return std::nullopt;
+  // A number the record's integer cannot hold is no record.
+  if (minutes->is_number_unsigned() &&
+      minutes->get<std::uint64_t>() >
+          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return std::nullopt;
   Mode m;
   m.isOn = isOn->get<bool>();
   m.minutes = minutes->get<std::int64_t>();

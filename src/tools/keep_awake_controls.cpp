@@ -147,10 +147,7 @@ bool BatteryFloor::canStep(const KeepAwake& keepAwake, int direction) {
 
 void BatteryFloor::step(KeepAwake& keepAwake, int direction) {
   expectMainThread("BatteryFloor.step");
-  if (!canStep(keepAwake, direction)) return;
-  const std::int64_t next = keepAwake.batteryFloor.get() + (direction < 0 ? -kStep : kStep);
-  keepAwake.batteryFloor.set(
-      std::clamp(next, KeepAwake::kLowestBatteryFloor, KeepAwake::kHighestBatteryFloor));
+  keepAwake.batteryFloor.set(keepAwake.batteryFloor.get() + (direction < 0 ? -kStep : kStep));
 }
 
 ui::View BatteryFloor::body() const {

@@ -63,8 +63,10 @@ struct BatteryFloor {
 
   // The line under the value: names the present charge when there is one.
   static std::string caption(const KeepAwake& keepAwake);
-  // One step of the minus (-1) or plus (+1) button: 5 points, kept within
-  // the model's range, so a floor stored off the 5-point grid cannot leave it.
+  // The action of the minus (-1) or plus (+1) button: exactly 5 points,
+  // neither rounded nor clamped. The buttons' enabled state alone (`canStep`:
+  // minus above the lowest floor, plus below the highest) keeps the floor in
+  // bounds.
   static void step(KeepAwake& keepAwake, int direction);
   static bool canStep(const KeepAwake& keepAwake, int direction);
   ui::View body() const;

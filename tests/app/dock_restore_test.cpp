@@ -42,9 +42,12 @@ class DockRestoreTest : public ShellTest {
     EXPECT_NEAR(dock().tileSize, 0.5 * 112 + 15.75, 0.5) << name;
   }
   bool hasCopy() { return fs::exists(BarSettings::savedDockProfileCopyPath()); }
+  // Lines of the "Diagnostics" category, at the default level, that hold `text`.
   int logLinesWith(const std::string& text) {
     int n = 0;
-    for (const auto& e : mac().logEntries()) n += e.message.find(text) != std::string::npos;
+    for (const auto& e : mac().logEntries())
+      n += e.category == "Diagnostics" && e.level == base::LogLevel::defaultLevel &&
+           e.message.find(text) != std::string::npos;
     return n;
   }
 };

@@ -70,9 +70,12 @@ class SavedDockProfileTest : public ShellTest {
     first.delegate().applicationDidFinishLaunching();
     scheduler.advanceBy(4s);
   }
+  // Lines of the "Diagnostics" category, at the default level, that hold `text`.
   int logLinesWith(const std::string& text) {
     int n = 0;
-    for (const auto& e : mac().logEntries()) n += e.message.find(text) != std::string::npos;
+    for (const auto& e : mac().logEntries())
+      n += e.category == "Diagnostics" && e.level == base::LogLevel::defaultLevel &&
+           e.message.find(text) != std::string::npos;
     return n;
   }
 

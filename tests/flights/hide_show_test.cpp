@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "flights_fixture.h"
+#include "sim/services.h"
 
 namespace strandle {
 namespace {
@@ -243,6 +244,30 @@ TEST_F(FlightsTest, TheProgramsOwnReopenEchoIsHiddenAgainDuringAHide) {
   mac().setHidden("com.apple.Safari", false);
   animator().appDidUnhide(app("com.apple.Safari"));
   EXPECT_FALSE(animator().hiddenPictures.count(pid("com.apple.Safari")));
+}
+
+// A show that lands while the app has no window open opens the app again;
+// the open goes as the model's does, and a failure is the model's one error
+// line.
+TEST_F(FlightsTest, AShowLandingWithNoWindowOpenOpensTheAppAndLogsAFailedOpen) {
+  auto& workspace = static_cast<sim::SimWorkspace&>(mac().workspace());
+  workspace.failsToOpen.insert("/Applications/Mail.app");
+  capture("com.apple.mail");
+  animator().hide(app("com.apple.mail"), kTile);
+  advance(0.1s);
+  ASSERT_TRUE(animator().show(app("com.apple.mail"), kTile));
+  mac().closeWindow(window("com.apple.mail", "Inbox"));
+  advance(1s);
+  EXPECT_TRUE(animator().reopens.count(pid("com.apple.mail")));
+  std::vector<base::LogEntry> opens;
+  for (const auto& entry : mac().logEntries())
+    if (entry.message.starts_with("Could not open")) opens.push_back(entry);
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(opens[0].category, "DockStore");
+  EXPECT_EQ(opens[0].level, base::LogLevel::error);
+  EXPECT_EQ(opens[0].message,
+            "Could not open /Applications/Mail.app: The application "
+            "\"/Applications/Mail.app\" could not be launched.");
 }
 
 TEST_F(FlightsTest, AShowForAnAppThatDoesNotAnswerStillFliesItsKeptPictures) {

@@ -111,6 +111,26 @@ TEST_F(IndicatorsPaneTest, TheColourPanelWritesOnlyTheNewestRow) {
   EXPECT_FALSE(look().dotGray.get());
 }
 
+// "Pick any color" configures the panel and makes its row the target before
+// the program comes forward; only then does the panel take the keyboard and
+// come to the front.
+TEST_F(IndicatorsPaneTest, ThePanelComesForwardAfterItsTargetIsInPlace) {
+  start();
+  showPane();
+  std::vector<bool> targetedAtActivation;
+  colorPanel().onActivation = [&] {
+    targetedAtActivation.push_back(ColorPanel::shared().hasTarget());
+  };
+  const std::size_t before = colorPanel().steps().size();
+  clickOn("pickThisDisplay");
+  const std::vector<std::string> steps(colorPanel().steps().begin() + before,
+                                       colorPanel().steps().end());
+  EXPECT_EQ(steps, (std::vector<std::string>{"configure", "activate", "orderFront"}));
+  EXPECT_EQ(targetedAtActivation, std::vector<bool>{true});
+  EXPECT_TRUE(colorPanel().isVisible());
+  colorPanel().onActivation = nullptr;
+}
+
 TEST_F(IndicatorsPaneTest, CopyAsTextPutsThreeLinesAndComesBackAfterAMoment) {
   start();
   showPane();

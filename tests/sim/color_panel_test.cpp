@@ -42,8 +42,10 @@ TEST_F(ColorPanelTest, AScenarioPicksAColourInTheOpenPanelAndClosesIt) {
   std::vector<platform::PanelColor> picked;
   int closes = 0;
   EXPECT_THROW(perform(R"({"do": "pickColor", "color": "#FF0000"})"), ScenarioError);
-  panel.show(
+  panel.configure(
       {0, 0, 1, 1}, 3, [&](platform::PanelColor c) { picked.push_back(c); }, [&] { ++closes; });
+  EXPECT_FALSE(listed()) << "configured, not yet shown";
+  panel.makeKeyAndOrderFront();
   EXPECT_EQ(listed(), (std::pair<std::int64_t, std::int64_t>{
                           3, platform::Platform::current().processes().currentPid()}));
 

@@ -104,6 +104,7 @@ TEST_F(DefaultsTest, BrokenFileReadsEmptyAndIsKeptAsideBeforeTheNextWrite) {
   int logged = 0;
   for (const auto& entry : mac_->logEntries())
     logged +=
+        entry.category == "Diagnostics" && entry.level == base::LogLevel::defaultLevel &&
         entry.message.find(defaults.domain() + ".plist could not be read") != std::string::npos;
   EXPECT_EQ(logged, 2);
 }

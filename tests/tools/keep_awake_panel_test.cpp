@@ -64,6 +64,17 @@ double drawnOpacity(const std::string& dump, const std::string& text) {
   return 0;
 }
 
+// The frame of the first symbol named `name` in a layout dump.
+std::optional<base::Rect> symbolFrame(const std::string& dump, const std::string& name) {
+  static const std::regex kSymbol(
+      R"re(Symbol \[([\d.-]+), ([\d.-]+), ([\d.]+), ([\d.]+)\] "(\w+)")re");
+  for (std::sregex_iterator m(dump.begin(), dump.end(), kSymbol), end; m != end; ++m)
+    if ((*m)[5] == name)
+      return base::Rect{std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]),
+                        std::stod((*m)[4])};
+  return std::nullopt;
+}
+
 TEST_F(KeepAwakePanelTest, AClickOnTheTileWhileOpenClosesWithoutReopening) {
   KeepAwakePanel panel;
   panel.toggle(tile_);
@@ -266,29 +277,45 @@ TEST_F(KeepAwakePanelTest, TimeLeftRunsFromFullToEmpty) {
         << at;
 }
 
-TEST_F(KeepAwakePanelTest, TheStepButtonsKeepTheFloorWithinItsRange) {
-  KeepAwake& k = start();
+// A step changes the floor by exactly 5 and saves it, neither rounding nor
+// clamping it: the buttons' enabled state alone keeps the floor in bounds
+// (minus above 5, plus below 50), and a disabled button does nothing.
+TEST_F(KeepAwakePanelTest, EachEnabledStepChangesTheFloorByExactlyFive) {
   struct Case {
-    std::int64_t floor;
-    int direction;
+    std::int64_t stored;
+    const char* button;
     std::int64_t after;
   };
-  // Off the 5-point grid (a floor written elsewhere) the steps still stay in range.
-  const std::vector<Case> cases = {{20, -1, 15}, {20, +1, 25}, {10, -1, 5},  {5, -1, 5},
-                                   {45, +1, 50}, {50, +1, 50}, {7, -1, 5},   {48, +1, 50},
-                                   {3, +1, 8},   {3, -1, 3},   {80, -1, 50}, {80, +1, 80}};
+  const std::vector<Case> cases = {
+      {20, "minus", 15},
+      {20, "plus", 25},
+      {10, "minus", 5},
+      {45, "plus", 50},
+      // Off the 5-point grid (a floor written elsewhere, loaded as it is).
+      {47, "plus", 52},
+      {8, "minus", 3},
+      {6, "minus", 1},
+      {49, "plus", 54},
+      // At the ends the button is disabled.
+      {5, "minus", 5},
+      {50, "plus", 50}};
   for (const Case& c : cases) {
-    k.batteryFloor.set(c.floor);
-    BatteryFloor::step(k, c.direction);
-    EXPECT_EQ(k.batteryFloor.get(), c.after) << c.floor << " " << c.direction;
+    SCOPED_TRACE(std::to_string(c.stored) + " " + c.button);
+    defaults().set("keepAwakeBatteryFloor", c.stored);
+    KeepAwakePanel panel;
+    ASSERT_EQ(panel.keepAwake().batteryFloor.get(), c.stored);
+    panel.toggle(tile_);
+    advance(0.5);
+    ui::HostingView& hosting = panel.panel().hosting();
+    const auto button = symbolFrame(hosting.layoutDump(), c.button);
+    ASSERT_TRUE(button);
+    panel.panel().click(hosting.convertToScreen(*button).mid(), true);
+    advance(0.5);
+    EXPECT_EQ(panel.keepAwake().batteryFloor.get(), c.after);
     EXPECT_EQ(defaults().integer("keepAwakeBatteryFloor"), c.after);
+    panel.close();
+    advance(0.5);
   }
-  k.batteryFloor.set(5);
-  EXPECT_FALSE(BatteryFloor::canStep(k, -1));
-  EXPECT_TRUE(BatteryFloor::canStep(k, +1));
-  k.batteryFloor.set(50);
-  EXPECT_TRUE(BatteryFloor::canStep(k, -1));
-  EXPECT_FALSE(BatteryFloor::canStep(k, +1));
 }
 
 TEST_F(KeepAwakePanelTest, TheGlyphShowsTheFloor) {

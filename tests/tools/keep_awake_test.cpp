@@ -195,6 +195,12 @@ TEST_F(KeepAwakeTest, BrokenOrMissingRecordsStartOffWithTheStoredLength) {
       {"a date as text", bytes(R"({"isOn":true,"minutes":5,"startDate":"today"})")},
       {"an array", bytes(R"([true,5])")},
       {"a string, not data", platform::PlistValue(R"({"isOn":true,"minutes":5})")},
+      // Numbers the record's integer cannot hold, as the standard decoder
+      // refuses them (one above the largest, the largest unsigned, one below
+      // the smallest).
+      {"minutes past the integer", bytes(R"({"isOn":true,"minutes":9223372036854775808})")},
+      {"minutes the largest unsigned", bytes(R"({"isOn":true,"minutes":18446744073709551615})")},
+      {"minutes below the integer", bytes(R"({"isOn":true,"minutes":-9223372036854775809})")},
   };
   for (const auto& [name, value] : cases) {
     SCOPED_TRACE(name);
@@ -205,10 +211,16 @@ TEST_F(KeepAwakeTest, BrokenOrMissingRecordsStartOffWithTheStoredLength) {
     defaults().set("keepAwakeIdleMinutes", std::int64_t{45});
     KeepAwake& k = start();
     EXPECT_EQ(k.idle.get(), (Mode{false, 45, std::nullopt, std::nullopt}));
+    EXPECT_TRUE(held().empty());
     // Used as it is: nothing is written back.
     EXPECT_EQ(defaults().object("keepAwakeIdle"), value);
+    EXPECT_EQ(defaults().integer("keepAwakeIdleMinutes"), 45);
     model_.reset();
   }
+  // The largest integer is still a length.
+  defaults().set("keepAwakeIdle", bytes(R"({"isOn":false,"minutes":9223372036854775807})"));
+  EXPECT_EQ(start().idle->minutes, std::int64_t{9'223'372'036'854'775'807});
+  model_.reset();
   // Other members are ignored, their order does not matter, and null dates
   // count as absent.
   defaults().set("keepAwakeIdle",
