@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "base/log.h"
+#include "base/program_log.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
 #include "platform/platform.h"
@@ -18,11 +18,6 @@ namespace {
 // typed, would cut a name for good.
 constexpr const char* kNotReadWhole = "a tag name the property-list library cannot read whole";
 constexpr const char* kNotWrittenWhole = "a tag name the property-list library cannot write whole";
-
-const base::Logger& tagLog() {
-  static const base::Logger logger("com.tarnell.Morvane", "Diagnostics");
-  return logger;
-}
 
 // Tag names are compared without regard to case, for every script.
 std::string lowered(const std::string& s) {
@@ -94,7 +89,7 @@ void FileTags::write(const std::vector<Tag>& tags, const std::string& path) {
 }
 
 void FileTags::keptAsTheyAre(const std::string& path, const std::string& reason) {
-  tagLog().notice("tags of " + path + " left as they are: " + reason);
+  logDiagnostics("tags of " + path + " left as they are: " + reason);
 }
 
 std::string FileTags::labelName(std::int64_t color) {

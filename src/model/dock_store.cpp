@@ -1,6 +1,7 @@
 #include "model/dock_store.h"
 
 #include "base/main_thread.h"
+#include "base/program_log.h"
 #include "dock/dock_preferences.h"
 #include "files/trash_service.h"
 #include "flights/window_animator.h"
@@ -16,7 +17,7 @@ std::string DisplayGroup::id() const {
 }
 
 const base::Logger& DockStore::log() {
-  static const base::Logger kLogger("com.tarnell.Morvane", "DockStore");
+  static const base::Logger kLogger(kLogSubsystem, "DockStore");
   return kLogger;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_log.h"
 #include "base/task.h"
 #include "base/time.h"
 
@@ -72,7 +73,7 @@ class Diagnostics {
   static std::string milliseconds(double seconds);
 
   // --- The exported log (log_export.cpp) ---
-  static constexpr const char* kSubsystem = "com.tarnell.Morvane";
+  static constexpr const char* kSubsystem = kLogSubsystem;
   static constexpr double kExportPeriod = 86'400;
   // Writes the support report, `extraLines` and the last day of the log to
   // "Morvane/Logs/Strandle log yyyy-MM-dd HH.mm.txt" under Application

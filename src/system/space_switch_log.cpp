@@ -8,6 +8,7 @@
 #include "base/dispatch.h"
 #include "base/log.h"
 #include "base/main_thread.h"
+#include "base/program_log.h"
 #include "base/scheduler.h"
 #include "base/time.h"
 #include "dock/display.h"
@@ -21,7 +22,7 @@ namespace strandle {
 namespace {
 
 const base::Logger& logger() {
-  static const base::Logger kLogger("com.tarnell.Morvane", "SpaceSwitch");
+  static const base::Logger kLogger(kLogSubsystem, "SpaceSwitch");
   return kLogger;
 }
 
