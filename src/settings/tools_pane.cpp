@@ -21,6 +21,7 @@
 #include "settings/settings_controller.h"
 #include "settings/settings_rows.h"
 #include "tools/keep_awake.h"
+#include "tools/keep_awake_controls.h"
 #include "tools/keep_awake_panel.h"
 #include "ui/animation.h"
 
@@ -55,27 +56,20 @@ View toolRow(BarTool tool, bool isOn, std::function<void()> toggle) {
 
 View keepAwakeCard(KeepAwake* keepAwake) {
   const std::int64_t floor = keepAwake->batteryFloor.get();
-  View stepper =
-      HStack({.spacing = 6},
-             {settings::StepButton{"minus", floor >= KeepAwake::kLowestBatteryFloor + 1,
-                                   [keepAwake] {
-                                     keepAwake->batteryFloor.set(
-                                         lowerBatteryFloor(keepAwake->batteryFloor.get()));
-                                   },
-                                   "batteryFloorDown"}
-                  .body(),
-              Text(fmt::format("{}%", floor))
-                  .font(Font::system(12, FontWeight::semibold).monospacedDigit())
-                  .frame(36, std::nullopt)
-                  .accessibilityIdentifier("batteryFloor"),
-              settings::StepButton{"plus", floor < KeepAwake::kHighestBatteryFloor,
-                                   [keepAwake] {
-                                     keepAwake->batteryFloor.set(
-                                         raiseBatteryFloor(keepAwake->batteryFloor.get()));
-                                   },
-                                   "batteryFloorUp"}
-                  .body()})
-          .animation(kit::flipSpring(), Key(static_cast<long long>(floor)));
+  View stepper = HStack({.spacing = 6},
+                        {settings::StepButton{"minus", floor >= KeepAwake::kLowestBatteryFloor + 1,
+                                              [keepAwake] { BatteryFloor::step(*keepAwake, -1); },
+                                              "batteryFloorDown"}
+                             .body(),
+                         Text(fmt::format("{}%", floor))
+                             .font(Font::system(12, FontWeight::semibold).monospacedDigit())
+                             .frame(36, std::nullopt)
+                             .accessibilityIdentifier("batteryFloor"),
+                         settings::StepButton{"plus", floor < KeepAwake::kHighestBatteryFloor,
+                                              [keepAwake] { BatteryFloor::step(*keepAwake, +1); },
+                                              "batteryFloorUp"}
+                             .body()})
+                     .animation(kit::flipSpring(), Key(static_cast<long long>(floor)));
   const bool granted =
       platform::Platform::isInstalled() &&
       platform::Platform::current().fileSystem().fileExists(KeepAwake::kSudoersGrantPath);
@@ -155,14 +149,6 @@ ToolInfo toolInfo(BarTool tool) {
       return {"gearshape", "Settings", "Always on the bar, so Settings is always one click away."};
   }
   return {"questionmark", "", ""};
-}
-
-std::int64_t lowerBatteryFloor(std::int64_t floor) {
-  return std::clamp(floor - 5, KeepAwake::kLowestBatteryFloor, KeepAwake::kHighestBatteryFloor);
-}
-
-std::int64_t raiseBatteryFloor(std::int64_t floor) {
-  return std::clamp(floor + 5, KeepAwake::kLowestBatteryFloor, KeepAwake::kHighestBatteryFloor);
 }
 
 std::string historyCaption(std::size_t count) {

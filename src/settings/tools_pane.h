@@ -26,9 +26,6 @@ struct ToolInfo {
 };
 ToolInfo toolInfo(BarTool tool);
 
-// The battery floor one step down or up, kept within 5…50.
-std::int64_t lowerBatteryFloor(std::int64_t floor);
-std::int64_t raiseBatteryFloor(std::int64_t floor);
 // "12 items kept, newest first, up to 200. …"
 std::string historyCaption(std::size_t count);
 

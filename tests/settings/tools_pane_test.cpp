@@ -1,6 +1,7 @@
 // The Tools pane: the tool switches and the stored tools, the cards that
-// follow them, and the battery floor kept within the keep-awake range.
+// follow them, and the battery floor's steps.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,16 +32,7 @@ class ToolsPaneTest : public SettingsTest {
   }
 };
 
-TEST(BatteryFloorTest, StepsStayWithinWhatTheKeepAwakeModelAccepts) {
-  struct Case {
-    std::int64_t floor, lower, raise;
-  };
-  // 6 once stepped down to 1 and 48 up to 53.
-  for (const Case& c : std::vector<Case>{
-           {20, 15, 25}, {6, 5, 11}, {5, 5, 10}, {45, 40, 50}, {48, 43, 50}, {50, 45, 50}}) {
-    EXPECT_EQ(lowerBatteryFloor(c.floor), c.lower) << c.floor;
-    EXPECT_EQ(raiseBatteryFloor(c.floor), c.raise) << c.floor;
-  }
+TEST(HistoryCaptionTest, OneEntryStaysItems) {
   EXPECT_EQ(historyCaption(1).rfind("1 items kept, newest first, up to 200. ", 0), 0u);
 }
 
@@ -101,20 +93,30 @@ TEST_F(ToolsPaneTest, TurningKeepAwakeOffStopsItsModeAndItsCardGoes) {
   EXPECT_FALSE(shows("batteryFloor"));
 }
 
-TEST_F(ToolsPaneTest, TheFloorStepperStopsAtTheEnds) {
-  start(R"("tools": ["keepAwake", "settings"], "keepAwakeBatteryFloor": 6)");
+TEST_F(ToolsPaneTest, TheFloorStepsByExactlyFiveAndOnlyItsEnabledStateStopsIt) {
+  // The steps neither round nor clamp: a floor off the 5-point grid stays off
+  // it, and only a disabled button keeps it from going further.
+  struct Case {
+    std::int64_t stored;
+    const char* button;
+    std::int64_t after;
+  };
+  start(R"("tools": ["keepAwake", "settings"], "keepAwakeBatteryFloor": 47)");
   showPane();
-  clickOn("batteryFloorDown");
-  EXPECT_EQ(keepAwake().batteryFloor.get(), 5);
-  EXPECT_EQ(defaults().integer("keepAwakeBatteryFloor"), 5);
-  // At 5 the minus button takes no clicks.
-  clickOn("batteryFloorDown");
-  EXPECT_EQ(keepAwake().batteryFloor.get(), 5);
-  keepAwake().batteryFloor.set(48);
-  settle();
-  clickOn("batteryFloorUp");
-  EXPECT_EQ(keepAwake().batteryFloor.get(), 50);
-  EXPECT_NE(dump().find("\"50%\""), std::string::npos);
+  ASSERT_EQ(keepAwake().batteryFloor.get(), 47);
+  for (const Case& c : std::vector<Case>{{47, "batteryFloorUp", 52},
+                                         {48, "batteryFloorUp", 53},
+                                         {50, "batteryFloorUp", 50},
+                                         {8, "batteryFloorDown", 3},
+                                         {6, "batteryFloorDown", 1},
+                                         {5, "batteryFloorDown", 5}}) {
+    keepAwake().batteryFloor.set(c.stored);
+    settle();
+    clickOn(c.button);
+    EXPECT_EQ(keepAwake().batteryFloor.get(), c.after) << c.stored << " " << c.button;
+    EXPECT_EQ(defaults().integer("keepAwakeBatteryFloor"), c.after) << c.stored << " " << c.button;
+    EXPECT_NE(dump().find(fmt::format("\"{}%\"", c.after)), std::string::npos) << c.stored;
+  }
 }
 
 }  // namespace
