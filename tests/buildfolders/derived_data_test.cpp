@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 
+#include "base/dispatch.h"
 #include "buildfolders/derived_data_fixture.h"
 #include "buildfolders/folder_walk.h"
 #include "platform/preferences.h"
@@ -473,9 +475,9 @@ TEST_F(DerivedDataTest, AWalkerSetMeasuresFolderAfterFolderWithTheSameFewThreads
   EXPECT_EQ(walkers.measure(flat / "info.plist"), 0);
 }
 
-// Listing, measuring and deleting run off the main thread on the model's one
-// queue: a load of many folders makes no logical thread per folder.
-TEST_F(DerivedDataTest, TheFileWorkRunsOnOneQueueWhateverTheNumberOfFolders) {
+// Listing, measuring and deleting run off the main thread on the model's
+// lanes: a load of many folders makes no logical thread per folder.
+TEST_F(DerivedDataTest, TheFileWorkRunsOnItsLanesWhateverTheNumberOfFolders) {
   for (int i = 0; i < 30; ++i) {
     const std::string name = "App" + std::to_string(i);
     makeFolder(name + "-1", i % 2 ? makeProject("P/" + name + ".xcodeproj")
@@ -494,8 +496,56 @@ TEST_F(DerivedDataTest, TheFileWorkRunsOnOneQueueWhateverTheNumberOfFolders) {
   settle();
   const base::ThreadId after = scheduler_.createThread("probe", base::ThreadKind::worker);
   EXPECT_EQ(after - before, 1u);
-  EXPECT_EQ(removedOn, (std::vector<std::string>{"com.tarnell.Morvane.DerivedData"}));
+  EXPECT_EQ(removedOn, (std::vector<std::string>{"com.tarnell.Morvane.DerivedData.deletion"}));
   EXPECT_EQ(model.folders()->size(), 15u);
+}
+
+// The size pass, the icon pass and deletions run side by side: while the
+// walker is held in the middle of one folder, that folder's icon arrives and
+// the user's deletion of another folder goes through.
+TEST_F(DerivedDataTest, AnIconArrivesAndADeletionCompletesWhileAFolderIsMeasured) {
+  const std::string project = makeProject("P/App/App.xcodeproj");
+  writePNG(home() / "P/App/Assets.xcassets/AppIcon.appiconset/icon.png", 32, 32);
+  const fs::path app = makeFolder("App-1", project);
+  const fs::path old = makeFolder("Old-1", makeProject("P/Old.xcodeproj"));
+  base::DispatchSemaphore letGo;
+  bool isHeld = false;
+  DerivedData model(&DerivedData::removeFolders, [&](const DerivedData::URL& folder) {
+    if (folder == app) {
+      isHeld = true;
+      letGo.wait();
+      isHeld = false;
+    }
+    return DerivedData::folderSize(folder);
+  });
+
+  struct Seen {
+    bool isHeld;
+    bool hasIcon;
+    bool isOldOnDisk;
+  };
+  std::optional<Seen> seen;
+  model.reload();
+  const base::ThreadId main = scheduler_.mainThread();
+  scheduler_.post(
+      main, [&] { model.deleteFolders({model.folders()->back()}); }, base::Seconds(0.1));
+  scheduler_.post(
+      main,
+      [&] {
+        seen = Seen{isHeld, model.icons()->count(app) == 1, fs::exists(old)};
+        letGo.signal();
+      },
+      base::Seconds(0.5));
+  scheduler_.advanceBy(base::Seconds(1));
+
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(seen->isHeld);
+  EXPECT_TRUE(seen->hasIcon);
+  EXPECT_FALSE(seen->isOldOnDisk);
+  // Let go, the held folder's size arrives; the deleted one never gets one.
+  EXPECT_EQ(names(model.folders().get()), (std::vector<std::string>{"App"}));
+  EXPECT_EQ(model.sizes()->at(app), blocksBelow(app));
+  EXPECT_EQ(model.sizes()->size(), 1u);
 }
 
 // `levels` nested folders of 100-character names inside `folder`, a
