@@ -14,17 +14,15 @@ namespace {
 // NSDate's distant past: the year 1, in seconds since 2001.
 constexpr base::Date kDistantPast{-63114076800.0};
 
-// The background work, as tasks started on the model's work queue, off the
-// main thread like detached tasks but on the queue's one logical thread,
-// whatever the number of folders. Each gets plain values and never touches
-// the model.
+// The background work, as tasks started on the model's lanes, off the main
+// thread like detached tasks but on a lane's one logical thread, whatever
+// the number of folders. Each gets plain values and never touches the model.
 base::Task<std::vector<DerivedDataFolder>> scanning(std::optional<DerivedData::URL> root) {
   co_return root ? DerivedData::scan(*root) : std::vector<DerivedDataFolder>{};
 }
 
-base::Task<std::int64_t> measuring(DerivedData::URL folder,
-                                   std::shared_ptr<FolderWalkers> walkers) {
-  co_return walkers->measure(folder);
+base::Task<std::int64_t> measuring(DerivedData::URL folder, DerivedData::Measurer measurer) {
+  co_return measurer(folder);
 }
 
 base::Task<std::optional<IconImage>> searchingIcon(DerivedData::URL folder, std::string project) {
@@ -41,6 +39,13 @@ void storeCleansLeftovers(const bool& on) {
   platform::UserDefaults::standard().set(DerivedData::kCleansLeftoversKey, on);
 }
 
+// A measurer over walker threads of its own, kept from one folder to the next.
+DerivedData::Measurer keptWalkers() {
+  return [walkers = std::make_shared<FolderWalkers>()](const DerivedData::URL& folder) {
+    return walkers->measure(folder);
+  };
+}
+
 std::int64_t sum(const DerivedData::Sizes& sizes) {
   std::int64_t total = 0;
   for (const auto& [url, size] : sizes) total += size;
@@ -49,14 +54,16 @@ std::int64_t sum(const DerivedData::Sizes& sizes) {
 
 }  // namespace
 
-DerivedData::DerivedData(Remover remover)
+DerivedData::DerivedData(Remover remover, Measurer measurer)
     : cleansLeftovers_(
           platform::UserDefaults::standard().boolean(kCleansLeftoversKey).value_or(false),
           storeCleansLeftovers),
       loadDate_(kDistantPast),
       remover_(std::move(remover)),
-      work_("com.tarnell.Morvane.DerivedData", base::QoS::utility),
-      walkers_(std::make_shared<FolderWalkers>()) {
+      measurer_(measurer ? std::move(measurer) : keptWalkers()),
+      loadLane_("com.tarnell.Morvane.DerivedData.load", base::QoS::utility),
+      iconLane_("com.tarnell.Morvane.DerivedData.icons", base::QoS::utility),
+      deletionLane_("com.tarnell.Morvane.DerivedData.deletion", base::QoS::utility) {
   // Registered first, so that the views observing the same values find
   // the index and the sum up to date.
   listedWatch_ = folders_.observe([this](const std::vector<DerivedDataFolder>& folders) {
@@ -70,7 +77,7 @@ DerivedData::DerivedData(Remover remover)
 }
 
 DerivedData::~DerivedData() {
-  // Their work on the queue runs on; the cancelled tasks then drop its
+  // Their work on the lanes runs on; the cancelled tasks then drop its
   // results without touching this model.
   load_.cancel();
   iconLoad_.cancel();
@@ -97,7 +104,8 @@ void DerivedData::startLoad(bool cleansUp) {
 
 base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
   const std::vector<DerivedDataFolder> list =
-      co_await base::startTask(scanning(root), work_.thread(), base::QoS::userInitiated).value();
+      co_await base::startTask(scanning(root), loadLane_.thread(), base::QoS::userInitiated)
+          .value();
   if (base::isCancelled()) co_return;
 
   root_ = root;
@@ -114,7 +122,7 @@ base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
     if (!isListed(folder.url)) continue;
     const URL url = folder.url;
     const std::int64_t size =
-        co_await base::startTask(measuring(url, walkers_), work_.thread(), base::QoS::utility)
+        co_await base::startTask(measuring(url, measurer_), loadLane_.thread(), base::QoS::utility)
             .value();
     if (base::isCancelled()) co_return;
     // Deleted while it was measured: its size must not come back.
@@ -141,7 +149,8 @@ base::Task<void> DerivedData::runIconPass(std::vector<DerivedDataFolder> folders
     const URL url = folder.url;
     const std::string project = *folder.projectPath;
     const std::optional<IconImage> icon =
-        co_await base::startTask(searchingIcon(url, project), work_.thread(), base::QoS::utility)
+        co_await base::startTask(searchingIcon(url, project), iconLane_.thread(),
+                                 base::QoS::utility)
             .value();
     if (base::isCancelled()) co_return;
     if (!icon) continue;
@@ -174,8 +183,8 @@ void DerivedData::deleteFolders(const std::vector<DerivedDataFolder>& folders) {
   // there is nothing to delete.
   if (!root_ || urls.empty()) return;
   std::vector<URL> doomed(urls.begin(), urls.end());
-  base::runOnMain(
-      runDeletion(weakFactory_.weak(), work_.thread(), remover_, std::move(doomed), *root_));
+  base::runOnMain(runDeletion(weakFactory_.weak(), deletionLane_.thread(), remover_,
+                              std::move(doomed), *root_));
 }
 
 base::Task<void> DerivedData::runDeletion(base::WeakPtr<DerivedData> model, base::ThreadId worker,

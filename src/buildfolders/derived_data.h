@@ -8,11 +8,13 @@
 //
 // One instance, made by the cleaner's panel controller, confined to the main
 // thread. Every listing, measurement, icon search and deletion runs off the
-// main thread on the model's one serial work queue (a few helper threads
-// join in on a large folder's walk), never on a thread of its own per
-// folder; results are applied back on the main thread, and dropped when the
-// load or icon pass that asked for them was replaced meanwhile. An arriving
-// size or icon changes its own entry of the map, not the whole map.
+// main thread, never on a thread of its own per folder: the scan and the
+// sizes on one lane (a few helper threads join in on a large folder's walk),
+// the icon searches on a second and the deletions on a third, so that an
+// icon or a deletion never waits for a measurement. Results are applied
+// back on the main thread, and dropped when the load or icon pass that
+// asked for them was replaced meanwhile. An arriving size or icon changes
+// its own entry of the map, not the whole map.
 //
 // Deletion never leaves the DerivedData folder: only a real directory (not
 // a link) directly inside the folder the list was read from is removed, and
@@ -45,8 +47,6 @@
 
 namespace strandle {
 
-class FolderWalkers;
-
 class DerivedData {
  public:
   using URL = std::filesystem::path;
@@ -66,8 +66,11 @@ class DerivedData {
   // Deletes folders for good off the main thread; gives back those still on
   // disk afterwards. `removeFolders` unless a test hands another.
   using Remover = std::function<std::vector<URL>(const std::vector<URL>&, const URL&)>;
+  // Measures one folder off the main thread. Unless a test hands another
+  // (empty), the model's own walkers, kept from one folder to the next.
+  using Measurer = std::function<std::int64_t(const URL&)>;
 
-  explicit DerivedData(Remover remover = &DerivedData::removeFolders);
+  explicit DerivedData(Remover remover = &DerivedData::removeFolders, Measurer measurer = {});
   ~DerivedData();
   DerivedData(const DerivedData&) = delete;
   DerivedData& operator=(const DerivedData&) = delete;
@@ -194,11 +197,14 @@ class DerivedData {
   base::TaskHandle<void> load_;
   base::TaskHandle<void> iconLoad_;
   Remover remover_;
-  // Where the file work runs: one logical thread for every folder.
-  base::DispatchQueue work_;
-  // The threads that help walk a large folder; shared with the measurement
-  // under way, which may outlive the model.
-  std::shared_ptr<FolderWalkers> walkers_;
+  // Handed to each measurement, which may outlive the model.
+  Measurer measurer_;
+  // Where the file work runs, each lane one thing at a time whatever the
+  // number of folders: the scan and then the sizes, the icon searches, the
+  // deletion batches.
+  base::DispatchQueue loadLane_;
+  base::DispatchQueue iconLane_;
+  base::DispatchQueue deletionLane_;
   base::WeakPtrFactory<DerivedData> weakFactory_{this};
 };
 

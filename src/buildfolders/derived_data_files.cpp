@@ -162,6 +162,9 @@ std::vector<DerivedData::URL> DerivedData::removeFolders(const std::vector<URL>&
   for (const URL& url : urls) {
     if (!isDeletable(url, root)) continue;
     std::error_code ec;
+    // The library opens each folder from the one above it and removes a link
+    // as a link: a tree too deep for a path goes whole, and nothing a link
+    // leads to goes with it.
     fs::remove_all(withoutTrailingSlash(url), ec);
     // Whatever is left of it, the folder is still there.
     if (fs::exists(fs::symlink_status(withoutTrailingSlash(url), ec))) remaining.push_back(url);

@@ -1,14 +1,13 @@
 #include "buildfolders/folder_walk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <system_error>
 #include <utility>
+
+#include "buildfolders/folder_descriptor.h"
 
 namespace strandle {
 
@@ -17,50 +16,31 @@ namespace {
 // Enough to keep the disk's queue busy without flooding it.
 constexpr unsigned kMaxWalkers = 4;
 
-// A folder opened for reading its entries; never a link, whatever it points to.
-int openFolder(const std::string& folder) {
-  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
+}  // namespace
 
-// One folder's files added up; its sub-folders handed back. The entries
-// are read straight from the descriptor in large batches: a build folder
-// holds many small folders, and each costs only its open, reads and close.
-std::int64_t readFolder(int fd, const std::string& folder, std::vector<std::string>& folders) {
-  alignas(dirent64) char batch[32 * 1024];
+// The entries are read straight from the descriptor in large batches: a
+// build folder holds many small folders, and each costs only its open, reads
+// and close.
+std::int64_t FolderWalkers::readFolder(const std::shared_ptr<const FolderDescriptor>& folder,
+                                       std::vector<Pending>& found) {
   std::int64_t total = 0;
-  for (;;) {
-    const ssize_t length = ::getdents64(fd, batch, sizeof batch);
-    if (length <= 0) break;
-    for (ssize_t at = 0; at < length;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(batch + at);
-      at += entry->d_reclen;
-      const char* name = entry->d_name;
-      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-      const unsigned type = entry->d_type;
-      if (type == DT_DIR) {
-        folders.push_back(folder + "/" + name);
-        continue;
-      }
-      struct statx info {};
-      const unsigned mask = type == DT_UNKNOWN ? (STATX_TYPE | STATX_BLOCKS) : STATX_BLOCKS;
-      if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0) continue;
-      if (type == DT_UNKNOWN && S_ISDIR(info.stx_mode)) {
-        folders.push_back(folder + "/" + name);
-        continue;
-      }
-      total += static_cast<std::int64_t>(info.stx_blocks) * 512;
+  const int fd = folder->fd();
+  folder->forEachEntry([&](const char* name, unsigned type) {
+    if (type == DT_DIR) {
+      found.push_back({folder, name});
+      return;
     }
-  }
-  ::close(fd);
+    struct statx info {};
+    const unsigned mask = type == DT_UNKNOWN ? (STATX_TYPE | STATX_BLOCKS) : STATX_BLOCKS;
+    if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0) return;
+    if (type == DT_UNKNOWN && S_ISDIR(info.stx_mode)) {
+      found.push_back({folder, name});
+      return;
+    }
+    total += static_cast<std::int64_t>(info.stx_blocks) * 512;
+  });
   return total;
 }
-
-std::int64_t readFolder(const std::string& folder, std::vector<std::string>& folders) {
-  const int fd = openFolder(folder);
-  return fd < 0 ? 0 : readFolder(fd, folder, folders);
-}
-
-}  // namespace
 
 unsigned FolderWalkers::defaultHelpers() {
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWalkers) - 1;
@@ -84,12 +64,12 @@ std::size_t FolderWalkers::threadCount() const {
 
 std::int64_t FolderWalkers::measure(const std::filesystem::path& folder) {
   // The folder itself, not what a link there points to.
-  const std::string path = folder.string();
-  const int fd = openFolder(path);
-  if (fd < 0) return 0;
+  FolderDescriptor top = FolderDescriptor::open(folder);
+  if (!top.isValid()) return 0;
   std::lock_guard turn(measuring_);
-  std::vector<std::string> found;
-  const std::int64_t bytes = readFolder(fd, path, found);
+  std::vector<Pending> found;
+  const std::int64_t bytes =
+      readFolder(std::make_shared<const FolderDescriptor>(std::move(top)), found);
   if (found.empty()) return bytes;
   std::unique_lock lock(mutex_);
   total_ = bytes;
@@ -117,15 +97,20 @@ void FolderWalkers::help() {
 }
 
 void FolderWalkers::readOne(std::unique_lock<std::mutex>& lock) {
-  const std::string folder = std::move(pending_.back());
+  Pending next = std::move(pending_.back());
   pending_.pop_back();
   ++busy_;
   lock.unlock();
-  std::vector<std::string> found;
-  const std::int64_t bytes = readFolder(folder, found);
+  std::vector<Pending> found;
+  std::int64_t bytes = 0;
+  FolderDescriptor folder = next.parent->openChild(next.name.c_str());
+  // The folder above closes once its last sub-folder is open.
+  next = {};
+  if (folder.isValid())
+    bytes = readFolder(std::make_shared<const FolderDescriptor>(std::move(folder)), found);
   lock.lock();
   total_ += bytes;
-  for (std::string& f : found) pending_.push_back(std::move(f));
+  for (Pending& f : found) pending_.push_back(std::move(f));
   --busy_;
   // More to read than this thread reads next: the helpers join in. The
   // measuring thread waits for the last reader to finish.

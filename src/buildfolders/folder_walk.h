@@ -3,17 +3,22 @@
 // it, links not followed and folders themselves not counted. A build folder
 // holds up to hundreds of thousands of small files, so a few threads walk
 // it together, each reading a folder at a time and asking only for the
-// block count of each entry. Any thread; touches no model.
+// block count of each entry. Each folder is opened from the descriptor of
+// the one holding it, so a tree too deep for a path is measured whole. Any
+// thread; touches no model.
 
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace strandle {
+
+class FolderDescriptor;
 
 // Threads that help measure folders, kept from one measurement to the next,
 // so that measuring thousands of folders starts no thread per folder. The
@@ -39,6 +44,16 @@ class FolderWalkers {
   std::size_t threadCount() const;
 
  private:
+  // A folder found and not read yet: its name in the folder holding it,
+  // which stays open until the last of its sub-folders is.
+  struct Pending {
+    std::shared_ptr<const FolderDescriptor> parent;
+    std::string name;
+  };
+
+  // One folder's files added up; its sub-folders handed back.
+  static std::int64_t readFolder(const std::shared_ptr<const FolderDescriptor>& folder,
+                                 std::vector<Pending>& found);
   void help();
   // Reads the last queued folder with the lock let go meanwhile.
   void readOne(std::unique_lock<std::mutex>& lock);
@@ -48,7 +63,7 @@ class FolderWalkers {
   std::mutex measuring_;
   mutable std::mutex mutex_;
   std::condition_variable ready_;
-  std::vector<std::string> pending_;
+  std::vector<Pending> pending_;
   int busy_ = 0;
   std::int64_t total_ = 0;
   bool stop_ = false;

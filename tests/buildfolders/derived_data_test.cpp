@@ -5,10 +5,14 @@
 
 #include "buildfolders/derived_data.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <optional>
 #include <set>
 
+#include "base/dispatch.h"
 #include "buildfolders/derived_data_fixture.h"
 #include "buildfolders/folder_walk.h"
 #include "platform/preferences.h"
@@ -471,9 +475,9 @@ TEST_F(DerivedDataTest, AWalkerSetMeasuresFolderAfterFolderWithTheSameFewThreads
   EXPECT_EQ(walkers.measure(flat / "info.plist"), 0);
 }
 
-// Listing, measuring and deleting run off the main thread on the model's one
-// queue: a load of many folders makes no logical thread per folder.
-TEST_F(DerivedDataTest, TheFileWorkRunsOnOneQueueWhateverTheNumberOfFolders) {
+// Listing, measuring and deleting run off the main thread on the model's
+// lanes: a load of many folders makes no logical thread per folder.
+TEST_F(DerivedDataTest, TheFileWorkRunsOnItsLanesWhateverTheNumberOfFolders) {
   for (int i = 0; i < 30; ++i) {
     const std::string name = "App" + std::to_string(i);
     makeFolder(name + "-1", i % 2 ? makeProject("P/" + name + ".xcodeproj")
@@ -492,8 +496,114 @@ TEST_F(DerivedDataTest, TheFileWorkRunsOnOneQueueWhateverTheNumberOfFolders) {
   settle();
   const base::ThreadId after = scheduler_.createThread("probe", base::ThreadKind::worker);
   EXPECT_EQ(after - before, 1u);
-  EXPECT_EQ(removedOn, (std::vector<std::string>{"com.tarnell.Morvane.DerivedData"}));
+  EXPECT_EQ(removedOn, (std::vector<std::string>{"com.tarnell.Morvane.DerivedData.deletion"}));
   EXPECT_EQ(model.folders()->size(), 15u);
+}
+
+// The size pass, the icon pass and deletions run side by side: while the
+// walker is held in the middle of one folder, that folder's icon arrives and
+// the user's deletion of another folder goes through.
+TEST_F(DerivedDataTest, AnIconArrivesAndADeletionCompletesWhileAFolderIsMeasured) {
+  const std::string project = makeProject("P/App/App.xcodeproj");
+  writePNG(home() / "P/App/Assets.xcassets/AppIcon.appiconset/icon.png", 32, 32);
+  const fs::path app = makeFolder("App-1", project);
+  const fs::path old = makeFolder("Old-1", makeProject("P/Old.xcodeproj"));
+  base::DispatchSemaphore letGo;
+  bool isHeld = false;
+  DerivedData model(&DerivedData::removeFolders, [&](const DerivedData::URL& folder) {
+    if (folder == app) {
+      isHeld = true;
+      letGo.wait();
+      isHeld = false;
+    }
+    return DerivedData::folderSize(folder);
+  });
+
+  struct Seen {
+    bool isHeld;
+    bool hasIcon;
+    bool isOldOnDisk;
+  };
+  std::optional<Seen> seen;
+  model.reload();
+  const base::ThreadId main = scheduler_.mainThread();
+  scheduler_.post(
+      main, [&] { model.deleteFolders({model.folders()->back()}); }, base::Seconds(0.1));
+  scheduler_.post(
+      main,
+      [&] {
+        seen = Seen{isHeld, model.icons()->count(app) == 1, fs::exists(old)};
+        letGo.signal();
+      },
+      base::Seconds(0.5));
+  scheduler_.advanceBy(base::Seconds(1));
+
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(seen->isHeld);
+  EXPECT_TRUE(seen->hasIcon);
+  EXPECT_FALSE(seen->isOldOnDisk);
+  // Let go, the held folder's size arrives; the deleted one never gets one.
+  EXPECT_EQ(names(model.folders().get()), (std::vector<std::string>{"App"}));
+  EXPECT_EQ(model.sizes()->at(app), blocksBelow(app));
+  EXPECT_EQ(model.sizes()->size(), 1u);
+}
+
+// `levels` nested folders of 100-character names inside `folder`, a
+// `bytes`-byte file in each of the deepest `filled`, and in the deepest a
+// link to `outside`. Made from descriptors, as its paths are longer than a
+// path may be. Gives the bytes its files and the link take on disk.
+std::int64_t makeDeepTree(const fs::path& folder, int levels, int filled, std::size_t bytes,
+                          const fs::path& outside) {
+  const std::string name(100, 'n');
+  const std::string content(bytes, 'x');
+  std::int64_t total = 0;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; level < levels && fd >= 0; ++level) {
+    ::mkdirat(fd, name.c_str(), 0755);
+    const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = inner;
+    if (fd < 0 || level < levels - filled) continue;
+    const int file = ::openat(fd, "object.o", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0) continue;
+    if (::write(file, content.data(), content.size()) == static_cast<ssize_t>(content.size())) {
+      ::fsync(file);
+      struct stat info {};
+      ::fstat(file, &info);
+      total += static_cast<std::int64_t>(info.st_blocks) * 512;
+    }
+    ::close(file);
+  }
+  if (fd >= 0) {
+    struct stat info {};
+    if (::symlinkat(outside.c_str(), fd, "outside") == 0 &&
+        ::fstatat(fd, "outside", &info, AT_SYMLINK_NOFOLLOW) == 0)
+      total += static_cast<std::int64_t>(info.st_blocks) * 512;
+    ::close(fd);
+  }
+  return total;
+}
+
+// A folder deeper than a path may be long is measured to its last file and
+// deleted whole; a link inside it goes as a link, what it leads to stays.
+TEST_F(DerivedDataTest, AFolderTooDeepForAPathIsMeasuredAndDeletedWhole) {
+  const fs::path precious = home() / "Documents/Precious";
+  writeText(precious / "thesis.txt", "years of work");
+  const fs::path deep = makeFolder("Deep-1", makeProject("P/Deep.xcodeproj"));
+  const std::int64_t plist = blocksBelow(deep);
+  const std::int64_t files = makeDeepTree(deep, 60, 20, 100'000, precious);
+  ASSERT_GE(files, 20 * 100'000);
+
+  DerivedData model;
+  model.reload();
+  settle();
+  EXPECT_EQ(model.sizes()->at(deep), plist + files);
+
+  model.deleteFolders(model.folders().get());
+  settle();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(deep)));
+  EXPECT_EQ(names(model.folders().get()), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(precious / "thesis.txt"));
 }
 
 // A size that arrives changes its own entry: the other entries stay where

@@ -1,0 +1,80 @@
+#pragma once
+// An open folder, read through its descriptor. A folder inside it is opened
+// by its name from here, never by a path from the top: a walk down from one
+// folder to the next has no path-length limit, however deep the tree, and
+// is never led out of it by a link, which is never opened as a folder. The
+// cleaner measures build folders this way. Owns the descriptor (closed with
+// the value); any thread.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace strandle {
+
+class FolderDescriptor {
+ public:
+  FolderDescriptor() = default;
+  ~FolderDescriptor() { reset(); }
+  FolderDescriptor(FolderDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FolderDescriptor& operator=(FolderDescriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  FolderDescriptor(const FolderDescriptor&) = delete;
+  FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+
+  // The folder at `path` itself; invalid when it is no folder (a link to
+  // one included) or cannot be opened.
+  static FolderDescriptor open(const std::filesystem::path& path) {
+    return FolderDescriptor(::open(path.c_str(), kFlags | O_NOFOLLOW));
+  }
+  // The folder `name` directly inside this one; invalid when it is no folder
+  // (a link to one included) or cannot be opened.
+  FolderDescriptor openChild(const char* name) const {
+    return FolderDescriptor(::openat(fd_, name, kFlags | O_NOFOLLOW));
+  }
+
+  bool isValid() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  // Calls `visit(name, type)` for every entry but "." and "..", with the
+  // type its listing gives (a `DT_` value, `DT_UNKNOWN` where the file
+  // system keeps none). The entries are read in large batches straight from
+  // the descriptor; a read that fails ends the listing.
+  template <class Visit>
+  void forEachEntry(Visit&& visit) const {
+    alignas(dirent64) char batch[32 * 1024];
+    for (;;) {
+      const ssize_t length = ::getdents64(fd_, batch, sizeof batch);
+      if (length <= 0) return;
+      for (ssize_t at = 0; at < length;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(batch + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        visit(name, static_cast<unsigned>(entry->d_type));
+      }
+    }
+  }
+
+ private:
+  static constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+  explicit FolderDescriptor(int fd) : fd_(fd) {}
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  int fd_ = -1;
+};
+
+}  // namespace strandle
