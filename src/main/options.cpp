@@ -100,8 +100,9 @@ that hides itself) and writes its results to strandle-out/.
                       alert-<n>.png for every menu and alert shown
   --snapshot-every S  also write a set every S seconds (0.1 s at least),
                       display-<id>-<t>s.png, t with as many decimals as S has
-  --ink FILE          write every text and symbol the program's windows show, with
-                      its colour, the colour beneath it and their contrast (JSON)
+  --ink FILE          write every text and symbol the program's windows show, and
+                      what its views drew in each menu shown, with its colour, the
+                      colour beneath it and their contrast (JSON)
   --window            show the displays live in a window, in real time, taking the
                       mouse; closing the window quits Strandle
   --help              this text

@@ -389,6 +389,18 @@ std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::str
 void writeInk(const HostPlatform& host, const std::string& path) {
   nlohmann::json out = nlohmann::json::array();
   const auto hex = [](const ui::Color& c) { return c.withAlpha(1).hexString(); };
+  // Where a sample was seen (`place`), then the sample.
+  const auto entry = [&hex](nlohmann::json place, const ui::InkSample& s) {
+    const base::Rect& f = s.frame;
+    place["kind"] = s.kind;
+    place["content"] = s.content;
+    place["frame"] = {f.minX(), f.minY(), f.width(), f.height()};
+    place["ink"] = hex(s.ink);
+    place["inkOpacity"] = std::round(s.ink.a * 1000) / 1000;
+    place["beneath"] = hex(s.beneath);
+    place["contrast"] = std::round(s.contrast * 100) / 100;
+    return place;
+  };
   for (const auto& d : host.mac().displays()) {
     const DisplayScene scene = scenesOf(host, d, d.scale);
     const base::Rect& pictured = scene.below.frame;
@@ -441,19 +453,15 @@ void writeInk(const HostPlatform& host, const std::string& path) {
                               .intersects(s.frame);
                         });
         if (covered) continue;
-        const base::Rect& f = s.frame;
-        out.push_back({{"display", d.id},
-                       {"window", kind},
-                       {"kind", s.kind},
-                       {"content", s.content},
-                       {"frame", {f.minX(), f.minY(), f.width(), f.height()}},
-                       {"ink", hex(s.ink)},
-                       {"inkOpacity", std::round(s.ink.a * 1000) / 1000},
-                       {"beneath", hex(s.beneath)},
-                       {"contrast", std::round(s.contrast * 100) / 100}});
+        out.push_back(entry({{"display", d.id}, {"window", kind}}, s));
       }
     }
   }
+  // What the program's views draw inside each menu shown, as the user last saw it.
+  const auto& menus = host.mac().menuInk();
+  for (std::size_t m = 0; m < menus.size(); ++m)
+    for (const ui::InkSample& s : menus[m])
+      out.push_back(entry({{"menu", m + 1}, {"window", "menu"}}, s));
   writeDump(path, out);
 }
 

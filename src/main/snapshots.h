@@ -69,7 +69,8 @@ std::vector<std::string> writeSnapshots(const HostPlatform& host, const std::str
 // the Quick Look panel the system shows for it) show on each display, with
 // its colour, the mean colour beneath it and their contrast ratio
 // (ui/ink.h); what a window above covers is left out, but not a window that
-// draws nothing there (clear, or faded out entirely).
+// draws nothing there (clear, or faded out entirely). Then what the
+// program's views drew inside each menu shown, as the user last saw it.
 // Throws OutputError when the file cannot be written.
 void writeInk(const HostPlatform& host, const std::string& path);
 

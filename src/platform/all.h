@@ -3,6 +3,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/alerts.h"
+#include "platform/appearance.h"
 #include "platform/apple_events.h"
 #include "platform/application.h"
 #include "platform/desktop_pictures.h"

@@ -10,12 +10,10 @@
 #include <optional>
 
 #include "base/observable.h"
+#include "platform/appearance.h"
 #include "platform/workspace.h"
 
 namespace platform {
-
-// NSAppearance names the program tells apart.
-enum class Appearance { aqua, darkAqua };
 
 // The system's panels that the program shows as windows of its own.
 enum class SystemPanel { colorPanel, openPanel, savePanel, quickLook };

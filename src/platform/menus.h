@@ -3,8 +3,10 @@
 // image (a symbol name or a picture) and on-state image, a submenu, an alternate shown
 // with the modifiers of its key-equivalent mask, and an action that runs on
 // the main thread when the item is chosen. Popping a menu up blocks the
-// caller until the menu closes, with a choice or without one.
+// caller until the menu closes, with a choice or without one. A menu is
+// drawn in the system's appearance, and its items' views with it.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,11 +15,36 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "platform/appearance.h"
 #include "platform/image.h"
 
 namespace platform {
 
 struct Menu;
+
+// How a menu asks an item's view to draw: at `size` points and `scale`
+// pixels a point, in the menu's appearance (the view's effective appearance,
+// which its system colours resolve in), and only what the view draws before
+// its ink element `inkDrawn` (below): the rest is left out, so that what
+// lies beneath each element can be seen.
+struct MenuItemDrawing {
+  base::Size size;
+  double scale = 1;
+  Appearance appearance = Appearance::aqua;
+  std::size_t inkDrawn = static_cast<std::size_t>(-1);  // all of it
+};
+
+// Something an item's view draws that the user must tell apart from what
+// lies beneath it: a "Symbol" (its name as `content`) or a "Shape" (what it
+// stands for as `content`), where it lies in the view's space (origin
+// bottom left, y up), and its colour in sRGB with straight alpha.
+struct MenuItemInk {
+  std::string kind;
+  std::string content;
+  base::Rect frame;
+  double red = 0, green = 0, blue = 0, alpha = 1;
+  friend bool operator==(const MenuItemInk&, const MenuItemInk&) = default;
+};
 
 // A view shown in an item's place (NSMenuItem.view), with the pointer
 // events it takes in its own space (origin bottom left, y up). The menu asks
@@ -27,9 +54,12 @@ class MenuItemView {
   virtual ~MenuItemView() = default;
   virtual std::string kind() const = 0;
   virtual base::Size size() const = 0;
-  // The view drawn at `size` points and `scale` pixels a point, over a clear
-  // background (drawRect:); none for a view that draws nothing.
-  virtual ImageRef draw(base::Size, double /*scale*/) const { return nullptr; }
+  // The view drawn as `drawing` asks, over a clear background (drawRect:);
+  // none for a view that draws nothing.
+  virtual ImageRef draw(const MenuItemDrawing&) const { return nullptr; }
+  // What it draws at `size` in `appearance` that is to be read or told
+  // apart, in drawing order.
+  virtual std::vector<MenuItemInk> ink(base::Size, Appearance) const { return {}; }
   virtual void mouseMoved(base::Point) {}
   virtual void mouseExited() {}
   virtual void mouseDown(base::Point) {}

@@ -29,6 +29,7 @@
 #include "sim/kept_log.h"
 #include "sim/scenario.h"
 #include "sim/state.h"
+#include "ui/ink.h"
 
 namespace sim {
 
@@ -302,6 +303,10 @@ class SimulatedMac : public platform::Platform {
   // The picture of every menu and submenu the user saw, in order, each as it
   // looked last (with the pointer over a view that was clicked).
   const std::vector<platform::ImageRef>& menuPictures() const { return menuPictures_; }
+  // For each of those pictures, what the views of its items draw to be read
+  // or told apart, measured against what lies beneath it (ui/ink.h); frames
+  // in points from the picture's top left.
+  const std::vector<std::vector<ui::InkSample>>& menuInk() const { return menuInk_; }
   const std::vector<nlohmann::json>& alertsShown() const { return alertsShown_; }
   // The picture of every alert the program ran, in order, as the user last
   // saw it: with what the answer typed, before its button was pressed.
@@ -499,6 +504,7 @@ class SimulatedMac : public platform::Platform {
   std::vector<std::string> timelineErrors_;
   std::vector<std::variant<std::string, MenuViewClick>> menuAnswers_;
   std::vector<platform::ImageRef> menuPictures_;
+  std::vector<std::vector<ui::InkSample>> menuInk_;
   std::vector<std::variant<std::string, AlertAnswer>> alertAnswers_;
   std::vector<platform::ImageRef> alertPictures_;
   std::vector<std::vector<std::string>> openPanelAnswers_;

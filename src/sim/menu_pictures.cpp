@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "sim/cairo_image.h"
+#include "ui/bitmap.h"
 #include "ui/color.h"
 #include "ui/shape.h"
 #include "ui/text.h"
@@ -46,6 +47,56 @@ void drawPicture(cairo_t* cr, const platform::Image& image, const base::Rect& bo
   cairo_surface_destroy(surface);
 }
 
+// The menu's ground: a near opaque light panel, or a dark one in the dark appearance.
+constexpr ui::DynamicColor kMenuBackground{ui::Color::white(0.96, 0.98),
+                                           ui::Color::white(0.16, 0.98)};
+
+// The row of the menu's picture at `top`, `height` points high, with `over`
+// (a view's picture, when there is one) drawn on it.
+ui::Bitmap rowPicture(cairo_surface_t* menu, double top, double width, double height,
+                      const platform::ImageRef& over) {
+  ui::Bitmap row = ui::Bitmap::create(static_cast<int>(std::ceil(width * kMenuScale)),
+                                      static_cast<int>(std::ceil(height * kMenuScale)), kMenuScale);
+  if (!row) return row;
+  cairo_surface_flush(menu);
+  cairo_t* cr = cairo_create(row.surface());
+  cairo_set_source_surface(cr, menu, 0, -top * kMenuScale);
+  cairo_paint(cr);
+  if (over) {
+    cairo_scale(cr, kMenuScale, kMenuScale);
+    drawPicture(cr, *over, {0, 0, width, height});
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(row.surface());
+  cairo_surface_mark_dirty(row.surface());
+  return row;
+}
+
+// The ink of the view drawn at `drawing` in the row at `top` of the menu's
+// picture, which does not show the view yet: each element against the row
+// with what the view draws before that element.
+std::vector<ui::InkSample> viewInk(cairo_surface_t* menu, double top,
+                                   const platform::MenuItemView& view,
+                                   platform::MenuItemDrawing drawing) {
+  std::vector<ui::InkSample> out;
+  const base::Size size = drawing.size;
+  const std::vector<platform::MenuItemInk> ink = view.ink(size, drawing.appearance);
+  for (std::size_t i = 0; i < ink.size(); ++i) {
+    drawing.inkDrawn = i;
+    const ui::Bitmap beneath = rowPicture(menu, top, size.width, size.height, view.draw(drawing));
+    const platform::MenuItemInk& e = ink[i];
+    // The view's space has y up; the picture's rows run down.
+    const base::Rect at{e.frame.minX(), size.height - e.frame.maxY(), e.frame.width(),
+                        e.frame.height()};
+    auto sample =
+        ui::inkSample(e.kind, e.content, at, ui::Color{e.red, e.green, e.blue, e.alpha}, beneath);
+    if (!sample) continue;
+    sample->frame = sample->frame.offsetBy(0, top);
+    out.push_back(std::move(*sample));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<double> menuRowTops(const std::vector<const platform::MenuItem*>& items) {
@@ -59,7 +110,11 @@ std::vector<double> menuRowTops(const std::vector<const platform::MenuItem*>& it
   return tops;
 }
 
-platform::ImageRef drawMenu(const std::vector<const platform::MenuItem*>& items) {
+MenuPicture drawMenu(const std::vector<const platform::MenuItem*>& items,
+                     platform::Appearance appearance) {
+  const ui::ColorScheme scheme = ui::colorScheme(appearance);
+  const ui::Color separator = ui::DynamicColor::separator().resolve(scheme);
+  MenuPicture out;
   const bool anyImage = std::any_of(items.begin(), items.end(), [](const auto* item) {
     return item->image || !item->symbolName.empty();
   });
@@ -86,9 +141,9 @@ platform::ImageRef drawMenu(const std::vector<const platform::MenuItem*>& items)
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, kMenuScale, kMenuScale);
   ui::addRoundedRect(cr, {0, 0, width, height}, 6, ui::CornerCurve::continuous);
-  fill(cr, ui::Color::white(0.96, 0.98));
+  fill(cr, kMenuBackground.resolve(scheme));
   cairo_fill_preserve(cr);
-  fill(cr, ui::Color::separator());
+  fill(cr, separator);
   cairo_set_line_width(cr, 0.5);
   cairo_stroke(cr);
 
@@ -97,17 +152,22 @@ platform::ImageRef drawMenu(const std::vector<const platform::MenuItem*>& items)
     const double top = tops[i], row = tops[i + 1] - top;
     if (item.isSeparator) {
       cairo_rectangle(cr, 10, top + row / 2 - 0.25, width - 20, 0.5);
-      fill(cr, ui::Color::separator());
+      fill(cr, separator);
       cairo_fill(cr);
       continue;
     }
     if (item.view) {
       // The view stretches with the menu's width; it draws in its own space.
-      if (const auto picture = item.view->draw({width, row}, kMenuScale))
+      const platform::MenuItemDrawing drawing{{width, row}, kMenuScale, appearance};
+      auto ink = viewInk(surface, top, *item.view, drawing);
+      out.ink.insert(out.ink.end(), ink.begin(), ink.end());
+      if (const auto picture = item.view->draw(drawing))
         drawPicture(cr, *picture, {0, top, width, row});
       continue;
     }
-    const ui::Color text = item.enabled ? ui::Color::primaryLabel() : ui::Color::tertiaryLabel();
+    const ui::Color text =
+        (item.enabled ? ui::DynamicColor::primaryLabel() : ui::DynamicColor::tertiaryLabel())
+            .resolve(scheme);
     if (item.state != platform::MenuItem::State::off) {
       // An on state drawn with the item's own image where it has one.
       const std::string mark = item.state == platform::MenuItem::State::mixed ? "minus"
@@ -133,9 +193,9 @@ platform::ImageRef drawMenu(const std::vector<const platform::MenuItem*>& items)
         ui::drawSymbol(cr, *chevron, ui::Font::system(11), text, {width - 20, top + 4, 14, 14});
   }
   cairo_destroy(cr);
-  auto image = imageOf(surface);
+  out.picture = imageOf(surface);
   cairo_surface_destroy(surface);
-  return image;
+  return out;
 }
 
 }  // namespace sim

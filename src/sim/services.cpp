@@ -226,6 +226,12 @@ std::vector<const platform::MenuItem*> shownList(const platform::Menu& menu, std
 
 }  // namespace
 
+void SimMenus::show(const std::vector<const platform::MenuItem*>& items) {
+  MenuPicture shown = drawMenu(items, mac_.system_.appearance);
+  mac_.menuPictures_.push_back(std::move(shown.picture));
+  mac_.menuInk_.push_back(std::move(shown.ink));
+}
+
 void SimMenus::click(const platform::Menu& menu, std::uint64_t held,
                      const SimulatedMac::MenuViewClick& click) {
   const auto shown = shownList(menu, held);
@@ -233,12 +239,12 @@ void SimMenus::click(const platform::Menu& menu, std::uint64_t held,
     return item->view && item->view->kind() == click.view;
   });
   if (it == shown.end()) {
-    mac_.menuPictures_.push_back(drawMenu(shown));
+    show(shown);
     return;
   }
   platform::MenuItemView& view = *(*it)->view;
   view.mouseMoved(click.at);
-  mac_.menuPictures_.push_back(drawMenu(shown));
+  show(shown);
   view.mouseDown(click.at);
   // A release that does not close the menu leaves it open with nothing more
   // to do: the user then closes it, and the pointer leaves the view.
@@ -253,7 +259,7 @@ std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
   mac_.menuLocations_.push_back(anchor.location);
   mac_.menuSizes_.push_back(size(menu));
   if (mac_.menuAnswers_.empty()) {
-    mac_.menuPictures_.push_back(drawMenu(shownList(menu, held)));
+    show(shownList(menu, held));
     return std::nullopt;  // closed without a choice
   }
   const auto next = mac_.menuAnswers_.front();
@@ -277,7 +283,7 @@ std::optional<std::vector<int>> SimMenus::popUp(const platform::Menu& menu,
   for (std::size_t level = 0; level < path.size(); ++level) {
     if (!current) return std::nullopt;
     // Each menu on the way is seen before its item is chosen.
-    mac_.menuPictures_.push_back(drawMenu(shownList(*current, held)));
+    show(shownList(*current, held));
     const auto& items = current->items;
     // Only what the user sees can be chosen.
     auto it = std::find_if(items.begin(), items.end(), [&](const platform::MenuItem& i) {

@@ -391,6 +391,9 @@ class SimMenus : public platform::Menus {
   void cancelTracking() override {}
 
  private:
+  // The user sees these items of a menu: its picture and the ink of its
+  // items' views are kept.
+  void show(const std::vector<const platform::MenuItem*>& items);
   // The user clicks an item's view (a queued click answer).
   void click(const platform::Menu& menu, std::uint64_t held,
              const SimulatedMac::MenuViewClick& click);

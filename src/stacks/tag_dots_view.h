@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/geometry.h"
 #include "platform/menus.h"
@@ -24,7 +25,12 @@ class TagDotsView : public platform::MenuItemView {
   base::Size size() const override { return {kWidth, kHeight}; }
   // Every dot, the hovered one grown, each with its mark, over a clear
   // background; the dots keep their distance from the left edge at any width.
-  platform::ImageRef draw(base::Size size, double scale) const override;
+  // The gray ring and its mark take the secondary label colour of the menu's
+  // appearance.
+  platform::ImageRef draw(const platform::MenuItemDrawing& drawing) const override;
+  // Each dot (a "Shape" named by its colour's label) followed by its mark, if any.
+  std::vector<platform::MenuItemInk> ink(base::Size size,
+                                         platform::Appearance appearance) const override;
   void mouseMoved(base::Point point) override;
   void mouseExited() override;
   bool mouseUp(base::Point point) override;

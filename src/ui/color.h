@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/appearance.h"
+
 namespace ui {
 
 struct Color {
@@ -48,6 +50,11 @@ struct Color {
 // The appearance a view is drawn in (the environment's colour scheme).
 enum class ColorScheme { light, dark };
 
+// The scheme of one of the system's appearances.
+constexpr ColorScheme colorScheme(platform::Appearance appearance) {
+  return appearance == platform::Appearance::darkAqua ? ColorScheme::dark : ColorScheme::light;
+}
+
 // A colour for each scheme.
 struct DynamicColor {
   Color light;
@@ -66,6 +73,9 @@ struct DynamicColor {
   }
   static constexpr DynamicColor secondaryLabel() {
     return {Color::secondaryLabel(), Color::white(1, 0.55)};
+  }
+  static constexpr DynamicColor tertiaryLabel() {
+    return {Color::tertiaryLabel(), Color::white(1, 0.25)};
   }
   // The system's hairline between sections: a faint shade of the content colour.
   static constexpr DynamicColor separator() { return {Color::separator(), Color::white(1, 0.1)}; }

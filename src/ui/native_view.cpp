@@ -253,10 +253,7 @@ ColorScheme NativeView::effectiveColorScheme() const {
 
 ColorScheme NativeView::applicationColorScheme() {
   if (!platform::Platform::isInstalled()) return ColorScheme::light;
-  return platform::Platform::current().application().effectiveAppearance() ==
-                 platform::Appearance::darkAqua
-             ? ColorScheme::dark
-             : ColorScheme::light;
+  return colorScheme(platform::Platform::current().application().effectiveAppearance());
 }
 
 }  // namespace ui

@@ -3,7 +3,8 @@
 // empty desktop's slot during a drag), each tool's panel, a stack, the window
 // cards and their screen-recording hint, a tip, every settings pane, the
 // permissions window and the Quick Look panel, opened on one small desk and
-// measured from the pixels of the display (--ink).
+// measured from the pixels of the display (--ink); and the tag dots of a
+// file's menu, measured from the menu's pixels.
 
 #include <cmath>
 #include <fstream>
@@ -26,10 +27,11 @@ constexpr double kSymbolFloor = 2;
 
 // Colours whose lightness is not the appearance's: the running-dot colour
 // (the user's pick) that a running tool's tile fills with and its symbol and
-// chips are drawn in, and the system orange and green that mark a removed
-// project and a granted permission by their hue. A text in one of them, or
-// on the dot colour, is not held to the floors.
-const char* const kHueColors[] = {"#009BFE", "#FF9500", "#34C759"};
+// chips are drawn in, the system orange and green that mark a removed
+// project and a granted permission by their hue, and the system yellow of a
+// file menu's tag dot, which, like its orange and green, is told by its hue.
+// Ink in one of them, or on the dot colour, is not held to the floors.
+const char* const kHueColors[] = {"#009BFE", "#FF9500", "#34C759", "#FFCC00"};
 
 bool isNear(const std::string& hex, const char* hue) {
   const auto a = ui::Color::hex(hex), b = ui::Color::hex(hue);
@@ -154,6 +156,53 @@ INSTANTIATE_TEST_SUITE_P(Desks, InkTest,
                          testing::Combine(testing::ValuesIn(kCases),
                                           testing::Values("light", "dark")),
                          caseName);
+
+// A file tagged Gray and Red, its menu opened a third time: the menu is
+// drawn in the Mac's appearance; in dark every tag dot and check mark stands
+// out from it, and in light the tagged dots and their marks still do. The
+// gray ring takes the secondary label colour: dark on the light menu, light
+// on the dark one.
+TEST_F(ScenarioRunTest, AFilesTagDotsStandOutFromItsMenuInEitherAppearance) {
+  struct Case {
+    const char* appearance;
+    const char* ground;  // the menu's, beneath the dots
+    const char* ring;
+    double ringOpacity;
+  };
+  for (const Case& c :
+       {Case{"light", "#F5F5F5", "#000000", 0.5}, Case{"dark", "#292929", "#FFFFFF", 0.55}}) {
+    SCOPED_TRACE(c.appearance);
+    nlohmann::json desk = readJSON(scenario("tagged_file_menu.json"));
+    desk["system"]["appearance"] = c.appearance;
+    std::ofstream(path("desk.json")) << desk.dump();
+    const Outcome o = run(
+        {"--scenario", path("desk.json"), "--ink", path("ink.json"), "--dump", path("state.json")});
+    ASSERT_EQ(o.status, kExitCompleted) << o.err;
+    EXPECT_TRUE(readJSON(path("state.json"))["timelineErrors"].empty());
+
+    // The third menu's ink, the dots in row order, each applied one followed by its mark.
+    std::string shown;
+    nlohmann::json ring;
+    for (const auto& s : readJSON(path("ink.json"))) {
+      if (s["window"] != "menu" || s["menu"] != 3) continue;
+      shown += s["kind"].get<std::string>() + " " + s["content"].get<std::string>() + ", ";
+      if (s["content"] == "Gray") ring = s;
+      // In light the yellow, orange and green dots are told apart by their hue.
+      const bool isTagged =
+          s["kind"] == "Symbol" || s["content"] == "Red" || s["content"] == "Gray";
+      if (isTagged || c.appearance == std::string("dark")) {
+        EXPECT_GE(s["contrast"].get<double>(), 3) << s;
+      }
+    }
+    EXPECT_EQ(shown,
+              "Shape Red, Symbol checkmark, Shape Orange, Shape Yellow, Shape Green, Shape Blue, "
+              "Shape Purple, Shape Gray, Symbol checkmark, ");
+    ASSERT_TRUE(ring.is_object());
+    EXPECT_EQ(ring["beneath"], c.ground) << ring;
+    EXPECT_EQ(ring["ink"], c.ring) << ring;
+    EXPECT_EQ(ring["inkOpacity"], c.ringOpacity) << ring;
+  }
+}
 
 }  // namespace
 }  // namespace strandle

@@ -16,12 +16,15 @@ namespace strandle {
 namespace {
 
 constexpr double kScale = 2;
-constexpr int kRed = 6, kBlue = 4;
+constexpr int kRed = 6, kBlue = 4, kGray = 1;
 
 class TagDotsViewTest : public StacksTest {
  protected:
-  static ui::Bitmap drawn(const TagDotsView& view, double width = TagDotsView::kWidth) {
-    return ui::Bitmap::fromImage(view.draw({width, TagDotsView::kHeight}, kScale), kScale);
+  static ui::Bitmap drawn(const TagDotsView& view, double width = TagDotsView::kWidth,
+                          platform::Appearance appearance = platform::Appearance::aqua,
+                          std::size_t inkDrawn = static_cast<std::size_t>(-1)) {
+    return ui::Bitmap::fromImage(
+        view.draw({{width, TagDotsView::kHeight}, kScale, appearance, inkDrawn}), kScale);
   }
   // A pixel of the picture at a point of the view's space (y up).
   static ui::Color at(const ui::Bitmap& picture, double x, double y) {
@@ -91,6 +94,50 @@ TEST_F(TagDotsViewTest, AppliedColoursAreCheckedAndTheHoveredDotShowsWhatAClickD
   const ui::Bitmap wide = drawn(view, 260);
   EXPECT_EQ(wide.pixelWidth(), static_cast<int>(260 * kScale));
   EXPECT_NEAR(at(wide, centreOf(4).x, centreOf(4).y).b, ui::Color::blue().b, 0.01);
+}
+
+// The gray ring and its mark take the secondary label colour of the menu's
+// appearance (dark text on a light menu, light text on a dark one); the
+// filled dots and their white marks stay as they are.
+TEST_F(TagDotsViewTest, TheGrayRingTakesTheSecondaryLabelColourOfTheMenusAppearance) {
+  const std::string file = makeFile("report.pdf");
+  FileTags::toggleColor(kGray, file);
+  FileTags::toggleColor(kRed, file);
+  const TagDotsView view(file);
+  for (const auto appearance : {platform::Appearance::aqua, platform::Appearance::darkAqua}) {
+    const ui::Color secondary =
+        ui::DynamicColor::secondaryLabel().resolve(ui::colorScheme(appearance));
+    SCOPED_TRACE(secondary.hexString());
+    const std::vector<platform::MenuItemInk> ink = view.ink(view.size(), appearance);
+    // Each dot named by its colour's label, an applied one followed by its check mark.
+    std::vector<std::string> names;
+    for (const auto& e : ink) names.push_back(e.kind + " " + e.content);
+    EXPECT_EQ(names, (std::vector<std::string>{"Shape Red", "Symbol checkmark", "Shape Orange",
+                                               "Shape Yellow", "Shape Green", "Shape Blue",
+                                               "Shape Purple", "Shape Gray", "Symbol checkmark"}));
+    ASSERT_EQ(ink.size(), 9u);
+    const auto colourOf = [](const platform::MenuItemInk& e) {
+      return ui::Color{e.red, e.green, e.blue, e.alpha};
+    };
+    EXPECT_EQ(colourOf(ink[0]), ui::Color::red());
+    EXPECT_EQ(colourOf(ink[1]), ui::Color::white());
+    EXPECT_EQ(colourOf(ink[7]), secondary);
+    EXPECT_EQ(colourOf(ink[8]), secondary);
+    EXPECT_EQ(ink[7].frame, TagDotsView::dotRect(6));
+
+    // The ring as drawn: the colour at its left edge.
+    const ui::Color ring = at(drawn(view, TagDotsView::kWidth, appearance),
+                              TagDotsView::dotRect(6).minX() + 0.75, centreOf(6).y);
+    EXPECT_NEAR(ring.r, secondary.r, 0.02);
+    EXPECT_NEAR(ring.a, secondary.a, 0.15);
+    // Drawn up to its first ink element: nothing; up to the red dot's mark: the dot alone.
+    EXPECT_EQ(at(drawn(view, TagDotsView::kWidth, appearance, 0), centreOf(0).x, centreOf(0).y).a,
+              0);
+    const ui::Bitmap dotOnly = drawn(view, TagDotsView::kWidth, appearance, 1);
+    EXPECT_GT(at(dotOnly, centreOf(0).x, centreOf(0).y).a, 0.9);
+    EXPECT_EQ(markPixels(dotOnly, 0), 0);
+    EXPECT_GT(markPixels(drawn(view, TagDotsView::kWidth, appearance), 0), 0);
+  }
 }
 
 }  // namespace
