@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "bar/bar_background.h"
@@ -118,7 +119,10 @@ double BarController::duration(Motion motion) {
 }
 
 base::Rect BarController::barFrame(const base::Rect& screen) const {
-  return {screen.minX(), screen.minY(), screen.width(), height};
+  // A stored height is taken as it is; a panel is never taller than its
+  // screen nor of a negative height, as a window the system constrains.
+  return {screen.minX(), screen.minY(), screen.width(),
+          std::clamp(height, 0.0, std::max(screen.height(), 0.0))};
 }
 
 void BarController::rebuild() {
@@ -149,7 +153,8 @@ void BarController::rebuild() {
 
   bool same = frames.size() == bars.size() && newWarning == warning;
   for (std::size_t i = 0; same && i < bars.size(); ++i)
-    same = frames[i] == bars[i].screen && bars[i].panel->frame().height() == height;
+    same = frames[i] == bars[i].screen &&
+           bars[i].panel->frame().height() == barFrame(frames[i]).height();
   if (same) {
     note("layout",
          "same screens; Dock strip on [" + joinedLabels(*this, bandScreens) +

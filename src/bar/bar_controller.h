@@ -112,7 +112,8 @@ class BarController {
   std::vector<SpaceSwitchLog::BarState> barStates() const;
   void screensChanged();
   void spaceChanged();
-  // The bar frame of a screen: its left and bottom edges, its width and `height`.
+  // The bar frame of a screen: its left and bottom edges, its width and
+  // `height`, held to 0...the screen's height.
   base::Rect barFrame(const base::Rect& screen) const;
   // Each bar's display, frame, whether it is on screen, and its warning.
   std::vector<BarSummary> summary() const;

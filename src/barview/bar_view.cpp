@@ -15,6 +15,7 @@
 #include "flights/icon_bouncer.h"
 #include "model/dock_store.h"
 #include "panelkit/hover_tracking.h"
+#include "panelkit/island_shape.h"
 #include "panelkit/menu_trigger.h"
 #include "panelkit/tip_controller.h"
 #include "platform/events.h"
@@ -128,7 +129,8 @@ TileSizes BarView::fittedSizes() const {
   const BarLook& look = services_->look;
   row.showsTrash = look.showsTrash.get();
   row.tools = look.tools.get().size();
-  const double padding = look.style.get() == BarStyle::bar ? 8 : look.islandPadding.get();
+  const double padding =
+      look.style.get() == BarStyle::bar ? 8 : IslandShape::of(look, barFrame_.size).padding;
   return strandle::fittedSizes(row, height(), barFrame_.width() - 2 * padding);
 }
 
@@ -198,18 +200,17 @@ ui::View BarView::withLook(ui::View stack) const {
                       .frame(ui::FrameSpec{.maxWidth = ui::infinity, .maxHeight = ui::infinity})
                       .background(glow.clipped()));
 
-  const double islandHeight = height() - 2 * look.islandInset.get();
-  const double radius = barsize::round(0.5 * islandHeight * look.islandRoundness.get());
-  const ui::Shape shape = ui::Shape::roundedRectangle(radius);
+  const IslandShape island = IslandShape::of(look, barFrame_.size);
+  const ui::Shape shape = ui::Shape::roundedRectangle(island.radius);
   // On macOS 26 the island stands on the system's glass; before, on the
   // regular material.
-  const ui::View material = isAtLeastMacOS26()
-                                ? IslandGlass{look.glass.get(), look.glassBlur.get(), radius}.body()
-                                : ui::RoundedRectangle(radius).fill(ui::Material::regular);
+  const ui::View material =
+      isAtLeastMacOS26() ? IslandGlass{look.glass.get(), look.glassBlur.get(), island.radius}.body()
+                         : ui::RoundedRectangle(island.radius).fill(ui::Material::regular);
   const BarView self = *this;
-  return ui::If(true, stack.padding(ui::EdgeInsets::horizontal(look.islandPadding.get()))
+  return ui::If(true, stack.padding(ui::EdgeInsets::horizontal(island.padding))
                           .fixedSize(true, false)
-                          .frame(std::nullopt, islandHeight)
+                          .frame(std::nullopt, island.height)
                           .background(glow.clipShape(shape))
                           .background(material)
                           .accessibilityIdentifier("island")

@@ -1,5 +1,6 @@
 #include "panelkit/bar_glass.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/main_thread.h"
@@ -53,7 +54,9 @@ void BarGlass::applyBlur() {
     }
     if (!system) continue;
     ownRadius_.try_emplace(backdrop, *system);
-    const double target = blurRadius_.value_or(*system);
+    // The look's blur as it is stored, held to what a screen can show: past
+    // the largest screen's side what lies behind only repeats its edges.
+    const double target = std::min(blurRadius_.value_or(*system), kLargestBlurRadius);
     const auto current = backdrop->value(kLayerRadiusPath);
     if (current && std::get_if<double>(&*current) && std::get<double>(*current) == target) continue;
     backdrop->setValue(kLayerRadiusPath, target);

@@ -21,6 +21,8 @@ class BarGlass : public ui::GlassEffectView {
   // path of their radius.
   static constexpr const char* kBackdropLayerClass = "CABackdropLayer";
   static constexpr const char* kBlurKeyPath = "filters.glassBackground.inputBlurRadius";
+  // The largest radius the glass blurs by: the side of the largest screen.
+  static constexpr double kLargestBlurRadius = 16384;
 
   explicit BarGlass(base::Rect frame = {});
 

@@ -23,15 +23,11 @@ constexpr const char* kTipsShownKey = "tipsShown";
 constexpr double kScreenInset = 8;
 constexpr double kBottomInset = 4;
 
-// "tipsShown" as the system's integer reader reads it (numeric text is its
-// number, what lies past the integers is the largest), held to the count's
-// own range. A count is never negative: a negative one was written by a
-// counter that wrapped past the largest, so it counts as the limit (the
-// next tip turns tips off).
-int storedCount() {
-  const std::int64_t count = platform::UserDefaults::standard().integerForKey(kTipsShownKey);
-  if (count < 0) return TipController::kLimit;
-  return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
+// "tipsShown" as the system's integer reader reads it: numeric text is its
+// number, what lies past the integers the largest or the smallest. A
+// negative count is taken as it is and counts up from there.
+std::int64_t storedCount() {
+  return platform::UserDefaults::standard().integerForKey(kTipsShownKey);
 }
 
 bool mouseButtonPressed() {
@@ -62,7 +58,7 @@ base::Task<void> TipController::showAfterDelay(TipController* controller, BarTip
 TipController::TipController()
     : isOn(platform::UserDefaults::standard().boolean(kShowsTipsKey).value_or(true),
            [](const bool& on) { platform::UserDefaults::standard().set(kShowsTipsKey, on); }),
-      shownCount(storedCount(), [](const int& count) {
+      shownCount(storedCount(), [](const std::int64_t& count) {
         platform::UserDefaults::standard().set(kTipsShownKey, count);
       }) {
   expectMainThread("TipController.init");
@@ -95,8 +91,8 @@ void TipController::show(BarTip tip) {
   waiting.reset();
   shown = tip;
   // Saturating: a count stored at the largest integer stays there.
-  const int count = shownCount.get();
-  shownCount.set(count < std::numeric_limits<int>::max() ? count + 1 : count);
+  const std::int64_t count = shownCount.get();
+  shownCount.set(count < std::numeric_limits<std::int64_t>::max() ? count + 1 : count);
   if (shownCount.get() >= kLimit) isOn.set(false);
   TipPanel& p = panel();
   p.tip = tip;

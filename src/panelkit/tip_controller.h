@@ -12,6 +12,7 @@
 // placeShownTip()) and call dismiss() when they fold away. Everything runs on
 // the main thread.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,8 +51,9 @@ class TipController {
 
   // Tips are enabled; stored under "showsTips" on every set.
   base::Observable<bool> isOn;
-  // Tips shown so far; stored under "tipsShown" on every set.
-  base::Observable<int> shownCount;
+  // Tips shown so far, a system integer; stored under "tipsShown" on every
+  // set.
+  base::Observable<std::int64_t> shownCount;
 
   // The pointer is now on the part `tip` of a bar, whose element (a tile or
   // the tools group) has the screen frame `frame`; on no part when absent.

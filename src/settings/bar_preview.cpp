@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 
 #include "files/trash_service.h"
 #include "model/dock_store.h"
+#include "panelkit/island_shape.h"
+#include "platform/platform.h"
+#include "platform/screens.h"
 #include "settings/desktop_picture.h"
 #include "settings/icon_bitmaps.h"
 #include "settings/kit_style.h"
@@ -31,6 +35,15 @@ struct Sizes {
 Sizes sizesFor(double h) {
   return {std::floor((h - 10) * 0.5), std::clamp(rounded(h * 0.62), 24.0, 64.0),
           std::clamp(rounded(h * 0.74), 28.0, 76.0)};
+}
+
+// The bar the miniature shows for a height `h`: as wide as the main screen
+// and, like every bar, no taller than its screen nor of a negative height.
+base::Size barOnMainScreen(double h) {
+  if (platform::Platform::isInstalled())
+    if (const auto main = platform::Platform::current().screens().mainScreen())
+      return {main->frame.width(), std::clamp(h, 0.0, std::max(main->frame.height(), 0.0))};
+  return {std::numeric_limits<double>::max(), std::max(h, 0.0)};
 }
 
 Color colorOf(const RGBA& c) {
@@ -254,7 +267,9 @@ View BarPreview::body() const {
   return Observing(subscribe, [s, l, h] {
     View picture = GeometryReader([s, l, h](GeometryProxy proxy) {
       const BarLook& look = *l;
-      const PreviewMetrics m = PreviewMetrics::make(h, proxy.size.width, look, s->favorites.get());
+      const base::Size drawn = barOnMainScreen(h);
+      const PreviewMetrics m =
+          PreviewMetrics::make(drawn.height, proxy.size.width, look, s->favorites.get());
       const bool island = look.style.get() == BarStyle::island;
       const Row row{*s,
                     m,
@@ -273,12 +288,12 @@ View BarPreview::body() const {
                   .background(PreviewGlassShape{look.glass.get(), blur, 0}.body())
                   .id("bar");
       } else {
-        const double inner = h - 2 * look.islandInset.get();
-        const double radius = rounded(inner / 2 * look.islandRoundness.get());
+        const IslandShape island = IslandShape::of(look, drawn);
         bar = row.body()
-                  .padding(EdgeInsets::horizontal(look.islandPadding.get() * m.scale))
-                  .frame(std::nullopt, inner * m.scale)
-                  .background(PreviewGlassShape{look.glass.get(), blur, radius * m.scale}.body())
+                  .padding(EdgeInsets::horizontal(island.padding * m.scale))
+                  .frame(std::nullopt, island.height * m.scale)
+                  .background(
+                      PreviewGlassShape{look.glass.get(), blur, island.radius * m.scale}.body())
                   .frame(std::nullopt, m.barHeight)
                   .id("island");
       }

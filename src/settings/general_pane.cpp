@@ -78,7 +78,7 @@ int runningAppCount(const DockStore& store) {
   return static_cast<int>(ids.size());
 }
 
-std::string tipsCaption(bool isOn, int shownCount) {
+std::string tipsCaption(bool isOn, std::int64_t shownCount) {
   const int limit = GeneralPane::kTipsLimit;
   if (!isOn && shownCount >= limit)
     return fmt::format("Turned off by itself after {} tips. Turn on to see them again.", limit);
@@ -117,7 +117,7 @@ View GeneralPane::body() const {
     subs->push_back(store->windowAppGroups.observe(invalidate));
     subs->push_back(store->backgroundItems.observe(invalidate));
     subs->push_back(tips->isOn.observe([invalidate](bool) { invalidate(); }));
-    subs->push_back(tips->shownCount.observe([invalidate](int) { invalidate(); }));
+    subs->push_back(tips->shownCount.observe([invalidate](std::int64_t) { invalidate(); }));
     return subs;
   };
   const PaneState initial{loginItemEnabled(), BarSettings::previewsSingleWindows()};

@@ -6,6 +6,7 @@
 // no model: its two switches' states start afresh each time the pane is made
 // (from the login item's status and "previewsSingleWindows"). Main thread.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ class SettingsController;
 int runningAppCount(const DockStore& store);
 
 // The tips row's caption for the tips controller's state.
-std::string tipsCaption(bool isOn, int shownCount);
+std::string tipsCaption(bool isOn, std::int64_t shownCount);
 
 struct StatTile {
   long long value = 0;

@@ -15,11 +15,14 @@ using namespace ui;
 namespace {
 
 View drawSlider(const SliderSpec& spec, double width, std::optional<double> mark) {
-  const double p = sliderPosition(spec, spec.value, width);
+  // A value stored past the bounds stands at the end of the track, as the
+  // platform's slider shows one: the fill and the knob stay on the slider.
+  const double p = sliderPosition(
+      spec, spec.upper > spec.lower ? std::clamp(spec.value, spec.lower, spec.upper) : spec.value,
+      width);
   const double knob = ValueSlider::kKnob;
   std::vector<View> layers{
       Capsule().fill(kit::primary(kit::kTrack)).frame(width, 4),
-      // A value stored under other bounds never draws a fill of negative width.
       Capsule().fill(kit::kAccent).frame(std::max(0.0, p), 4),
   };
   if (mark)

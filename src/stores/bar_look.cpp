@@ -1,7 +1,6 @@
 #include "stores/bar_look.h"
 
 #include <algorithm>
-#include <limits>
 #include <set>
 #include <string>
 
@@ -87,18 +86,16 @@ BarLook::BarLook()
             [](const BarStyle& v) { lookDefaults().set("style", std::string(rawValue(v))); }),
       glass(readGlass(),
             [](const GlassKind& v) { lookDefaults().set("glass", std::string(rawValue(v))); }),
-      // Numbers outside what the settings window offers read as absent; a
-      // blur below 3 is raised to 3.
-      glassBlur(
-          std::max(BarSettings::storedNumber("glassBlur", std::numeric_limits<double>::lowest(), 12)
-                       .value_or(4.5),
-                   3.0),
-          [](const double& v) { lookDefaults().set("glassBlur", v); }),
-      islandRoundness(BarSettings::storedNumber("islandRoundness", 0, 1).value_or(0.68),
+      // Each number as stored, also past what the settings window offers
+      // (the bars hold it to what they can draw); only a blur below 3 is
+      // raised to 3.
+      glassBlur(std::max(BarSettings::storedNumber("glassBlur").value_or(4.5), 3.0),
+                [](const double& v) { lookDefaults().set("glassBlur", v); }),
+      islandRoundness(BarSettings::storedNumber("islandRoundness").value_or(0.68),
                       [](const double& v) { lookDefaults().set("islandRoundness", v); }),
-      islandInset(BarSettings::storedNumber("islandInset", 0, 8).value_or(0),
+      islandInset(BarSettings::storedNumber("islandInset").value_or(0),
                   [](const double& v) { lookDefaults().set("islandInset", v); }),
-      islandPadding(BarSettings::storedNumber("islandPadding", 4, 24).value_or(14),
+      islandPadding(BarSettings::storedNumber("islandPadding").value_or(14),
                     [](const double& v) { lookDefaults().set("islandPadding", v); }),
       dotColor(readColor("dotColorRGBA"),
                [](const std::optional<RGBA>& v) { writeColor("dotColorRGBA", v); }),

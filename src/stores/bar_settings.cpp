@@ -85,9 +85,9 @@ void removeProfileCopy() {
 
 }  // namespace
 
-std::optional<double> BarSettings::storedNumber(const char* key, double lowest, double highest) {
+std::optional<double> BarSettings::storedNumber(const char* key) {
   const auto n = defaults().number(key);
-  if (!n || !std::isfinite(*n) || *n < lowest || *n > highest) return std::nullopt;
+  if (!n || !std::isfinite(*n) || std::abs(*n) > kLargestStoredNumber) return std::nullopt;
   return n;
 }
 
@@ -100,7 +100,7 @@ void BarSettings::setMode(BarMode mode) {
 }
 
 std::optional<double> BarSettings::barHeight() {
-  return storedNumber("barHeight", kLowestBarHeight, kHighestBarHeight);
+  return storedNumber("barHeight");
 }
 
 std::optional<DockProfile> BarSettings::savedDockProfile() {
@@ -160,9 +160,9 @@ std::string BarSettings::savedDockProfileCopyPath() {
 }
 
 std::optional<float> BarSettings::syncedTileSize() {
-  const auto n =
-      storedNumber("syncedTileSize", DockProfile::kSmallestTileSize, DockProfile::kLargestTileSize);
-  if (!n) return std::nullopt;
+  const auto n = storedNumber("syncedTileSize");
+  if (!n || *n < DockProfile::kSmallestTileSize || *n > DockProfile::kLargestTileSize)
+    return std::nullopt;
   return static_cast<float>(*n);
 }
 

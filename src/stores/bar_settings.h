@@ -6,8 +6,10 @@
 // seen by the next read. A key that is absent, of another type, or holding
 // JSON that does not decode reads as the fallback given with its accessor;
 // the stored value stays untouched until it is next written. A stored number
-// that is not finite or lies outside what the settings window offers reads
-// as absent too.
+// that is no size at all (NaN, an infinity, or past 2^53, where a double no
+// longer holds every whole number) reads as absent too; any other is passed
+// on as it is, also past what the settings window offers, and what draws it
+// holds it to what can be drawn.
 //
 // The saved Dock profile is the only record of the user's Dock while the bar
 // mode holds it, so it is never lost quietly: a stored value that does not
@@ -39,11 +41,17 @@ struct BarSettings {
   static constexpr double kLowestBarHeight = 48;
   static constexpr double kHighestBarHeight = 120;
 
-  // The number under `key` when it is finite and within lowest...highest;
-  // none otherwise, as when the key is absent.
-  static std::optional<double> storedNumber(const char* key, double lowest, double highest);
+  // The largest number a stored size may be: 2^53, past which a double
+  // skips whole numbers.
+  static constexpr double kLargestStoredNumber = 0x1p53;
 
-  // "barHeight" in points; none when absent, not a number or out of range.
+  // The number under `key`, an integer or a real, as it is stored; none when
+  // the key is absent, holds another type, or a number that is not finite or
+  // lies past ±kLargestStoredNumber.
+  static std::optional<double> storedNumber(const char* key);
+
+  // "barHeight" in points, as stored, outside what the settings window
+  // offers too; none as for `storedNumber`.
   static std::optional<double> barHeight();
 
   // "savedDockProfile": the JSON of the user's Dock profile as data.

@@ -256,17 +256,30 @@ TEST_F(SavedDockProfileTest, CopyIsNotUsedOnceTheUserHasChangedTheDock) {
   EXPECT_EQ(dock().orientation, 4);
 }
 
-TEST_F(SavedDockProfileTest, HeightOutOfRangeNeverReachesTheDock) {
-  for (const double height : {std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity(), 1e300, -72.0}) {
+// A height that is no size at all gives the bars 72 pt; any other is the
+// bars' height, and the Dock's strip is fitted to it capped at 36 pt. None
+// leaves the Dock with a tile size that is not one, and the user's Dock
+// comes back at the quit.
+TEST_F(SavedDockProfileTest, NoStoredHeightBreaksTheDock) {
+  const struct {
+    double stored;
+    double bars;
+  } cases[] = {
+      {std::numeric_limits<double>::quiet_NaN(), BarSettings::kDefaultBarHeight},
+      {std::numeric_limits<double>::infinity(), BarSettings::kDefaultBarHeight},
+      {1e300, BarSettings::kDefaultBarHeight},
+      {-72, -72},
+      {1e6, 1e6},
+  };
+  for (const auto& c : cases) {
     TearDown();
     SetUp();
     boot(kLeftDockSaved, {home_});
-    defaults().set("barHeight", height);
+    defaults().set("barHeight", c.stored);
     launch();
     advance(4s);
-    EXPECT_TRUE(std::isfinite(dock().tileSize)) << height;
-    EXPECT_EQ(controller().bars().height, BarSettings::kDefaultBarHeight) << height;
+    EXPECT_TRUE(std::isfinite(dock().tileSize)) << c.stored;
+    EXPECT_EQ(controller().bars().height, c.bars) << c.stored;
     quit();
     expectUsersLeftDock();
   }

@@ -10,6 +10,7 @@
 #include "bar/bar_hosting_view.h"
 #include "bar_fixture.h"
 #include "model/dock_store.h"
+#include "platform/preferences.h"
 #include "platform/window_server.h"
 
 namespace strandle {
@@ -87,6 +88,40 @@ TEST_F(BarTest, SameScreensOnlyCheckVisibilityAndAHeightChangeMovesTheBars) {
   EXPECT_EQ(bar(0).panel, panel);
   EXPECT_EQ(panel->frame(), (base::Rect{0, 0, 1512, 90}));
   EXPECT_EQ(controller().store().barFrames, (std::vector<base::Rect>{{0, 0, 1512, 90}}));
+}
+
+// The stored height is the bars' height, also past what the settings offer;
+// each panel is held to its own screen, as a window is, and never below
+// none. The stored value and the controller's height stay as they were.
+TEST_F(BarTest, TheStoredHeightIsTheBarsAndEachPanelIsHeldToItsScreen) {
+  const struct {
+    const char* stored;
+    double height;
+    double first, second;  // the panels' heights on the 982 and 1080 pt screens
+  } cases[] = {
+      {"130", 130, 130, 130},    {"121.7", 121.7, 121.7, 121.7},
+      {"1000", 1000, 982, 1000}, {"1e6", 1e6, 982, 1080},
+      {"-5", -5, 0, 0},
+  };
+  for (const auto& c : cases) {
+    boot(std::string(R"({
+      "displays": [{"id": 1, "frame": [0, 0, 1512, 982]},
+                   {"id": 2, "frame": [1512, 0, 1920, 1080]}],
+      "defaults": {"com.tarnell.Morvane": {"barHeight": )") +
+         c.stored + "}}}");
+    EXPECT_EQ(bars().height, c.height) << c.stored;
+    EXPECT_EQ(bar(0).panel->frame(), (base::Rect{0, 0, 1512, c.first})) << c.stored;
+    EXPECT_EQ(bar(1).panel->frame().height(), c.second) << c.stored;
+    EXPECT_EQ(platform::UserDefaults::standard().number("barHeight"), c.height) << c.stored;
+    // A panel held to its screen is where it belongs: the same screens
+    // again only check visibility.
+    const auto from = mark();
+    bars().rebuild();
+    EXPECT_TRUE(
+        logged("layout: same screens; Dock strip on [display 1]; only visibility checked", from))
+        << c.stored;
+    TearDown();
+  }
 }
 
 TEST_F(BarTest, ADockThatHidesItselfPutsTheWarningOnTheBarsUntilItStops) {

@@ -5,6 +5,7 @@
 #include "barview/island_glass.h"
 #include "barview_fixture.h"
 #include "panelkit/bar_glass.h"
+#include "platform/preferences.h"
 #include "stores/bar_look.h"
 
 namespace strandle {
@@ -78,6 +79,56 @@ TEST_F(BarViewTest, TheIslandStandsOnOneGlassThatFollowsTheLook) {
   const ui::NativeView* hit = bar().panel->contentView()->hitTest(inIsland);
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->kind(), "BarHostingView");
+}
+
+// The look's numbers past the settings' sliders reach the island as they
+// are and are held only where the bar cannot draw them; the look and the
+// stored values keep them.
+TEST_F(BarViewTest, AnIslandPastTheSlidersIsHeldWhereItIsDrawn) {
+  const struct {
+    const char* name;
+    const char* stored;
+    double height;        // the island's, in a 72 pt bar
+    double cornerRadius;  // its glass's
+    double widthChange;   // against the standard padding of 14 pt
+  } cases[] = {
+      {"WideGap", R"("islandInset": 30)", 12, 4, 0},
+      {"GapPastHalf", R"("islandInset": 130)", 0, 0, 0},
+      {"NegativeGap", R"("islandInset": -5)", 72, 24, 0},
+      {"RoundnessPastOne", R"("islandRoundness": 20)", 72, 36, 0},
+      {"NegativeRoundness", R"("islandRoundness": -5)", 72, 0, 0},
+      {"WidePadding", R"("islandPadding": 30)", 72, 24, 32},
+      {"NegativePadding", R"("islandPadding": -5)", 72, 24, -28},
+  };
+  boot(desk(72, "26.0", R"(, "style": "island")"));
+  const double standardWidth = frameOf(line(dump(), "id=\"island\"")).width();
+  for (const auto& c : cases) {
+    TearDown();
+    boot(desk(72, "26.0", R"(, "style": "island", )" + std::string(c.stored)));
+    const base::Rect island = frameOf(line(dump(), "id=\"island\""));
+    EXPECT_EQ(island.height(), c.height) << c.name;
+    EXPECT_EQ(island.width(), standardWidth + c.widthChange) << c.name;
+    const BarGlass* glass = islandGlass();
+    ASSERT_NE(glass, nullptr) << c.name;
+    EXPECT_EQ(glass->cornerRadius, c.cornerRadius) << c.name;
+  }
+  EXPECT_EQ(controller().look().islandPadding.get(), -5);
+  EXPECT_EQ(platform::UserDefaults::standard().number("islandPadding"), -5);
+}
+
+// A blur past what any screen shows is the glass's blur as the look has it,
+// and the glass blurs by the largest screen's side.
+TEST_F(BarViewTest, AnIslandsBlurPastAnyScreenIsHeldOnItsGlass) {
+  boot(desk(72, "26.0", R"(, "style": "island", "glassBlur": 1e6)"));
+  EXPECT_EQ(controller().look().glassBlur.get(), 1e6);
+  const BarGlass* glass = islandGlass();
+  ASSERT_NE(glass, nullptr);
+  EXPECT_EQ(glass->blurRadius(), 1e6);
+  EXPECT_EQ(backdropRadius(*glass), BarGlass::kLargestBlurRadius);
+
+  controller().look().glassBlur.set(20);
+  advance(0.1);
+  EXPECT_EQ(backdropRadius(*islandGlass()), 20);
 }
 
 TEST_F(BarViewTest, BeforeMacOS26TheIslandHasNoGlass) {

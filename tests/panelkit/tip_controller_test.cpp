@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -133,9 +135,11 @@ TEST_F(TipControllerTest, AHeldButtonAtTheEndOfTheWaitLeavesTheTipUnshownUntilAn
 }
 
 TEST_F(TipControllerTest, TheHundredthTipIsShownAndTurnsTheTipsOff) {
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kSmallest = std::numeric_limits<std::int64_t>::min();
   struct Case {
     const char* stored;
-    int countAfter;
+    std::int64_t countAfter;
     bool onAfter;
   };
   const Case cases[] = {
@@ -148,14 +152,19 @@ TEST_F(TipControllerTest, TheHundredthTipIsShownAndTurnsTheTipsOff) {
       {R"("tipsShown": "150", "showsTips": "YES")", 151, false},
       {R"("tipsShown": " 98 ")", 99, true},
       {R"("tipsShown": true)", 2, true},
-      // Counts at and past the 32-bit limit, and one a wrapped counter wrote.
-      {R"("tipsShown": 2147483647)", 2147483647, false},
-      {R"("tipsShown": 2147483648)", 2147483647, false},
-      {R"("tipsShown": 9223372036854775807)", 2147483647, false},
+      // A negative count counts up from where it stands.
+      {R"("tipsShown": -5)", -4, true},
+      {R"("tipsShown": "-5")", -4, true},
+      {R"("tipsShown": -2147483648)", -2147483647, true},
+      {R"("tipsShown": -9223372036854775808)", kSmallest + 1, true},
+      // Counts past the 32-bit integers, and at the largest one, which
+      // stays there rather than wrap.
+      {R"("tipsShown": 2147483648)", 2147483649, false},
+      {R"("tipsShown": 9223372036854775806)", kLargest, false},
+      {R"("tipsShown": 9223372036854775807)", kLargest, false},
       // Past the 64-bit integers, as a real or as text: the largest count.
-      {R"("tipsShown": 1e20)", 2147483647, false},
-      {R"("tipsShown": "99999999999999999999")", 2147483647, false},
-      {R"("tipsShown": -2147483648)", 101, false},
+      {R"("tipsShown": 1e20)", kLargest, false},
+      {R"("tipsShown": "99999999999999999999")", kLargest, false},
   };
   for (const Case& c : cases) {
     start(c.stored);
@@ -177,7 +186,7 @@ TEST_F(TipControllerTest, StoredSettingsAreReadOnceWithTheirDefaults) {
   struct Case {
     const char* stored;
     bool on;
-    int count;
+    std::int64_t count;
   };
   const Case cases[] = {
       {"", true, 0},

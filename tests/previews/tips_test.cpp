@@ -2,6 +2,8 @@
 // shows no tip, leaving hides it, a click dismisses it, and only tips that
 // were shown count towards the hundred.
 
+#include <cstdint>
+
 #include "panelkit/tip_controller.h"
 #include "panelkit/tip_panel.h"
 #include "previews_fixture.h"
@@ -16,7 +18,7 @@ class ToolsTipTest : public PreviewsTest {
 
 TEST_F(ToolsTipTest, APassingPointerShowsNoTipAndCountsNothing) {
   boot(desk(72));
-  const int count = tips().shownCount.get();
+  const std::int64_t count = tips().shownCount.get();
   for (int pass = 0; pass < 5; ++pass) {
     mac().movePointer(centre("Clipboard"));
     advance(0.1);
@@ -29,7 +31,7 @@ TEST_F(ToolsTipTest, APassingPointerShowsNoTipAndCountsNothing) {
 
 TEST_F(ToolsTipTest, TheTipShowsAfterARestOfThreeTenthsAndGoesWhenThePointerLeaves) {
   boot(desk(72));
-  const int count = tips().shownCount.get();
+  const std::int64_t count = tips().shownCount.get();
   mac().movePointer(centre("Clipboard"));
   advance(0.29);
   EXPECT_FALSE(tips().shown);
@@ -56,7 +58,7 @@ TEST_F(ToolsTipTest, LeavingTheToolsAlongTheBarHidesTheTipWithTheFold) {
 
 TEST_F(ToolsTipTest, AClickOnAToolDismissesItsTip) {
   boot(desk(72));
-  const int count = tips().shownCount.get();
+  const std::int64_t count = tips().shownCount.get();
   const base::Point at = centre("Clipboard");
   mac().movePointer(at);
   advance(0.1);

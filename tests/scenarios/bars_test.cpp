@@ -62,6 +62,25 @@ TEST_F(ScenarioRunTest, SettingsStoredAsTextLeaveTheBarAsItIs) {
   EXPECT_NE(layout.str().find("label=\"Trash\""), std::string::npos) << layout.str();
 }
 
+// Numbers past what the settings offer are the bar's: a 130 pt bar, and a
+// height past the screen gives a bar as tall as the screen.
+TEST_F(ScenarioRunTest, StoredHeightsPastTheSettingsAreTheBars) {
+  const std::pair<const char*, const char*> cases[] = {{"130", "[0, 0, 1512, 130]"},
+                                                       {"1e6", "[0, 0, 1512, 982]"}};
+  for (const auto& [stored, frame] : cases) {
+    std::ofstream(path("tall.json")) << R"({
+      "displays": [{"id": 1, "frame": [0, 0, 1512, 982]}],
+      "defaults": {"com.tarnell.Morvane": {"barHeight": )"
+                                     << stored << R"(, "islandPadding": 30}},
+      "run": 3})";
+    const Outcome o = run({"--scenario", path("tall.json"), "--dump", path("state.json")});
+    ASSERT_EQ(o.status, kExitCompleted) << o.err;
+    const auto state = readJSON(path("state.json"));
+    ASSERT_EQ(state["bars"].size(), 1u) << state.dump(2);
+    EXPECT_EQ(state["bars"][0]["frame"], nlohmann::json::parse(frame)) << stored;
+  }
+}
+
 TEST_F(ScenarioRunTest, ABarStartedOverAFullScreenSpaceStaysDown) {
   const std::string dump = path("state.json");
   const Outcome o = run({"--scenario", scenario("full_screen_at_start.json"), "--dump", dump});

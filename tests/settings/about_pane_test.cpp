@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "app/app_controller.h"
 #include "settings/about_pane.h"
 #include "settings/settings_fixture.h"
 #include "settings/settings_sidebar.h"
 #include "settings/text_frames.h"
+#include "stores/bar_settings.h"
 #include "system/diagnostics.h"
 #include "ui/renderer.h"
 
@@ -71,6 +73,32 @@ TEST_F(AboutPaneTest, TheSettingsLineNamesTheLook) {
   look().glassBlur.set(12);
   EXPECT_EQ(exportSettingsLine(look(), 88.9),
             "Bar: island, regular glass, blur 12.0 pt, 88 pt tall, tools widgets settings");
+}
+
+// The stored height as it is, its fraction dropped, also past what the
+// settings offer; a height that is no number shows the 72 pt the bars use.
+TEST_F(AboutPaneTest, TheBarHeightRowShowsTheStoredHeight) {
+  const struct {
+    double stored;
+    const char* shown;
+  } cases[] = {
+      {130, "130 pt"}, {121.7, "121 pt"}, {1e6, "1000000 pt"},
+      {-5.5, "-5 pt"}, {-0.5, "0 pt"},    {std::numeric_limits<double>::quiet_NaN(), "72 pt"},
+  };
+  for (const auto& c : cases) {
+    start();
+    defaults().set("barHeight", c.stored);
+    showPane();
+    const std::string pane = dump();
+    const auto title = textFrame(pane, "Bar height");
+    const auto value = textFrame(pane, c.shown);
+    ASSERT_TRUE(title && value) << c.stored << "\n" << pane;
+    EXPECT_EQ(value->midY(), title->midY()) << c.stored;
+    // The exported log's settings line gives the same height.
+    const std::string line = exportSettingsLine(look(), BarSettings::barHeight());
+    EXPECT_NE(line.find(std::string(" pt, ") + c.shown + " tall,"), std::string::npos) << line;
+    TearDown();
+  }
 }
 
 TEST_F(AboutPaneTest, AWrappingSwitchRowIsNotSqueezedByTheCardsAroundIt) {

@@ -64,6 +64,15 @@ TEST(AppearanceTextTest, ValueTexts) {
   EXPECT_EQ(percentText(0.68), "68 %");
   EXPECT_EQ(percentText(0.685), "69 %");
   EXPECT_EQ(pointsText(14.9), "14 pt");
+  // Stored values past the sliders are written as they are, however large.
+  EXPECT_EQ(pointsText(1e6), "1000000 pt");
+  EXPECT_EQ(pointsText(-5.9), "-5 pt");
+  EXPECT_EQ(pointsText(-0.5), "0 pt");
+  EXPECT_EQ(pointsText(0x1p53), "9007199254740992 pt");
+  EXPECT_EQ(percentText(20), "2000 %");
+  EXPECT_EQ(percentText(-5), "-500 %");
+  EXPECT_EQ(percentText(0x1p53), "900719925474099200 %");
+  EXPECT_EQ(blurText(1e6), "1000000.0 pt");
 }
 
 TEST_F(AppearancePaneTest, ReleasingTheHeightSliderRefitsTheDockOnce) {

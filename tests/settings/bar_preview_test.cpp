@@ -119,6 +119,30 @@ TEST_F(BarPreviewTest, ThePreviewFollowsTheLookAndTheHeightUnderEdit) {
   EXPECT_EQ(defaults().number("barHeight"), 90);
 }
 
+// The caption names the stored height as it is; the miniature is drawn as
+// the bars are, no taller than the screen (982 pt here) and never of a
+// negative height.
+TEST_F(BarPreviewTest, AHeightPastTheScreenIsNamedAsStoredAndDrawnAsTheBarIs) {
+  // The miniature's subtree up to its caption for a stored height, once
+  // the caption is seen to name it.
+  const auto drawn = [&](double stored, const std::string& caption) {
+    start();
+    look().style.set(BarStyle::bar);
+    defaults().set("barHeight", stored);
+    open();
+    clickOn("Appearance");
+    const std::string d = dump();
+    EXPECT_NE(d.find("\"Live · Bar · " + caption + " pt\""), std::string::npos) << stored;
+    const auto from = d.rfind('\n', d.find("id=\"barPreview\""));
+    const auto to = d.rfind('\n', d.find("id=\"previewCaption\""));
+    TearDown();
+    return from == std::string::npos || to == std::string::npos ? d : d.substr(from, to - from);
+  };
+  EXPECT_EQ(drawn(1e6, "1000000"), drawn(982, "982"));
+  EXPECT_EQ(drawn(-5, "-5"), drawn(0, "0"));
+  EXPECT_NE(drawn(130, "130"), drawn(982, "982"));
+}
+
 TEST_F(BarPreviewTest, TheDesktopPictureIsLoadedOncePerFile) {
   start("", R"(, "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "wallpaper": "#3A6EA5"}])");
   auto& pictures = dynamic_cast<sim::SimDesktopPictures&>(*mac().desktopPictures());

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "settings/badges.h"
 #include "settings/confirm_button.h"
 #include "settings/kit_fixture.h"
@@ -236,6 +242,36 @@ TEST_F(ControlKitTest, ASliderRowShowsResetOnlyWithAStandardThatDiffers) {
   for (const Case c : {Case{std::nullopt, 0.3, false}, {0.3, 0.3, false}, {0.3, 0.3000001, true}})
     EXPECT_EQ((SliderRow{.title = "x", .number = c.number, .standard = c.standard}.showsReset()),
               c.shows);
+}
+
+// A value stored past the slider's bounds stands at the end of the track:
+// the fill and the knob stay on the slider.
+TEST_F(ControlKitTest, AValuePastTheBoundsStandsAtTheEndOfTheTrack) {
+  const struct {
+    double value;
+    double knobCentre;  // 9 + the value's place on the 200 pt of travel
+  } cases[] = {{0.5, 109}, {1, 209}, {20, 209}, {1e6, 209}, {0, 9}, {-5, 9}};
+  for (const auto& c : cases) {
+    show([&] { return ValueSlider{.value = c.value}.body().frame(218, 22); });
+    host_->update();
+    const std::string d = host_->layoutDump();
+    // The fill's width and the knob's offset from the leading edge.
+    std::vector<double> capsuleWidths;
+    std::optional<double> knobOffset;
+    std::istringstream lines(d);
+    for (std::string line; std::getline(lines, line);) {
+      const auto kind = line.find_first_not_of(' ');
+      double x = 0, y = 0, w = 0, h = 0;
+      if (std::sscanf(line.c_str() + kind, "Capsule [%lf, %lf, %lf, %lf]", &x, &y, &w, &h) == 4)
+        capsuleWidths.push_back(w);
+      if (const auto at = line.find(" offset=("); at != std::string::npos)
+        if (std::sscanf(line.c_str() + at, " offset=(%lf,", &x) == 1) knobOffset = x;
+    }
+    ASSERT_EQ(capsuleWidths.size(), 2u) << d;  // the track, then the fill
+    ASSERT_TRUE(knobOffset) << d;
+    EXPECT_EQ(capsuleWidths[1], c.knobCentre) << c.value;
+    EXPECT_EQ(*knobOffset + ValueSlider::kKnob / 2, c.knobCentre) << c.value;
+  }
 }
 
 TEST_F(ControlKitTest, ASliderRowsSliderIsReachedByItsTitle) {

@@ -43,7 +43,9 @@ TEST_F(BarLookTest, StyleDependsOnTheSystemVersion) {
   }
 }
 
-TEST_F(BarLookTest, NumbersThatAreNotFiniteOrOutOfRangeFallBack) {
+// Numbers past the sliders' ends are kept; only what is no size at all falls
+// back, and a blur below 3 is raised to 3.
+TEST_F(BarLookTest, NumbersThatAreNoSizeFallBackAndOthersAreKept) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   constexpr double inf = std::numeric_limits<double>::infinity();
   const struct {
@@ -51,11 +53,11 @@ TEST_F(BarLookTest, NumbersThatAreNotFiniteOrOutOfRangeFallBack) {
     double stored;
     double read;
   } cases[] = {
-      {"glassBlur", nan, 4.5},        {"glassBlur", inf, 4.5},         {"glassBlur", 12.5, 4.5},
+      {"glassBlur", nan, 4.5},        {"glassBlur", inf, 4.5},         {"glassBlur", 12.5, 12.5},
       {"glassBlur", -inf, 4.5},       {"glassBlur", 12, 12},           {"glassBlur", 2, 3},
-      {"islandRoundness", nan, 0.68}, {"islandRoundness", 1.01, 0.68}, {"islandRoundness", 1, 1},
-      {"islandInset", inf, 0},        {"islandInset", 9, 0},           {"islandInset", 8, 8},
-      {"islandPadding", -inf, 14},    {"islandPadding", 3.5, 14},      {"islandPadding", 1e308, 14},
+      {"islandRoundness", nan, 0.68}, {"islandRoundness", 1.01, 1.01}, {"islandRoundness", 1, 1},
+      {"islandInset", inf, 0},        {"islandInset", 9, 9},           {"islandInset", 8, 8},
+      {"islandPadding", -inf, 14},    {"islandPadding", 3.5, 3.5},     {"islandPadding", 1e308, 14},
       {"islandPadding", 24, 24},
   };
   for (const auto& c : cases) {

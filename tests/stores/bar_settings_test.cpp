@@ -60,7 +60,9 @@ TEST_F(BarSettingsTest, NumbersAndBooleansFallBackWhenAbsentOrOfAnotherType) {
   EXPECT_FALSE(BarSettings::previewsSingleWindows());
 }
 
-TEST_F(BarSettingsTest, NumbersThatAreNotFiniteOrOutOfRangeReadAsAbsent) {
+// A height is the number stored, also outside the settings' 48 to 120; only
+// what is no size at all reads as none. The tile size keeps to its scale.
+TEST_F(BarSettingsTest, NumbersThatAreNoSizeOrOffTheTileScaleReadAsAbsent) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   constexpr double inf = std::numeric_limits<double>::infinity();
   const struct {
@@ -73,11 +75,13 @@ TEST_F(BarSettingsTest, NumbersThatAreNotFiniteOrOutOfRangeReadAsAbsent) {
       {"barHeight", PlistValue(-inf), std::nullopt},
       {"barHeight", PlistValue(1e300), std::nullopt},
       {"barHeight", PlistValue(std::int64_t{1} << 62), std::nullopt},
-      {"barHeight", PlistValue(47.9), std::nullopt},
+      {"barHeight", PlistValue((std::int64_t{1} << 53) + 2), std::nullopt},
+      {"barHeight", PlistValue(std::int64_t{1} << 53), 0x1p53},
+      {"barHeight", PlistValue(47.9), 47.9},
       {"barHeight", PlistValue(48), 48},
       {"barHeight", PlistValue(120.0), 120},
-      {"barHeight", PlistValue(120.5), std::nullopt},
-      {"barHeight", PlistValue(-72), std::nullopt},
+      {"barHeight", PlistValue(120.5), 120.5},
+      {"barHeight", PlistValue(-72), -72},
       {"syncedTileSize", PlistValue(nan), std::nullopt},
       {"syncedTileSize", PlistValue(-0.14), std::nullopt},
       {"syncedTileSize", PlistValue(1.5), std::nullopt},

@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,13 +119,13 @@ TEST_F(StoredValuesTest, EveryKeyIsReadByItsStoredType) {
         {1e20, "true"},
         {data, "true"}}},
       {"tipsShown",
-       [] { return text(std::int64_t{TipController().shownCount.get()}); },
+       [] { return text(TipController().shownCount.get()); },
        {{98, "98"},
         {98.9, "98"},
         {true, "1"},
         {" 98 ", "98"},
         {"YES", "0"},
-        {1e20, "2147483647"},
+        {1e20, "9223372036854775807"},
         {data, "0"}}},
       {"showsTrash",
        [] { return text(BarLook().showsTrash.get()); },
@@ -287,6 +289,60 @@ TEST_F(StoredValuesTest, EveryKeyIsReadByItsStoredType) {
       const Cell& cell = row.cells[column];
       defaults().set(row.key, cell.stored);
       EXPECT_EQ(row.read(), cell.read) << row.key << ", " << kColumns[column];
+    }
+    defaults().remove(row.key);
+  }
+}
+
+// The sizes the bars are drawn with, each as its reader passes it on: the
+// stored number, also far past what the settings window offers (the bars
+// hold it where they draw it), with only the blur raised to 3. What is no
+// size at all (NaN, past 2^53) gives the reader's fallback. No read changes
+// what is stored.
+TEST_F(StoredValuesTest, SizesArePassedOnAsStored) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kLargest = BarSettings::kLargestStoredNumber;
+  const double columns[] = {130,  121.7, 20,       30,        -5,
+                            1e6,  kNaN,  kLargest, -kLargest, std::nextafter(kLargest, 1e300),
+                            1e300};
+  constexpr std::size_t kColumnCount = std::size(columns);
+  const std::string largest = "9007199254740992";
+  struct SizeRow {
+    const char* key;
+    std::function<std::string()> read;
+    std::string cells[kColumnCount];
+  };
+  const SizeRow rows[] = {
+      {"barHeight",
+       [] {
+         const auto height = BarSettings::barHeight();
+         return height ? text(*height) : "none";
+       },
+       {"130", "121.7", "20", "30", "-5", "1000000", "none", largest, "-" + largest, "none",
+        "none"}},
+      {"glassBlur",
+       [] { return text(BarLook().glassBlur.get()); },
+       {"130", "121.7", "20", "30", "3", "1000000", "4.5", largest, "3", "4.5", "4.5"}},
+      {"islandRoundness",
+       [] { return text(BarLook().islandRoundness.get()); },
+       {"130", "121.7", "20", "30", "-5", "1000000", "0.68", largest, "-" + largest, "0.68",
+        "0.68"}},
+      {"islandInset",
+       [] { return text(BarLook().islandInset.get()); },
+       {"130", "121.7", "20", "30", "-5", "1000000", "0", largest, "-" + largest, "0", "0"}},
+      {"islandPadding",
+       [] { return text(BarLook().islandPadding.get()); },
+       {"130", "121.7", "20", "30", "-5", "1000000", "14", largest, "-" + largest, "14", "14"}},
+  };
+  for (const SizeRow& row : rows) {
+    for (std::size_t column = 0; column < kColumnCount; ++column) {
+      const double stored = columns[column];
+      defaults().set(row.key, stored);
+      EXPECT_EQ(row.read(), row.cells[column]) << row.key << " " << stored;
+      const auto kept = defaults().number(row.key);
+      ASSERT_TRUE(kept) << row.key << " " << stored;
+      EXPECT_TRUE(*kept == stored || (std::isnan(*kept) && std::isnan(stored)))
+          << row.key << " " << stored;
     }
     defaults().remove(row.key);
   }
