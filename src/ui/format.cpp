@@ -7,13 +7,18 @@ namespace ui {
 
 std::string formatNumber(double v) {
   if (std::abs(v) < 0.005) v = 0;
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%.2f", v);
-  // Trailing zeros and a bare decimal point go.
-  while (n > 0 && buf[n - 1] == '0') --n;
-  if (n > 0 && buf[n - 1] == '.') --n;
-  if (n == 2 && buf[0] == '-' && buf[1] == '0') return "0";
-  return std::string(buf, static_cast<std::size_t>(n));
+  // Sized by a first call: a huge number takes over 300 digits.
+  const int length = std::snprintf(nullptr, 0, "%.2f", v);
+  if (length <= 0) return "0";
+  std::string out(static_cast<std::size_t>(length), '\0');
+  std::snprintf(out.data(), out.size() + 1, "%.2f", v);
+  // Trailing zeros and a bare decimal point go, for a fraction only.
+  if (out.find('.') != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+  }
+  if (out == "-0") return "0";
+  return out;
 }
 
 std::string formatRect(const base::Rect& r) {

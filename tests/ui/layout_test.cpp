@@ -237,6 +237,20 @@ TEST_P(LayoutTest, DumpMatches) {
 INSTANTIATE_TEST_SUITE_P(Cases, LayoutTest, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(NumberText, KeepsTwoDecimalsAtMostAndEveryDigitOfAHugeNumber) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{12, "12"},    {0.5, "0.5"},   {39.625, "39.62"},
+               {-0.001, "0"}, {-3.1, "-3.1"}, {1e20, "100000000000000000000"}};
+  for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
+  // Longer than any fixed buffer a dump line would use.
+  const std::string huge = formatNumber(1e100);
+  EXPECT_EQ(huge.size(), 101u);
+  EXPECT_EQ(huge.substr(0, 4), "1000");
+  EXPECT_EQ(formatNumber(-1e300).size(), 302u);
+}
+
 TEST(LayoutText, MeasuredWithThePinnedFonts) {
   ASSERT_TRUE(fontsAvailable());
   const base::Size one = measureText("Safari", {Font::system(13)});
