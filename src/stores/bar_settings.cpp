@@ -161,8 +161,7 @@ std::string BarSettings::savedDockProfileCopyPath() {
 
 std::optional<float> BarSettings::syncedTileSize() {
   const auto n = storedNumber("syncedTileSize");
-  if (!n || *n < DockProfile::kSmallestTileSize || *n > DockProfile::kLargestTileSize)
-    return std::nullopt;
+  if (!n) return std::nullopt;
   return static_cast<float>(*n);
 }
 

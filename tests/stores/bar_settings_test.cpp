@@ -60,9 +60,9 @@ TEST_F(BarSettingsTest, NumbersAndBooleansFallBackWhenAbsentOrOfAnotherType) {
   EXPECT_FALSE(BarSettings::previewsSingleWindows());
 }
 
-// A height is the number stored, also outside the settings' 48 to 120; only
-// what is no size at all reads as none. The tile size keeps to its scale.
-TEST_F(BarSettingsTest, NumbersThatAreNoSizeOrOffTheTileScaleReadAsAbsent) {
+// A height or a tile size is the number stored, also outside the settings'
+// 48 to 120 or the Dock's 0 to 1; only what is no size at all reads as none.
+TEST_F(BarSettingsTest, OnlyNumbersThatAreNoSizeReadAsAbsent) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   constexpr double inf = std::numeric_limits<double>::infinity();
   const struct {
@@ -83,15 +83,12 @@ TEST_F(BarSettingsTest, NumbersThatAreNoSizeOrOffTheTileScaleReadAsAbsent) {
       {"barHeight", PlistValue(120.5), 120.5},
       {"barHeight", PlistValue(-72), -72},
       {"syncedTileSize", PlistValue(nan), std::nullopt},
-      {"syncedTileSize", PlistValue(-0.14), std::nullopt},
-      {"syncedTileSize", PlistValue(1.5), std::nullopt},
+      {"syncedTileSize", PlistValue(1e300), std::nullopt},
+      {"syncedTileSize", PlistValue(-0.25), -0.25},
+      {"syncedTileSize", PlistValue(1.5), 1.5},
       {"syncedTileSize", PlistValue(0), 0},
       {"syncedTileSize", PlistValue(1), 1},
-      // Every size the scale gives: 1 px lies below 0, 128 px above 1.
-      {"syncedTileSize", PlistValue(double{dockTileScale(1)}), dockTileScale(1)},
       {"syncedTileSize", PlistValue(double{dockTileScale(128)}), dockTileScale(128)},
-      {"syncedTileSize", PlistValue(double{std::nextafter(dockTileScale(128), 2.0f)}),
-       std::nullopt},
   };
   for (const auto& c : cases) {
     store(c.key, c.stored);
