@@ -70,13 +70,14 @@ ui::View BarView::emptyDesktopView(const Slot& slot) const {
 }
 
 ui::View BarView::desktopBox(bool isTarget, bool isRefused) const {
+  expectMainThread("BarView.desktopBox");
   const double t = sizes().largeIcon;
   const double m = barsize::round(0.07 * t);
   const double radius = kIconCorner * t + m;
   const ui::Shape shape = ui::Shape::roundedRectangle(radius);
   ui::View box =
       drawsGlass()
-          ? glassSurface(ui::ColorView(ui::Color::clear()), shape)
+          ? glassEffect(ui::ColorView(ui::Color::clear()), ui::GlassEffectView::Style::clear, shape)
           : ui::RoundedRectangle(radius)
                 .fill(ui::Material::ultraThin)
                 .overlay(ui::RoundedRectangle(radius).stroke(ui::Color::white().withAlpha(0.3), 1));
@@ -92,6 +93,7 @@ ui::View BarView::desktopBox(bool isTarget, bool isRefused) const {
 }
 
 ui::View BarView::refusedBadge(bool isShown) const {
+  expectMainThread("BarView.refusedBadge");
   if (!isShown) return ui::View();
   const double t = sizes().largeIcon;
   return ui::SymbolImage("rectangle.inset.filled")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "panelkit/floating_panel.h"
 #include "platform/platform.h"
@@ -67,15 +68,20 @@ ui::DynamicColor regularMaterialColor() {
   return ui::materialTint(ui::Material::regular);
 }
 
-ui::View glassSurface(ui::View view, ui::Shape shape) {
-  if (!drawsGlass()) return view.background(ui::ShapeView(shape).fill(ui::Material::regular));
+ui::View glassEffect(ui::View view, ui::GlassEffectView::Style style, ui::Shape shape) {
   return view.background(ui::Representable(
       [] { return std::static_pointer_cast<ui::NativeView>(std::make_shared<ShapedGlass>()); },
-      [shape](ui::NativeView& native) {
+      [style, shape](ui::NativeView& native) {
         auto& glass = static_cast<ShapedGlass&>(native);
+        glass.style = style;
         glass.shape = shape;
         glass.applyShape();
       }));
+}
+
+ui::View glassSurface(ui::View view, ui::Shape shape) {
+  if (!drawsGlass()) return view.background(ui::ShapeView(shape).fill(ui::Material::regular));
+  return glassEffect(std::move(view), ui::GlassEffectView::Style::regular, shape);
 }
 
 ui::View pillBackground(ui::View view, bool isHovered) {

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "ui/effect_views.h"
 #include "ui/native_view.h"
 #include "ui/shape.h"
 #include "ui/view.h"
@@ -31,8 +32,12 @@ ui::DynamicColor regularMaterialColor();
 std::shared_ptr<ui::NativeView> panelBackground(std::shared_ptr<ui::NativeView> content, bool glass,
                                                 double materialCornerRadius);
 
-// `view` with the glass (26 and later) or the regular material (before)
-// filling `shape` behind it.
+// `view` with the system's glass of `style` filling `shape` behind it. Only
+// on macOS 26 and later: each caller chooses what stands in before.
+ui::View glassEffect(ui::View view, ui::GlassEffectView::Style style, ui::Shape shape);
+
+// `view` with the regular glass (26 and later) or the regular material
+// (before) filling `shape` behind it.
 ui::View glassSurface(ui::View view, ui::Shape shape);
 
 // `view` as a pill: a faint continuous capsule behind it that shows only while

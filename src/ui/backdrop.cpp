@@ -767,21 +767,22 @@ std::pair<int, int> grown(int from, int to, int by, int size) {
   return {std::max(0, from - by), std::min(size, to + by)};
 }
 
-enum class Remade { unchanged, around, nothing, cannot };
+enum class Remade { unchanged, around, afresh, nothing, cannot };
 
 // Makes the kept blur again around what changed beneath it inside `clip`
 // (device pixels, drawn afresh): the changed sharp pixels are taken, the
 // small picture is painted again where its pixels read them, blurred again
 // as far as the box passes carry that, and enlarged and cut again there.
 // Each step reads around what it redoes as far as the whole blur would, so
-// the pixels come out as the whole blur makes them. `nothing`: all beneath
-// is one colour now (no blur); `cannot`: the kept blur is not one to change.
+// the pixels come out as the whole blur makes them. `afresh`: no blur was
+// made from what lay beneath before (it was one colour), the blur is to be
+// made whole from the sharp pixels as taken; `nothing`: all beneath is one
+// colour now (no blur); `cannot`: the kept blur is not one to change.
 Remade remakeAround(KeptBlur& k, cairo_surface_t* target, const std::vector<base::Rect>& clip,
                     const cairo_matrix_t& flat, const base::Rect& flatShape, double cornerRadius,
                     const base::Rect& box, const Behind& beneath) {
   cairo_surface_t* sharp = k.sharp.surfaceToChange();
-  if (!sharp || !k.pixels || !k.low.surfaceToChange() || !k.blurred.surfaceToChange())
-    return Remade::cannot;
+  if (!sharp) return Remade::cannot;
   cairo_surface_flush(target);
   cairo_surface_flush(sharp);
   const unsigned char* td = cairo_image_surface_get_data(target);
@@ -813,6 +814,7 @@ Remade remakeAround(KeptBlur& k, cairo_surface_t* target, const std::vector<base
   }
   cairo_surface_mark_dirty(sharp);
   if (cx0 >= cx1) return Remade::unchanged;
+  if (!k.pixels || !k.low.surfaceToChange() || !k.blurred.surfaceToChange()) return Remade::afresh;
 
   // The small pixels whose filter reads the change: those over it and one
   // more each way.
@@ -943,9 +945,16 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
         fromAt = &kept->sharpAt;
         const Remade remade =
             remakeAround(*kept, target, *clip, flat, flatShape, cornerRadius, box, beneath);
-        if (remade == Remade::nothing) {
-          *kept = KeptBlur();
-          kept->key = key;
+        if (remade == Remade::afresh || remade == Remade::nothing) {
+          // The sharp pixels stay: a later change is taken into them.
+          KeptBlur made;
+          if (remade == Remade::afresh)
+            made.pixels = blurBehind(flat, flatShape, cornerRadius, radius, box, beneath, &made);
+          kept->pixels = made.pixels;
+          kept->low = made.pixels ? std::move(made.low) : Bitmap();
+          kept->blurred = made.pixels ? std::move(made.blurred) : Bitmap();
+          kept->factor = made.factor, kept->gridX = made.gridX, kept->gridY = made.gridY;
+          kept->boxRadius = made.boxRadius;
         }
       }
     }
@@ -981,8 +990,9 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
     made.key = key;
     made.pixels = pixels;
     // Made from all it reads drawn afresh: it can be made again around a
-    // change.
-    if (whole && pixels) {
+    // change (also when nothing was blurred: what lay beneath was one
+    // colour).
+    if (whole && sharp) {
       made.sharp = std::move(sharp);
       made.sharpAt = sharpAt;
       made.picture = picture;

@@ -112,13 +112,18 @@ struct BackingStore::Tree {
     std::size_t at = 0;
     base::Rect read, shape;
     double reach = 0;  // how far past its shape it reads
-    // What a change beneath it inside `read` redraws: all `read` when the
-    // change covers its shape (the blur moved or changed itself), else the
-    // change and its shape within the blur's reach of the change (the blur
-    // is made again around the change alone, ui/backdrop.h).
+    // What a change of what lies beneath it redraws: its shape within the
+    // blur's reach of the change (the blur is made again around the change
+    // alone, from what it kept of the rest, ui/backdrop.h).
+    base::Rect redrawnBeneath(const base::Rect& change) const {
+      return change.insetBy(-reach, -reach).intersection(shape);
+    }
+    // What a change of the node or of a view around it inside `read`
+    // redraws: all `read` when the change covers its shape (the blur may
+    // have moved or changed itself), else as a change beneath it.
     base::Rect redrawnFor(const base::Rect& change) const {
       if (change.contains(shape)) return read;
-      return change.insetBy(-reach, -reach).intersection(shape);
+      return redrawnBeneath(change);
     }
   };
   std::vector<Beneath> beneath;  // in drawing order
@@ -144,8 +149,9 @@ struct BackingStore::WalkScratch {
   };
   std::vector<Fresh> fresh;
   std::vector<Piece> pieces;
-  // Where in the entries each damaged area came from.
-  std::vector<std::size_t> damageAt;
+  // Where in the entries each damaged area came from: the node's place and
+  // the end of its subtree's.
+  std::vector<std::pair<std::size_t, std::size_t>> damageAt;
   // A moving picture's bands and rows, and the picture whose ink was
   // measured last with the columns its ink reaches in each band (inkBands).
   std::vector<base::Rect> cover, rows;
@@ -195,7 +201,7 @@ class Walker {
     if (before_ && !same)
       damaged(
           area.unionWith(before_->entries.empty() ? base::Rect::null() : before_->entries[0].area),
-          0);
+          0, pos_);
     readAgainWhereBeneathChanged();
     finish();
   }
@@ -203,27 +209,34 @@ class Walker {
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  // Damage from the node at `at` (its place in the entries).
-  void damaged(const base::Rect& r, std::size_t at) {
+  // Damage from the node at `at` (its place in the entries) whose subtree
+  // ends before `end`.
+  void damaged(const base::Rect& r, std::size_t at, std::size_t end) {
     damage_.push_back(r);
-    s_.damageAt.push_back(at);
+    s_.damageAt.emplace_back(at, end);
   }
 
-  // A blur drawn from what lies beneath it is drawn again from all it reads
-  // once something drawn before it (or around it: an ancestor) changed
-  // there: a redraw clipped to the change alone would put its last blur
-  // back (ui/backdrop.h). In drawing order, so that a blur beneath another
-  // counts as a change there.
+  // A blur drawn from what lies beneath it is drawn again where something
+  // drawn before it changed within its reach: a redraw clipped to the change
+  // alone would put its last blur back (ui/backdrop.h). A change of the
+  // blur itself, or of a view around it (an ancestor) over all its shape,
+  // has it drawn again from all it reads; a change of what lies beneath it
+  // only, its shape within the blur's reach of the change. In drawing
+  // order, so that a blur beneath another counts as a change there.
   void readAgainWhereBeneathChanged() {
     std::sort(after_.beneath.begin(), after_.beneath.end(),
               [](const Tree::Beneath& a, const Tree::Beneath& b) { return a.at < b.at; });
     for (const Tree::Beneath& b : after_.beneath) {
       const std::size_t count = damage_.size();
       for (std::size_t k = 0; k < count; ++k) {
-        if (s_.damageAt[k] > b.at || !damage_[k].intersects(b.read)) continue;
-        // Its own change: its blur is made whole.
-        const bool whole = s_.damageAt[k] == b.at || damage_[k].contains(b.shape);
-        damaged(whole ? b.read : b.redrawnFor(damage_[k]), b.at);
+        const auto [at, end] = s_.damageAt[k];
+        if (at > b.at || !damage_[k].intersects(b.read)) continue;
+        const bool around = at == b.at || end > b.at;
+        const bool whole = at == b.at || (around && damage_[k].contains(b.shape));
+        const base::Rect redrawn = whole    ? b.read
+                                   : around ? b.redrawnFor(damage_[k])
+                                            : b.redrawnBeneath(damage_[k]);
+        if (!redrawn.isEmpty()) damaged(redrawn, b.at, b.at + 1);
         if (whole) break;
       }
     }
@@ -377,7 +390,7 @@ class Walker {
     n.drawnArea = area;
     n.drawnStamp = after_.stamp;
     if (was != kNone && !same)
-      damaged(toHosting(area.unionWith(before_->entries[was].area)), begin);
+      damaged(toHosting(area.unionWith(before_->entries[was].area)), begin, pos_);
     return area;
   }
 
@@ -743,7 +756,8 @@ Bitmap BackingStore::draw(const Window& window, double scale) {
         }
         // A blur drawn after it that reads where it moved is made again
         // there, and so is one drawn after that blur that reads where it
-        // was made again (in drawing order).
+        // was made again (in drawing order): what lies beneath them changed,
+        // they did not.
         std::vector<base::Rect>& changes = walkScratch_->changes;
         changes.assign(1, r);
         for (const Tree::Beneath& b : kept.beneath) {
@@ -751,7 +765,7 @@ Bitmap BackingStore::draw(const Window& window, double scale) {
           const std::size_t count = changes.size();
           for (std::size_t k = 0; k < count; ++k)
             if (b.read.intersects(changes[k])) {
-              const base::Rect redrawn = b.redrawnFor(changes[k]);
+              const base::Rect redrawn = b.redrawnBeneath(changes[k]);
               if (redrawn.isEmpty()) continue;
               changes.push_back(redrawn);
               local_.push_back(redrawn);

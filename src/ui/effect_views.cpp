@@ -157,6 +157,10 @@ GlassEffectView::GlassEffectView(base::Rect frame) : NativeView(frame) {
   layer()->addSublayer(std::move(backdrop));
 }
 
+void GlassEffectView::describe(std::string& line) const {
+  line += style == Style::clear ? " style=clear" : " style=regular";
+}
+
 void GlassEffectView::setContentView(std::shared_ptr<NativeView> view) {
   if (content_) content_->removeFromSuperview();
   content_ = std::move(view);

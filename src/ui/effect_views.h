@@ -86,6 +86,8 @@ class GlassEffectView : public NativeView {
 
   explicit GlassEffectView(base::Rect frame = {});
   std::string kind() const override { return "NSGlassEffectView"; }
+  // " style=regular" or " style=clear".
+  void describe(std::string& line) const override;
 
   Style style = Style::regular;
   double cornerRadius = 0;

@@ -27,6 +27,7 @@ namespace ui {
 struct DragGesture;
 class Layer;
 struct ScrollState;
+struct KeptBlur;
 
 struct Proposal {
   std::optional<double> width, height;
@@ -337,7 +338,10 @@ struct Slot {
   std::uint64_t trackingArea = 0;
   std::shared_ptr<NativeView> native;
   std::shared_ptr<const Element> nativeUpdatedBy;
-  std::unique_ptr<KeptDrawing> keptDrawing;      // a kept view's
+  std::unique_ptr<KeptDrawing> keptDrawing;  // a kept view's
+  // The blur of what lies beneath a material fill, as last made (drawing
+  // keeps it: it is no input of the view).
+  mutable std::shared_ptr<KeptBlur> keptBlur;
   std::unique_ptr<ContentChange> contentChange;  // a leaf's under a content transition
   // A stateful view's place in the tree when a scoped pass last looked for
   // it (child indices from the root), tried first the next time.

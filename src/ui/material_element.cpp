@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ui/backdrop.h"
@@ -25,9 +26,17 @@ class MaterialElement final : public Element {
   base::Size sizeThatFits(Node&, Proposal p) const override {
     return {p.width.value_or(10), p.height.value_or(10)};
   }
-  // Never kept as a picture: it shows what lies beneath it, which a kept
-  // drawing of its subtree does not hold.
-  bool appendDrawKey(const Node&, std::string&) const override { return false; }
+  // Its own look: the shape, the material and the appearance's tint. What
+  // lies beneath it is not in it: a window's kept picture draws the blur
+  // again where that changed (and no kept view holds a material).
+  bool appendDrawKey(const Node& n, std::string& key) const override {
+    key += static_cast<char>(shape_.kind);
+    key += static_cast<char>(shape_.curve);
+    appendKey(key, shape_.cornerRadius);
+    key += static_cast<char>(material_);
+    key += static_cast<char>(n.env.colorScheme);
+    return true;
+  }
   double radiusReadBeneath(const Node&) const override { return kMaterialBlurRadius; }
   std::optional<double> cornerBlendingBehind(const Node&, const base::Rect& frame) const override {
     return cornerIn(frame);
@@ -36,8 +45,15 @@ class MaterialElement final : public Element {
     const base::Rect f = rc.frameOf(n);
     if (f.isEmpty()) return;
     const double corner = cornerIn(f);
+    // The blur is kept with the view's slot until what lies beneath changes
+    // (a view going out has none: the process's last few are looked in).
+    KeptBlur* kept = nullptr;
+    if (n.slot) {
+      if (!n.slot->keptBlur) n.slot->keptBlur = std::make_shared<KeptBlur>();
+      kept = n.slot->keptBlur.get();
+    }
     blurBeneath(rc.cr, f, corner, kMaterialBlurRadius,
-                std::hash<std::string>{}(n.id) ^ reinterpret_cast<std::uintptr_t>(&rc.graph));
+                std::hash<std::string>{}(n.id) ^ reinterpret_cast<std::uintptr_t>(&rc.graph), kept);
     const Color tint = materialTint(material_).resolve(n.env.colorScheme);
     cairo_save(rc.cr);
     cairo_new_path(rc.cr);

@@ -103,6 +103,9 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
 
   // What the layout dump calls this view.
   virtual std::string kind() const { return "NSView"; }
+  // What the layout dump adds after the view's frame: the settings that
+  // tell one view of its kind from another, each as " name=value".
+  virtual void describe(std::string& line) const { (void)line; }
 
   // --- Geometry ---
   base::Rect frame() const { return frame_; }

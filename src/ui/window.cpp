@@ -361,6 +361,7 @@ std::string Window::layoutDump() const {
   contentView_->layoutSubtreeIfNeeded();
   std::function<void(const NativeView&, int)> walk = [&](const NativeView& v, int depth) {
     out += std::string(2 * depth, ' ') + v.kind() + " " + formatRect(v.frame());
+    v.describe(out);
     if (v.isHidden()) out += " hidden";
     if (v.alphaValue() < 1) out += " alpha=" + formatNumber(v.alphaValue());
     if (!v.accessibilityLabel.empty()) out += " label=\"" + v.accessibilityLabel + "\"";

@@ -2,16 +2,21 @@
 // into the pinned section reorders it live and is written once a second
 // after the drop; dragged onto another desktop it moves the app's windows
 // there, a full-screen desktop refusing it; the empty desktops appear as
-// slots that take it; and the Trash takes only what it can act on.
+// slots that take it, standing on clear glass on macOS 26; and the Trash
+// takes only what it can act on.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
+#include "barview/bar_view.h"
 #include "barview/barview_fixture.h"
 #include "barview/drop_delegates.h"
+#include "base/task.h"
 #include "dock/dock_preferences.h"
 #include "sim/services.h"
 #include "ui/drag_session.h"
@@ -170,6 +175,75 @@ TEST_F(DropsTest, EmptyDesktopsShowAsSlotsThatTakeTheIcon) {
   for (const auto& g : store().sections().groups)
     if (g.space == 4u) inGroup = g.apps == Ids{"com.apple.mail"};
   EXPECT_TRUE(inGroup);
+}
+
+// The same desk on macOS 26.
+class DropsOnGlassTest : public DropsTest {
+ protected:
+  void SetUp() override {
+    boot(R"({"system": {"version": "26.0"}, )" + std::string(kDropsDesk).substr(1));
+    dump();
+  }
+  // The lines of the bar window's layout dump that name a glass.
+  std::vector<std::string> glassLines() {
+    std::vector<std::string> lines;
+    std::istringstream text(bar().panel->layoutDump());
+    for (std::string l; std::getline(text, l);)
+      if (l.find("NSGlassEffectView") != std::string::npos) lines.push_back(l);
+    return lines;
+  }
+};
+
+TEST_F(DropsOnGlassTest, TheBoxesOfGroupsAndSlotsStandOnClearGlass) {
+  // At rest: the boxes of the groups on other desktops (Notes, Movie).
+  ASSERT_EQ(glassLines().size(), 2u);
+  auto session = drag("Mail");
+  moveTo(*session, rightOfGroups());
+  const auto slot = bar().panel->findAccessible("Desktop 3");
+  ASSERT_TRUE(slot);
+  moveTo(*session, slot->center());
+  // The target slot's box and the boxes of the two groups: each of them
+  // the clear glass, none the regular.
+  const std::vector<std::string> lines = glassLines();
+  ASSERT_EQ(lines.size(), 3u);
+  for (const std::string& l : lines) EXPECT_NE(l.find(" style=clear"), std::string::npos) << l;
+  // Without the material of older systems.
+  EXPECT_EQ(dump().find("ultraThin"), std::string::npos);
+  EXPECT_NE(drop(*session, slot->center()), ui::DragOperation::none);
+}
+
+TEST_F(DropsTest, TheDesktopBoxAndTheBadgeSayWhenTheyAreBuiltOffTheMainThread) {
+  const BarView view(store(), controller().barServices(), bar().panel->frame(), std::nullopt,
+                     bar().bouncer);
+  struct Row {
+    const char* name;
+    std::function<void()> build;
+  };
+  const Row rows[] = {
+      {"BarView.desktopBox", [&] { view.desktopBox(true, false); }},
+      {"BarView.refusedBadge", [&] { view.refusedBadge(true); }},
+  };
+  auto offMain = [](std::function<void()> build) -> base::Task<void> {
+    build();
+    co_return;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string fault =
+        std::string("unexpected executor: ") + row.name + " runs off the main thread";
+    auto said = [&] {
+      return std::count_if(mac().logEntries().begin(), mac().logEntries().end(),
+                           [&](const base::LogEntry& e) {
+                             return e.level == base::LogLevel::fault && e.message == fault;
+                           });
+    };
+    row.build();  // on the main thread: nothing to say
+    EXPECT_EQ(said(), 0);
+    const auto handle = base::detached(base::QoS::userInitiated, offMain(row.build));
+    advance(0.1);
+    ASSERT_TRUE(handle.isFinished());
+    EXPECT_EQ(said(), 1);
+  }
 }
 
 TEST_F(DropsTest, TheTrashTakesOnlyWhatItCanActOn) {

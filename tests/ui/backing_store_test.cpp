@@ -5,8 +5,8 @@
 // part (a moving picture with clear corners, only the rows of its ink); a picture handed out never
 // changes afterwards. The same holds with views under and over the hosting view (what lies under it
 // is kept apart), and with a glass view the content places among its views (what it blurs is
-// blurred again where what lies beneath it changed). Subtrees no pass changed are not looked at
-// again.
+// blurred again where what lies beneath it changed), and with a material fill (drawn again only
+// where what lies beneath it changed). Subtrees no pass changed are not looked at again.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +97,11 @@ class BackingStoreTest : public testing::Test {
         .padding(EdgeInsets::horizontal(8))
         .frame(FrameSpec{.maxWidth = infinity, .maxHeight = infinity})
         .background(If(hasGlass_, glass, EmptyView()), Alignment::trailing())
+        .background(
+            If(hasMaterial_,
+               RoundedRectangle(8).fill(Material::ultraThin).frame(60, 30).padding({0, 0, 0, 60}),
+               EmptyView()),
+            Alignment::trailing())
         .background(LayerView(glow_).clipped())
         .background(RoundedRectangle(12).fill(Color::white(0.9, 0.8)));
   }
@@ -139,6 +144,8 @@ class BackingStoreTest : public testing::Test {
   // A glass over the fifth tile, among the views: the tiles are drawn after
   // it, the glow (when it jumps there) before it.
   bool hasGlass_ = false;
+  // The same place with a material fill instead.
+  bool hasMaterial_ = false;
 };
 
 TEST_F(BackingStoreTest, DrawingDamagedRectanglesEqualsDrawingWhole) {
@@ -155,6 +162,45 @@ TEST_F(BackingStoreTest, DrawingDamagedRectanglesAcrossAGlassAmongTheViewsEquals
   host_->invalidate();
   scheduler_.advanceBy(0s);
   checkSteps();
+}
+
+TEST_F(BackingStoreTest, DrawingDamagedRectanglesAcrossAMaterialAmongTheViewsEqualsDrawingWhole) {
+  hasMaterial_ = true;
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  checkSteps();
+}
+
+TEST_F(BackingStoreTest, AMaterialIsDrawnAgainOnlyWhereWhatLiesBeneathItChanged) {
+  hasMaterial_ = true;
+  glow_->setPosition({335, 28});  // over the material (300 to 360 across, 17 to 47 down)
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  renderWindow(window_, 2);
+  auto drawnAsWhole = [&] {
+    const Bitmap drawn = renderWindow(window_, 2);
+    BackingStore fresh;
+    return !firstDifference(drawn, fresh.draw(window_, 2));
+  };
+  // A pass that builds the same views again draws nothing.
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  EXPECT_TRUE(drawnAsWhole());
+  EXPECT_EQ(window_.backingStore().lastDamagedPixels(), 0);
+
+  // The glow moves a little beneath it: the glow's rows where it was and is
+  // (305 to 368 across) and the material with its edge (299 to 361) are
+  // drawn again, not all the material's blur reads (46 points around it).
+  glow_->setPosition({338, 28});
+  scheduler_.advanceBy(0s);
+  EXPECT_TRUE(drawnAsWhole());
+  const double damaged = window_.backingStore().lastDamagedPixels();
+  EXPECT_GT(damaged, 0);
+  EXPECT_LE(damaged, (370 - 298) * 64 * 4);
+  for (const base::Rect& r : window_.backingStore().lastDamage()) {
+    EXPECT_GE(r.minX(), 2 * 298) << r;
+    EXPECT_LE(r.maxX(), 2 * 370) << r;
+  }
 }
 
 void BackingStoreTest::checkSteps() {
