@@ -247,6 +247,7 @@ void BarController::closeBar(const Bar& bar) {
   bar.bouncer->isActive.set(false);
   bar.panel->orderOut();
   bar.panel->setContentView(nullptr);
+  bar.panel->close();
 }
 
 void BarController::hideAll() {

@@ -69,6 +69,8 @@ DragSession::DragSession(DragItem item, base::Rect frame) : item_(std::move(item
   session_.items.push_back(std::move(dragging));
 }
 
+DragSession::~DragSession() = default;
+
 std::unique_ptr<DragSession> DragSession::beginFrom(Window& window, base::Point screen) {
   auto source = window.dragSourceAt(screen);
   if (!source) return nullptr;
@@ -87,15 +89,29 @@ std::unique_ptr<DragSession> DragSession::fromOutside(DragItem item, base::Rect 
 
 unsigned DragSession::allowed(Window* target) const {
   if (!fromProgram_) return DragOperation::every;
-  const auto source = source_.lock();
-  if (!source) return DragOperation::none;
-  return source->sourceOperationMask(target ? DraggingContext::withinApplication
-                                            : DraggingContext::outsideApplication);
+  if (!source_) return DragOperation::none;
+  return source_->sourceOperationMask(target ? DraggingContext::withinApplication
+                                             : DraggingContext::outsideApplication);
+}
+
+void DragSession::setOver(Window* target) {
+  Window* over = over_.get();
+  if (over == target) return;
+  if (over) over->draggingExited(item_);
+  over_ = target ? target->weak() : base::WeakPtr<Window>();
+  overClosing_ = target ? target->observeClose([this] { overClosed(); }) : base::Subscription();
+}
+
+void DragSession::overClosed() {
+  Window* over = over_.get();
+  over_ = {};
+  offered_ = DragOperation::none;
+  if (over) over->draggingExited(item_);
+  overClosing_.reset();
 }
 
 void DragSession::moveTo(base::Point screen, Window* target) {
-  if (over_ && over_ != target) over_->draggingExited(item_);
-  over_ = target;
+  setOver(target);
   offered_ = target ? bitFor(target->draggingUpdated(screen, item_)) : DragOperation::none;
 }
 
@@ -108,8 +124,10 @@ unsigned DragSession::drop(base::Point screen, Window* target) {
   } else if (target) {
     target->draggingExited(item_);
   }
-  over_ = nullptr;
-  if (auto source = source_.lock()) source->draggingSessionEnded(session_, screen, operation);
+  over_ = {};
+  overClosing_.reset();
+  if (const auto source = std::exchange(source_, nullptr))
+    source->draggingSessionEnded(session_, screen, operation);
   return operation;
 }
 

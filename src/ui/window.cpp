@@ -66,8 +66,13 @@ std::optional<base::Rect> Window::closeButtonFrame() const {
 }
 
 void Window::performClose() {
-  if (auto close = onClose) close();
+  if (auto handler = onClose) handler();
+  close();
+}
+
+void Window::close() {
   orderOut();
+  closing_.emit();
 }
 
 void Window::setLevel(int level) {
