@@ -1,11 +1,8 @@
 #include "ui/drag_session.h"
 
-#include <cairo.h>
-
 #include "platform/pasteboards.h"
 #include "platform/platform.h"
 #include "ui/hosting_view.h"
-#include "ui/renderer.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -23,26 +20,6 @@ unsigned bitFor(std::optional<DropOperation> op) {
       return DragOperation::none;
   }
   return DragOperation::none;
-}
-
-// What the window shows inside `frame` (screen coordinates): the dragged picture.
-Bitmap pictureOf(const Window& window, const base::Rect& frame) {
-  const double scale = 2;
-  const Bitmap whole = renderWindow(window, scale);
-  const int width = std::max(1, static_cast<int>(frame.width() * scale));
-  const int height = std::max(1, static_cast<int>(frame.height() * scale));
-  Bitmap out = Bitmap::create(width, height, scale);
-  if (!whole) return out;
-  cairo_t* cr = cairo_create(out.surface());
-  // The window's picture has its origin at the top left.
-  const base::Rect w = window.frame();
-  const double x = (frame.minX() - w.minX()) * scale;
-  const double y = (w.maxY() - frame.maxY()) * scale;
-  cairo_set_source_surface(cr, whole.surface(), -x, -y);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_mark_dirty(out.surface());
-  return out;
 }
 
 // The system puts what a drag carries on the drag pasteboard as the drag
@@ -69,22 +46,44 @@ DragSession::DragSession(DragItem item, base::Rect frame) : item_(std::move(item
   session_.items.push_back(std::move(dragging));
 }
 
-DragSession::~DragSession() = default;
+DragSession::~DragSession() {
+  showPicture(std::nullopt);
+}
 
 std::unique_ptr<DragSession> DragSession::beginFrom(Window& window, base::Point screen) {
   auto source = window.dragSourceAt(screen);
   if (!source) return nullptr;
   std::unique_ptr<DragSession> drag(new DragSession(std::move(source->item), source->frame));
   drag->session_.items.front().imageComponents.push_back(
-      {{0, 0, source->frame.width(), source->frame.height()}, pictureOf(window, source->frame)});
+      {{0, 0, source->frame.width(), source->frame.height()}, std::move(source->picture)});
   drag->source_ = source->view;
   drag->fromProgram_ = true;
   source->view->draggingSessionWillBegin(drag->session_, screen);
+  drag->showPicture(screen);
   return drag;
 }
 
 std::unique_ptr<DragSession> DragSession::fromOutside(DragItem item, base::Rect frame) {
   return std::unique_ptr<DragSession>(new DragSession(std::move(item), frame));
+}
+
+void DragSession::showPicture(std::optional<base::Point> pointer) {
+  if (!platform::Platform::isInstalled()) return;
+  auto& server = platform::Platform::current().ownWindows();
+  if (!pointer) {
+    // Only the window server that shows it, and only while it is installed.
+    if (std::exchange(pictureShownBy_, nullptr) == &server) server.setDragPicture(std::nullopt);
+    return;
+  }
+  const DraggingItem& first = session_.items.front();
+  if (first.imageComponents.empty() || !first.imageComponents.front().contents) return;
+  const DraggingImageComponent& component = first.imageComponents.front();
+  const base::Rect frame =
+      component.frame.offsetBy(first.draggingFrame.minX(), first.draggingFrame.minY());
+  server.setDragPicture(platform::DragPicture{component.contents.toImage(),
+                                              component.contents.scale(),
+                                              frame.offsetBy(-pointer->x, -pointer->y)});
+  pictureShownBy_ = &server;
 }
 
 unsigned DragSession::allowed(Window* target) const {
@@ -126,6 +125,7 @@ unsigned DragSession::drop(base::Point screen, Window* target) {
   }
   over_ = {};
   overClosing_.reset();
+  showPicture(std::nullopt);
   if (const auto source = std::exchange(source_, nullptr))
     source->draggingSessionEnded(session_, screen, operation);
   return operation;

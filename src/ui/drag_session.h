@@ -13,7 +13,8 @@
 // closes under it hears the drag leave, as on the Mac. The drag then goes on
 // over the windows made anew and can still be dropped. The source is kept
 // until it has heard the end, as the Mac's dragging session keeps it, even
-// when its window went.
+// when its window went. While it runs, the window server draws the dragged
+// items' picture at the pointer.
 
 #include <memory>
 #include <optional>
@@ -23,6 +24,10 @@
 #include "base/weak.h"
 #include "ui/dragging_session.h"
 #include "ui/view.h"
+
+namespace platform {
+class OwnWindowRegistry;
+}
 
 namespace ui {
 
@@ -62,6 +67,9 @@ class DragSession {
   void setOver(Window* target);
   // The window under the drag closed: it hears the drag leave.
   void overClosed();
+  // Hands the first item's picture to the window server, `pointer` being
+  // where the drag began; none takes it away.
+  void showPicture(std::optional<base::Point> pointer);
 
   DragItem item_;
   DraggingSession session_;
@@ -70,6 +78,8 @@ class DragSession {
   base::WeakPtr<Window> over_;
   base::Subscription overClosing_;
   unsigned offered_ = DragOperation::none;  // what the target under the pointer would do
+  // The window server that shows the picture, while it does.
+  platform::OwnWindowRegistry* pictureShownBy_ = nullptr;
 };
 
 }  // namespace ui

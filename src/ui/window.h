@@ -189,12 +189,13 @@ class Window : public platform::OwnWindow {
   // the point ---
   // What a drag starting at the point carries, if a view there offers one.
   std::optional<DragItem> dragItemAt(base::Point screen);
-  // The hosted view that offers a drag at the point, what it carries and the
-  // offering view's frame on screen.
+  // The hosted view that offers a drag at the point, what it carries, the
+  // offering view's frame on screen and its picture.
   struct DragSource {
     std::shared_ptr<HostingView> view;
     DragItem item;
     base::Rect frame;  // screen coordinates
+    Bitmap picture;    // the offering view drawn alone
   };
   std::optional<DragSource> dragSourceAt(base::Point screen);
   // The operation the view under the point would perform; nullopt when
