@@ -252,6 +252,7 @@ void BarController::closeBar(const Bar& bar) {
   bar.bouncer->isActive.set(false);
   bar.panel->orderOut();
   bar.panel->setContentView(nullptr);
+  bar.panel->close();
 }
 
 void BarController::hideAll() {

@@ -24,6 +24,9 @@ class HostPlatform::Registry : public platform::OwnWindowRegistry {
     inner_.orderOwnWindow(number, ordering, relativeTo);
   }
   void ownWindowChanged(int number) override { inner_.ownWindowChanged(number); }
+  void setDragPicture(std::optional<platform::DragPicture> picture) override {
+    inner_.setDragPicture(std::move(picture));
+  }
 
   const std::map<int, platform::OwnWindow*>& windows() const { return windows_; }
 

@@ -208,8 +208,9 @@ class Run {
   std::unique_ptr<sim::SimulatedMac> mac_;
   std::unique_ptr<HostPlatform> host_;
   std::optional<platform::ScopedPlatform> installed_;
-  std::unique_ptr<UserActions> actions_;
   std::unique_ptr<MorvaneApp> app_;
+  // Goes before the program: a drag still resting keeps its source.
+  std::unique_ptr<UserActions> actions_;
 };
 
 bool Run::loadScenario() {
@@ -341,6 +342,7 @@ int Run::execute() {
   const auto& errors = mac_->timelineErrors();
   for (const auto& e : errors)
     err_ << "strandle: " << scenarioName_ << ": " << describeFailure(scenario_, e) << "\n";
+  actions_.reset();
   app_.reset();
   return errors.empty() ? kExitCompleted : kExitFailed;
 }

@@ -35,7 +35,8 @@ ui::Color argb(std::uint32_t v) {
 }
 
 // The display's scene; with `inkHidden`, the windows the system draws in the
-// program's process leave their texts out (what lies beneath them, for the ink).
+// program's process leave their texts out and no drag picture is drawn (what
+// lies beneath the texts, for the ink).
 DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display, double scale,
                       bool inkHidden = false) {
   const auto& mac = host.mac();
@@ -44,6 +45,7 @@ DisplayScene scenesOf(const HostPlatform& host, const sim::DisplayState& display
   scenes.below.frame = scenes.above.frame = base::flipped(display.frame, mac.mainHeight());
   if (auto c = ui::Color::hex(display.wallpaper)) scenes.below.wallpaper = *c;
   scenes.above.wallpaper = ui::Color::clear();
+  scenes.showsDragPicture = !inkHidden;
 
   std::map<int, const ui::Window*> own;
   // Every window the program made; the window list below says which are on screen.
@@ -213,6 +215,29 @@ void drawDock(cairo_t* cr, const sim::SimulatedMac& mac, const sim::DisplayState
   cairo_restore(cr);
 }
 
+// The picture of the program's drag in progress, where it lies relative to
+// the pointer, above everything else on the display.
+void drawDragPicture(cairo_t* cr, const sim::SimulatedMac& mac, const base::Rect& pictured,
+                     double scale) {
+  const auto& drag = mac.dragPicture();
+  if (!drag || !drag->image || drag->image->width <= 0 || drag->image->height <= 0) return;
+  const base::Point pointer = mac.pointer();
+  const base::Rect at = drag->offset.offsetBy(pointer.x, pointer.y);
+  if (!at.intersects(pictured)) return;
+  const ui::Bitmap picture = ui::Bitmap::fromImage(drag->image, drag->scale);
+  if (!picture) return;
+  const base::Size size = picture.size();
+  cairo_save(cr);
+  cairo_scale(cr, scale, scale);
+  // Points from the display's top left, y down.
+  cairo_translate(cr, at.minX() - pictured.minX(), pictured.maxY() - at.maxY());
+  cairo_scale(cr, at.width() / size.width, at.height() / size.height);
+  cairo_scale(cr, 1 / picture.scale(), 1 / picture.scale());
+  cairo_set_source_surface(cr, picture.surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 }  // namespace
 
 std::optional<DisplayScene> sceneOfDisplay(const HostPlatform& host, std::uint32_t id,
@@ -232,7 +257,10 @@ void paintDisplay(cairo_t* cr, const HostPlatform& host, const sim::DisplayState
   const auto belowKey = ui::drawScene(cr, scene.below);
   cairo_restore(cr);
   drawDock(cr, host.mac(), display, scale);
-  if (scene.above.items.empty()) return;
+  if (scene.above.items.empty()) {
+    if (scene.showsDragPicture) drawDragPicture(cr, host.mac(), scene.below.frame, scale);
+    return;
+  }
   // What the windows above the Dock's level see through their glass: the
   // scene below and the Dock, told apart by their looks.
   ui::SceneGround ground;
@@ -253,6 +281,7 @@ void paintDisplay(cairo_t* cr, const HostPlatform& host, const sim::DisplayState
   cairo_restore(cr);
   cairo_pop_group_to_source(cr);
   cairo_paint(cr);
+  if (scene.showsDragPicture) drawDragPicture(cr, host.mac(), scene.below.frame, scale);
 }
 
 std::optional<base::Rect> paintDamage(cairo_t* cr, const HostPlatform& host,

@@ -21,7 +21,8 @@ namespace strandle {
 
 // What one display shows, in drawing order: the scene below the system
 // Dock (wallpaper, other apps' windows, the program's windows under the
-// Dock's level), the Dock, then the program's windows above it.
+// Dock's level), the Dock, the program's windows above it, then the picture
+// of a drag in progress at the pointer.
 struct DisplayScene {
   ui::ScreenScene below;
   ui::ScreenScene above;
@@ -29,6 +30,9 @@ struct DisplayScene {
   // `above` or in `below`, and its index there) and what it draws.
   std::optional<std::pair<bool, std::size_t>> quickLook;
   std::shared_ptr<const sim::QuickLookFace> quickLookFace;
+  // Whether the picture of a drag in progress is drawn over it all (not
+  // under the ink's texts: what lies beneath them is the program's).
+  bool showsDragPicture = true;
 };
 
 // The display's scene at `scale` pixels per point; nothing for an unknown display.

@@ -288,6 +288,7 @@ void UserActions::travel(std::shared_ptr<ui::DragSession> session, std::vector<D
                          std::size_t next, std::optional<int> window, DragEnd end) {
   auto& mac = host_.mac();
   mac.setPressedButtons(1);
+  resting_.erase(session);
   for (; next < stops.size(); ++next) {
     const base::Point p = stops[next].point;
     mac.movePointer(p);
@@ -295,10 +296,12 @@ void UserActions::travel(std::shared_ptr<ui::DragSession> session, std::vector<D
     session->moveTo(p, programWindowAt(p));
     if (stops[next].rest > 0) {
       auto& s = base::Scheduler::current();
+      resting_.insert(session);
       s.post(
           s.mainThread(),
-          [this, alive = std::weak_ptr<bool>(alive_), session, stops, next, window, end] {
-            if (alive.lock()) travel(session, stops, next + 1, window, end);
+          [this, weak = std::weak_ptr<ui::DragSession>(session), stops, next, window, end] {
+            if (auto resting = weak.lock())
+              travel(std::move(resting), stops, next + 1, window, end);
           },
           base::Seconds(stops[next].rest));
       return;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,9 @@ class UserActions {
 
   HostPlatform& host_;
   std::optional<int> pressedIn_;  // the program's window that took the press
-  // A drag resting over virtual time goes on only while this object lives.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The drags resting over virtual time: they go on only while this object
+  // lives, and end with it.
+  std::set<std::shared_ptr<ui::DragSession>> resting_;
 };
 
 }  // namespace strandle

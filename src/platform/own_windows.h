@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/geometry.h"
+#include "platform/image.h"
 
 namespace platform {
 
@@ -50,6 +51,16 @@ class OwnWindow {
 
 enum class WindowOrdering { above, below, out };
 
+// The picture that travels with the pointer while the program runs a drag:
+// the dragged items' images, handed to the window server as the drag
+// begins. The window server draws it above every window, where it lies
+// relative to the pointer.
+struct DragPicture {
+  ImageRef image;
+  double scale = 1;   // pixels a point
+  base::Rect offset;  // from the pointer, in points, y up
+};
+
 // Implemented by the window server.
 class OwnWindowRegistry {
  public:
@@ -63,6 +74,8 @@ class OwnWindowRegistry {
                               std::optional<int> relativeTo = std::nullopt) = 0;
   // Its state (frame, level, flags) changed.
   virtual void ownWindowChanged(int number) = 0;
+  // The picture of the drag the program runs now; none when no drag runs.
+  virtual void setDragPicture(std::optional<DragPicture> picture) { (void)picture; }
 };
 
 }  // namespace platform

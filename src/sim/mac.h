@@ -356,6 +356,9 @@ class SimulatedMac : public platform::Platform {
   // The Dock's tile list now: global display coordinates, moved down by its slide.
   std::optional<base::Rect> dockListFrame() const;
   base::Point pointer() const { return pointer_; }  // screen coordinates
+  // The picture of the program's drag in progress, drawn at the pointer
+  // above every window; none while no drag runs.
+  const std::optional<platform::DragPicture>& dragPicture() const { return dragPicture_; }
   // Whether the program is the active app, and its key window (the frontmost
   // of its windows on screen that can become key) while it is.
   bool programActive() const { return programActive_; }
@@ -518,6 +521,7 @@ class SimulatedMac : public platform::Platform {
   int modalDepth_ = 0;
   std::vector<ChildRecord> processesRun_;
   std::vector<nlohmann::json> drags_;
+  std::optional<platform::DragPicture> dragPicture_;
   std::map<std::string, int> childStatus_;
   std::vector<std::pair<std::int32_t, platform::KeyboardEvent>> postedKeys_;
   std::map<std::int32_t, std::string> otherProcesses_;  // pid → executable path

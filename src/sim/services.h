@@ -97,6 +97,7 @@ class SimWindowServer : public platform::WindowServer, public platform::OwnWindo
   void orderOwnWindow(int number, platform::WindowOrdering ordering,
                       std::optional<int> relativeTo) override;
   void ownWindowChanged(int number) override;
+  void setDragPicture(std::optional<platform::DragPicture> picture) override;
 
   // The fast list of window numbers (CGWindowListCreate).
   std::vector<std::uintptr_t> windowNumbers(std::uint32_t options);

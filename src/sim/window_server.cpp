@@ -313,6 +313,10 @@ void SimWindowServer::ownWindowChanged(int number) {
     it->second.state = it->second.window->ownWindowState();
 }
 
+void SimWindowServer::setDragPicture(std::optional<platform::DragPicture> picture) {
+  mac_.dragPicture_ = std::move(picture);
+}
+
 std::vector<std::uint64_t> SimWindowServer::spacesOfWindow(std::uint32_t number, int mask) {
   std::set<std::uint64_t> found;
   auto all = [&] {

@@ -1,11 +1,8 @@
 #include "ui/drag_session.h"
 
-#include <cairo.h>
-
 #include "platform/pasteboards.h"
 #include "platform/platform.h"
 #include "ui/hosting_view.h"
-#include "ui/renderer.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -23,26 +20,6 @@ unsigned bitFor(std::optional<DropOperation> op) {
       return DragOperation::none;
   }
   return DragOperation::none;
-}
-
-// What the window shows inside `frame` (screen coordinates): the dragged picture.
-Bitmap pictureOf(const Window& window, const base::Rect& frame) {
-  const double scale = 2;
-  const Bitmap whole = renderWindow(window, scale);
-  const int width = std::max(1, static_cast<int>(frame.width() * scale));
-  const int height = std::max(1, static_cast<int>(frame.height() * scale));
-  Bitmap out = Bitmap::create(width, height, scale);
-  if (!whole) return out;
-  cairo_t* cr = cairo_create(out.surface());
-  // The window's picture has its origin at the top left.
-  const base::Rect w = window.frame();
-  const double x = (frame.minX() - w.minX()) * scale;
-  const double y = (w.maxY() - frame.maxY()) * scale;
-  cairo_set_source_surface(cr, whole.surface(), -x, -y);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_mark_dirty(out.surface());
-  return out;
 }
 
 // The system puts what a drag carries on the drag pasteboard as the drag
@@ -69,15 +46,20 @@ DragSession::DragSession(DragItem item, base::Rect frame) : item_(std::move(item
   session_.items.push_back(std::move(dragging));
 }
 
+DragSession::~DragSession() {
+  showPicture(std::nullopt);
+}
+
 std::unique_ptr<DragSession> DragSession::beginFrom(Window& window, base::Point screen) {
   auto source = window.dragSourceAt(screen);
   if (!source) return nullptr;
   std::unique_ptr<DragSession> drag(new DragSession(std::move(source->item), source->frame));
   drag->session_.items.front().imageComponents.push_back(
-      {{0, 0, source->frame.width(), source->frame.height()}, pictureOf(window, source->frame)});
+      {{0, 0, source->frame.width(), source->frame.height()}, std::move(source->picture)});
   drag->source_ = source->view;
   drag->fromProgram_ = true;
   source->view->draggingSessionWillBegin(drag->session_, screen);
+  drag->showPicture(screen);
   return drag;
 }
 
@@ -85,17 +67,50 @@ std::unique_ptr<DragSession> DragSession::fromOutside(DragItem item, base::Rect 
   return std::unique_ptr<DragSession>(new DragSession(std::move(item), frame));
 }
 
+void DragSession::showPicture(std::optional<base::Point> pointer) {
+  if (!platform::Platform::isInstalled()) return;
+  auto& server = platform::Platform::current().ownWindows();
+  if (!pointer) {
+    // Only the window server that shows it, and only while it is installed.
+    if (std::exchange(pictureShownBy_, nullptr) == &server) server.setDragPicture(std::nullopt);
+    return;
+  }
+  const DraggingItem& first = session_.items.front();
+  if (first.imageComponents.empty() || !first.imageComponents.front().contents) return;
+  const DraggingImageComponent& component = first.imageComponents.front();
+  const base::Rect frame =
+      component.frame.offsetBy(first.draggingFrame.minX(), first.draggingFrame.minY());
+  server.setDragPicture(platform::DragPicture{component.contents.toImage(),
+                                              component.contents.scale(),
+                                              frame.offsetBy(-pointer->x, -pointer->y)});
+  pictureShownBy_ = &server;
+}
+
 unsigned DragSession::allowed(Window* target) const {
   if (!fromProgram_) return DragOperation::every;
-  const auto source = source_.lock();
-  if (!source) return DragOperation::none;
-  return source->sourceOperationMask(target ? DraggingContext::withinApplication
-                                            : DraggingContext::outsideApplication);
+  if (!source_) return DragOperation::none;
+  return source_->sourceOperationMask(target ? DraggingContext::withinApplication
+                                             : DraggingContext::outsideApplication);
+}
+
+void DragSession::setOver(Window* target) {
+  Window* over = over_.get();
+  if (over == target) return;
+  if (over) over->draggingExited(item_);
+  over_ = target ? target->weak() : base::WeakPtr<Window>();
+  overClosing_ = target ? target->observeClose([this] { overClosed(); }) : base::Subscription();
+}
+
+void DragSession::overClosed() {
+  Window* over = over_.get();
+  over_ = {};
+  offered_ = DragOperation::none;
+  if (over) over->draggingExited(item_);
+  overClosing_.reset();
 }
 
 void DragSession::moveTo(base::Point screen, Window* target) {
-  if (over_ && over_ != target) over_->draggingExited(item_);
-  over_ = target;
+  setOver(target);
   offered_ = target ? bitFor(target->draggingUpdated(screen, item_)) : DragOperation::none;
 }
 
@@ -108,8 +123,11 @@ unsigned DragSession::drop(base::Point screen, Window* target) {
   } else if (target) {
     target->draggingExited(item_);
   }
-  over_ = nullptr;
-  if (auto source = source_.lock()) source->draggingSessionEnded(session_, screen, operation);
+  over_ = {};
+  overClosing_.reset();
+  showPicture(std::nullopt);
+  if (const auto source = std::exchange(source_, nullptr))
+    source->draggingSessionEnded(session_, screen, operation);
   return operation;
 }
 

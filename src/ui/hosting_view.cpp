@@ -1,5 +1,7 @@
 #include "ui/hosting_view.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -923,6 +925,28 @@ std::optional<DragItem> HostingView::dragItemAt(base::Point p) {
   return std::move(offer->item);
 }
 
+namespace {
+// The view that offers a drag drawn alone on a clear ground, as it is drawn
+// now: the picture that travels with the pointer.
+Bitmap dragPreview(const Node& n, const Graph& graph, double scale) {
+  RenderContext probe{nullptr, graph, Graph::now()};
+  const base::Rect frame = probe.frameOf(n);
+  Bitmap out =
+      Bitmap::create(std::max(1, static_cast<int>(std::ceil(frame.width() * scale))),
+                     std::max(1, static_cast<int>(std::ceil(frame.height() * scale))), scale);
+  if (!out) return out;
+  cairo_t* cr = cairo_create(out.surface());
+  cairo_scale(cr, scale, scale);
+  cairo_translate(cr, -frame.minX(), -frame.minY());
+  RenderContext rc{cr, graph, probe.now};
+  renderNode(n, rc);
+  cairo_destroy(cr);
+  cairo_surface_flush(out.surface());
+  cairo_surface_mark_dirty(out.surface());
+  return out;
+}
+}  // namespace
+
 std::optional<HostingView::DragOffer> HostingView::dragOfferAt(base::Point p) {
   if (needsUpdate()) update();
   bool content = false;
@@ -930,7 +954,7 @@ std::optional<HostingView::DragOffer> HostingView::dragOfferAt(base::Point p) {
       *root_, p, [](const Node& n) { return n.element->dragProvider() != nullptr; }, content);
   if (!n || !*n->element->dragProvider()) return std::nullopt;
   const base::Rect frame = n->frame;
-  return DragOffer{(*n->element->dragProvider())(), frame};
+  return DragOffer{(*n->element->dragProvider())(), frame, dragPreview(*n, *graph_, 2)};
 }
 
 unsigned HostingView::sourceOperationMask(DraggingContext context) const {

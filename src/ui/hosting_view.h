@@ -127,6 +127,7 @@ class HostingView : public NativeView {
   struct DragOffer {
     DragItem item;
     base::Rect frame;
+    Bitmap picture;  // the offering view drawn alone, at its frame's size
   };
   std::optional<DragOffer> dragOfferAt(base::Point p);
   std::optional<DropOperation> dragMoved(base::Point p, const DragItem& item);

@@ -66,8 +66,13 @@ std::optional<base::Rect> Window::closeButtonFrame() const {
 }
 
 void Window::performClose() {
-  if (auto close = onClose) close();
+  if (auto handler = onClose) handler();
+  close();
+}
+
+void Window::close() {
   orderOut();
+  closing_.emit();
 }
 
 void Window::setLevel(int level) {
@@ -285,7 +290,8 @@ std::optional<Window::DragSource> Window::dragSourceAt(base::Point screen) {
   auto offer = host->dragOfferAt(local);
   if (!offer) return std::nullopt;
   return DragSource{std::static_pointer_cast<HostingView>(host->shared_from_this()),
-                    std::move(offer->item), host->convertToScreen(offer->frame)};
+                    std::move(offer->item), host->convertToScreen(offer->frame),
+                    std::move(offer->picture)};
 }
 
 std::optional<DropOperation> Window::draggingUpdated(base::Point screen, const DragItem& item) {

@@ -10,6 +10,11 @@
 // The window server hands pointer events to a window in screen coordinates:
 // it routes them to tracking areas (every exit of one pointer move before
 // any enter) and, by hit testing, to the view under the pointer.
+//
+// Whoever owns a window decides when it goes; a screen change closes the
+// bars' windows and makes them again at any run-loop turn. So what keeps a
+// window it does not own across a turn (the window under a drag) holds it
+// through `weak()`, and may ask to hear when it closes.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +25,8 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/observable.h"
+#include "base/weak.h"
 #include "platform/own_windows.h"
 #include "ui/backing_store.h"
 #include "ui/color.h"
@@ -121,9 +128,17 @@ class Window : public platform::OwnWindow {
   // The title bar's close button in window space; none unless the window is
   // titled and closable.
   std::optional<base::Rect> closeButtonFrame() const;
-  // What the close button does: tells `onClose`, then orders the window out.
+  // What the close button does: tells `onClose`, then closes the window.
   void performClose();
   std::function<void()> onClose;
+  // Closes the window for good: orders it out, then tells those observing
+  // it (the window under a drag gives the drag its exit there).
+  void close();
+  [[nodiscard]] base::Subscription observeClose(std::function<void()> handler) {
+    return closing_.observe(std::move(handler));
+  }
+  // A handle that empties when the window goes.
+  base::WeakPtr<Window> weak() const { return weakFactory_.weak(); }
 
   // --- Ordering ---
   void orderFront();
@@ -174,12 +189,13 @@ class Window : public platform::OwnWindow {
   // the point ---
   // What a drag starting at the point carries, if a view there offers one.
   std::optional<DragItem> dragItemAt(base::Point screen);
-  // The hosted view that offers a drag at the point, what it carries and the
-  // offering view's frame on screen.
+  // The hosted view that offers a drag at the point, what it carries, the
+  // offering view's frame on screen and its picture.
   struct DragSource {
     std::shared_ptr<HostingView> view;
     DragItem item;
     base::Rect frame;  // screen coordinates
+    Bitmap picture;    // the offering view drawn alone
   };
   std::optional<DragSource> dragSourceAt(base::Point screen);
   // The operation the view under the point would perform; nullopt when
@@ -240,6 +256,8 @@ class Window : public platform::OwnWindow {
   int number_ = 0;
   std::uint64_t viewGeometryGeneration_ = 1;
   std::unique_ptr<BackingStore> backingStore_ = std::make_unique<BackingStore>();
+  base::Signal<> closing_;
+  base::WeakPtrFactory<Window> weakFactory_{this};
 };
 
 // Delivers one pointer move to several windows: every exit in any of them
