@@ -72,19 +72,20 @@ void drawBackdrops(cairo_t* cr, const std::vector<Backdrop>& backdrops, base::Po
 // How many blurs were made so far (the kept ones are not made again).
 std::uint64_t backdropsBlurred();
 
-// A blur of what lay beneath a view, as last made (no pixels: nothing lay
-// there), kept by its maker; with what it was made from, so that a change
-// beneath it is blurred again only around the change.
+// A blur of what lay beneath a view, as last made (no `blurred` picture:
+// what lay there was one colour, or nothing), kept by its maker; with what
+// it was made from, so that a change beneath it is blurred again only
+// around the change.
 struct KeptBlur {
   std::optional<std::uint64_t> key;
-  Bitmap pixels;
   // The pixels beneath that the blur read, as they were (device pixels at
   // `sharpAt`), in a picture whose pixels lay at `picture`.
   Bitmap sharp;
   base::Rect sharpAt, picture;
   // The small picture of the blur's grid before and after blurring, and the
-  // grid: its pixels are `factor` device pixels a side, its first at
-  // (gridX, gridY); `boxRadius` is the box passes' radius on it.
+  // grid: its pixels are `factor` device pixels a side (each the mean of
+  // those), its first at (gridX, gridY); `boxRadius` is the box passes'
+  // radius on it. The blur is put down enlarged from `blurred`.
   Bitmap low, blurred;
   int factor = 0, gridX = 0, gridY = 0, boxRadius = 0;
 };

@@ -145,6 +145,29 @@ void overPixels(const std::uint8_t* from, const std::uint8_t* coverage, std::uin
   }
 }
 
+// Puts `n` premultiplied pixels in the place of those of `to` as far as
+// their `coverage` reaches (all of it when there is none): what the
+// coverage leaves of each pixel of `to` stays under the pixel taken by its
+// coverage and by `alpha`.
+void inPlacePixels(const std::uint8_t* from, const std::uint8_t* coverage, std::uint32_t alpha,
+                   std::uint8_t* to, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t c = coverage ? coverage[i] : 255;
+    if (c == 0) continue;
+    std::uint32_t s, d = 0;
+    std::memcpy(&s, from + i * 4, 4);
+    if (c < 255) {
+      s = times(s, c);
+      std::memcpy(&d, to + i * 4, 4);
+      d = times(d, 255 - c);
+    }
+    if (alpha < 255) s = times(s, alpha);
+    const std::uint32_t sa = s >> 24;
+    if (sa < 0xff && d != 0) s = plus(s, times(d, 255 - sa));
+    std::memcpy(to + i * 4, &s, 4);
+  }
+}
+
 }  // namespace
 
 void enlarge(const Bitmap& small, Bitmap& large, const GridAxis& across, const GridAxis& down) {
@@ -200,10 +223,10 @@ ShapeCut ShapeCut::of(const Bitmap& covered) {
 
 void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& down,
                  const base::Rect& box, const ShapeCut& cut, std::uint8_t alpha,
-                 const TargetPixels& target, const std::vector<base::Rect>& clip) {
+                 const TargetPixels& target, const std::vector<base::Rect>& clip, Putting putting) {
   const int bx = static_cast<int>(box.minX()), by = static_cast<int>(box.minY());
   const int bw = static_cast<int>(box.width());
-  if (!target.data || alpha == 0 || cut.width != bw ||
+  if (!target.data || (alpha == 0 && putting == Putting::over) || cut.width != bw ||
       cut.height != static_cast<int>(box.height()) || small.pixelWidth() <= 0 ||
       small.pixelHeight() <= 0)
     return;
@@ -234,22 +257,28 @@ void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& do
         return static_cast<const std::uint8_t*>(mixed.data());
       };
       const std::uint8_t* coverage = cut.coverage.data() + static_cast<std::ptrdiff_t>(y) * bw;
-      // The straight middle, covered whole: an opaque blur there just
-      // takes the pixels' place.
+      // The straight middle, covered whole: an opaque blur there (any
+      // blur, put in place) just takes the pixels' place.
+      const bool replaces = putting == Putting::inPlace || opaque;
       const int f0 = std::clamp(cut.from[y], x0, x1), f1 = std::clamp(cut.to[y], f0, x1);
       if (f1 > f0) {
         const std::size_t lanes = static_cast<std::size_t>(f1 - f0) * 4;
-        if (opaque && alpha == 255 && b)
+        if (replaces && alpha == 255 && b)
           mixRows(a + f0 * 4, b + f0 * 4, at(f0), lanes, weight);
-        else if (opaque && alpha == 255)
+        else if (replaces && alpha == 255)
           std::memcpy(at(f0), a + f0 * 4, lanes);
+        else if (putting == Putting::inPlace)
+          inPlacePixels(source(f0, f1) + f0 * 4, nullptr, alpha, at(f0), f1 - f0);
         else
           overPixels(source(f0, f1) + f0 * 4, nullptr, alpha, at(f0), f1 - f0);
       }
       // The corners and the rims, cut.
       const auto rim = [&](int from, int to) {
         if (to <= from) return;
-        overPixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
+        if (putting == Putting::inPlace)
+          inPlacePixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
+        else
+          overPixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
       };
       rim(x0, f0);
       rim(f1, x1);

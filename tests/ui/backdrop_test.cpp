@@ -333,11 +333,10 @@ TEST(BlurBeneathTest, AChangeRedrawnWithinTheBlursReachOfItBlursAsTheWholeDoes) 
         cairo_destroy(wc);
         cairo_surface_flush(whole.surface());
         // The blur made around the change is the blur made whole, pixel
-        // for pixel; put down in the clip, the shape's antialiased rim may
-        // differ in the last bit (as any fill drawn in a clip may).
-        EXPECT_LE(largestDifference(picture, whole), 1);
-        ASSERT_EQ(kept.pixels.pixelWidth(), fresh.pixels.pixelWidth());
-        EXPECT_EQ(firstDifference(kept.pixels, fresh.pixels), std::nullopt);
+        // for pixel, and so is what is put down in the clip.
+        EXPECT_EQ(firstDifference(picture, whole), std::nullopt);
+        ASSERT_EQ(kept.blurred.pixelWidth(), fresh.blurred.pixelWidth());
+        EXPECT_EQ(firstDifference(kept.blurred, fresh.blurred), std::nullopt);
         was = spot;
       }
     }
