@@ -416,6 +416,17 @@ void averageSharp(Bitmap& low, const BlurGrid& grid, const Bitmap& sharp, const 
   cairo_surface_mark_dirty(ls);
 }
 
+// A colour as a premultiplied pixel, as the compositor takes a colour to
+// fill with (16 bits to a channel, the high byte of each).
+std::uint32_t premultiplied(const Color& c) {
+  const double a = std::clamp(c.a, 0.0, 1.0);
+  const auto byte = [](double v) {
+    return static_cast<std::uint32_t>(
+        static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535 + 0.5) >> 8);
+  };
+  return byte(a) << 24 | byte(c.r * a) << 16 | byte(c.g * a) << 8 | byte(c.b * a);
+}
+
 // A copy of the pixels of `target` (whose first pixel lies at device pixel
 // picture's top left) in `area` (device pixels, inside the picture).
 Bitmap pixelsOf(cairo_surface_t* target, const base::Rect& picture, const base::Rect& area) {
@@ -856,9 +867,14 @@ Remade remakeAround(KeptBlur& k, cairo_surface_t* target, const std::vector<base
       auto* p = reinterpret_cast<std::uint32_t*>(sd + static_cast<std::ptrdiff_t>(y - sy) * ss) +
                 (x0 - sx);
       if (std::memcmp(t, p, static_cast<std::size_t>(n) * 4) == 0) continue;
-      int a = 0, b = n - 1;
+      // The first and the last pixel that differ, looked for 16 at a time.
+      constexpr int kRun = 16;
+      int a = 0, b = n;
+      while (a + kRun <= n && std::memcmp(t + a, p + a, kRun * 4) == 0) a += kRun;
       while (t[a] == p[a]) ++a;
-      while (t[b] == p[b]) --b;
+      while (b - kRun >= a && std::memcmp(t + b - kRun, p + b - kRun, kRun * 4) == 0) b -= kRun;
+      while (t[b - 1] == p[b - 1]) --b;
+      --b;
       std::memcpy(p + a, t + a, static_cast<std::size_t>(b - a + 1) * 4);
       cx0 = std::min(cx0, x0 + a), cx1 = std::max(cx1, x0 + b + 1);
       cy0 = std::min(cy0, y), cy1 = std::max(cy1, y + 1);
@@ -896,7 +912,7 @@ Remade remakeAround(KeptBlur& k, cairo_surface_t* target, const std::vector<base
 }  // namespace
 
 bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
-                 std::uint64_t owner, KeptBlur* keptBlur) {
+                 std::uint64_t owner, KeptBlur* keptBlur, std::optional<Color> tint) {
   if (radius <= 0 || shape.isEmpty() || cairo_get_user_data(cr, &kPaintsBehind)) return false;
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -997,12 +1013,13 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
                y0 - box.minY(), static_cast<int>(box.width()), static_cast<int>(box.height()));
   const GridAxis across{k.factor, static_cast<int>(box.minX()) - k.gridX, k.blurred.pixelWidth()};
   const GridAxis down{k.factor, static_cast<int>(box.minY()) - k.gridY, k.blurred.pixelHeight()};
+  const std::uint32_t tinted = tint ? premultiplied(*tint) : 0;
   if (clip) {
     cairo_surface_flush(target);
     putEnlarged(
         k.blurred, across, down, box, *cut, 255,
         {cairo_image_surface_get_data(target), cairo_image_surface_get_stride(target), picture},
-        *clip, Putting::inPlace);
+        *clip, Putting::inPlace, tinted);
     cairo_surface_mark_dirty(target);
     return true;
   }
@@ -1023,7 +1040,7 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
   cairo_surface_flush(cs);
   putEnlarged(k.blurred, across, down, box, *cut, 255,
               {cairo_image_surface_get_data(cs), cairo_image_surface_get_stride(cs), area}, {area},
-              Putting::inPlace);
+              Putting::inPlace, tinted);
   cairo_surface_mark_dirty(cs);
   cairo_save(cr);
   cairo_identity_matrix(cr);

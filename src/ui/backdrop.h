@@ -20,6 +20,7 @@
 
 #include "base/geometry.h"
 #include "ui/bitmap.h"
+#include "ui/color.h"
 
 typedef struct _cairo cairo_t;
 
@@ -101,8 +102,12 @@ struct KeptBlur {
 // Whoever redraws part of a picture redraws, once anything beneath the blur
 // changed, the change and all the blur's shape within its reach of the
 // change (ui/backing_store.h); and all it reads when the blur itself moved.
+// Over the blur, when given, `tint` fills the shape (as a fill of the
+// rounded shape in that colour would); true when the blur (and the tint)
+// were put down.
 bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
-                 std::uint64_t owner, KeptBlur* kept = nullptr);
+                 std::uint64_t owner, KeptBlur* kept = nullptr,
+                 std::optional<Color> tint = std::nullopt);
 // How far past its shape blurBeneath reads what lies beneath, in points, at
 // any scale of at least one pixel to the point.
 double blurBeneathReach(double radius);

@@ -148,9 +148,9 @@ void overPixels(const std::uint8_t* from, const std::uint8_t* coverage, std::uin
 // Puts `n` premultiplied pixels in the place of those of `to` as far as
 // their `coverage` reaches (all of it when there is none): what the
 // coverage leaves of each pixel of `to` stays under the pixel taken by its
-// coverage and by `alpha`.
+// coverage and by `alpha`; then `tint` goes over it, taken by the coverage.
 void inPlacePixels(const std::uint8_t* from, const std::uint8_t* coverage, std::uint32_t alpha,
-                   std::uint8_t* to, int n) {
+                   std::uint32_t tint, std::uint8_t* to, int n) {
   for (int i = 0; i < n; ++i) {
     const std::uint32_t c = coverage ? coverage[i] : 255;
     if (c == 0) continue;
@@ -164,8 +164,40 @@ void inPlacePixels(const std::uint8_t* from, const std::uint8_t* coverage, std::
     if (alpha < 255) s = times(s, alpha);
     const std::uint32_t sa = s >> 24;
     if (sa < 0xff && d != 0) s = plus(s, times(d, 255 - sa));
+    if (tint) {
+      const std::uint32_t t = c < 255 ? times(tint, c) : tint;
+      s = plus(t, times(s, 255 - (t >> 24)));
+    }
     std::memcpy(to + i * 4, &s, 4);
   }
+}
+
+// Mixes `n` pixels of two rows as mixRows does (`weight` of 256 of the
+// second) and puts the premultiplied `tint` over each (in 16-bit products,
+// as the compositor rounds; the loop vectorises).
+[[gnu::target_clones("avx2", "default")]] void tintedMix(const std::uint8_t* a,
+                                                         const std::uint8_t* b, std::uint8_t* out,
+                                                         int n, std::uint32_t weight,
+                                                         std::uint32_t tint) {
+  constexpr int kLanes = 64;
+  std::uint8_t lanes[kLanes];
+  for (int i = 0; i < kLanes; i += 4) std::memcpy(lanes + i, &tint, 4);
+  const auto wb = static_cast<std::uint16_t>(weight);
+  const auto wa = static_cast<std::uint16_t>(256 - wb);
+  const auto keep = static_cast<std::uint16_t>(255 - (tint >> 24));
+  const auto one = [=](std::uint8_t t, std::uint8_t x, std::uint8_t y) {
+    const auto m = static_cast<std::uint16_t>(
+        static_cast<std::uint16_t>(static_cast<std::uint16_t>(x * wa) +
+                                   static_cast<std::uint16_t>(y * wb) + 128) >>
+        8);
+    const auto p = static_cast<std::uint16_t>(m * keep + 128);
+    return static_cast<std::uint8_t>(t + ((p + (p >> 8)) >> 8));
+  };
+  const std::size_t all = static_cast<std::size_t>(n) * 4;
+  std::size_t i = 0;
+  for (; i + kLanes <= all; i += kLanes)
+    for (int j = 0; j < kLanes; ++j) out[i + j] = one(lanes[j], a[i + j], b[i + j]);
+  for (; i < all; ++i) out[i] = one(lanes[i % 4], a[i], b[i]);
 }
 
 }  // namespace
@@ -223,7 +255,9 @@ ShapeCut ShapeCut::of(const Bitmap& covered) {
 
 void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& down,
                  const base::Rect& box, const ShapeCut& cut, std::uint8_t alpha,
-                 const TargetPixels& target, const std::vector<base::Rect>& clip, Putting putting) {
+                 const TargetPixels& target, const std::vector<base::Rect>& clip, Putting putting,
+                 std::uint32_t tint) {
+  if (putting == Putting::over) tint = 0;
   const int bx = static_cast<int>(box.minX()), by = static_cast<int>(box.minY());
   const int bw = static_cast<int>(box.width());
   if (!target.data || (alpha == 0 && putting == Putting::over) || cut.width != bw ||
@@ -263,20 +297,25 @@ void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& do
       const int f0 = std::clamp(cut.from[y], x0, x1), f1 = std::clamp(cut.to[y], f0, x1);
       if (f1 > f0) {
         const std::size_t lanes = static_cast<std::size_t>(f1 - f0) * 4;
-        if (replaces && alpha == 255 && b)
+        if (tint && replaces && alpha == 255)
+          tintedMix(a + f0 * 4, (b ? b : a) + f0 * 4, at(f0), f1 - f0, b ? weight : 0, tint);
+        else if (replaces && alpha == 255 && b)
           mixRows(a + f0 * 4, b + f0 * 4, at(f0), lanes, weight);
         else if (replaces && alpha == 255)
           std::memcpy(at(f0), a + f0 * 4, lanes);
         else if (putting == Putting::inPlace)
-          inPlacePixels(source(f0, f1) + f0 * 4, nullptr, alpha, at(f0), f1 - f0);
+          inPlacePixels(source(f0, f1) + f0 * 4, nullptr, alpha, 0, at(f0), f1 - f0);
         else
           overPixels(source(f0, f1) + f0 * 4, nullptr, alpha, at(f0), f1 - f0);
+        if (tint && !(replaces && alpha == 255))
+          tintedMix(at(f0), at(f0), at(f0), f1 - f0, 0, tint);
       }
       // The corners and the rims, cut.
       const auto rim = [&](int from, int to) {
         if (to <= from) return;
         if (putting == Putting::inPlace)
-          inPlacePixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
+          inPlacePixels(source(from, to) + from * 4, coverage + from, alpha, tint, at(from),
+                        to - from);
         else
           overPixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
       };

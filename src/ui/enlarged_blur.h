@@ -78,10 +78,12 @@ enum class Putting { over, inPlace };
 // first pixel) over the target's pixels of `box` (device pixels), taken by
 // `cut` and by `alpha` (of 255), where they lie in `clip` (whole device
 // pixels): over them as a cairo paint of the cut picture with that alpha
-// would, alike to the pixel, or in their place.
+// would, alike to the pixel, or in their place. Put in place, a `tint`
+// (a premultiplied pixel; none when 0) then goes over the blur in the
+// shape, as a fill of the shape in that colour would.
 void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& down,
                  const base::Rect& box, const ShapeCut& cut, std::uint8_t alpha,
                  const TargetPixels& target, const std::vector<base::Rect>& clip,
-                 Putting putting = Putting::over);
+                 Putting putting = Putting::over, std::uint32_t tint = 0);
 
 }  // namespace ui
