@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/scheduler.h"
 #include "ui/effect_views.h"
@@ -238,9 +239,9 @@ struct BlurGrid {
   int factor = 1, x0 = 0, y0 = 0, w = 0, h = 0, boxRadius = 0;
 };
 
-BlurGrid gridOf(const cairo_matrix_t& m, double radius, const base::Rect& box,
-                const base::Rect& screenBehind) {
-  const double scale = m.xx;
+// The grid's pixel size (device pixels a side) and the radius of its box
+// passes, for a blur of `radius` points at `scale`.
+std::pair<int, int> gridStep(double radius, double scale) {
   // A blur radius reads as twice the Gaussian's deviation (as a shadow's does).
   const double sigma = radius / 2;
   // Blurred on a grid of whole device pixels, `factor` to a side, the
@@ -248,6 +249,18 @@ BlurGrid gridOf(const cairo_matrix_t& m, double radius, const base::Rect& box,
   // neighbours by the same weights all along a row.
   const int factor =
       std::clamp(static_cast<int>(std::floor(scale * sigma / kLeastSigma + 1e-9)), 1, 64);
+  // Box size for three passes (as blurImageSurface works it out).
+  const double lowSigma = sigma * scale / factor;
+  const int boxSize =
+      std::max(1, static_cast<int>(std::floor(lowSigma * 3 * std::sqrt(2 * M_PI) / 4 + 0.5)));
+  return {factor, boxSize / 2};
+}
+
+BlurGrid gridOf(const cairo_matrix_t& m, double radius, const base::Rect& box,
+                const base::Rect& screenBehind) {
+  const double scale = m.xx;
+  const double sigma = radius / 2;
+  const auto [factor, boxRadius] = gridStep(radius, scale);
   const int reach = static_cast<int>(std::ceil(3 * sigma * scale / factor));
   // The grid's first and last device pixels along each axis, kept inside the
   // screen's whole pixels (past its edges its edges repeat).
@@ -266,11 +279,7 @@ BlurGrid gridOf(const cairo_matrix_t& m, double radius, const base::Rect& box,
     inside(x0, x1, screen.minX() - 1e-6, screen.maxX() + 1e-6);
     inside(y0, y1, screen.minY() - 1e-6, screen.maxY() + 1e-6);
   }
-  // Box size for three passes (as blurImageSurface works it out).
-  const double lowSigma = sigma * scale / factor;
-  const int boxSize =
-      std::max(1, static_cast<int>(std::floor(lowSigma * 3 * std::sqrt(2 * M_PI) / 4 + 0.5)));
-  return {factor, x0, y0, (x1 - x0) / factor, (y1 - y0) / factor, boxSize / 2};
+  return {factor, x0, y0, (x1 - x0) / factor, (y1 - y0) / factor, boxRadius};
 }
 
 // Paints what lies behind into the grid's small picture.
@@ -789,6 +798,17 @@ double blurBeneathReach(double radius) {
   // The reach in pixels over the scale, and the pixel the shape's box may
   // take on either side.
   return 2 * radius + 6;
+}
+
+double blurBeneathSpread(double radius, double scale) {
+  if (radius <= 0 || !(scale > 0)) return 0;
+  const auto [factor, boxRadius] = gridStep(radius, scale);
+  // A changed pixel changes the mean of its grid pixel (up to a grid pixel
+  // away), the box passes carry that three times their radius each way,
+  // and enlarging mixes each grid pixel into the device pixels within one
+  // grid pixel of its centre; and a pixel for where the shape's box falls.
+  const double pixels = factor * (3.0 * std::min(boxRadius, 127) + 1.5) + 2;
+  return pixels / scale;
 }
 
 namespace {

@@ -111,6 +111,9 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
 // How far past its shape blurBeneath reads what lies beneath, in points, at
 // any scale of at least one pixel to the point.
 double blurBeneathReach(double radius);
+// How far past a change of what lies beneath it the blur of blurBeneath
+// changes, in points, at `scale` pixels to the point (at most the reach).
+double blurBeneathSpread(double radius, double scale);
 
 // Blurs `picture` in place with three box passes of `boxRadius` pixels
 // across and three down; pixels past the edges repeat the edge.
