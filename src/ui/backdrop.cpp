@@ -403,6 +403,8 @@ void averageSharp(Bitmap& low, const BlurGrid& grid, const Bitmap& sharp, const 
   const int cx0 = std::clamp(dx0, sx, sx + sw), cx1 = std::clamp(dx1, cx0, sx + sw);
   const std::size_t lanes = static_cast<std::size_t>(dx1 - dx0) * 4;
   const auto n = static_cast<std::uint32_t>(f * f);
+  // x / n as (x × reciprocal) >> 40, exact for every x below 2^40 / n.
+  const std::uint64_t reciprocal = ((std::uint64_t{1} << 40) + n - 1) / n;
   for (int j = ly0; j < ly1; ++j) {
     sums.assign(lanes, 0);
     const int y0 = std::max(grid.y0 + j * f, sy), y1 = std::min(grid.y0 + (j + 1) * f, sy + sh);
@@ -414,12 +416,26 @@ void averageSharp(Bitmap& low, const BlurGrid& grid, const Bitmap& sharp, const 
                static_cast<std::size_t>(cx1 - cx0) * 4);
     unsigned char* row = out + static_cast<std::ptrdiff_t>(j) * outStride;
     for (int i = lx0; i < lx1; ++i) {
-      std::uint32_t total[4] = {0, 0, 0, 0};
       const std::uint16_t* from = sums.data() + static_cast<std::ptrdiff_t>(i - lx0) * f * 4;
-      for (int k = 0; k < f * 4; k += 4)
-        for (int c = 0; c < 4; ++c) total[c] += from[k + c];
+      std::uint32_t total[4] = {0, 0, 0, 0};
+      if (f <= 16) {
+        // Sums of up to 16 × 16 values of 255 fit 16 bits: a pixel's four
+        // lanes add as one 64-bit number.
+        std::uint64_t all = 0;
+        for (int k = 0; k < f * 4; k += 4) {
+          std::uint64_t lanes;
+          std::memcpy(&lanes, from + k, 8);
+          all += lanes;
+        }
+        std::uint16_t each[4];
+        std::memcpy(each, &all, 8);
+        for (int c = 0; c < 4; ++c) total[c] = each[c];
+      } else {
+        for (int k = 0; k < f * 4; k += 4)
+          for (int c = 0; c < 4; ++c) total[c] += from[k + c];
+      }
       for (int c = 0; c < 4; ++c)
-        row[i * 4 + c] = static_cast<unsigned char>((total[c] + n / 2) / n);
+        row[i * 4 + c] = static_cast<unsigned char>(((total[c] + n / 2) * reciprocal) >> 40);
     }
   }
   cairo_surface_mark_dirty(ls);

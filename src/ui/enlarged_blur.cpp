@@ -58,13 +58,32 @@ void enlargeRow(const std::uint8_t* small, std::uint8_t* large, int largeWidth,
   }
 }
 
-// The small picture's rows enlarged across, the last two asked for kept
-// (each large row is one of them or a mix of two), with whether each is
-// opaque all along.
+// Puts the premultiplied `tint` over `n` pixels, as the compositor rounds
+// (in 16-bit products; the loop vectorises).
+[[gnu::target_clones("avx2", "default")]] void tintPixels(std::uint8_t* to, int n,
+                                                          std::uint32_t tint) {
+  constexpr int kLanes = 64;
+  std::uint8_t lanes[kLanes];
+  for (int i = 0; i < kLanes; i += 4) std::memcpy(lanes + i, &tint, 4);
+  const auto keep = static_cast<std::uint16_t>(255 - (tint >> 24));
+  const auto under = [keep](std::uint8_t t, std::uint8_t d) {
+    const auto p = static_cast<std::uint16_t>(d * keep + 128);
+    return static_cast<std::uint8_t>(t + ((p + (p >> 8)) >> 8));
+  };
+  const std::size_t all = static_cast<std::size_t>(n) * 4;
+  std::size_t i = 0;
+  for (; i + kLanes <= all; i += kLanes)
+    for (int j = 0; j < kLanes; ++j) to[i + j] = under(lanes[j], to[i + j]);
+  for (; i < all; ++i) to[i] = under(lanes[i % 4], to[i]);
+}
+
+// The small picture's rows enlarged across (under a tint, when there is
+// one), the last two asked for kept (each large row is one of them or a mix
+// of two), with whether each is opaque all along.
 class EnlargedRows {
  public:
-  EnlargedRows(const Bitmap& small, int largeWidth, const GridAxis& across)
-      : across_(across), width_(largeWidth) {
+  EnlargedRows(const Bitmap& small, int largeWidth, const GridAxis& across, std::uint32_t tint = 0)
+      : across_(across), width_(largeWidth), tint_(tint) {
     cairo_surface_t* s = small.surface();
     cairo_surface_flush(s);
     data_ = cairo_image_surface_get_data(s);
@@ -85,6 +104,7 @@ class EnlargedRows {
     held_[k] = y;
     std::uint8_t* out = rows_[k].data();
     enlargeRow(data_ + static_cast<std::ptrdiff_t>(y) * stride_, out, width_, across_, run_);
+    if (tint_) tintPixels(out, width_, tint_);
     std::uint8_t all = 0xff;
     for (int x = 0; x < width_; ++x) all &= out[x * 4 + kAlphaByte];
     opaque_[k] = all == 0xff;
@@ -96,6 +116,7 @@ class EnlargedRows {
 
   GridAxis across_;
   int width_ = 0;
+  std::uint32_t tint_ = 0;
   const unsigned char* data_ = nullptr;
   int stride_ = 0;
   std::vector<std::uint8_t> rows_[2];
@@ -145,59 +166,50 @@ void overPixels(const std::uint8_t* from, const std::uint8_t* coverage, std::uin
   }
 }
 
+// A pixel's four lanes in 16-bit fields, and back.
+std::uint64_t widened(std::uint32_t p) {
+  std::uint64_t x = p;
+  x = (x | x << 16) & 0x0000ffff0000ffffULL;
+  return (x | x << 8) & 0x00ff00ff00ff00ffULL;
+}
+std::uint32_t narrowed(std::uint64_t x) {
+  x = (x | x >> 8) & 0x0000ffff0000ffffULL;
+  return static_cast<std::uint32_t>(x | x >> 16);
+}
+// times and plus on widened pixels, four lanes at a time.
+std::uint64_t times4(std::uint64_t x, std::uint32_t b) {
+  const std::uint64_t t = x * b + 0x0080008000800080ULL;
+  return ((t + ((t >> 8) & 0x00ff00ff00ff00ffULL)) >> 8) & 0x00ff00ff00ff00ffULL;
+}
+std::uint64_t plus4(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t t = a + b;
+  t |= 0x0100010001000100ULL - ((t >> 8) & 0x0001000100010001ULL);
+  return t & 0x00ff00ff00ff00ffULL;
+}
+
 // Puts `n` premultiplied pixels in the place of those of `to` as far as
 // their `coverage` reaches (all of it when there is none): what the
 // coverage leaves of each pixel of `to` stays under the pixel taken by its
-// coverage and by `alpha`; then `tint` goes over it, taken by the coverage.
+// coverage and by `alpha`.
 void inPlacePixels(const std::uint8_t* from, const std::uint8_t* coverage, std::uint32_t alpha,
-                   std::uint32_t tint, std::uint8_t* to, int n) {
+                   std::uint8_t* to, int n) {
   for (int i = 0; i < n; ++i) {
     const std::uint32_t c = coverage ? coverage[i] : 255;
     if (c == 0) continue;
-    std::uint32_t s, d = 0;
-    std::memcpy(&s, from + i * 4, 4);
+    std::uint32_t p;
+    std::memcpy(&p, from + i * 4, 4);
+    std::uint64_t s = widened(p), d = 0;
     if (c < 255) {
-      s = times(s, c);
-      std::memcpy(&d, to + i * 4, 4);
-      d = times(d, 255 - c);
+      s = times4(s, c);
+      std::memcpy(&p, to + i * 4, 4);
+      d = times4(widened(p), 255 - c);
     }
-    if (alpha < 255) s = times(s, alpha);
-    const std::uint32_t sa = s >> 24;
-    if (sa < 0xff && d != 0) s = plus(s, times(d, 255 - sa));
-    if (tint) {
-      const std::uint32_t t = c < 255 ? times(tint, c) : tint;
-      s = plus(t, times(s, 255 - (t >> 24)));
-    }
-    std::memcpy(to + i * 4, &s, 4);
+    if (alpha < 255) s = times4(s, alpha);
+    const auto sa = static_cast<std::uint32_t>(s >> 48);
+    if (sa < 0xff && d != 0) s = plus4(s, times4(d, 255 - sa));
+    p = narrowed(s);
+    std::memcpy(to + i * 4, &p, 4);
   }
-}
-
-// Mixes `n` pixels of two rows as mixRows does (`weight` of 256 of the
-// second) and puts the premultiplied `tint` over each (in 16-bit products,
-// as the compositor rounds; the loop vectorises).
-[[gnu::target_clones("avx2", "default")]] void tintedMix(const std::uint8_t* a,
-                                                         const std::uint8_t* b, std::uint8_t* out,
-                                                         int n, std::uint32_t weight,
-                                                         std::uint32_t tint) {
-  constexpr int kLanes = 64;
-  std::uint8_t lanes[kLanes];
-  for (int i = 0; i < kLanes; i += 4) std::memcpy(lanes + i, &tint, 4);
-  const auto wb = static_cast<std::uint16_t>(weight);
-  const auto wa = static_cast<std::uint16_t>(256 - wb);
-  const auto keep = static_cast<std::uint16_t>(255 - (tint >> 24));
-  const auto one = [=](std::uint8_t t, std::uint8_t x, std::uint8_t y) {
-    const auto m = static_cast<std::uint16_t>(
-        static_cast<std::uint16_t>(static_cast<std::uint16_t>(x * wa) +
-                                   static_cast<std::uint16_t>(y * wb) + 128) >>
-        8);
-    const auto p = static_cast<std::uint16_t>(m * keep + 128);
-    return static_cast<std::uint8_t>(t + ((p + (p >> 8)) >> 8));
-  };
-  const std::size_t all = static_cast<std::size_t>(n) * 4;
-  std::size_t i = 0;
-  for (; i + kLanes <= all; i += kLanes)
-    for (int j = 0; j < kLanes; ++j) out[i + j] = one(lanes[j], a[i + j], b[i + j]);
-  for (; i < all; ++i) out[i] = one(lanes[i % 4], a[i], b[i]);
 }
 
 }  // namespace
@@ -264,7 +276,7 @@ void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& do
       cut.height != static_cast<int>(box.height()) || small.pixelWidth() <= 0 ||
       small.pixelHeight() <= 0)
     return;
-  EnlargedRows rows(small, bw, across);
+  EnlargedRows rows(small, bw, across, tint);
   if (!rows.isValid()) return;
   const int tx = static_cast<int>(target.area.minX()), ty = static_cast<int>(target.area.minY());
   std::vector<std::uint8_t> mixed(static_cast<std::size_t>(bw) * 4);
@@ -297,25 +309,20 @@ void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& do
       const int f0 = std::clamp(cut.from[y], x0, x1), f1 = std::clamp(cut.to[y], f0, x1);
       if (f1 > f0) {
         const std::size_t lanes = static_cast<std::size_t>(f1 - f0) * 4;
-        if (tint && replaces && alpha == 255)
-          tintedMix(a + f0 * 4, (b ? b : a) + f0 * 4, at(f0), f1 - f0, b ? weight : 0, tint);
-        else if (replaces && alpha == 255 && b)
+        if (replaces && alpha == 255 && b)
           mixRows(a + f0 * 4, b + f0 * 4, at(f0), lanes, weight);
         else if (replaces && alpha == 255)
           std::memcpy(at(f0), a + f0 * 4, lanes);
         else if (putting == Putting::inPlace)
-          inPlacePixels(source(f0, f1) + f0 * 4, nullptr, alpha, 0, at(f0), f1 - f0);
+          inPlacePixels(source(f0, f1) + f0 * 4, nullptr, alpha, at(f0), f1 - f0);
         else
           overPixels(source(f0, f1) + f0 * 4, nullptr, alpha, at(f0), f1 - f0);
-        if (tint && !(replaces && alpha == 255))
-          tintedMix(at(f0), at(f0), at(f0), f1 - f0, 0, tint);
       }
       // The corners and the rims, cut.
       const auto rim = [&](int from, int to) {
         if (to <= from) return;
         if (putting == Putting::inPlace)
-          inPlacePixels(source(from, to) + from * 4, coverage + from, alpha, tint, at(from),
-                        to - from);
+          inPlacePixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
         else
           overPixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
       };

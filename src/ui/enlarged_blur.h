@@ -78,9 +78,9 @@ enum class Putting { over, inPlace };
 // first pixel) over the target's pixels of `box` (device pixels), taken by
 // `cut` and by `alpha` (of 255), where they lie in `clip` (whole device
 // pixels): over them as a cairo paint of the cut picture with that alpha
-// would, alike to the pixel, or in their place. Put in place, a `tint`
-// (a premultiplied pixel; none when 0) then goes over the blur in the
-// shape, as a fill of the shape in that colour would.
+// would, alike to the pixel, or in their place. Put in place, the blur is
+// under a `tint` (a premultiplied pixel; none when 0) before it is cut to
+// the shape: the two are one layer.
 void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& down,
                  const base::Rect& box, const ShapeCut& cut, std::uint8_t alpha,
                  const TargetPixels& target, const std::vector<base::Rect>& clip,
