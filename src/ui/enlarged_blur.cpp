@@ -25,36 +25,40 @@ namespace {
         8);
 }
 
-// One small row enlarged across: the large pixels of each phase mix the same
-// two neighbours by the same weight, so a phase is mixed in one run of lanes
-// and then dealt out to every `factor`-th pixel.
+// One small row enlarged across, its large pixels [lo, hi): the large
+// pixels of each phase mix the same two neighbours by the same weight, so a
+// phase is mixed in one run of lanes and then dealt out to every
+// `factor`-th pixel.
 void enlargeRow(const std::uint8_t* small, std::uint8_t* large, int largeWidth,
-                const GridAxis& across, std::vector<std::uint8_t>& run) {
+                const GridAxis& across, std::vector<std::uint8_t>& run, int lo, int hi) {
   const int k = across.factor, sw = across.small;
   auto put = [&](int x, const std::uint8_t* pixel) { std::memcpy(large + x * 4, pixel, 4); };
   for (int j = 0; j < std::min(k, largeWidth); ++j) {
     const auto [first, weight] = across.phase(j);
     const int count = (largeWidth - j + k - 1) / k;
-    // The pixels of the phase whose neighbours both lie in the picture.
+    // The pixels of the phase asked for (lo >= 0 and j < k: no negatives).
+    const int from = std::min(count, (lo - j + k - 1) / k);
+    const int to = std::clamp((hi - j + k - 1) / k, from, count);
+    // Those whose neighbours both lie in the picture.
     const int lastBefore = weight > 0 ? sw - 2 : sw - 1;
-    const int t0 = std::clamp(-first, 0, count);
-    const int t1 = std::clamp(lastBefore - first + 1, t0, count);
-    for (int t = 0; t < t0; ++t) put(j + t * k, small);
-    for (int t = t1; t < count; ++t) put(j + t * k, small + (sw - 1) * 4);
+    const int t0 = std::clamp(-first, from, to);
+    const int t1 = std::clamp(lastBefore - first + 1, t0, to);
+    for (int t = from; t < t0; ++t) put(j + t * k, small);
+    for (int t = t1; t < to; ++t) put(j + t * k, small + (sw - 1) * 4);
     if (t1 == t0) continue;
-    const std::uint8_t* from = small + static_cast<std::ptrdiff_t>(first + t0) * 4;
+    const std::uint8_t* mixed = small + static_cast<std::ptrdiff_t>(first + t0) * 4;
     if (weight > 0) {
       const std::size_t lanes = static_cast<std::size_t>(t1 - t0) * 4;
       run.resize(lanes);
-      mixRows(from, from + 4, run.data(), lanes, weight);
-      from = run.data();
+      mixRows(mixed, mixed + 4, run.data(), lanes, weight);
+      mixed = run.data();
     }
     if (k == 1) {
-      std::memcpy(large + static_cast<std::ptrdiff_t>(t0) * 4, from,
+      std::memcpy(large + static_cast<std::ptrdiff_t>(t0) * 4, mixed,
                   static_cast<std::size_t>(t1 - t0) * 4);
       continue;
     }
-    for (int t = t0; t < t1; ++t) put(j + t * k, from + (t - t0) * 4);
+    for (int t = t0; t < t1; ++t) put(j + t * k, mixed + (t - t0) * 4);
   }
 }
 
@@ -78,12 +82,14 @@ void enlargeRow(const std::uint8_t* small, std::uint8_t* large, int largeWidth,
 }
 
 // The small picture's rows enlarged across (under a tint, when there is
-// one), the last two asked for kept (each large row is one of them or a mix
-// of two), with whether each is opaque all along.
+// one), their large pixels [lo, hi), the last two asked for kept (each large
+// row is one of them or a mix of two), with whether each is opaque all along
+// those.
 class EnlargedRows {
  public:
-  EnlargedRows(const Bitmap& small, int largeWidth, const GridAxis& across, std::uint32_t tint = 0)
-      : across_(across), width_(largeWidth), tint_(tint) {
+  EnlargedRows(const Bitmap& small, int largeWidth, const GridAxis& across, std::uint32_t tint = 0,
+               int lo = 0, int hi = -1)
+      : across_(across), width_(largeWidth), lo_(lo), hi_(hi < 0 ? largeWidth : hi), tint_(tint) {
     cairo_surface_t* s = small.surface();
     cairo_surface_flush(s);
     data_ = cairo_image_surface_get_data(s);
@@ -103,10 +109,11 @@ class EnlargedRows {
     const int k = last_ = 1 - last_;
     held_[k] = y;
     std::uint8_t* out = rows_[k].data();
-    enlargeRow(data_ + static_cast<std::ptrdiff_t>(y) * stride_, out, width_, across_, run_);
-    if (tint_) tintPixels(out, width_, tint_);
+    enlargeRow(data_ + static_cast<std::ptrdiff_t>(y) * stride_, out, width_, across_, run_, lo_,
+               hi_);
+    if (tint_) tintPixels(out + lo_ * 4, hi_ - lo_, tint_);
     std::uint8_t all = 0xff;
-    for (int x = 0; x < width_; ++x) all &= out[x * 4 + kAlphaByte];
+    for (int x = lo_; x < hi_; ++x) all &= out[x * 4 + kAlphaByte];
     opaque_[k] = all == 0xff;
     return k;
   }
@@ -115,7 +122,7 @@ class EnlargedRows {
   static constexpr int kAlphaByte = std::endian::native == std::endian::little ? 3 : 0;
 
   GridAxis across_;
-  int width_ = 0;
+  int width_ = 0, lo_ = 0, hi_ = 0;
   std::uint32_t tint_ = 0;
   const unsigned char* data_ = nullptr;
   int stride_ = 0;
@@ -276,7 +283,16 @@ void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& do
       cut.height != static_cast<int>(box.height()) || small.pixelWidth() <= 0 ||
       small.pixelHeight() <= 0)
     return;
-  EnlargedRows rows(small, bw, across, tint);
+  // The columns of the box the clip reaches.
+  int lo = bw, hi = 0;
+  for (const base::Rect& r : clip) {
+    const base::Rect in = r.intersection(box).intersection(target.area);
+    if (in.isEmpty()) continue;
+    lo = std::min(lo, static_cast<int>(in.minX()) - bx);
+    hi = std::max(hi, static_cast<int>(in.maxX()) - bx);
+  }
+  if (lo >= hi) return;
+  EnlargedRows rows(small, bw, across, tint, lo, hi);
   if (!rows.isValid()) return;
   const int tx = static_cast<int>(target.area.minX()), ty = static_cast<int>(target.area.minY());
   std::vector<std::uint8_t> mixed(static_cast<std::size_t>(bw) * 4);
