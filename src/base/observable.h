@@ -40,6 +40,9 @@ template <class... Args>
 class Signal {
  public:
   Signal() : list_(std::make_shared<List>()) {}
+  // A signal destroyed while it emits calls no one after the observer that
+  // destroyed it.
+  ~Signal() { list_->callbacks.clear(); }
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
 
@@ -52,10 +55,13 @@ class Signal {
     });
   }
   void emit(Args... args) const {
-    // Copy first: a callback may add or remove observers.
-    auto callbacks = list_->callbacks;
+    // Copy first: a callback may add or remove observers, or destroy the
+    // signal's owner, so the list is held for the loop and `this` is not
+    // touched after the first call.
+    const std::shared_ptr<List> list = list_;
+    auto callbacks = list->callbacks;
     for (auto& [id, f] : callbacks)
-      if (list_->callbacks.count(id)) f(args...);
+      if (list->callbacks.count(id)) f(args...);
   }
   std::size_t observerCount() const { return list_->callbacks.size(); }
 

@@ -92,7 +92,8 @@ std::vector<Labelled> labelled(const Window& window) {
   if (!window.isVisible() || !content) return out;
   content->layoutSubtreeIfNeeded();
   std::function<void(const NativeView&)> walk = [&](const NativeView& v) {
-    if (v.isHidden()) return;
+    // A view faded out to nothing is not shown (a window card that fell away).
+    if (v.isHidden() || v.alphaValue() <= 0) return;
     if (!v.accessibilityLabel.empty()) out.push_back({v.accessibilityLabel});
     if (const auto* hosting = dynamic_cast<const HostingView*>(&v))
       if (const Node* root = hosting->rootNode()) collect(*root, false, {}, out);

@@ -234,7 +234,7 @@ TEST_F(DropsTest, TheDesktopBoxAndTheBadgeSayWhenTheyAreBuiltOffTheMainThread) {
     auto said = [&] {
       return std::count_if(mac().logEntries().begin(), mac().logEntries().end(),
                            [&](const base::LogEntry& e) {
-                             return e.level == base::LogLevel::fault && e.message == fault;
+                             return e.category == "Diagnostics" && e.message == fault;
                            });
     };
     row.build();  // on the main thread: nothing to say

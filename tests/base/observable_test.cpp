@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "base/weak.h"
@@ -56,6 +57,17 @@ TEST(ObservableTest, ObserverRemovedWhileEmittingIsNotCalled) {
   second = signal.observe([&] { ++secondCalls; });
   signal.emit();
   EXPECT_EQ(secondCalls, 0);
+}
+
+TEST(ObservableTest, AnObserverMayDestroyTheSignalsOwner) {
+  // A window that closes tells its observers; one of them may free it.
+  auto owner = std::make_unique<Signal<>>();
+  int laterCalls = 0;
+  auto first = owner->observe([&] { owner.reset(); });
+  auto later = owner->observe([&] { ++laterCalls; });
+  owner->emit();
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_EQ(laterCalls, 0);  // its subscription went with the signal
 }
 
 struct Target {

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
 
 #include "scenario_fixture.h"
 
@@ -80,12 +79,12 @@ const Case kCases[] = {
      }},
     {"Previews", "screen_change_previews.json",
      [](const nlohmann::json& state, const std::string&) {
-       // Shown again over the new bar's tile.
+       // Shown again over the new bar's tile; the cards that fell away
+       // when the pointer left are faded out and say nothing.
        const auto cards = panelOfKind(state, "cards");
        ASSERT_FALSE(cards.is_null()) << state["panels"];
        EXPECT_EQ(cards["visible"], true);
-       const auto labels = cards["labels"].get<std::set<std::string>>();
-       EXPECT_EQ(labels, (std::set<std::string>{"Notes", "Plans"}));
+       EXPECT_EQ(cards["labels"], nlohmann::json::array({"Plans", "Notes"}));
      }},
     {"Tip", "screen_change_tip.json",
      [](const nlohmann::json& state, const std::string&) {
