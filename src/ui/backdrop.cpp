@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/scheduler.h"
 #include "ui/effect_views.h"
@@ -238,9 +239,9 @@ struct BlurGrid {
   int factor = 1, x0 = 0, y0 = 0, w = 0, h = 0, boxRadius = 0;
 };
 
-BlurGrid gridOf(const cairo_matrix_t& m, double radius, const base::Rect& box,
-                const base::Rect& screenBehind) {
-  const double scale = m.xx;
+// The grid's pixel size (device pixels a side) and the radius of its box
+// passes, for a blur of `radius` points at `scale`.
+std::pair<int, int> gridStep(double radius, double scale) {
   // A blur radius reads as twice the Gaussian's deviation (as a shadow's does).
   const double sigma = radius / 2;
   // Blurred on a grid of whole device pixels, `factor` to a side, the
@@ -248,6 +249,18 @@ BlurGrid gridOf(const cairo_matrix_t& m, double radius, const base::Rect& box,
   // neighbours by the same weights all along a row.
   const int factor =
       std::clamp(static_cast<int>(std::floor(scale * sigma / kLeastSigma + 1e-9)), 1, 64);
+  // Box size for three passes (as blurImageSurface works it out).
+  const double lowSigma = sigma * scale / factor;
+  const int boxSize =
+      std::max(1, static_cast<int>(std::floor(lowSigma * 3 * std::sqrt(2 * M_PI) / 4 + 0.5)));
+  return {factor, boxSize / 2};
+}
+
+BlurGrid gridOf(const cairo_matrix_t& m, double radius, const base::Rect& box,
+                const base::Rect& screenBehind) {
+  const double scale = m.xx;
+  const double sigma = radius / 2;
+  const auto [factor, boxRadius] = gridStep(radius, scale);
   const int reach = static_cast<int>(std::ceil(3 * sigma * scale / factor));
   // The grid's first and last device pixels along each axis, kept inside the
   // screen's whole pixels (past its edges its edges repeat).
@@ -266,22 +279,12 @@ BlurGrid gridOf(const cairo_matrix_t& m, double radius, const base::Rect& box,
     inside(x0, x1, screen.minX() - 1e-6, screen.maxX() + 1e-6);
     inside(y0, y1, screen.minY() - 1e-6, screen.maxY() + 1e-6);
   }
-  // Box size for three passes (as blurImageSurface works it out).
-  const double lowSigma = sigma * scale / factor;
-  const int boxSize =
-      std::max(1, static_cast<int>(std::floor(lowSigma * 3 * std::sqrt(2 * M_PI) / 4 + 0.5)));
-  return {factor, x0, y0, (x1 - x0) / factor, (y1 - y0) / factor, boxSize / 2};
+  return {factor, x0, y0, (x1 - x0) / factor, (y1 - y0) / factor, boxRadius};
 }
 
-// Paints what lies behind into the grid's small picture: all of it, or
-// only its pixels in `only` (the rest stands).
-void paintSmall(Bitmap& low, const BlurGrid& grid, const cairo_matrix_t& m, const Behind& behind,
-                const base::Rect* only = nullptr) {
+// Paints what lies behind into the grid's small picture.
+void paintSmall(Bitmap& low, const BlurGrid& grid, const cairo_matrix_t& m, const Behind& behind) {
   cairo_t* g = cairo_create(low.surfaceToChange());
-  if (only) {
-    cairo_rectangle(g, only->minX(), only->minY(), only->width(), only->height());
-    cairo_clip(g);
-  }
   cairo_set_operator(g, CAIRO_OPERATOR_CLEAR);
   cairo_paint(g);
   cairo_set_operator(g, CAIRO_OPERATOR_OVER);
@@ -295,15 +298,10 @@ void paintSmall(Bitmap& low, const BlurGrid& grid, const cairo_matrix_t& m, cons
 }
 
 // Cuts the enlarged blur to the shape where its edge runs (the rounded
-// corners, and the rims where it falls inside pixels): all of it, or only
-// its pixels in `only`.
+// corners, and the rims where it falls inside pixels).
 void cutToShape(Bitmap& out, const cairo_matrix_t& m, const base::Rect& shape, double cornerRadius,
-                const base::Rect& box, const base::Rect* only = nullptr) {
+                const base::Rect& box) {
   cairo_t* o = cairo_create(out.surfaceToChange());
-  if (only) {
-    cairo_rectangle(o, only->minX(), only->minY(), only->width(), only->height());
-    cairo_clip(o);
-  }
   cairo_matrix_t at = m;
   at.x0 -= box.minX();
   at.y0 -= box.minY();
@@ -375,30 +373,123 @@ void putPixels(const Bitmap& from, int fx, int fy, int w, int h, Bitmap& to, int
   cairo_surface_mark_dirty(d);
 }
 
-// `made`, when given, keeps the grid and its small picture before and after
-// blurring.
-Bitmap blurBehind(const cairo_matrix_t& m, const base::Rect& shape, double cornerRadius,
-                  double radius, const base::Rect& box, const Behind& behind, KeptBlur* made) {
-  const BlurGrid grid = gridOf(m, radius, box, behind.screen);
-  const int factor = grid.factor, x0 = grid.x0, y0 = grid.y0, w = grid.w, h = grid.h;
-  Bitmap low = Bitmap::create(w, h);
-  paintSmall(low, grid, m, behind);
-  // Nothing there, or one colour all over: blurred, it would look the same.
-  if (isUniform(low)) return {};
-  if (made) {
-    made->low = copyPixels(low, 0, 0, w, h);
-    made->factor = factor, made->gridX = x0, made->gridY = y0, made->boxRadius = grid.boxRadius;
-  }
-  BlurScratch scratch;
-  blurWith(low, grid.boxRadius, scratch);
+// Sums a row of 8-bit lanes into 16-bit sums.
+[[gnu::target_clones("avx2", "default")]] void addRow(const std::uint8_t* row, std::uint16_t* sum,
+                                                      std::size_t lanes) {
+  for (std::size_t i = 0; i < lanes; ++i) sum[i] = static_cast<std::uint16_t>(sum[i] + row[i]);
+}
 
-  // Enlarged to the device's pixels, then cut to the shape.
-  Bitmap out = Bitmap::create(static_cast<int>(box.width()), static_cast<int>(box.height()));
-  enlarge(low, out, {factor, static_cast<int>(box.minX()) - x0, w},
-          {factor, static_cast<int>(box.minY()) - y0, h});
-  cutToShape(out, m, shape, cornerRadius, box);
-  if (made) made->blurred = std::move(low);
+// The small pixels [lx0, lx1) × [ly0, ly1) of the grid's small picture, each
+// the mean of the `factor` × `factor` device pixels it stands for, read from
+// `sharp` (whose first pixel lies at `sharpAt`; none past it). A box of
+// whole pixels: a change beneath reaches exactly the small pixels over it.
+void averageSharp(Bitmap& low, const BlurGrid& grid, const Bitmap& sharp, const base::Rect& sharpAt,
+                  int lx0, int ly0, int lx1, int ly1, std::vector<std::uint16_t>& sums) {
+  cairo_surface_t* ls = low.surfaceToChange();
+  cairo_surface_t* ss = sharp.surface();
+  if (!ls || !ss || lx0 >= lx1 || ly0 >= ly1) return;
+  cairo_surface_flush(ls);
+  cairo_surface_flush(ss);
+  unsigned char* out = cairo_image_surface_get_data(ls);
+  const unsigned char* in = cairo_image_surface_get_data(ss);
+  const int outStride = cairo_image_surface_get_stride(ls);
+  const int inStride = cairo_image_surface_get_stride(ss);
+  const int f = std::min(grid.factor, 64);  // 64 rows of 255 fit 16 bits
+  const int sx = static_cast<int>(sharpAt.minX()), sy = static_cast<int>(sharpAt.minY());
+  const int sw = sharp.pixelWidth(), sh = sharp.pixelHeight();
+  // The device columns the small ones stand for, and those of them the
+  // sharp pixels hold.
+  const int dx0 = grid.x0 + lx0 * f, dx1 = grid.x0 + lx1 * f;
+  const int cx0 = std::clamp(dx0, sx, sx + sw), cx1 = std::clamp(dx1, cx0, sx + sw);
+  const std::size_t lanes = static_cast<std::size_t>(dx1 - dx0) * 4;
+  const auto n = static_cast<std::uint32_t>(f * f);
+  // x / n as (x × reciprocal) >> 40, exact for every x below 2^40 / n.
+  const std::uint64_t reciprocal = ((std::uint64_t{1} << 40) + n - 1) / n;
+  for (int j = ly0; j < ly1; ++j) {
+    sums.assign(lanes, 0);
+    const int y0 = std::max(grid.y0 + j * f, sy), y1 = std::min(grid.y0 + (j + 1) * f, sy + sh);
+    if (cx1 > cx0)
+      for (int y = y0; y < y1; ++y)
+        addRow(in + static_cast<std::ptrdiff_t>(y - sy) * inStride +
+                   static_cast<std::ptrdiff_t>(cx0 - sx) * 4,
+               sums.data() + static_cast<std::ptrdiff_t>(cx0 - dx0) * 4,
+               static_cast<std::size_t>(cx1 - cx0) * 4);
+    unsigned char* row = out + static_cast<std::ptrdiff_t>(j) * outStride;
+    for (int i = lx0; i < lx1; ++i) {
+      const std::uint16_t* from = sums.data() + static_cast<std::ptrdiff_t>(i - lx0) * f * 4;
+      std::uint32_t total[4] = {0, 0, 0, 0};
+      if (f <= 16) {
+        // Sums of up to 16 × 16 values of 255 fit 16 bits: a pixel's four
+        // lanes add as one 64-bit number.
+        std::uint64_t all = 0;
+        for (int k = 0; k < f * 4; k += 4) {
+          std::uint64_t lanes;
+          std::memcpy(&lanes, from + k, 8);
+          all += lanes;
+        }
+        std::uint16_t each[4];
+        std::memcpy(each, &all, 8);
+        for (int c = 0; c < 4; ++c) total[c] = each[c];
+      } else {
+        for (int k = 0; k < f * 4; k += 4)
+          for (int c = 0; c < 4; ++c) total[c] += from[k + c];
+      }
+      for (int c = 0; c < 4; ++c)
+        row[i * 4 + c] = static_cast<unsigned char>(((total[c] + n / 2) * reciprocal) >> 40);
+    }
+  }
+  cairo_surface_mark_dirty(ls);
+}
+
+// A colour as a premultiplied pixel, as the compositor takes a colour to
+// fill with (16 bits to a channel, the high byte of each).
+std::uint32_t premultiplied(const Color& c) {
+  const double a = std::clamp(c.a, 0.0, 1.0);
+  const auto byte = [](double v) {
+    return static_cast<std::uint32_t>(
+        static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535 + 0.5) >> 8);
+  };
+  return byte(a) << 24 | byte(c.r * a) << 16 | byte(c.g * a) << 8 | byte(c.b * a);
+}
+
+// A copy of the pixels of `target` (whose first pixel lies at device pixel
+// picture's top left) in `area` (device pixels, inside the picture).
+Bitmap pixelsOf(cairo_surface_t* target, const base::Rect& picture, const base::Rect& area) {
+  const int w = static_cast<int>(area.width()), h = static_cast<int>(area.height());
+  Bitmap out = Bitmap::create(w, h);
+  cairo_surface_t* d = out.surface();
+  cairo_surface_flush(target);
+  cairo_surface_flush(d);
+  const unsigned char* sp = cairo_image_surface_get_data(target);
+  unsigned char* dp = cairo_image_surface_get_data(d);
+  const int ss = cairo_image_surface_get_stride(target), ds = cairo_image_surface_get_stride(d);
+  const int x = static_cast<int>(area.minX() - picture.minX());
+  const int y = static_cast<int>(area.minY() - picture.minY());
+  for (int r = 0; r < h; ++r)
+    std::memcpy(dp + static_cast<std::ptrdiff_t>(r) * ds,
+                sp + static_cast<std::ptrdiff_t>(y + r) * ss + static_cast<std::ptrdiff_t>(x) * 4,
+                static_cast<std::size_t>(w) * 4);
+  cairo_surface_mark_dirty(d);
   return out;
+}
+
+// Blurs the sharp pixels beneath a view on `grid` into `made` (its small
+// picture before and after blurring, and the grid); false, and nothing
+// kept, when they are one colour all over (blurred, they would look the
+// same).
+bool blurSharp(const BlurGrid& grid, const Bitmap& sharp, const base::Rect& sharpAt,
+               KeptBlur& made) {
+  Bitmap low = Bitmap::create(grid.w, grid.h);
+  BlurScratch scratch;
+  averageSharp(low, grid, sharp, sharpAt, 0, 0, grid.w, grid.h, scratch.sums);
+  made.low = made.blurred = {};
+  if (isUniform(low)) return false;
+  made.low = copyPixels(low, 0, 0, grid.w, grid.h);
+  made.factor = grid.factor, made.gridX = grid.x0, made.gridY = grid.y0;
+  made.boxRadius = grid.boxRadius;
+  blurWith(low, grid.boxRadius, scratch);
+  made.blurred = std::move(low);
+  return true;
 }
 
 // The clip of `cr` in device pixels, when it is rectangles of whole pixels
@@ -470,20 +561,14 @@ std::optional<Placed> place(cairo_t* cr, const cairo_matrix_t& m, const Backdrop
   return p;
 }
 
-// How much of each pixel of its box `p`'s rounded shape covers. It depends
-// only on the shape's size and where it falls within its box's first
-// pixel, so shapes that move by whole pixels share it.
-std::shared_ptr<const ShapeCut> cutOf(const cairo_matrix_t& m, const Placed& p) {
-  const double scale = m.xx;
-  const double corner = p.backdrop->cornerRadius;
-  const std::uint64_t key = LookHash()
-                                .add(p.shape.width())
-                                .add(p.shape.height())
-                                .add(corner)
-                                .add(scale)
-                                .add(p.inX)
-                                .add(p.inY)
-                                .value();
+// How much of each pixel of its `bw` × `bh` box a rounded shape of `size`
+// (points) covers at `scale`, its top left falling at (inX, inY) within the
+// box's first pixel. It depends on nothing else, so shapes that move by
+// whole pixels share it.
+std::shared_ptr<const ShapeCut> shapeCut(double scale, base::Size size, double corner, double inX,
+                                         double inY, int bw, int bh) {
+  const std::uint64_t key =
+      LookHash().add(size.width).add(size.height).add(corner).add(scale).add(inX).add(inY).value();
   BackdropPictures* kept = keptPictures();
   if (kept) {
     auto it = std::find_if(kept->cuts.begin(), kept->cuts.end(),
@@ -493,7 +578,6 @@ std::shared_ptr<const ShapeCut> cutOf(const cairo_matrix_t& m, const Placed& p) 
       return kept->cuts.back().second;
     }
   }
-  const int bw = static_cast<int>(p.box.width()), bh = static_cast<int>(p.box.height());
   Bitmap covered = Bitmap::create(bw, bh);
   cairo_t* c = cairo_create(covered.surface());
   cairo_set_source_rgba(c, 1, 1, 1, 1);
@@ -501,7 +585,7 @@ std::shared_ptr<const ShapeCut> cutOf(const cairo_matrix_t& m, const Placed& p) 
   cairo_destroy(c);
   cairo_matrix_t flat;
   cairo_matrix_init_scale(&flat, scale, scale);
-  const base::Rect shape{p.inX / scale, p.inY / scale, p.shape.width(), p.shape.height()};
+  const base::Rect shape{inX / scale, inY / scale, size.width, size.height};
   cutToShape(covered, flat, shape, corner,
              {0, 0, static_cast<double>(bw), static_cast<double>(bh)});
   auto cut = std::make_shared<const ShapeCut>(ShapeCut::of(covered));
@@ -510,6 +594,12 @@ std::shared_ptr<const ShapeCut> cutOf(const cairo_matrix_t& m, const Placed& p) 
     if (kept->cuts.size() > BackdropPictures::kKept) kept->cuts.erase(kept->cuts.begin());
   }
   return cut;
+}
+
+// How much of each pixel of its box `p`'s rounded shape covers.
+std::shared_ptr<const ShapeCut> cutOf(const cairo_matrix_t& m, const Placed& p) {
+  return shapeCut(m.xx, {p.shape.width(), p.shape.height()}, p.backdrop->cornerRadius, p.inX, p.inY,
+                  static_cast<int>(p.box.width()), static_cast<int>(p.box.height()));
 }
 
 // The axes along which `p`'s blur is enlarged to its box.
@@ -726,6 +816,17 @@ double blurBeneathReach(double radius) {
   return 2 * radius + 6;
 }
 
+double blurBeneathSpread(double radius, double scale) {
+  if (radius <= 0 || !(scale > 0)) return 0;
+  const auto [factor, boxRadius] = gridStep(radius, scale);
+  // A changed pixel changes the mean of its grid pixel (up to a grid pixel
+  // away), the box passes carry that three times their radius each way,
+  // and enlarging mixes each grid pixel into the device pixels within one
+  // grid pixel of its centre; and a pixel for where the shape's box falls.
+  const double pixels = factor * (3.0 * std::min(boxRadius, 127) + 1.5) + 2;
+  return pixels / scale;
+}
+
 namespace {
 
 // Whether one rectangle of the clip of `cr` holds `area` (device pixels):
@@ -771,16 +872,14 @@ enum class Remade { unchanged, around, afresh, nothing, cannot };
 
 // Makes the kept blur again around what changed beneath it inside `clip`
 // (device pixels, drawn afresh): the changed sharp pixels are taken, the
-// small picture is painted again where its pixels read them, blurred again
-// as far as the box passes carry that, and enlarged and cut again there.
-// Each step reads around what it redoes as far as the whole blur would, so
-// the pixels come out as the whole blur makes them. `afresh`: no blur was
-// made from what lay beneath before (it was one colour), the blur is to be
-// made whole from the sharp pixels as taken; `nothing`: all beneath is one
-// colour now (no blur); `cannot`: the kept blur is not one to change.
-Remade remakeAround(KeptBlur& k, cairo_surface_t* target, const std::vector<base::Rect>& clip,
-                    const cairo_matrix_t& flat, const base::Rect& flatShape, double cornerRadius,
-                    const base::Rect& box, const Behind& beneath) {
+// small pixels over them are averaged again, and the small picture is
+// blurred again as far as the box passes carry that. Each step reads
+// around what it redoes as far as the whole blur would, so the pixels come
+// out as the whole blur makes them. `afresh`: no blur was made from what
+// lay beneath before (it was one colour), the blur is to be made whole from
+// the sharp pixels as taken; `nothing`: all beneath is one colour now (no
+// blur); `cannot`: the kept blur is not one to change.
+Remade remakeAround(KeptBlur& k, cairo_surface_t* target, const std::vector<base::Rect>& clip) {
   cairo_surface_t* sharp = k.sharp.surfaceToChange();
   if (!sharp) return Remade::cannot;
   cairo_surface_flush(target);
@@ -804,9 +903,14 @@ Remade remakeAround(KeptBlur& k, cairo_surface_t* target, const std::vector<base
       auto* p = reinterpret_cast<std::uint32_t*>(sd + static_cast<std::ptrdiff_t>(y - sy) * ss) +
                 (x0 - sx);
       if (std::memcmp(t, p, static_cast<std::size_t>(n) * 4) == 0) continue;
-      int a = 0, b = n - 1;
+      // The first and the last pixel that differ, looked for 16 at a time.
+      constexpr int kRun = 16;
+      int a = 0, b = n;
+      while (a + kRun <= n && std::memcmp(t + a, p + a, kRun * 4) == 0) a += kRun;
       while (t[a] == p[a]) ++a;
-      while (t[b] == p[b]) --b;
+      while (b - kRun >= a && std::memcmp(t + b - kRun, p + b - kRun, kRun * 4) == 0) b -= kRun;
+      while (t[b - 1] == p[b - 1]) --b;
+      --b;
       std::memcpy(p + a, t + a, static_cast<std::size_t>(b - a + 1) * 4);
       cx0 = std::min(cx0, x0 + a), cx1 = std::max(cx1, x0 + b + 1);
       cy0 = std::min(cy0, y), cy1 = std::max(cy1, y + 1);
@@ -814,20 +918,18 @@ Remade remakeAround(KeptBlur& k, cairo_surface_t* target, const std::vector<base
   }
   cairo_surface_mark_dirty(sharp);
   if (cx0 >= cx1) return Remade::unchanged;
-  if (!k.pixels || !k.low.surfaceToChange() || !k.blurred.surfaceToChange()) return Remade::afresh;
+  if (!k.blurred.surfaceToChange() || !k.low.surfaceToChange()) return Remade::afresh;
 
-  // The small pixels whose filter reads the change: those over it and one
-  // more each way.
+  // The small pixels over the change.
   const int f = k.factor, w = k.low.pixelWidth(), h = k.low.pixelHeight();
-  const auto [lx0, lx1] =
-      grown(floorDiv(cx0 - k.gridX, f), floorDiv(cx1 - k.gridX + f - 1, f), 1, w);
-  const auto [ly0, ly1] =
-      grown(floorDiv(cy0 - k.gridY, f), floorDiv(cy1 - k.gridY + f - 1, f), 1, h);
+  const int lx0 = std::max(0, floorDiv(cx0 - k.gridX, f));
+  const int lx1 = std::min(w, floorDiv(cx1 - k.gridX + f - 1, f));
+  const int ly0 = std::max(0, floorDiv(cy0 - k.gridY, f));
+  const int ly1 = std::min(h, floorDiv(cy1 - k.gridY + f - 1, f));
   if (lx0 >= lx1 || ly0 >= ly1) return Remade::unchanged;
   const BlurGrid grid{f, k.gridX, k.gridY, w, h, k.boxRadius};
-  const base::Rect small{static_cast<double>(lx0), static_cast<double>(ly0),
-                         static_cast<double>(lx1 - lx0), static_cast<double>(ly1 - ly0)};
-  paintSmall(k.low, grid, flat, beneath, &small);
+  BlurScratch scratch;
+  averageSharp(k.low, grid, k.sharp, k.sharpAt, lx0, ly0, lx1, ly1, scratch.sums);
   if (isUniform(k.low)) return Remade::nothing;
 
   // Three box passes carry a change 3 × the radius; a piece that far again
@@ -838,35 +940,15 @@ Remade remakeAround(KeptBlur& k, cairo_surface_t* target, const std::vector<base
   const auto [wx0, wx1] = grown(ax0, ax1, spread, w);
   const auto [wy0, wy1] = grown(ay0, ay1, spread, h);
   Bitmap piece = copyPixels(k.low, wx0, wy0, wx1 - wx0, wy1 - wy0);
-  BlurScratch scratch;
   blurWith(piece, k.boxRadius, scratch);
   putPixels(piece, ax0 - wx0, ay0 - wy0, ax1 - ax0, ay1 - ay0, k.blurred, ax0, ay0);
-
-  // The device pixels that mix a small pixel blurred again (the ends repeat
-  // past the small picture's edges).
-  const int offX = static_cast<int>(box.minX()) - k.gridX;
-  const int offY = static_cast<int>(box.minY()) - k.gridY;
-  const int bw = k.pixels.pixelWidth(), bh = k.pixels.pixelHeight();
-  const int ox0 = std::max(0, ax0 == 0 ? 0 : (ax0 - 1) * f - offX);
-  const int ox1 = std::min(bw, ax1 == w ? bw : (ax1 + 1) * f - offX);
-  const int oy0 = std::max(0, ay0 == 0 ? 0 : (ay0 - 1) * f - offY);
-  const int oy1 = std::min(bh, ay1 == h ? bh : (ay1 + 1) * f - offY);
-  if (ox0 >= ox1 || oy0 >= oy1) return Remade::around;
-  Bitmap part = Bitmap::create(ox1 - ox0, oy1 - oy0);
-  enlarge(k.blurred, part, {f, offX + ox0, w}, {f, offY + oy0, h});
-  // A holder keeps the blur as it was.
-  if (!k.pixels.surfaceToChange()) k.pixels = copyPixels(k.pixels, 0, 0, bw, bh);
-  putPixels(part, 0, 0, ox1 - ox0, oy1 - oy0, k.pixels, ox0, oy0);
-  const base::Rect redone{static_cast<double>(ox0), static_cast<double>(oy0),
-                          static_cast<double>(ox1 - ox0), static_cast<double>(oy1 - oy0)};
-  cutToShape(k.pixels, flat, flatShape, cornerRadius, box, &redone);
   return Remade::around;
 }
 
 }  // namespace
 
 bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
-                 std::uint64_t owner, KeptBlur* keptBlur) {
+                 std::uint64_t owner, KeptBlur* keptBlur, std::optional<Color> tint) {
   if (radius <= 0 || shape.isEmpty() || cairo_get_user_data(cr, &kPaintsBehind)) return false;
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -895,7 +977,6 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
       LookHash().add(owner).add(box).add(cornerRadius).add(radius).add(scale).value();
   cairo_matrix_t flat;
   cairo_matrix_init_scale(&flat, scale, scale);
-  const base::Rect flatShape{x0 / scale, y0 / scale, (x1 - x0) / scale, (y1 - y0) / scale};
 
   // Where the blur keeps what it made: its owner's, else among the last few.
   KeptBlur* kept = keptBlur;
@@ -911,108 +992,98 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
     }
     kept = &list.back();
   }
-
-  // What lies beneath, painted from the kept copy of its pixels.
-  Behind beneath;
-  // In the device's pixels over the scale, where the blur works.
-  beneath.screen = {picture.minX() / scale, picture.minY() / scale, picture.width() / scale,
-                    picture.height() / scale};
-  Bitmap sharp;
-  base::Rect sharpAt;
-  const Bitmap* from = &sharp;
-  const base::Rect* fromAt = &sharpAt;
-  beneath.paint = [&](cairo_t* g) {
-    cairo_save(g);
-    cairo_scale(g, 1 / scale, 1 / scale);
-    cairo_set_source_surface(g, from->surface(), fromAt->minX(), fromAt->minY());
-    cairo_paint(g);
-    cairo_restore(g);
-  };
+  KeptBlur alone;
+  KeptBlur& k = kept ? *kept : alone;
 
   // A redraw of part of the window has fresh pixels only inside its clip:
   // when the blur would read past it, the blur made last stands, made
   // again around what changed inside the clip.
   const double reach = std::ceil(1.5 * radius * scale) + std::ceil(radius * scale / 2) + 2;
   const base::Rect read = box.insetBy(-reach, -reach).intersection(picture);
-  Bitmap pixels;
-  bool found = false;
+  const std::optional<std::vector<base::Rect>> clip = clipPixels(cr);
+  // The picture in the device's pixels over the scale, where the grid is
+  // laid (past its edges there is nothing to read).
+  const base::Rect screen{picture.minX() / scale, picture.minY() / scale, picture.width() / scale,
+                          picture.height() / scale};
   const bool whole = !kept || clipHolds(cr, read);
-  if (!whole && kept->key == key) {
-    found = true;
-    if (kept->sharp && kept->picture == picture) {
-      if (const auto clip = clipPixels(cr)) {
-        from = &kept->sharp;
-        fromAt = &kept->sharpAt;
-        const Remade remade =
-            remakeAround(*kept, target, *clip, flat, flatShape, cornerRadius, box, beneath);
-        if (remade == Remade::afresh || remade == Remade::nothing) {
-          // The sharp pixels stay: a later change is taken into them.
-          KeptBlur made;
-          if (remade == Remade::afresh)
-            made.pixels = blurBehind(flat, flatShape, cornerRadius, radius, box, beneath, &made);
-          kept->pixels = made.pixels;
-          kept->low = made.pixels ? std::move(made.low) : Bitmap();
-          kept->blurred = made.pixels ? std::move(made.blurred) : Bitmap();
-          kept->factor = made.factor, kept->gridX = made.gridX, kept->gridY = made.gridY;
-          kept->boxRadius = made.boxRadius;
-        }
+  if (!whole && k.key == key) {
+    if (k.sharp && k.picture == picture && clip) {
+      const Remade remade = remakeAround(k, target, *clip);
+      // The sharp pixels stay: a later change is taken into them.
+      if (remade == Remade::afresh)
+        blurSharp(gridOf(flat, radius, box, screen), k.sharp, k.sharpAt, k);
+      else if (remade == Remade::nothing)
+        k.low = k.blurred = {};
+    }
+  } else {
+    // The pixels the grid's small picture reads, taken from what was drawn
+    // beneath.
+    const BlurGrid grid = gridOf(flat, radius, box, screen);
+    const base::Rect sharpAt =
+        base::Rect{static_cast<double>(grid.x0), static_cast<double>(grid.y0),
+                   static_cast<double>(grid.w * grid.factor),
+                   static_cast<double>(grid.h * grid.factor)}
+            .intersection(read)
+            .integral();
+    KeptBlur made;
+    made.key = key;
+    if (!sharpAt.isEmpty()) {
+      Bitmap sharp = pixelsOf(target, picture, sharpAt);
+      blurSharp(grid, sharp, sharpAt, made);
+      // Made from all it reads drawn afresh: it can be made again around
+      // a change (also when nothing was blurred: what lay beneath was one
+      // colour).
+      if (whole) {
+        made.sharp = std::move(sharp);
+        made.sharpAt = sharpAt;
+        made.picture = picture;
       }
     }
-    pixels = kept->pixels;
+    k = std::move(made);
   }
-  if (!found) {
-    // The pixels the grid's small picture reads (a small pixel past it),
-    // taken from what was drawn beneath.
-    const BlurGrid grid = gridOf(flat, radius, box, beneath.screen);
-    sharpAt = base::Rect{static_cast<double>(grid.x0 - grid.factor),
-                         static_cast<double>(grid.y0 - grid.factor),
-                         static_cast<double>((grid.w + 2) * grid.factor),
-                         static_cast<double>((grid.h + 2) * grid.factor)}
-                  .intersection(read)
-                  .integral();
-    if (!sharpAt.isEmpty()) {
-      cairo_surface_flush(target);
-      cairo_surface_t* source = cairo_image_surface_create_for_data(
-          cairo_image_surface_get_data(target), CAIRO_FORMAT_ARGB32, tw, th,
-          cairo_image_surface_get_stride(target));
-      sharp = Bitmap::create(static_cast<int>(sharpAt.width()), static_cast<int>(sharpAt.height()));
-      cairo_t* c = cairo_create(sharp.surface());
-      cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_surface(c, source, -(sharpAt.minX() - picture.minX()),
-                               -(sharpAt.minY() - picture.minY()));
-      cairo_paint(c);
-      cairo_destroy(c);
-      cairo_surface_flush(sharp.surface());
-      cairo_surface_destroy(source);
-    }
-    KeptBlur made;
-    if (sharp) pixels = blurBehind(flat, flatShape, cornerRadius, radius, box, beneath, &made);
-    made.key = key;
-    made.pixels = pixels;
-    // Made from all it reads drawn afresh: it can be made again around a
-    // change (also when nothing was blurred: what lay beneath was one
-    // colour).
-    if (whole && sharp) {
-      made.sharp = std::move(sharp);
-      made.sharpAt = sharpAt;
-      made.picture = picture;
-    } else {
-      made.low = made.blurred = {};
-    }
-    if (kept) *kept = std::move(made);
+  if (!k.blurred) return false;
+
+  // The blur takes the place of what it was made from, in its shape.
+  const auto cut =
+      shapeCut(scale, {(x1 - x0) / scale, (y1 - y0) / scale}, cornerRadius, x0 - box.minX(),
+               y0 - box.minY(), static_cast<int>(box.width()), static_cast<int>(box.height()));
+  const GridAxis across{k.factor, static_cast<int>(box.minX()) - k.gridX, k.blurred.pixelWidth()};
+  const GridAxis down{k.factor, static_cast<int>(box.minY()) - k.gridY, k.blurred.pixelHeight()};
+  const std::uint32_t tinted = tint ? premultiplied(*tint) : 0;
+  if (clip) {
+    cairo_surface_flush(target);
+    putEnlarged(
+        k.blurred, across, down, box, *cut, 255,
+        {cairo_image_surface_get_data(target), cairo_image_surface_get_stride(target), picture},
+        *clip, Putting::inPlace, tinted);
+    cairo_surface_mark_dirty(target);
+    return true;
   }
-  if (!pixels) return false;
-  // The blur takes the place of what it was made from.
+  // A clip of another shape: the blur put in place in a copy of the pixels
+  // it covers, and that copy painted through the clip.
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  cairo_user_to_device(cr, &cx0, &cy0);
+  cairo_user_to_device(cr, &cx1, &cy1);
+  const base::Rect area =
+      base::Rect{std::min(cx0, cx1), std::min(cy0, cy1), std::abs(cx1 - cx0), std::abs(cy1 - cy0)}
+          .integral()
+          .intersection(box)
+          .intersection(picture);
+  if (area.isEmpty()) return true;
+  Bitmap copy = pixelsOf(target, picture, area);
+  cairo_surface_t* cs = copy.surface();
+  cairo_surface_flush(cs);
+  putEnlarged(k.blurred, across, down, box, *cut, 255,
+              {cairo_image_surface_get_data(cs), cairo_image_surface_get_stride(cs), area}, {area},
+              Putting::inPlace, tinted);
+  cairo_surface_mark_dirty(cs);
   cairo_save(cr);
-  cairo_new_path(cr);
-  addRoundedRect(cr, shape, cornerRadius, CornerCurve::continuous);
-  cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  cairo_fill(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, pixels.surface(), box.minX(), box.minY());
-  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, cs, area.minX(), area.minY());
+  cairo_rectangle(cr, area.minX(), area.minY(), area.width(), area.height());
+  cairo_fill(cr);
   cairo_restore(cr);
   return true;
 }

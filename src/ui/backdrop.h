@@ -20,6 +20,7 @@
 
 #include "base/geometry.h"
 #include "ui/bitmap.h"
+#include "ui/color.h"
 
 typedef struct _cairo cairo_t;
 
@@ -72,19 +73,20 @@ void drawBackdrops(cairo_t* cr, const std::vector<Backdrop>& backdrops, base::Po
 // How many blurs were made so far (the kept ones are not made again).
 std::uint64_t backdropsBlurred();
 
-// A blur of what lay beneath a view, as last made (no pixels: nothing lay
-// there), kept by its maker; with what it was made from, so that a change
-// beneath it is blurred again only around the change.
+// A blur of what lay beneath a view, as last made (no `blurred` picture:
+// what lay there was one colour, or nothing), kept by its maker; with what
+// it was made from, so that a change beneath it is blurred again only
+// around the change.
 struct KeptBlur {
   std::optional<std::uint64_t> key;
-  Bitmap pixels;
   // The pixels beneath that the blur read, as they were (device pixels at
   // `sharpAt`), in a picture whose pixels lay at `picture`.
   Bitmap sharp;
   base::Rect sharpAt, picture;
   // The small picture of the blur's grid before and after blurring, and the
-  // grid: its pixels are `factor` device pixels a side, its first at
-  // (gridX, gridY); `boxRadius` is the box passes' radius on it.
+  // grid: its pixels are `factor` device pixels a side (each the mean of
+  // those), its first at (gridX, gridY); `boxRadius` is the box passes'
+  // radius on it. The blur is put down enlarged from `blurred`.
   Bitmap low, blurred;
   int factor = 0, gridX = 0, gridY = 0, boxRadius = 0;
 };
@@ -100,11 +102,18 @@ struct KeptBlur {
 // Whoever redraws part of a picture redraws, once anything beneath the blur
 // changed, the change and all the blur's shape within its reach of the
 // change (ui/backing_store.h); and all it reads when the blur itself moved.
+// Over the blur, when given, `tint` fills the shape (as a fill of the
+// rounded shape in that colour would); true when the blur (and the tint)
+// were put down.
 bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
-                 std::uint64_t owner, KeptBlur* kept = nullptr);
+                 std::uint64_t owner, KeptBlur* kept = nullptr,
+                 std::optional<Color> tint = std::nullopt);
 // How far past its shape blurBeneath reads what lies beneath, in points, at
 // any scale of at least one pixel to the point.
 double blurBeneathReach(double radius);
+// How far past a change of what lies beneath it the blur of blurBeneath
+// changes, in points, at `scale` pixels to the point (at most the reach).
+double blurBeneathSpread(double radius, double scale);
 
 // Blurs `picture` in place with three box passes of `boxRadius` pixels
 // across and three down; pixels past the edges repeat the edge.

@@ -111,12 +111,13 @@ struct BackingStore::Tree {
   struct Beneath {
     std::size_t at = 0;
     base::Rect read, shape;
-    double reach = 0;  // how far past its shape it reads
+    double reach = 0;   // how far past its shape it reads
+    double spread = 0;  // how far past a change beneath it its blur changes
     // What a change of what lies beneath it redraws: its shape within the
-    // blur's reach of the change (the blur is made again around the change
-    // alone, from what it kept of the rest, ui/backdrop.h).
+    // blur's spread of the change (the blur is made again around the
+    // change alone, from what it kept of the rest, ui/backdrop.h).
     base::Rect redrawnBeneath(const base::Rect& change) const {
-      return change.insetBy(-reach, -reach).intersection(shape);
+      return change.insetBy(-spread, -spread).intersection(shape);
     }
     // What a change of the node or of a view around it inside `read`
     // redraws: all `read` when the change covers its shape (the blur may
@@ -374,8 +375,16 @@ class Walker {
       const base::Rect shape = toHosting(frame.insetBy(-1, -1));
       // The reach in hosting space: an ancestor that enlarges it shows as
       // much (one that clips it keeps the node's own).
-      const double spread = std::max(read.width() - shape.width(), read.height() - shape.height());
-      after_.beneath.push_back({begin, read, shape, std::max(reach, spread / 2 + 1)});
+      const double measured =
+          std::max(read.width() - shape.width(), read.height() - shape.height()) / 2;
+      const double inHosting = std::max(reach, measured + 1);
+      // How far a change beneath it shows, at the window's scale; where an
+      // ancestor scales it, as far as it reads.
+      const double spread =
+          std::abs(measured + 1 - reach) < 0.5
+              ? std::min(reach, blurBeneathSpread(radius, std::abs(after_.toDevice.xx)))
+              : inHosting;
+      after_.beneath.push_back({begin, read, shape, inHosting, spread});
     }
     entry.moving = after_.moving.size() != movingBefore;
     entry.beneath = after_.beneath.size() != beneathBefore;

@@ -25,46 +25,71 @@ namespace {
         8);
 }
 
-// One small row enlarged across: the large pixels of each phase mix the same
-// two neighbours by the same weight, so a phase is mixed in one run of lanes
-// and then dealt out to every `factor`-th pixel.
+// One small row enlarged across, its large pixels [lo, hi): the large
+// pixels of each phase mix the same two neighbours by the same weight, so a
+// phase is mixed in one run of lanes and then dealt out to every
+// `factor`-th pixel.
 void enlargeRow(const std::uint8_t* small, std::uint8_t* large, int largeWidth,
-                const GridAxis& across, std::vector<std::uint8_t>& run) {
+                const GridAxis& across, std::vector<std::uint8_t>& run, int lo, int hi) {
   const int k = across.factor, sw = across.small;
   auto put = [&](int x, const std::uint8_t* pixel) { std::memcpy(large + x * 4, pixel, 4); };
   for (int j = 0; j < std::min(k, largeWidth); ++j) {
     const auto [first, weight] = across.phase(j);
     const int count = (largeWidth - j + k - 1) / k;
-    // The pixels of the phase whose neighbours both lie in the picture.
+    // The pixels of the phase asked for (lo >= 0 and j < k: no negatives).
+    const int from = std::min(count, (lo - j + k - 1) / k);
+    const int to = std::clamp((hi - j + k - 1) / k, from, count);
+    // Those whose neighbours both lie in the picture.
     const int lastBefore = weight > 0 ? sw - 2 : sw - 1;
-    const int t0 = std::clamp(-first, 0, count);
-    const int t1 = std::clamp(lastBefore - first + 1, t0, count);
-    for (int t = 0; t < t0; ++t) put(j + t * k, small);
-    for (int t = t1; t < count; ++t) put(j + t * k, small + (sw - 1) * 4);
+    const int t0 = std::clamp(-first, from, to);
+    const int t1 = std::clamp(lastBefore - first + 1, t0, to);
+    for (int t = from; t < t0; ++t) put(j + t * k, small);
+    for (int t = t1; t < to; ++t) put(j + t * k, small + (sw - 1) * 4);
     if (t1 == t0) continue;
-    const std::uint8_t* from = small + static_cast<std::ptrdiff_t>(first + t0) * 4;
+    const std::uint8_t* mixed = small + static_cast<std::ptrdiff_t>(first + t0) * 4;
     if (weight > 0) {
       const std::size_t lanes = static_cast<std::size_t>(t1 - t0) * 4;
       run.resize(lanes);
-      mixRows(from, from + 4, run.data(), lanes, weight);
-      from = run.data();
+      mixRows(mixed, mixed + 4, run.data(), lanes, weight);
+      mixed = run.data();
     }
     if (k == 1) {
-      std::memcpy(large + static_cast<std::ptrdiff_t>(t0) * 4, from,
+      std::memcpy(large + static_cast<std::ptrdiff_t>(t0) * 4, mixed,
                   static_cast<std::size_t>(t1 - t0) * 4);
       continue;
     }
-    for (int t = t0; t < t1; ++t) put(j + t * k, from + (t - t0) * 4);
+    for (int t = t0; t < t1; ++t) put(j + t * k, mixed + (t - t0) * 4);
   }
 }
 
-// The small picture's rows enlarged across, the last two asked for kept
-// (each large row is one of them or a mix of two), with whether each is
-// opaque all along.
+// Puts the premultiplied `tint` over `n` pixels, as the compositor rounds
+// (in 16-bit products; the loop vectorises).
+[[gnu::target_clones("avx2", "default")]] void tintPixels(std::uint8_t* to, int n,
+                                                          std::uint32_t tint) {
+  constexpr int kLanes = 64;
+  std::uint8_t lanes[kLanes];
+  for (int i = 0; i < kLanes; i += 4) std::memcpy(lanes + i, &tint, 4);
+  const auto keep = static_cast<std::uint16_t>(255 - (tint >> 24));
+  const auto under = [keep](std::uint8_t t, std::uint8_t d) {
+    const auto p = static_cast<std::uint16_t>(d * keep + 128);
+    return static_cast<std::uint8_t>(t + ((p + (p >> 8)) >> 8));
+  };
+  const std::size_t all = static_cast<std::size_t>(n) * 4;
+  std::size_t i = 0;
+  for (; i + kLanes <= all; i += kLanes)
+    for (int j = 0; j < kLanes; ++j) to[i + j] = under(lanes[j], to[i + j]);
+  for (; i < all; ++i) to[i] = under(lanes[i % 4], to[i]);
+}
+
+// The small picture's rows enlarged across (under a tint, when there is
+// one), their large pixels [lo, hi), the last two asked for kept (each large
+// row is one of them or a mix of two), with whether each is opaque all along
+// those.
 class EnlargedRows {
  public:
-  EnlargedRows(const Bitmap& small, int largeWidth, const GridAxis& across)
-      : across_(across), width_(largeWidth) {
+  EnlargedRows(const Bitmap& small, int largeWidth, const GridAxis& across, std::uint32_t tint = 0,
+               int lo = 0, int hi = -1)
+      : across_(across), width_(largeWidth), lo_(lo), hi_(hi < 0 ? largeWidth : hi), tint_(tint) {
     cairo_surface_t* s = small.surface();
     cairo_surface_flush(s);
     data_ = cairo_image_surface_get_data(s);
@@ -84,9 +109,11 @@ class EnlargedRows {
     const int k = last_ = 1 - last_;
     held_[k] = y;
     std::uint8_t* out = rows_[k].data();
-    enlargeRow(data_ + static_cast<std::ptrdiff_t>(y) * stride_, out, width_, across_, run_);
+    enlargeRow(data_ + static_cast<std::ptrdiff_t>(y) * stride_, out, width_, across_, run_, lo_,
+               hi_);
+    if (tint_) tintPixels(out + lo_ * 4, hi_ - lo_, tint_);
     std::uint8_t all = 0xff;
-    for (int x = 0; x < width_; ++x) all &= out[x * 4 + kAlphaByte];
+    for (int x = lo_; x < hi_; ++x) all &= out[x * 4 + kAlphaByte];
     opaque_[k] = all == 0xff;
     return k;
   }
@@ -95,7 +122,8 @@ class EnlargedRows {
   static constexpr int kAlphaByte = std::endian::native == std::endian::little ? 3 : 0;
 
   GridAxis across_;
-  int width_ = 0;
+  int width_ = 0, lo_ = 0, hi_ = 0;
+  std::uint32_t tint_ = 0;
   const unsigned char* data_ = nullptr;
   int stride_ = 0;
   std::vector<std::uint8_t> rows_[2];
@@ -142,6 +170,52 @@ void overPixels(const std::uint8_t* from, const std::uint8_t* coverage, std::uin
       d = plus(s, times(d, 255 - sa));
       std::memcpy(to + i * 4, &d, 4);
     }
+  }
+}
+
+// A pixel's four lanes in 16-bit fields, and back.
+std::uint64_t widened(std::uint32_t p) {
+  std::uint64_t x = p;
+  x = (x | x << 16) & 0x0000ffff0000ffffULL;
+  return (x | x << 8) & 0x00ff00ff00ff00ffULL;
+}
+std::uint32_t narrowed(std::uint64_t x) {
+  x = (x | x >> 8) & 0x0000ffff0000ffffULL;
+  return static_cast<std::uint32_t>(x | x >> 16);
+}
+// times and plus on widened pixels, four lanes at a time.
+std::uint64_t times4(std::uint64_t x, std::uint32_t b) {
+  const std::uint64_t t = x * b + 0x0080008000800080ULL;
+  return ((t + ((t >> 8) & 0x00ff00ff00ff00ffULL)) >> 8) & 0x00ff00ff00ff00ffULL;
+}
+std::uint64_t plus4(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t t = a + b;
+  t |= 0x0100010001000100ULL - ((t >> 8) & 0x0001000100010001ULL);
+  return t & 0x00ff00ff00ff00ffULL;
+}
+
+// Puts `n` premultiplied pixels in the place of those of `to` as far as
+// their `coverage` reaches (all of it when there is none): what the
+// coverage leaves of each pixel of `to` stays under the pixel taken by its
+// coverage and by `alpha`.
+void inPlacePixels(const std::uint8_t* from, const std::uint8_t* coverage, std::uint32_t alpha,
+                   std::uint8_t* to, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t c = coverage ? coverage[i] : 255;
+    if (c == 0) continue;
+    std::uint32_t p;
+    std::memcpy(&p, from + i * 4, 4);
+    std::uint64_t s = widened(p), d = 0;
+    if (c < 255) {
+      s = times4(s, c);
+      std::memcpy(&p, to + i * 4, 4);
+      d = times4(widened(p), 255 - c);
+    }
+    if (alpha < 255) s = times4(s, alpha);
+    const auto sa = static_cast<std::uint32_t>(s >> 48);
+    if (sa < 0xff && d != 0) s = plus4(s, times4(d, 255 - sa));
+    p = narrowed(s);
+    std::memcpy(to + i * 4, &p, 4);
   }
 }
 
@@ -200,14 +274,25 @@ ShapeCut ShapeCut::of(const Bitmap& covered) {
 
 void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& down,
                  const base::Rect& box, const ShapeCut& cut, std::uint8_t alpha,
-                 const TargetPixels& target, const std::vector<base::Rect>& clip) {
+                 const TargetPixels& target, const std::vector<base::Rect>& clip, Putting putting,
+                 std::uint32_t tint) {
+  if (putting == Putting::over) tint = 0;
   const int bx = static_cast<int>(box.minX()), by = static_cast<int>(box.minY());
   const int bw = static_cast<int>(box.width());
-  if (!target.data || alpha == 0 || cut.width != bw ||
+  if (!target.data || (alpha == 0 && putting == Putting::over) || cut.width != bw ||
       cut.height != static_cast<int>(box.height()) || small.pixelWidth() <= 0 ||
       small.pixelHeight() <= 0)
     return;
-  EnlargedRows rows(small, bw, across);
+  // The columns of the box the clip reaches.
+  int lo = bw, hi = 0;
+  for (const base::Rect& r : clip) {
+    const base::Rect in = r.intersection(box).intersection(target.area);
+    if (in.isEmpty()) continue;
+    lo = std::min(lo, static_cast<int>(in.minX()) - bx);
+    hi = std::max(hi, static_cast<int>(in.maxX()) - bx);
+  }
+  if (lo >= hi) return;
+  EnlargedRows rows(small, bw, across, tint, lo, hi);
   if (!rows.isValid()) return;
   const int tx = static_cast<int>(target.area.minX()), ty = static_cast<int>(target.area.minY());
   std::vector<std::uint8_t> mixed(static_cast<std::size_t>(bw) * 4);
@@ -234,22 +319,28 @@ void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& do
         return static_cast<const std::uint8_t*>(mixed.data());
       };
       const std::uint8_t* coverage = cut.coverage.data() + static_cast<std::ptrdiff_t>(y) * bw;
-      // The straight middle, covered whole: an opaque blur there just
-      // takes the pixels' place.
+      // The straight middle, covered whole: an opaque blur there (any
+      // blur, put in place) just takes the pixels' place.
+      const bool replaces = putting == Putting::inPlace || opaque;
       const int f0 = std::clamp(cut.from[y], x0, x1), f1 = std::clamp(cut.to[y], f0, x1);
       if (f1 > f0) {
         const std::size_t lanes = static_cast<std::size_t>(f1 - f0) * 4;
-        if (opaque && alpha == 255 && b)
+        if (replaces && alpha == 255 && b)
           mixRows(a + f0 * 4, b + f0 * 4, at(f0), lanes, weight);
-        else if (opaque && alpha == 255)
+        else if (replaces && alpha == 255)
           std::memcpy(at(f0), a + f0 * 4, lanes);
+        else if (putting == Putting::inPlace)
+          inPlacePixels(source(f0, f1) + f0 * 4, nullptr, alpha, at(f0), f1 - f0);
         else
           overPixels(source(f0, f1) + f0 * 4, nullptr, alpha, at(f0), f1 - f0);
       }
       // The corners and the rims, cut.
       const auto rim = [&](int from, int to) {
         if (to <= from) return;
-        overPixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
+        if (putting == Putting::inPlace)
+          inPlacePixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
+        else
+          overPixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
       };
       rim(x0, f0);
       rim(f1, x1);

@@ -8,6 +8,7 @@
 //
 //   enlarge(small, large, {factor, offsetX, small.pixelWidth()}, ...);
 //   putEnlarged(small, across, down, box, cut, 255, screenPixels, clip);
+//   putEnlarged(small, across, down, box, cut, 255, ownPixels, clip, Putting::inPlace);
 
 #include <cstdint>
 #include <utility>
@@ -66,13 +67,23 @@ struct TargetPixels {
   base::Rect area;
 };
 
+// How an enlarged blur meets the target's pixels: over them (what shows
+// through a window, put down under it), or in their place within the shape
+// (a blur of what a view's own picture holds beneath it): there the
+// shape's coverage takes the pixels away first, and the blur goes over
+// what is left.
+enum class Putting { over, inPlace };
+
 // Puts `small` enlarged (along `across` and `down`, counted from the box's
 // first pixel) over the target's pixels of `box` (device pixels), taken by
 // `cut` and by `alpha` (of 255), where they lie in `clip` (whole device
-// pixels): as a cairo paint of the cut picture with that alpha would,
-// alike to the pixel.
+// pixels): over them as a cairo paint of the cut picture with that alpha
+// would, alike to the pixel, or in their place. Put in place, the blur is
+// under a `tint` (a premultiplied pixel; none when 0) before it is cut to
+// the shape: the two are one layer.
 void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& down,
                  const base::Rect& box, const ShapeCut& cut, std::uint8_t alpha,
-                 const TargetPixels& target, const std::vector<base::Rect>& clip);
+                 const TargetPixels& target, const std::vector<base::Rect>& clip,
+                 Putting putting = Putting::over, std::uint32_t tint = 0);
 
 }  // namespace ui

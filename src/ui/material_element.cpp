@@ -52,9 +52,15 @@ class MaterialElement final : public Element {
       if (!n.slot->keptBlur) n.slot->keptBlur = std::make_shared<KeptBlur>();
       kept = n.slot->keptBlur.get();
     }
-    blurBeneath(rc.cr, f, corner, kMaterialBlurRadius,
-                std::hash<std::string>{}(n.id) ^ reinterpret_cast<std::uintptr_t>(&rc.graph), kept);
     const Color tint = materialTint(material_).resolve(n.env.colorScheme);
+    // The blur puts the tint down with it where its shape is the fill's.
+    const bool sameShape =
+        shape_.kind == Shape::Kind::roundedRectangle && shape_.curve == CornerCurve::continuous;
+    if (blurBeneath(rc.cr, f, corner, kMaterialBlurRadius,
+                    std::hash<std::string>{}(n.id) ^ reinterpret_cast<std::uintptr_t>(&rc.graph),
+                    kept, sameShape ? std::optional(tint) : std::nullopt) &&
+        sameShape)
+      return;
     cairo_save(rc.cr);
     cairo_new_path(rc.cr);
     shape_.addPath(rc.cr, f);

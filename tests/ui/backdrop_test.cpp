@@ -209,7 +209,7 @@ TEST_F(BackdropTest, AMaterialWhoseCornersEndInsidePixelsShowsNoSeam) {
   const View view = ZStack(
       {HStack({.spacing = 0}, {ColorView(Color::black()), ColorView(Color::white())}),
        RoundedRectangle(13.58).fill(Material::regular).frame(50.65, 50.65).offset(0.36, 0.34)});
-  for (const double scale : {1.0, 2.0, 3.0}) {
+  for (const double scale : {1.0, 1.5, 2.0, 3.0}) {
     SCOPED_TRACE(scale);
     const Bitmap picture = renderView(view, {120, 70}, scale);
     const base::Rect box{34.675 + 0.36, 9.675 + 0.34, 50.65, 50.65};
@@ -269,9 +269,9 @@ int largestDifference(const Bitmap& a, const Bitmap& b) {
   return most;
 }
 
-TEST(BlurBeneathTest, AChangeRedrawnWithinTheBlursReachOfItBlursAsTheWholeDoes) {
+TEST(BlurBeneathTest, AChangeRedrawnWithinTheBlursSpreadOfItBlursAsTheWholeDoes) {
   // A spot moves about beneath a rounded glass; each step redraws only the
-  // spot's old and new places and the glass's shape within the blur's reach
+  // spot's old and new places and the glass's shape within the blur's spread
   // of them, as a window's backing store does, from the blur kept from the
   // step before; the picture is the same as drawing it all afresh.
   const base::Rect shape{40, 20, 150, 40};  // points
@@ -285,11 +285,12 @@ TEST(BlurBeneathTest, AChangeRedrawnWithinTheBlursReachOfItBlursAsTheWholeDoes) 
       {"beside it, within its reach", base::Rect{196, 30, 10, 10}},
       {"far from it", base::Rect{5, 80, 10, 10}},
       {"gone", std::nullopt}};
-  for (const double scale : {1.0, 2.0, 3.0})
+  for (const double scale : {1.0, 1.5, 2.0, 3.0})
     for (const double radius : {GlassEffectView::kSystemBlurRadius, kMaterialBlurRadius}) {
       SCOPED_TRACE(testing::Message() << "scale " << scale << ", radius " << radius);
       const int w = static_cast<int>(240 * scale), h = static_cast<int>(100 * scale);
-      const double reach = blurBeneathReach(radius);
+      const double spread = blurBeneathSpread(radius, scale);
+      EXPECT_LE(spread, blurBeneathReach(radius));
       KeptBlur kept;
       Bitmap picture = Bitmap::create(w, h);
       std::optional<base::Rect> was;
@@ -298,13 +299,13 @@ TEST(BlurBeneathTest, AChangeRedrawnWithinTheBlursReachOfItBlursAsTheWholeDoes) 
         cairo_t* cr = cairo_create(picture.surface());
         if (&spot != &steps.front().second) {
           // The redraw's damage: where the spot was and is, and the glass
-          // within the reach of that (in whole device pixels).
+          // within the blur's spread of that (in whole device pixels).
           base::Rect change = base::Rect::null();
           for (const auto& r : {was, spot})
-            if (r) change = change.unionWith(r->insetBy(-1, -1));
+            if (r) change = change.unionWith(*r);
           if (change.isNull()) change = {0, 0, 1, 1};
           for (const base::Rect& r :
-               {change, change.insetBy(-reach, -reach).intersection(shape.insetBy(-1, -1))}) {
+               {change, change.insetBy(-spread, -spread).intersection(shape.insetBy(-1, -1))}) {
             if (r.isEmpty()) continue;
             const base::Rect px{r.minX() * scale, r.minY() * scale, r.width() * scale,
                                 r.height() * scale};
@@ -333,11 +334,10 @@ TEST(BlurBeneathTest, AChangeRedrawnWithinTheBlursReachOfItBlursAsTheWholeDoes) 
         cairo_destroy(wc);
         cairo_surface_flush(whole.surface());
         // The blur made around the change is the blur made whole, pixel
-        // for pixel; put down in the clip, the shape's antialiased rim may
-        // differ in the last bit (as any fill drawn in a clip may).
-        EXPECT_LE(largestDifference(picture, whole), 1);
-        ASSERT_EQ(kept.pixels.pixelWidth(), fresh.pixels.pixelWidth());
-        EXPECT_EQ(firstDifference(kept.pixels, fresh.pixels), std::nullopt);
+        // for pixel, and so is what is put down in the clip.
+        EXPECT_EQ(firstDifference(picture, whole), std::nullopt);
+        ASSERT_EQ(kept.blurred.pixelWidth(), fresh.blurred.pixelWidth());
+        EXPECT_EQ(firstDifference(kept.blurred, fresh.blurred), std::nullopt);
         was = spot;
       }
     }
