@@ -84,7 +84,7 @@ void enlargeRow(const std::uint8_t* small, std::uint8_t* large, int largeWidth,
 // The small picture's rows enlarged across (under a tint, when there is
 // one), their large pixels [lo, hi), the last two asked for kept (each large
 // row is one of them or a mix of two), with whether each is opaque all along
-// those.
+// those; under a tint, also as they are without it.
 class EnlargedRows {
  public:
   EnlargedRows(const Bitmap& small, int largeWidth, const GridAxis& across, std::uint32_t tint = 0,
@@ -95,10 +95,16 @@ class EnlargedRows {
     data_ = cairo_image_surface_get_data(s);
     stride_ = cairo_image_surface_get_stride(s);
     for (auto& row : rows_) row.resize(static_cast<std::size_t>(largeWidth) * 4);
+    if (tint_)
+      for (auto& row : plain_) row.resize(static_cast<std::size_t>(largeWidth) * 4);
   }
   bool isValid() const { return data_ != nullptr; }
 
   const std::uint8_t* row(int y) { return rows_[slot(y)].data(); }
+  const std::uint8_t* untinted(int y) {
+    const int k = slot(y);
+    return (tint_ ? plain_ : rows_)[k].data();
+  }
   bool isOpaque(int y) { return opaque_[slot(y)]; }
 
  private:
@@ -109,9 +115,13 @@ class EnlargedRows {
     const int k = last_ = 1 - last_;
     held_[k] = y;
     std::uint8_t* out = rows_[k].data();
-    enlargeRow(data_ + static_cast<std::ptrdiff_t>(y) * stride_, out, width_, across_, run_, lo_,
-               hi_);
-    if (tint_) tintPixels(out + lo_ * 4, hi_ - lo_, tint_);
+    enlargeRow(data_ + static_cast<std::ptrdiff_t>(y) * stride_, tint_ ? plain_[k].data() : out,
+               width_, across_, run_, lo_, hi_);
+    if (tint_) {
+      std::memcpy(out + lo_ * 4, plain_[k].data() + lo_ * 4,
+                  static_cast<std::size_t>(hi_ - lo_) * 4);
+      tintPixels(out + lo_ * 4, hi_ - lo_, tint_);
+    }
     std::uint8_t all = 0xff;
     for (int x = lo_; x < hi_; ++x) all &= out[x * 4 + kAlphaByte];
     opaque_[k] = all == 0xff;
@@ -126,7 +136,7 @@ class EnlargedRows {
   std::uint32_t tint_ = 0;
   const unsigned char* data_ = nullptr;
   int stride_ = 0;
-  std::vector<std::uint8_t> rows_[2];
+  std::vector<std::uint8_t> rows_[2], plain_[2];
   int held_[2] = {-1, -1};
   int last_ = 1;
   bool opaque_[2] = {false, false};
@@ -194,26 +204,38 @@ std::uint64_t plus4(std::uint64_t a, std::uint64_t b) {
   return t & 0x00ff00ff00ff00ffULL;
 }
 
-// Puts `n` premultiplied pixels in the place of those of `to` as far as
-// their `coverage` reaches (all of it when there is none): what the
-// coverage leaves of each pixel of `to` stays under the pixel taken by its
-// coverage and by `alpha`.
+// Each lane's (a × c + b × (255 − c)) / 255, rounded once as the compositor
+// rounds (four lanes at a time): `a` where c is 255, `b` where it is 0, and
+// `a` where the two are the same.
+std::uint64_t mixed4(std::uint64_t a, std::uint64_t b, std::uint32_t c) {
+  const std::uint64_t t = a * c + b * (255 - c) + 0x0080008000800080ULL;
+  return ((t + ((t >> 8) & 0x00ff00ff00ff00ffULL)) >> 8) & 0x00ff00ff00ff00ffULL;
+}
+
+// Puts `n` premultiplied pixels, taken by `alpha`, in the place of those of
+// `to` as far as their `coverage` reaches (all of it when there is none),
+// and the premultiplied `tint` (none when 0) over them as a fill of that
+// coverage would go: a pixel the shape covers in part keeps what it was for
+// the rest, so a blur of the colour that lies there changes nothing and
+// leaves the tint as its fill alone puts it down, at the rims too.
 void inPlacePixels(const std::uint8_t* from, const std::uint8_t* coverage, std::uint32_t alpha,
-                   std::uint8_t* to, int n) {
+                   std::uint8_t* to, int n, std::uint32_t tint = 0) {
+  const std::uint64_t tinted = widened(tint);
   for (int i = 0; i < n; ++i) {
     const std::uint32_t c = coverage ? coverage[i] : 255;
     if (c == 0) continue;
     std::uint32_t p;
     std::memcpy(&p, from + i * 4, 4);
-    std::uint64_t s = widened(p), d = 0;
-    if (c < 255) {
-      s = times4(s, c);
-      std::memcpy(&p, to + i * 4, 4);
-      d = times4(widened(p), 255 - c);
-    }
+    std::uint64_t s = widened(p);
     if (alpha < 255) s = times4(s, alpha);
-    const auto sa = static_cast<std::uint32_t>(s >> 48);
-    if (sa < 0xff && d != 0) s = plus4(s, times4(d, 255 - sa));
+    if (c < 255) {
+      std::memcpy(&p, to + i * 4, 4);
+      s = mixed4(s, widened(p), c);
+    }
+    if (tint) {
+      const std::uint64_t t = c < 255 ? times4(tinted, c) : tinted;
+      s = plus4(t, times4(s, 255 - static_cast<std::uint32_t>(t >> 48)));
+    }
     p = narrowed(s);
     std::memcpy(to + i * 4, &p, 4);
   }
@@ -310,12 +332,13 @@ void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& do
       std::uint8_t* const row =
           target.data + static_cast<std::ptrdiff_t>(by + y - ty) * target.stride;
       const auto at = [&](int x) { return row + static_cast<std::ptrdiff_t>(bx + x - tx) * 4; };
-      // The large pixels [from, to) of the row, mixed where they are not a
-      // small row's own.
-      const auto source = [&](int from, int to) {
-        if (!b) return a;
-        mixRows(a + from * 4, b + from * 4, mixed.data() + from * 4,
-                static_cast<std::size_t>(to - from) * 4, weight);
+      // The large pixels [from, to) of the row (or of the row without its
+      // tint), mixed where they are not a small row's own.
+      const auto source = [&](int from, int to, bool tinted = true) {
+        const std::uint8_t* first = tinted ? a : rows.untinted(before);
+        if (!b) return first;
+        mixRows(first + from * 4, tinted ? b + from * 4 : rows.untinted(before + 1) + from * 4,
+                mixed.data() + from * 4, static_cast<std::size_t>(to - from) * 4, weight);
         return static_cast<const std::uint8_t*>(mixed.data());
       };
       const std::uint8_t* coverage = cut.coverage.data() + static_cast<std::ptrdiff_t>(y) * bw;
@@ -334,11 +357,13 @@ void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& do
         else
           overPixels(source(f0, f1) + f0 * 4, nullptr, alpha, at(f0), f1 - f0);
       }
-      // The corners and the rims, cut.
+      // The corners and the rims, cut: put in place, the blur is cut
+      // before the tint goes over it.
       const auto rim = [&](int from, int to) {
         if (to <= from) return;
         if (putting == Putting::inPlace)
-          inPlacePixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
+          inPlacePixels(source(from, to, false) + from * 4, coverage + from, alpha, at(from),
+                        to - from, tint);
         else
           overPixels(source(from, to) + from * 4, coverage + from, alpha, at(from), to - from);
       };

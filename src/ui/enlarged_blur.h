@@ -69,18 +69,19 @@ struct TargetPixels {
 
 // How an enlarged blur meets the target's pixels: over them (what shows
 // through a window, put down under it), or in their place within the shape
-// (a blur of what a view's own picture holds beneath it): there the
-// shape's coverage takes the pixels away first, and the blur goes over
-// what is left.
+// (a blur of what a view's own picture holds beneath it): a pixel the shape
+// covers in part takes the blur as far as it is covered and keeps what it
+// was for the rest, so a blur of the one colour that lies there changes
+// nothing, at its rims either.
 enum class Putting { over, inPlace };
 
 // Puts `small` enlarged (along `across` and `down`, counted from the box's
 // first pixel) over the target's pixels of `box` (device pixels), taken by
 // `cut` and by `alpha` (of 255), where they lie in `clip` (whole device
 // pixels): over them as a cairo paint of the cut picture with that alpha
-// would, alike to the pixel, or in their place. Put in place, the blur is
-// under a `tint` (a premultiplied pixel; none when 0) before it is cut to
-// the shape: the two are one layer.
+// would, alike to the pixel, or in their place. Put in place, a `tint` (a
+// premultiplied pixel; none when 0) goes over the blur as a fill of the
+// shape in that colour would.
 void putEnlarged(const Bitmap& small, const GridAxis& across, const GridAxis& down,
                  const base::Rect& box, const ShapeCut& cut, std::uint8_t alpha,
                  const TargetPixels& target, const std::vector<base::Rect>& clip,

@@ -6,7 +6,8 @@
 // changes afterwards. The same holds with views under and over the hosting view (what lies under it
 // is kept apart), and with a glass view the content places among its views (what it blurs is
 // blurred again where what lies beneath it changed), and with a material fill (drawn again only
-// where what lies beneath it changed). Subtrees no pass changed are not looked at again.
+// where what lies beneath it changed), also when what lies beneath a glass or material was one
+// colour before the change. Subtrees no pass changed are not looked at again.
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,75 @@ void BackingStoreTest::checkSteps() {
 
 namespace ui {
 namespace {
+
+// A box that blurs what lies beneath it, wider than its blur carries a
+// change there, over one colour, its edges inside pixels; a small spot
+// beneath it moves.
+class BlurOverOneColourTest : public testing::TestWithParam<bool> {
+ protected:
+  BlurOverOneColourTest() {
+    spot_->setBounds({0, 0, 12, 12});
+    spot_->setContents(Bitmap::solid({12, 12}, Color::white(1, 0.6), 2));
+    spot_->setPosition({215, 30});  // past all the box reads
+    auto host = std::make_shared<HostingView>([this] { return body(); });
+    window_.setFrame({0, 0, 240, 60});
+    window_.setOpaque(false);
+    window_.setContentView(host);
+    window_.orderFrontRegardless();
+    scheduler_.advanceBy(0s);
+  }
+
+  // A clear glass, or a material fill (its blur under its tint).
+  View body() const {
+    const View glass = Representable(
+        [] { return std::static_pointer_cast<NativeView>(std::make_shared<GlassEffectView>()); },
+        [](NativeView& native) {
+          auto& g = static_cast<GlassEffectView&>(native);
+          g.style = GlassEffectView::Style::clear;
+          g.cornerRadius = 9;
+        });
+    const View box = GetParam() ? RoundedRectangle(9).fill(Material::ultraThin) : glass;
+    return box.frame(150.3, 30.4)
+        .padding({14.8, 20.35, 0, 0})
+        .frame(FrameSpec{
+            .maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading()})
+        .background(LayerView(spot_).clipped())
+        .background(ColorView(Color::rgb(0.3, 0.35, 0.4).opacity(0.7)));
+  }
+
+  base::Scheduler scheduler_;
+  Window window_{"bar"};
+  std::shared_ptr<Layer> spot_ = Layer::make();
+};
+
+TEST_P(BlurOverOneColourTest, ASpotComingBeneathOneEndRedrawsAsTheWholeDoes) {
+  // While the spot is far, all beneath the box is one colour and nothing is
+  // blurred; once it comes within the box's reach, the blur is put down all
+  // along the box, and the box's rims far from the spot (beyond what is
+  // drawn again) look as they did.
+  const std::vector<std::pair<const char*, base::Point>> steps = {
+      {"within its reach, past its end", {180, 30}},
+      {"under its end", {166, 27}},
+      {"under its rounded corner", {168, 17}},
+      {"far again", {215, 30}}};
+  renderWindow(window_, 2);
+  for (const auto& [name, at] : steps) {
+    SCOPED_TRACE(name);
+    spot_->setPosition(at);
+    scheduler_.advanceBy(0s);
+    const Bitmap drawn = renderWindow(window_, 2);
+    // Only the spot and the box's end around it are drawn again.
+    EXPECT_GT(window_.backingStore().lastDamagedPixels(), 0);
+    EXPECT_LT(window_.backingStore().lastDamagedPixels(), 0.5 * 240 * 60 * 4);
+    BackingStore fresh;
+    EXPECT_EQ(firstDifference(drawn, fresh.draw(window_, 2)), std::nullopt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GlassAndMaterial, BlurOverOneColourTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Material" : "ClearGlass";
+                         });
 
 TEST_F(BackingStoreTest, ASubtreeNoPassChangedIsNotLookedAtAgain) {
   renderWindow(window_, 2);
