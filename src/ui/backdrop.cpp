@@ -357,10 +357,10 @@ Bitmap copyPixels(const Bitmap& picture, int x, int y, int w, int h) {
   return out;
 }
 
-// Copies `from`'s `w` × `h` pixels from (fx, fy) into `to` at (x, y).
-void putPixels(const Bitmap& from, int fx, int fy, int w, int h, Bitmap& to, int x, int y) {
-  cairo_surface_t* s = from.surface();
-  cairo_surface_t* d = to.surface();
+// Copies the `w` × `h` pixels of image surface `s` from (fx, fy) into image
+// surface `d` at (x, y).
+void copySurfacePixels(cairo_surface_t* s, int fx, int fy, int w, int h, cairo_surface_t* d, int x,
+                       int y) {
   cairo_surface_flush(s);
   cairo_surface_flush(d);
   const unsigned char* sp = cairo_image_surface_get_data(s);
@@ -371,6 +371,11 @@ void putPixels(const Bitmap& from, int fx, int fy, int w, int h, Bitmap& to, int
                 sp + static_cast<std::ptrdiff_t>(fy + r) * ss + static_cast<std::ptrdiff_t>(fx) * 4,
                 static_cast<std::size_t>(w) * 4);
   cairo_surface_mark_dirty(d);
+}
+
+// Copies `from`'s `w` × `h` pixels from (fx, fy) into `to` at (x, y).
+void putPixels(const Bitmap& from, int fx, int fy, int w, int h, Bitmap& to, int x, int y) {
+  copySurfacePixels(from.surface(), fx, fy, w, h, to.surface(), x, y);
 }
 
 // Sums a row of 8-bit lanes into 16-bit sums.
@@ -457,19 +462,8 @@ std::uint32_t premultiplied(const Color& c) {
 Bitmap pixelsOf(cairo_surface_t* target, const base::Rect& picture, const base::Rect& area) {
   const int w = static_cast<int>(area.width()), h = static_cast<int>(area.height());
   Bitmap out = Bitmap::create(w, h);
-  cairo_surface_t* d = out.surface();
-  cairo_surface_flush(target);
-  cairo_surface_flush(d);
-  const unsigned char* sp = cairo_image_surface_get_data(target);
-  unsigned char* dp = cairo_image_surface_get_data(d);
-  const int ss = cairo_image_surface_get_stride(target), ds = cairo_image_surface_get_stride(d);
-  const int x = static_cast<int>(area.minX() - picture.minX());
-  const int y = static_cast<int>(area.minY() - picture.minY());
-  for (int r = 0; r < h; ++r)
-    std::memcpy(dp + static_cast<std::ptrdiff_t>(r) * ds,
-                sp + static_cast<std::ptrdiff_t>(y + r) * ss + static_cast<std::ptrdiff_t>(x) * 4,
-                static_cast<std::size_t>(w) * 4);
-  cairo_surface_mark_dirty(d);
+  copySurfacePixels(target, static_cast<int>(area.minX() - picture.minX()),
+                    static_cast<int>(area.minY() - picture.minY()), w, h, out.surface(), 0, 0);
   return out;
 }
 
