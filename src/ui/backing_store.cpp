@@ -159,6 +159,7 @@ struct BackingStore::WalkScratch {
   // What blurs beneath a moving layer made again.
   std::vector<base::Rect> changes;
   std::vector<double> edges;
+  std::vector<std::pair<double, double>> runs;  // a band's runs across (merge)
   Bitmap inkOf;
   std::vector<std::pair<int, int>> ink;
 };
@@ -623,19 +624,44 @@ void appendRows(std::vector<base::Rect>& rects, std::vector<double>& edges,
   }
 }
 
-// Joins rectangles that overlap, so no pixel is drawn twice.
-void merge(std::vector<base::Rect>& rects) {
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (std::size_t i = 0; i < rects.size() && !joined; ++i)
-      for (std::size_t j = i + 1; j < rects.size(); ++j)
-        if (rects[i].intersects(rects[j])) {
-          rects[i] = rects[i].unionWith(rects[j]);
-          rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-          joined = true;
-          break;
-        }
+// The pixels of `rects` (whole device pixels) as rectangles none of which
+// overlaps another, so no pixel is drawn twice and none is drawn that no
+// rectangle holds (a box's blur redrawn around a change beside a taller
+// one adds no corners): in bands between the rectangles' edges, each
+// band's runs across, a run as wide as the one above it joining it.
+void merge(std::vector<base::Rect>& rects, WalkScratch& s) {
+  if (rects.size() < 2) return;
+  std::vector<double>& edges = s.edges;
+  edges.clear();
+  for (const base::Rect& r : rects) {
+    edges.push_back(r.minY());
+    edges.push_back(r.maxY());
   }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<base::Rect>& out = s.rows;
+  out.clear();
+  std::vector<std::pair<double, double>>& runs = s.runs;
+  for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+    const double y0 = edges[i], y1 = edges[i + 1];
+    runs.clear();
+    for (const base::Rect& r : rects)
+      if (r.minY() < y1 && r.maxY() > y0) runs.emplace_back(r.minX(), r.maxX());
+    std::sort(runs.begin(), runs.end());
+    for (std::size_t k = 0; k < runs.size();) {
+      auto [x0, x1] = runs[k];
+      for (++k; k < runs.size() && runs[k].first <= x1; ++k) x1 = std::max(x1, runs[k].second);
+      // Only a rectangle of the band above ends where this band starts.
+      const auto joins = std::find_if(out.begin(), out.end(), [&](const base::Rect& r) {
+        return r.minX() == x0 && r.maxX() == x1 && r.maxY() == y0;
+      });
+      if (joins != out.end())
+        *joins = joins->unionWith({x0, y0, x1 - x0, y1 - y0});
+      else
+        out.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+  }
+  rects.assign(out.begin(), out.end());
 }
 
 }  // namespace
@@ -812,7 +838,7 @@ Bitmap BackingStore::draw(const Window& window, double scale) {
   if (!whole) {
     for (base::Rect& r : damage_) r = r.integral().intersection(all);
     std::erase_if(damage_, [](const base::Rect& r) { return r.isNull() || r.isEmpty(); });
-    merge(damage_);
+    merge(damage_, *walkScratch_);
     double area = 0;
     for (const auto& r : damage_) area += r.width() * r.height();
     // Most of it changed: one clip the size of the picture is cheaper.

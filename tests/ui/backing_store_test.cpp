@@ -198,10 +198,19 @@ TEST_F(BackingStoreTest, AMaterialIsDrawnAgainOnlyWhereWhatLiesBeneathItChanged)
   const double damaged = window_.backingStore().lastDamagedPixels();
   EXPECT_GT(damaged, 0);
   EXPECT_LE(damaged, (370 - 298) * 64 * 4);
-  for (const base::Rect& r : window_.backingStore().lastDamage()) {
-    EXPECT_GE(r.minX(), 2 * 298) << r;
-    EXPECT_LE(r.maxX(), 2 * 370) << r;
+  const std::vector<base::Rect>& rects = window_.backingStore().lastDamage();
+  base::Rect around = base::Rect::null();
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    EXPECT_GE(rects[i].minX(), 2 * 298) << rects[i];
+    EXPECT_LE(rects[i].maxX(), 2 * 370) << rects[i];
+    for (std::size_t j = i + 1; j < rects.size(); ++j)
+      EXPECT_FALSE(rects[i].intersects(rects[j])) << rects[i] << " " << rects[j];
+    around = around.unionWith(rects[i]);
   }
+  // The material is shorter than the glow's rows: the corners of the box
+  // around both, beside the glow and above or below the material, are not
+  // drawn again.
+  EXPECT_LT(damaged, around.width() * around.height());
 }
 
 void BackingStoreTest::checkSteps() {
