@@ -18,15 +18,10 @@ DimFill::DimFill(base::Rect frame) : ui::NativeView(frame) {
 
 void DimFill::updateLayer() {
   if (!layer()) return;
-  const bool dark = platform::Platform::isInstalled() &&
-                    platform::Platform::current().application().effectiveAppearance() ==
-                        platform::Appearance::darkAqua;
   // The window background colour of each appearance.
   constexpr ui::DynamicColor kWindowBackground{ui::Color::windowBackground(),
                                                ui::Color::white(0.196)};
-  layer()->setBackgroundColor(
-      kWindowBackground.resolve(dark ? ui::ColorScheme::dark : ui::ColorScheme::light)
-          .opacity(kAlpha));
+  layer()->setBackgroundColor(kWindowBackground.resolve(applicationColorScheme()).opacity(kAlpha));
 }
 
 bool BarBackground::hasGlass() {

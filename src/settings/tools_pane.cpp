@@ -57,7 +57,7 @@ View toolRow(BarTool tool, bool isOn, std::function<void()> toggle) {
 View keepAwakeCard(KeepAwake* keepAwake) {
   const std::int64_t floor = keepAwake->batteryFloor.get();
   View stepper = HStack({.spacing = 6},
-                        {settings::StepButton{"minus", floor >= KeepAwake::kLowestBatteryFloor + 1,
+                        {settings::StepButton{"minus", BatteryFloor::canStep(*keepAwake, -1),
                                               [keepAwake] { BatteryFloor::step(*keepAwake, -1); },
                                               "batteryFloorDown"}
                              .body(),
@@ -65,7 +65,7 @@ View keepAwakeCard(KeepAwake* keepAwake) {
                              .font(Font::system(12, FontWeight::semibold).monospacedDigit())
                              .frame(36, std::nullopt)
                              .accessibilityIdentifier("batteryFloor"),
-                         settings::StepButton{"plus", floor < KeepAwake::kHighestBatteryFloor,
+                         settings::StepButton{"plus", BatteryFloor::canStep(*keepAwake, +1),
                                               [keepAwake] { BatteryFloor::step(*keepAwake, +1); },
                                               "batteryFloorUp"}
                              .body()})

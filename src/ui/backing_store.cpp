@@ -591,20 +591,40 @@ bool coverOf(const Layer& layer, double now, WalkScratch& m, std::vector<base::R
   return true;
 }
 
+// The top and bottom edges of `rects`, sorted, each once: the bands the
+// rectangles are cut into.
+void bandEdges(const std::vector<base::Rect>& rects, std::vector<double>& edges) {
+  edges.clear();
+  for (const base::Rect& r : rects) {
+    edges.push_back(r.minY());
+    edges.push_back(r.maxY());
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+}
+
+// Adds `row` (a band's) to the rows of `out` from `first` on: a row as wide
+// as one of the band above it joins that one (only a row of the band above
+// ends where this band starts).
+void addBandRow(std::vector<base::Rect>& out, std::size_t first, const base::Rect& row) {
+  const auto joins = std::find_if(
+      out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), [&](const base::Rect& r) {
+        return r.minX() == row.minX() && r.maxX() == row.maxX() && r.maxY() == row.minY();
+      });
+  if (joins != out.end())
+    *joins = joins->unionWith(row);
+  else
+    out.push_back(row);
+}
+
 // Rows of whole device pixels covering `rects` (device space, made whole
 // here), none overlapping another: each as wide as the rectangles that reach
 // into it.
 void appendRows(std::vector<base::Rect>& rects, std::vector<double>& edges,
                 std::vector<base::Rect>& out) {
   std::erase_if(rects, [](const base::Rect& r) { return r.isEmpty(); });
-  edges.clear();
-  for (base::Rect& r : rects) {
-    r = r.integral();
-    edges.push_back(r.minY());
-    edges.push_back(r.maxY());
-  }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  for (base::Rect& r : rects) r = r.integral();
+  bandEdges(rects, edges);
   const std::size_t first = out.size();
   for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
     double x0 = INFINITY, x1 = -INFINITY;
@@ -614,13 +634,7 @@ void appendRows(std::vector<base::Rect>& rects, std::vector<double>& edges,
         x1 = std::max(x1, r.maxX());
       }
     if (x0 >= x1) continue;
-    const base::Rect row{x0, edges[i], x1 - x0, edges[i + 1] - edges[i]};
-    // A row as wide as the one above it joins it.
-    if (out.size() > first && out.back().minX() == x0 && out.back().maxX() == x1 &&
-        out.back().maxY() == edges[i])
-      out.back() = out.back().unionWith(row);
-    else
-      out.push_back(row);
+    addBandRow(out, first, {x0, edges[i], x1 - x0, edges[i + 1] - edges[i]});
   }
 }
 
@@ -628,17 +642,11 @@ void appendRows(std::vector<base::Rect>& rects, std::vector<double>& edges,
 // overlaps another, so no pixel is drawn twice and none is drawn that no
 // rectangle holds (a box's blur redrawn around a change beside a taller
 // one adds no corners): in bands between the rectangles' edges, each
-// band's runs across, a run as wide as the one above it joining it.
+// band's runs across.
 void merge(std::vector<base::Rect>& rects, WalkScratch& s) {
   if (rects.size() < 2) return;
   std::vector<double>& edges = s.edges;
-  edges.clear();
-  for (const base::Rect& r : rects) {
-    edges.push_back(r.minY());
-    edges.push_back(r.maxY());
-  }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  bandEdges(rects, edges);
   std::vector<base::Rect>& out = s.rows;
   out.clear();
   std::vector<std::pair<double, double>>& runs = s.runs;
@@ -651,14 +659,7 @@ void merge(std::vector<base::Rect>& rects, WalkScratch& s) {
     for (std::size_t k = 0; k < runs.size();) {
       auto [x0, x1] = runs[k];
       for (++k; k < runs.size() && runs[k].first <= x1; ++k) x1 = std::max(x1, runs[k].second);
-      // Only a rectangle of the band above ends where this band starts.
-      const auto joins = std::find_if(out.begin(), out.end(), [&](const base::Rect& r) {
-        return r.minX() == x0 && r.maxX() == x1 && r.maxY() == y0;
-      });
-      if (joins != out.end())
-        *joins = joins->unionWith({x0, y0, x1 - x0, y1 - y0});
-      else
-        out.push_back({x0, y0, x1 - x0, y1 - y0});
+      addBandRow(out, 0, {x0, y0, x1 - x0, y1 - y0});
     }
   }
   rects.assign(out.begin(), out.end());
