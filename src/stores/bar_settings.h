@@ -71,8 +71,9 @@ struct BarSettings {
   // The keys unreadable profiles are kept under, the first one first.
   static constexpr const char* kUnreadableProfileKey = "savedDockProfileUnreadable";
 
-  // "syncedTileSize": the last fitted tile size on the Dock's 0-to-1 scale;
-  // none when absent or outside what the scale gives.
+  // "syncedTileSize": the last fitted tile size on the Dock's 0-to-1 scale,
+  // read as stored (also outside that scale); none when absent or no usable
+  // number.
   static std::optional<float> syncedTileSize();
   static void setSyncedTileSize(float size);
 
