@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "base/program_log.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
 #include "platform/platform.h"
@@ -14,13 +13,8 @@ namespace strandle {
 
 namespace {
 
-// Why the tags are left alone: writing back what was read, or what was
-// typed, would cut a name for good.
-constexpr const char* kNotReadWhole = "a tag name the property-list library cannot read whole";
-constexpr const char* kNotWrittenWhole = "a tag name the property-list library cannot write whole";
-
-// Tag names are compared without regard to case, for every script.
-std::string lowered(const std::string& s) {
+// Typed names match tags and labels without regard to case, for every script.
+std::string folded(const std::string& s) {
   return platform::caseFolded(s);
 }
 
@@ -46,30 +40,33 @@ FileTags::Tag FileTags::Tag::fromString(const std::string& stored) {
     const auto [end, error] = std::from_chars(first, last, value);
     if (error == std::errc() && end == last) tag.color = value;
   }
+  // What the name and colour leave out is kept, to be written back.
+  if (tag.stored() != stored) tag.readFrom = stored;
   return tag;
 }
 
 std::string FileTags::Tag::stored() const {
+  if (readFrom) return *readFrom;
   return color == 0 ? name : name + "\n" + std::to_string(color);
 }
 
-FileTags::Reading FileTags::read(const std::string& path) {
+std::vector<FileTags::Tag> FileTags::tags(const std::string& path) {
   const auto bytes = platform::Platform::current().fileSystem().extendedAttribute(path, kAttribute);
   if (!bytes || bytes->empty()) return {};
   const auto list = platform::decodePlist(*bytes);
   if (!list || !list->array()) return {};
-  Reading out;
+  std::vector<Tag> out;
   for (const platform::PlistValue& v : *list->array()) {
     const auto s = v.string();
     if (!s) return {};  // not an array of strings
-    out.tags.push_back(Tag::fromString(*s));
+    out.push_back(Tag::fromString(*s));
   }
-  out.isWhole = platform::plistReadsWhole(*bytes);
+  // Names read cut are marked so that no edit stores them so; when the
+  // list cannot be followed to tell which, every one is.
+  const auto cut = platform::plistArrayStringsReadCut(*bytes);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (!cut || std::find(cut->begin(), cut->end(), i) != cut->end()) out[i].readCut = true;
   return out;
-}
-
-std::vector<FileTags::Tag> FileTags::tags(const std::string& path) {
-  return read(path).tags;
 }
 
 void FileTags::write(const std::vector<Tag>& tags, const std::string& path) {
@@ -79,17 +76,13 @@ void FileTags::write(const std::vector<Tag>& tags, const std::string& path) {
     return;
   }
   platform::PlistArray strings;
-  for (const Tag& t : tags) strings.emplace_back(t.stored());
-  const auto bytes = platform::encodePlistExactly(strings, platform::PlistFormat::binary);
-  if (!bytes) {
-    keptAsTheyAre(path, kNotWrittenWhole);
-    return;
+  for (const Tag& t : tags) {
+    if (t.readCut) return;  // its whole name is not known: it cannot be serialised
+    strings.emplace_back(t.stored());
   }
+  const auto bytes = platform::encodePlistExactly(strings, platform::PlistFormat::binary);
+  if (!bytes) return;
   files.setExtendedAttribute(path, kAttribute, *bytes);
-}
-
-void FileTags::keptAsTheyAre(const std::string& path, const std::string& reason) {
-  logDiagnostics("tags of " + path + " left as they are: " + reason);
 }
 
 std::string FileTags::labelName(std::int64_t color) {
@@ -99,25 +92,23 @@ std::string FileTags::labelName(std::int64_t color) {
 }
 
 void FileTags::setTags(const std::vector<std::string>& names, const std::string& path) {
-  const Reading reading = read(path);
-  if (!reading.isWhole) return keptAsTheyAre(path, kNotReadWhole);
-  const std::vector<Tag>& current = reading.tags;
+  const std::vector<Tag> current = tags(path);
   const auto labels = platform::Platform::current().workspace().fileLabels();
   std::vector<std::string> kept;
   std::vector<std::string> seen;
   for (const std::string& typed : names) {
     std::string name = trimmed(typed);
     if (name.empty()) continue;
-    const std::string key = lowered(name);
+    const std::string key = platform::lowercased(name);
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
     seen.push_back(key);
     kept.push_back(std::move(name));
   }
   std::vector<Tag> result;
   for (const std::string& name : kept) {
-    const std::string key = lowered(name);
+    const std::string key = folded(name);
     const auto existing = std::find_if(current.begin(), current.end(),
-                                       [&](const Tag& t) { return lowered(t.name) == key; });
+                                       [&](const Tag& t) { return folded(t.name) == key; });
     if (existing != current.end()) {
       result.push_back(*existing);
       continue;
@@ -125,7 +116,7 @@ void FileTags::setTags(const std::vector<std::string>& names, const std::string&
     std::optional<Tag> label;
     for (const int color : colorOrder) {
       if (static_cast<std::size_t>(color) < labels.size() &&
-          lowered(labels[static_cast<std::size_t>(color)]) == key) {
+          folded(labels[static_cast<std::size_t>(color)]) == key) {
         label = Tag{labels[static_cast<std::size_t>(color)], color};
         break;
       }
@@ -136,9 +127,7 @@ void FileTags::setTags(const std::vector<std::string>& names, const std::string&
 }
 
 void FileTags::toggleColor(std::int64_t color, const std::string& path) {
-  Reading reading = read(path);
-  if (!reading.isWhole) return keptAsTheyAre(path, kNotReadWhole);
-  std::vector<Tag>& current = reading.tags;
+  std::vector<Tag> current = tags(path);
   const auto hasColor = [color](const Tag& t) { return t.color == color; };
   if (std::any_of(current.begin(), current.end(), hasColor)) {
     std::erase_if(current, hasColor);

@@ -7,7 +7,9 @@
 // Finder changed meanwhile are kept. Main thread.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace strandle {
@@ -21,40 +23,42 @@ struct FileTags {
   struct Tag {
     std::string name;
     std::int64_t color = 0;  // 0: no colour
+    // How the tag was read, when writing it anew would store another string
+    // (text past a second line feed, a "+" before the colour): a tag kept as
+    // it was read is written back as it was stored.
+    std::optional<std::string> readFrom;
+    // The property-list library read the stored name cut at a zero byte, so
+    // no list holding the tag can be written whole.
+    bool readCut = false;
 
+    Tag() = default;
+    Tag(std::string name, std::int64_t color) : name(std::move(name)), color(color) {}
     // One stored string: split at the first line feed; a colour that is not
     // a decimal integer is 0.
     static Tag fromString(const std::string& stored);
     std::string stored() const;
-    friend bool operator==(const Tag&, const Tag&) = default;
+    // Equal names and colours, however each was read.
+    friend bool operator==(const Tag& a, const Tag& b) {
+      return a.name == b.name && a.color == b.color;
+    }
   };
 
   // The file's tags in stored order; none when it has none or they cannot be
-  // read. A name holding a zero byte may read cut at it (see setTags).
+  // read.
   static std::vector<Tag> tags(const std::string& path);
-  // Replaces the attribute (removes it for an empty list); a refused write
-  // changes nothing and is not reported. A name holding a zero byte, which
-  // the property-list library would cut, is not written: the attribute
-  // stays as it is, and the log says so.
+  // Replaces the attribute (removes it for an empty list). A list that
+  // cannot be serialised whole (a name read cut, a name holding a zero byte,
+  // which the library would cut) changes nothing, as a refused write does;
+  // neither is reported.
   static void write(const std::vector<Tag>& tags, const std::string& path);
-  // The typed names replace the file's tags: trimmed, empty and repeated
-  // (ignoring case) names dropped, an existing tag kept as stored, a label
-  // name taking its colour. When the file's tags could not be read whole
-  // (another program stored a name with a zero byte inside), this and
-  // toggleColor leave them as they are, and the log says so.
+  // The typed names replace the file's tags: trimmed, empty names and names
+  // whose lower-cased forms were typed before dropped, an existing tag
+  // (ignoring case) kept as read, a label name taking its colour.
   static void setTags(const std::vector<std::string>& names, const std::string& path);
   // Removes every tag of colour `color`, or adds one named after its label.
   static void toggleColor(std::int64_t color, const std::string& path);
   // The Finder label name of a colour number; empty past the list's end.
   static std::string labelName(std::int64_t color);
-
- private:
-  struct Reading {
-    std::vector<Tag> tags;
-    bool isWhole = true;  // false: some name read cut
-  };
-  static Reading read(const std::string& path);
-  static void keptAsTheyAre(const std::string& path, const std::string& reason);
 };
 
 }  // namespace strandle

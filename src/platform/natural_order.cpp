@@ -455,22 +455,42 @@ std::string naturalSortKey(std::string_view name) {
   return key;
 }
 
-std::string caseFolded(std::string_view text) {
+namespace {
+
+// A UTF-8 text through one of ICU's UTF-16 case mappings, which may
+// lengthen it; the text itself when ICU refuses.
+template <class Mapping>
+std::string caseMapped(std::string_view text, Mapping map) {
   const std::u16string source = utf16(text);
-  std::u16string folded(source.size() * 3 + 1, u'\0');
+  std::u16string mapped(source.size() * 3 + 1, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t length =
-      u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
-                    reinterpret_cast<const UChar*>(source.data()),
-                    static_cast<int32_t>(source.size()), U_FOLD_CASE_DEFAULT, &status);
+  const int32_t length = map(
+      reinterpret_cast<UChar*>(mapped.data()), static_cast<int32_t>(mapped.size()),
+      reinterpret_cast<const UChar*>(source.data()), static_cast<int32_t>(source.size()), &status);
   if (U_FAILURE(status)) return std::string(text);
   std::string out(static_cast<std::size_t>(length) * 3 + 1, '\0');
   int32_t written = 0;
   u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &written,
-              reinterpret_cast<const UChar*>(folded.data()), length, &status);
+              reinterpret_cast<const UChar*>(mapped.data()), length, &status);
   if (U_FAILURE(status)) return std::string(text);
   out.resize(static_cast<std::size_t>(written));
   return out;
+}
+
+}  // namespace
+
+std::string caseFolded(std::string_view text) {
+  return caseMapped(
+      text, [](UChar* to, int32_t room, const UChar* from, int32_t length, UErrorCode* status) {
+        return u_strFoldCase(to, room, from, length, U_FOLD_CASE_DEFAULT, status);
+      });
+}
+
+std::string lowercased(std::string_view text) {
+  return caseMapped(
+      text, [](UChar* to, int32_t room, const UChar* from, int32_t length, UErrorCode* status) {
+        return u_strToLower(to, room, from, length, "", status);  // the root locale
+      });
 }
 
 }  // namespace platform

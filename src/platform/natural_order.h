@@ -83,5 +83,10 @@ void appendNaturalSortKey(std::string_view name, std::string& keys);
 // The Unicode case folding of a UTF-8 text: two names equal without regard
 // to case have equal foldings ("Ärger", "ärger").
 std::string caseFolded(std::string_view text);
+// The full Unicode lower-case mapping of a UTF-8 text in the root locale,
+// as the Mac's lowercased() gives it: "ÄRGER" gives "ärger", while
+// "STRASSE" stays apart from "straße" and "FILE" from the ligature "ﬁle",
+// which folding would join.
+std::string lowercased(std::string_view text);
 
 }  // namespace platform

@@ -293,50 +293,73 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   return value;
 }
 
-bool plistReadsWhole(const PlistData& bytes) {
-  if (!isBinaryPlist(bytes)) return true;
-  // The trailer (its last 32 bytes): the size of an offset at byte 6, the
-  // number of objects at 8 and the offset table's place at 24, big-endian.
+std::optional<std::vector<std::size_t>> plistArrayStringsReadCut(const PlistData& bytes) {
+  std::vector<std::size_t> cut;
+  if (!isBinaryPlist(bytes)) return cut;
+  // The trailer (its last 32 bytes): the sizes of an offset and of an
+  // object reference at bytes 6 and 7, the number of objects at 8, the root
+  // object at 16 and the offset table's place at 24, big-endian.
   constexpr std::size_t kHeader = 8, kTrailer = 32;
-  if (bytes.size() < kHeader + kTrailer) return false;
+  if (bytes.size() < kHeader + kTrailer) return std::nullopt;
   const std::size_t end = bytes.size() - kTrailer;
   // `size` bytes at `at` as a big-endian number; none past the end.
   const auto number = [&](std::size_t at, std::size_t size) -> std::optional<std::uint64_t> {
-    if (size == 0 || size > 8 || at > bytes.size() || bytes.size() - at < size)
-      return std::nullopt;
+    if (size == 0 || size > 8 || at > bytes.size() || bytes.size() - at < size) return std::nullopt;
     std::uint64_t n = 0;
     for (std::size_t i = 0; i < size; ++i) n = n << 8 | bytes[at + i];
     return n;
   };
   const std::size_t offsetSize = bytes[end + 6];
+  const std::size_t referenceSize = bytes[end + 7];
   const auto count = number(end + 8, 8);
+  const auto root = number(end + 16, 8);
   const auto table = number(end + 24, 8);
-  if (!count || !table || offsetSize == 0 || offsetSize > 8 || *table > end ||
-      *count > (end - *table) / offsetSize)
-    return false;
-  for (std::uint64_t i = 0; i < *count; ++i) {
+  if (!count || !root || !table || offsetSize == 0 || offsetSize > 8 || referenceSize == 0 ||
+      *table > end || *count > (end - *table) / offsetSize)
+    return std::nullopt;
+  // Where object `i` starts; none outside the objects.
+  const auto object = [&](std::uint64_t i) -> std::optional<std::size_t> {
+    if (i >= *count) return std::nullopt;
     const auto at = number(static_cast<std::size_t>(*table + i * offsetSize), offsetSize);
-    if (!at || *at < kHeader || *at >= *table) return false;
-    const std::uint8_t marker = bytes[*at];
-    if ((marker & 0xF0) != 0x50) continue;  // not an ASCII string
-    // Its length: the marker's low half, or 15 and an integer object after it.
-    std::uint64_t length = marker & 0x0F;
-    std::size_t start = *at + 1;
-    if (length == 0x0F) {
-      if (start >= *table || (bytes[start] & 0xF0) != 0x10) return false;
-      const std::size_t size = std::size_t{1} << (bytes[start] & 0x0F);
-      const auto n = number(start + 1, size);
-      if (!n) return false;
-      length = *n;
-      start += 1 + size;
+    if (!at || *at < kHeader || *at >= *table) return std::nullopt;
+    return static_cast<std::size_t>(*at);
+  };
+  // Where an object's contents start and how many units they hold: the
+  // marker's low half, or 15 and an integer object after the marker. Every
+  // unit of `unit` bytes lies before the offset table.
+  struct Contents {
+    std::size_t start;
+    std::uint64_t length;
+  };
+  const auto contents = [&](std::size_t at, std::size_t unit) -> std::optional<Contents> {
+    Contents c{at + 1, bytes[at] & 0x0Fu};
+    if (c.length == 0x0F) {
+      if (c.start >= *table || (bytes[c.start] & 0xF0) != 0x10) return std::nullopt;
+      const std::size_t size = std::size_t{1} << (bytes[c.start] & 0x0F);
+      const auto n = number(c.start + 1, size);
+      if (!n) return std::nullopt;
+      c = {c.start + 1 + size, *n};
     }
-    if (start > *table || length > *table - start) return false;
-    const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(start);
-    if (std::find(first, first + static_cast<std::ptrdiff_t>(length), 0) !=
-        first + static_cast<std::ptrdiff_t>(length))
-      return false;
+    if (c.start > *table || c.length > (*table - c.start) / unit) return std::nullopt;
+    return c;
+  };
+  const auto top = object(*root);
+  if (!top) return std::nullopt;
+  if ((bytes[*top] & 0xF0) != 0xA0) return cut;  // no array
+  const auto elements = contents(*top, referenceSize);
+  if (!elements) return std::nullopt;
+  for (std::uint64_t i = 0; i < elements->length; ++i) {
+    const auto reference = number(elements->start + i * referenceSize, referenceSize);
+    const auto at = reference ? object(*reference) : std::nullopt;
+    if (!at) return std::nullopt;
+    if ((bytes[*at] & 0xF0) != 0x50) continue;  // not an ASCII string
+    const auto text = contents(*at, 1);
+    if (!text) return std::nullopt;
+    const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(text->start);
+    const auto last = first + static_cast<std::ptrdiff_t>(text->length);
+    if (std::find(first, last, 0) != last) cut.push_back(static_cast<std::size_t>(i));
   }
-  return true;
+  return cut;
 }
 
 namespace {

@@ -287,12 +287,13 @@ std::optional<PlistData> encodePlistExactly(const PlistValue& value,
                                             PlistFormat format = PlistFormat::binary);
 // Decodes binary or XML; absent when the bytes are not a property list.
 std::optional<PlistValue> decodePlist(const PlistData& bytes);
-// Whether decodePlist reads every string of these bytes whole. The library
-// ends an ASCII string of a binary list at a zero byte inside it, and the
-// Mac writes "Proj\0ect" so; a text list cannot hold one, and a UTF-16
-// string is read whole. False too when a binary list's object table cannot
-// be followed; true for bytes that are no binary list.
-bool plistReadsWhole(const PlistData& bytes);
+// The places in a list's root array of the strings decodePlist reads cut.
+// The library ends an ASCII string of a binary list at a zero byte inside
+// it, and the Mac writes "Proj\0ect" so; a text list cannot hold one, and a
+// UTF-16 string is read whole. None for bytes that are no binary list or
+// whose root is no array; absent when a binary list's tables cannot be
+// followed to its root's strings.
+std::optional<std::vector<std::size_t>> plistArrayStringsReadCut(const PlistData& bytes);
 
 // Reads a property-list file; absent when missing or broken.
 std::optional<PlistValue> readPlistFile(const std::string& path);

@@ -32,6 +32,18 @@ std::string orientationName(std::int32_t o) {
   return "bottom";
 }
 
+const char* styleName(platform::AlertStyle style) {
+  switch (style) {
+    case platform::AlertStyle::informational:
+      return "informational";
+    case platform::AlertStyle::critical:
+      return "critical";
+    case platform::AlertStyle::warning:
+      break;
+  }
+  return "warning";
+}
+
 // A display as the scenario describes it, without its Spaces.
 DisplayState displayState(const ScenarioDisplay& spec) {
   DisplayState d;
@@ -921,6 +933,7 @@ void SimulatedMac::recordAlert(const platform::Alert& alert, int response) {
                           {"informative", alert.informativeText},
                           {"buttons", alert.buttons},
                           {"response", response},
+                          {"style", styleName(alert.style)},
                           {"level", alert.windowLevel.value_or(kModalPanelLevel)}});
   // The accessory as the alert opened with it.
   if (alert.textField) alertsShown_.back()["text"] = *alert.textField;

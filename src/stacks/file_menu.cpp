@@ -99,7 +99,6 @@ void getInfo(const FileURL& url) {
 void rename(const std::string& path, StackController& controller) {
   const std::string current = lastComponent(path);
   platform::Alert alert;
-  alert.style = platform::AlertStyle::informational;
   alert.messageText = "Rename \u201C" + mac().fileSystem().displayName(path) + "\u201D";
   alert.textField = current;
   // Typing replaces the name and keeps the extension.
@@ -153,7 +152,6 @@ void makeAlias(const std::string& path, StackController& controller) {
 void editTags(const std::string& path, StackController& controller) {
   const auto labels = mac().workspace().fileLabels();
   platform::Alert alert;
-  alert.style = platform::AlertStyle::informational;
   alert.messageText = "Tags for \u201C" + mac().fileSystem().displayName(path) + "\u201D";
   alert.informativeText = "Type a tag and press Return. A color's name, like " +
                           (labels.size() >= 7 ? labels[6] : std::string()) + ", gives that color.";

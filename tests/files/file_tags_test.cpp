@@ -42,6 +42,28 @@ const auto kProjUTF16 =
     hex("62706c6973743030a201026800500072006f006a0000006500630074555265640a36080b1c0000000000000101"
         "000000000000000300000000000000000000000000000022");
 
+// A binary list of short ASCII strings as the Mac writes them, zero bytes
+// and all: the array, then the strings, offsets and references of one byte.
+std::vector<std::uint8_t> asciiList(const std::vector<std::string>& strings) {
+  std::vector<std::uint8_t> out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+  std::vector<std::uint8_t> offsets = {static_cast<std::uint8_t>(out.size())};
+  out.push_back(static_cast<std::uint8_t>(0xA0 | strings.size()));
+  for (std::size_t i = 1; i <= strings.size(); ++i) out.push_back(static_cast<std::uint8_t>(i));
+  for (const std::string& s : strings) {
+    offsets.push_back(static_cast<std::uint8_t>(out.size()));
+    out.push_back(static_cast<std::uint8_t>(0x50 | s.size()));
+    out.insert(out.end(), s.begin(), s.end());
+  }
+  const auto table = static_cast<std::uint8_t>(out.size());
+  out.insert(out.end(), offsets.begin(), offsets.end());
+  std::vector<std::uint8_t> trailer(32, 0);
+  trailer[6] = trailer[7] = 1;
+  trailer[15] = static_cast<std::uint8_t>(offsets.size());
+  trailer[31] = table;
+  out.insert(out.end(), trailer.begin(), trailer.end());
+  return out;
+}
+
 class FileTagsTest : public FilesTest {
  protected:
   std::optional<std::vector<std::uint8_t>> raw(const std::string& path) {
@@ -57,15 +79,8 @@ class FileTagsTest : public FilesTest {
     const std::string name = std::string("user.") + FileTags::kAttribute;
     ASSERT_EQ(::setxattr(path.c_str(), name.c_str(), bytes.data(), bytes.size(), 0), 0);
   }
-  // The log lines that say an edit left the file's tags alone.
-  std::size_t keptLines() const {
-    std::size_t n = 0;
-    for (const auto& entry : mac_.logEntries())
-      if (entry.category == "Diagnostics" &&
-          entry.message.starts_with("tags of " + file_ + " left as they are: "))
-        ++n;
-    return n;
-  }
+  // How many lines the log holds.
+  std::size_t logged() const { return mac_.logEntries().size(); }
   std::string file_ = makeFile("Documents/report.pdf");
 };
 
@@ -122,6 +137,25 @@ TEST_F(FileTagsTest, TypedNamesReplaceTheTags) {
   EXPECT_EQ(raw(file_), std::nullopt);
 }
 
+// A typed name repeats an earlier one when their lower cases are equal,
+// not when they merely fold alike.
+TEST_F(FileTagsTest, ATypedNameRepeatsOnlyWhenItsLowerCaseDoes) {
+  const struct {
+    std::vector<std::string> typed;
+    std::vector<Tag> stored;
+  } cases[] = {
+      {{"Stra\u00DFe", "STRASSE"}, {{"Stra\u00DFe", 0}, {"STRASSE", 0}}},
+      {{"\uFB01le", "FILE"}, {{"\uFB01le", 0}, {"FILE", 0}}},  // the ligature "fi"
+      {{"Work", "WORK"}, {{"Work", 0}}},
+      {{"\u00C4rger", "\u00C4RGER"}, {{"\u00C4rger", 0}}},
+  };
+  for (const auto& c : cases) {
+    FileTags::write({}, file_);
+    FileTags::setTags(c.typed, file_);
+    EXPECT_EQ(FileTags::tags(file_), c.stored) << c.typed.front();
+  }
+}
+
 TEST_F(FileTagsTest, ToggleRemovesEveryTagOfTheColourOrAddsTheLabel) {
   FileTags::write({{"Red", 6}, {"Work", 0}, {"Fire", 6}}, file_);
   FileTags::toggleColor(6, file_);
@@ -133,9 +167,11 @@ TEST_F(FileTagsTest, ToggleRemovesEveryTagOfTheColourOrAddsTheLabel) {
 }
 
 // A name another program stored with a zero byte inside: the property-list
-// library reads the Mac's ASCII form cut at it and writes every form cut, so
-// no edit stores it cut: the file's tags stay as they are, and the log says so.
+// library reads the Mac's ASCII form cut at it and writes every form cut.
+// An edit whose list keeps that name writes nothing, as a list that cannot
+// be serialised; one whose list drops it is carried out. Nothing is logged.
 TEST_F(FileTagsTest, ANameWithAZeroByteIsNeverStoredCut) {
+  using Bytes = std::optional<std::vector<std::uint8_t>>;
   const struct {
     const char* name;
     std::vector<std::uint8_t> stored;
@@ -144,40 +180,69 @@ TEST_F(FileTagsTest, ANameWithAZeroByteIsNeverStoredCut) {
       {"ASCII", kProjASCII, "Proj"},
       {"UTF-16", kProjUTF16, std::string("Proj\0ect", 8)},
   };
+  ASSERT_EQ(asciiList({std::string("Proj\0ect", 8), "Red\n6"}), kProjASCII);
   for (const auto& form : forms) {
     SCOPED_TRACE(form.name);
     setRaw(file_, form.stored);
     ASSERT_EQ(FileTags::tags(file_), (std::vector<Tag>{{form.shown, 0}, {"Red", 6}}));
-    const std::vector<std::string> shown = {form.shown, "Red"};
     const struct {
       const char* name;
       std::function<void()> edit;
+      Bytes stored;
     } edits[] = {
-        {"Done unchanged", [&] { FileTags::setTags(shown, file_); }},
+        {"Done unchanged",
+         [&] {
+           FileTags::setTags({form.shown, "Red"}, file_);
+         },
+         form.stored},
         {"a name added",
          [&] {
            FileTags::setTags({form.shown, "Red", "Urgent"}, file_);
-         }},
-        {"red toggled off", [&] { FileTags::toggleColor(6, file_); }},
-        {"blue toggled on", [&] { FileTags::toggleColor(4, file_); }},
+         },
+         form.stored},
+        {"red toggled off", [&] { FileTags::toggleColor(6, file_); }, form.stored},
+        {"blue toggled on", [&] { FileTags::toggleColor(4, file_); }, form.stored},
+        {"the field emptied", [&] { FileTags::setTags({}, file_); }, std::nullopt},
+        {"another name typed", [&] { FileTags::setTags({"Work"}, file_); }, kWork},
+        {"only red kept", [&] { FileTags::setTags({"RED"}, file_); },
+         platform::encodePlist(platform::PlistArray{"Red\n6"})},
     };
     for (const auto& e : edits) {
       SCOPED_TRACE(e.name);
-      const std::size_t lines = keptLines();
+      setRaw(file_, form.stored);
+      const std::size_t lines = logged();
       e.edit();
-      EXPECT_EQ(raw(file_), form.stored);
-      EXPECT_EQ(keptLines(), lines + 1);
+      EXPECT_EQ(raw(file_), e.stored);
+      EXPECT_EQ(logged(), lines);
     }
   }
-  // Read cut, the names are not known: even clearing the field keeps them.
-  setRaw(file_, kProjASCII);
-  FileTags::setTags({}, file_);
-  EXPECT_EQ(raw(file_), kProjASCII);
+  // A tag whose colour the library read before the cut: the click on its
+  // dot removes it, and with it the name.
+  setRaw(file_, asciiList({std::string("Proj\n6\0ect", 10), "Work"}));
+  ASSERT_EQ(FileTags::tags(file_), (std::vector<Tag>{{"Proj", 6}, {"Work", 0}}));
+  FileTags::toggleColor(6, file_);
+  EXPECT_EQ(raw(file_), kWork);
 
   // A name written directly: the old value stays.
   FileTags::write({{"Work", 0}}, file_);
   FileTags::write({{std::string("A\0B", 3), 0}}, file_);
   EXPECT_EQ(raw(file_), kWork);
+}
+
+// Another program stored text past a second line feed, or after one where
+// no colour stands: such a tag reads as its first line with no colour, and
+// an edit that keeps it writes it back as it was stored.
+TEST_F(FileTagsTest, TextPastTheLineBreakStaysWhileTheTagIsKept) {
+  const auto stored = platform::encodePlist(platform::PlistArray{"two\nlines\n3", "line\nbreak"});
+  setRaw(file_, stored);
+  ASSERT_EQ(FileTags::tags(file_), (std::vector<Tag>{{"two", 0}, {"line", 0}}));
+  FileTags::setTags({"two", "line"}, file_);
+  EXPECT_EQ(raw(file_), stored);
+  FileTags::setTags({"LINE", "Work"}, file_);
+  EXPECT_EQ(raw(file_), platform::encodePlist(platform::PlistArray{"line\nbreak", "Work"}));
+  FileTags::toggleColor(6, file_);
+  EXPECT_EQ(raw(file_),
+            platform::encodePlist(platform::PlistArray{"line\nbreak", "Work", "Red\n6"}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const platform::PlistData bytes(data, data + size);
-  platform::plistReadsWhole(bytes);
+  platform::plistArrayStringsReadCut(bytes);
   const auto value = platform::decodePlist(bytes);
   if (!value) return 0;
   for (const auto format : {platform::PlistFormat::binary, platform::PlistFormat::xml}) {

@@ -54,6 +54,30 @@ TEST(NaturalOrderTest, InvalidBytesStillCompare) {
   EXPECT_FALSE(naturalSortKey("\xc3").empty());
 }
 
+// Lower-casing maps each character to its full lower case, as the Mac's
+// lowercased() does; folding also joins what only compares alike.
+TEST(NaturalOrderTest, LowerCasingIsNotFolding) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::string lower;
+    std::string folded;
+  } cases[] = {
+      {"ÄRGER", "ärger", "ärger"},
+      {"Straße", "straße", "strasse"},
+      {"STRASSE", "strasse", "strasse"},
+      {"\uFB01le", "\uFB01le", "file"},                  // the ligature "fi"
+      {"\u0130", "i\u0307", "i\u0307"},                  // a dotted capital I, two characters
+      {"\u039F\u03A3", "\u03BF\u03C2", "\u03BF\u03C3"},  // a final sigma
+      {"A\0B"s, "a\0b"s, "a\0b"s},
+      {"A\xFF", "a\uFFFD", "a\uFFFD"},  // a byte that is no UTF-8
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lowercased(c.text), c.lower) << c.text;
+    EXPECT_EQ(caseFolded(c.text), c.folded) << c.text;
+  }
+}
+
 // Names made of the parts that matter to the key table: letters of both
 // cases, digits with leading zeros and long runs, punctuation, spaces and
 // control characters, Latin letters with accents (precomposed and

@@ -113,35 +113,80 @@ TEST(PlistTest, AZeroByteInAStringIsNeverCutUnseen) {
     const char* name;
     PlistData list;
     std::string read;  // what decodePlist reads of the one string
-    bool isWhole;
+    std::vector<std::size_t> cut;
   } cases[] = {
-      {"ASCII", oneString(bytes({0x58, 'P', 'r', 'o', 'j', 0, 'e', 'c', 't'})), "Proj", false},
+      {"ASCII", oneString(bytes({0x58, 'P', 'r', 'o', 'j', 0, 'e', 'c', 't'})), "Proj", {0}},
       {"ASCII, a long length",
-       oneString(bytes({0x5F, 0x10, 8, 'P', 'r', 'o', 'j', 0, 'e', 'c', 't'})), "Proj", false},
+       oneString(bytes({0x5F, 0x10, 8, 'P', 'r', 'o', 'j', 0, 'e', 'c', 't'})),
+       "Proj",
+       {0}},
       {"UTF-16",
        oneString(bytes({0x68, 0, 'P', 0, 'r', 0, 'o', 0, 'j', 0, 0, 0, 'e', 0, 'c', 0, 't'})),
-       kProjEct, true},
-      {"ASCII without a zero byte", oneString(bytes({0x54, 'W', 'o', 'r', 'k'})), "Work", true},
+       kProjEct,
+       {}},
+      {"ASCII without a zero byte", oneString(bytes({0x54, 'W', 'o', 'r', 'k'})), "Work", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto value = decodePlist(c.list);
     ASSERT_TRUE(value && value->array() && value->array()->size() == 1);
     EXPECT_EQ(value->array()->front().string(), c.read);
-    EXPECT_EQ(plistReadsWhole(c.list), c.isWhole);
+    EXPECT_EQ(plistArrayStringsReadCut(c.list), c.cut);
   }
   // A text list cannot hold the byte; an object table that leads outside
   // the list is not followed.
-  EXPECT_TRUE(plistReadsWhole(encodePlist(PlistArray{"Work"}, PlistFormat::xml)));
+  EXPECT_EQ(plistArrayStringsReadCut(encodePlist(PlistArray{"Work"}, PlistFormat::xml)),
+            std::vector<std::size_t>{});
   PlistData astray = oneString(bytes({0x54, 'W', 'o', 'r', 'k'}));
   astray[astray.size() - 33] = 0xF0;
-  EXPECT_FALSE(plistReadsWhole(astray));
+  EXPECT_EQ(plistArrayStringsReadCut(astray), std::nullopt);
 
   // The library writes the name cut: it is not written at all.
   EXPECT_EQ(decodePlist(encodePlist(PlistArray{kProjEct}))->array()->front().string(), "Proj");
   EXPECT_FALSE(encodePlistExactly(PlistArray{kProjEct}));
   EXPECT_FALSE(encodePlistExactly(PlistArray{"Work", kProjEct}, PlistFormat::xml));
   EXPECT_EQ(encodePlistExactly(PlistArray{"Work"}), encodePlist(PlistArray{"Work"}));
+}
+
+// A binary list of short ASCII strings as the Mac writes it: the array first
+// (unless `root` names another object), then the strings, with offsets and
+// references of one byte.
+PlistData asciiList(const std::vector<std::string>& strings, int root = 0) {
+  PlistData out = bytes({'b', 'p', 'l', 'i', 's', 't', '0', '0'});
+  std::vector<std::uint8_t> offsets = {static_cast<std::uint8_t>(out.size())};
+  out.push_back(static_cast<std::uint8_t>(0xA0 | strings.size()));
+  for (std::size_t i = 1; i <= strings.size(); ++i) out.push_back(static_cast<std::uint8_t>(i));
+  for (const std::string& s : strings) {
+    offsets.push_back(static_cast<std::uint8_t>(out.size()));
+    out.push_back(static_cast<std::uint8_t>(0x50 | s.size()));
+    out.insert(out.end(), s.begin(), s.end());
+  }
+  const auto table = static_cast<std::uint8_t>(out.size());
+  out.insert(out.end(), offsets.begin(), offsets.end());
+  PlistData trailer(32, 0);
+  trailer[6] = trailer[7] = 1;
+  trailer[15] = static_cast<std::uint8_t>(offsets.size());
+  trailer[23] = static_cast<std::uint8_t>(root);
+  trailer[31] = table;
+  out.insert(out.end(), trailer.begin(), trailer.end());
+  return out;
+}
+
+TEST(PlistTest, TheStringsReadCutAreFoundByTheirPlaceInTheRootArray) {
+  using namespace std::string_literals;
+  const std::string cut = "A\0B"s;
+  const auto list = asciiList({"Work", cut, "Red\n6", "x\0"s});
+  const auto value = decodePlist(list);
+  ASSERT_TRUE(value && value->array());
+  EXPECT_EQ(*value->array(), (PlistArray{"Work", "A", "Red\n6", "x"}));
+  EXPECT_EQ(plistArrayStringsReadCut(list), (std::vector<std::size_t>{1, 3}));
+  // A root that is no array has no places; a reference past the objects
+  // cannot be followed.
+  EXPECT_EQ(decodePlist(asciiList({cut}, 1)), PlistValue("A"));
+  EXPECT_EQ(plistArrayStringsReadCut(asciiList({cut}, 1)), std::vector<std::size_t>{});
+  PlistData astray = asciiList({"Work", cut});
+  astray[10] = 7;
+  EXPECT_EQ(plistArrayStringsReadCut(astray), std::nullopt);
 }
 
 }  // namespace

@@ -159,6 +159,15 @@ TEST_F(FileMenuTest, AFailedRenameShowsTheErrorsOwnAlert) {
   EXPECT_EQ(shown["level"], platform::WindowLevel::dock + 3);
 }
 
+TEST_F(FileMenuTest, TheRenameAndTagsAlertsCarryTheDefaultStyle) {
+  const std::string report = makeFile("report.pdf");
+  for (const char* item : {"Rename\u2026", "Tags\u2026"}) {
+    mac().queueAlertAnswer("Cancel");
+    choose(menuFor(report), item);
+    EXPECT_EQ(mac().alertsShown().back()["style"], "warning") << item;
+  }
+}
+
 TEST_F(FileMenuTest, QuickLookBringsTheProgramForward) {
   const std::string report = makeFile("report.pdf");
   auto& app = platform::Platform::current().application();
@@ -270,8 +279,8 @@ TEST_F(FileMenuTest, TheTagsDialogsTokensReplaceTheTags) {
 }
 
 // Another program tagged the file "Proj\0ect", which the Mac stores as
-// ASCII and the property-list library reads as "Proj": Done keeps the
-// file's tags as they were.
+// ASCII and the property-list library reads as "Proj": Done, which keeps
+// that tag, cannot store it whole and leaves the file's tags as they were.
 TEST_F(FileMenuTest, TheTagsDialogNeverCutsANameWithAZeroByte) {
   using Answer = sim::SimulatedMac::AlertAnswer;
   const std::string report = makeFile("report.pdf");
