@@ -222,6 +222,7 @@ void SimulatedMac::buildHome(const Scenario& scenario) {
                              "Downloads", "Desktop", "Documents", "Applications"}) {
     fs::create_directories(fs::path(home_) / folder);
   }
+  if (!scenario.trashReadable) fileSystem_->unreadableFolders.insert(home_ + "/.Trash");
   for (const auto& [domain, values] : scenario.defaults) {
     for (const auto& [key, value] : values) preferences_->setAppValue(key, value, domain);
   }
