@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/scheduler.h"
+#include "platform/file_tree.h"
 #include "sim/apple_events.h"
 #include "sim/desktop.h"
 #include "sim/power.h"
@@ -120,10 +121,7 @@ SimulatedMac::~SimulatedMac() {
     if (scheduler.logSink() == log_.get()) scheduler.setLogSink(previousSink_);
     if (stripEvent_) scheduler.cancel(*stripEvent_);
   }
-  if (ownsHome_) {
-    std::error_code ec;
-    fs::remove_all(home_, ec);
-  }
+  if (ownsHome_) platform::removeItem(home_);
 }
 
 platform::WindowServer& SimulatedMac::windowServer() {

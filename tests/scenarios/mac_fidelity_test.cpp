@@ -219,5 +219,36 @@ TEST_F(ScenarioRunTest, AnUnreadableTrashShowsEmptyInTheBar) {
   EXPECT_FALSE(unreadable == full);
 }
 
+// This process has a Mac app's 256 open files, as the program has: the
+// Finder still empties a Trash holding a folder 300 levels deep, and a home
+// holding one is still removed after the run.
+TEST_F(ScenarioRunTest, DeepFoldersAreEmptiedAndRemovedWithTheMacsOpenFiles) {
+  std::string deep;
+  for (int level = 0; level < 300; ++level) deep += "d/";
+  nlohmann::json desk = {
+      {"permissions", {{"automation", true}}},
+      {"files",
+       {{".Trash/" + deep + "old.txt", {{"text", "old"}}},
+        {"Documents/" + deep + "kept.txt", {{"text", "kept"}}}}},
+      {"timeline",
+       {{{"at", 1}, {"do", "answer"}, {"menu", "Empty Trash"}, {"alert", "Empty Trash"}},
+        {{"at", 1}, {"do", "rightClick"}, {"target", "Trash"}}}},
+      {"run", 3}};
+  std::ofstream(path("deep.json")) << desk.dump();
+
+  const std::string home = path("home");
+  Outcome o = run({"--scenario", path("deep.json"), "--home", home, "--dump", path("kept.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  EXPECT_EQ(readJSON(path("kept.json"))["appleEventsSent"],
+            nlohmann::json::parse(R"([["com.apple.finder", "fndr", "empt"]])"));
+  EXPECT_TRUE(std::filesystem::is_empty(home + "/.Trash"));
+  EXPECT_TRUE(std::filesystem::is_directory(home + "/Documents/d/d/d"));
+
+  o = run({"--scenario", path("deep.json"), "--dump", path("gone.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const std::string temporary = readJSON(path("gone.json"))["home"];
+  EXPECT_FALSE(std::filesystem::exists(temporary)) << temporary;
+}
+
 }  // namespace
 }  // namespace strandle
