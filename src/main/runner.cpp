@@ -23,6 +23,7 @@
 #include "main/state_dump.h"
 #include "main/user_actions.h"
 #include "platform/dock.h"
+#include "platform/file_tree.h"
 #include "platform/json_text.h"
 #include "platform/platform.h"
 #include "sim/mac.h"
@@ -472,10 +473,9 @@ void Run::finish() {
     written_.push_back(*paths_.log);
   }
   if (paths_.homeCopy) {
-    std::error_code ec;
-    fs::remove_all(*paths_.homeCopy, ec);
-    fs::create_directories(*paths_.homeCopy, ec);
-    fs::copy(mac_->home(), *paths_.homeCopy, fs::copy_options::recursive, ec);
+    std::error_code ec = platform::removeItem(*paths_.homeCopy);
+    if (!ec) fs::create_directories(fs::path(*paths_.homeCopy).parent_path(), ec);
+    if (!ec) ec = platform::copyItem(mac_->home(), *paths_.homeCopy);
     if (ec)
       err_ << "strandle: " << *paths_.homeCopy
            << ": the home folder could not be copied: " << ec.message() << "\n";

@@ -297,13 +297,15 @@ void UserActions::travel(std::shared_ptr<ui::DragSession> session, std::vector<D
     if (stops[next].rest > 0) {
       auto& s = base::Scheduler::current();
       resting_.insert(session);
+      const std::weak_ptr<ui::DragSession> weak = session;
       s.post(
           s.mainThread(),
-          [this, weak = std::weak_ptr<ui::DragSession>(session), stops, next, window, end] {
+          [this, weak, stops, next, window, end] {
             if (auto resting = weak.lock())
               travel(std::move(resting), stops, next + 1, window, end);
           },
           base::Seconds(stops[next].rest));
+      updateWhileResting(weak, p, s.now(), stops[next].rest, 1);
       return;
     }
   }
@@ -312,6 +314,24 @@ void UserActions::travel(std::shared_ptr<ui::DragSession> session, std::vector<D
   sendToMonitors(platform::EventType::leftMouseUp, to, window.has_value(), window);
   mac.setPressedButtons(0);
   end(to, operation);
+}
+
+void UserActions::updateWhileResting(std::weak_ptr<ui::DragSession> weak, base::Point screen,
+                                     base::Instant since, double rest, int count) {
+  const double after = count * kRestingUpdateInterval;
+  // None at the rest's end, where the drag moves on: the margin keeps the
+  // sum's rounding from putting the last one after the move.
+  if (after >= rest - 1e-6) return;
+  auto& s = base::Scheduler::current();
+  s.postAt(
+      s.mainThread(),
+      [this, weak, screen, since, rest, count] {
+        const auto session = weak.lock();
+        if (!session) return;
+        session->moveTo(screen, programWindowAt(screen));
+        updateWhileResting(weak, screen, since, rest, count + 1);
+      },
+      since + base::Seconds(after));
 }
 
 void UserActions::moveTo(base::Point screen) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/time.h"
 #include "main/host_platform.h"
 #include "sim/scenario.h"
 
@@ -27,6 +28,9 @@ namespace strandle {
 
 class UserActions {
  public:
+  // How often a resting drag's destination hears it again, in seconds.
+  static constexpr double kRestingUpdateInterval = 0.05;
+
   explicit UserActions(HostPlatform& host) : host_(host) {}
 
   // The simulated Mac's hook: carries out "quit", "statusMenu", "click",
@@ -79,6 +83,12 @@ class UserActions {
   // Moves the drag through `stops` from `next` on, then drops it.
   void travel(std::shared_ptr<ui::DragSession> session, std::vector<DragStop> stops,
               std::size_t next, std::optional<int> window, DragEnd end);
+  // While a drag rests at `screen`, the destination under it hears it again
+  // every kRestingUpdateInterval, as the Mac tells it: a drop target that
+  // appears under the still pointer takes the drag up. The `count`th update
+  // of the rest that began at `since`, then the next, until the rest ends.
+  void updateWhileResting(std::weak_ptr<ui::DragSession> session, base::Point screen,
+                          base::Instant since, double rest, int count);
   ui::Window* programWindowAt(base::Point screen) const;
   void sendToMonitors(platform::EventType type, base::Point screen, bool toProgram,
                       std::optional<int> window, std::uint64_t flags = 0);

@@ -12,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/file_events.h"
 #include "platform/file_progress.h"
+#include "platform/file_tree.h"
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/log_store.h"

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/file_tree.h"
 #include "sim/mac.h"
 #include "sim/services.h"
 
@@ -30,7 +31,7 @@ platform::AppleEvents& SimulatedMac::appleEvents() {
         namespace fs = std::filesystem;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(fs::path(home()) / ".Trash", ec))
-          fs::remove_all(entry.path(), ec);
+          platform::removeItem(entry.path().string());
       }
       return true;
     });

@@ -104,8 +104,15 @@ void SimFileSystem::setSimulatedDate(const std::string& path, const char* attrib
   ::setxattr(path.c_str(), attribute, text.data(), text.size(), 0);
 }
 
+bool SimFileSystem::isUnreadable(const std::string& folder) const {
+  std::error_code ec;
+  return std::any_of(unreadableFolders.begin(), unreadableFolders.end(),
+                     [&](const std::string& f) { return fs::equivalent(folder, f, ec); });
+}
+
 bool SimFileSystem::contentsOfDirectory(const std::string& folder, platform::ResourceKeys keys,
                                         platform::DirectoryVisitor& visitor) {
+  if (isUnreadable(folder)) return false;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return false;
   const int dirFD = ::dirfd(dir.get());
@@ -152,6 +159,7 @@ bool SimFileSystem::contentsOfDirectory(const std::string& folder, platform::Res
 }
 
 std::optional<std::int64_t> SimFileSystem::directoryEntryCount(const std::string& folder) {
+  if (isUnreadable(folder)) return std::nullopt;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return std::nullopt;
   std::int64_t count = 0;

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/scheduler.h"
+#include "platform/file_tree.h"
 #include "sim/apple_events.h"
 #include "sim/desktop.h"
 #include "sim/power.h"
@@ -132,10 +133,7 @@ SimulatedMac::~SimulatedMac() {
     if (scheduler.logSink() == log_.get()) scheduler.setLogSink(previousSink_);
     if (stripEvent_) scheduler.cancel(*stripEvent_);
   }
-  if (ownsHome_) {
-    std::error_code ec;
-    fs::remove_all(home_, ec);
-  }
+  if (ownsHome_) platform::removeItem(home_);
 }
 
 platform::WindowServer& SimulatedMac::windowServer() {
@@ -234,6 +232,7 @@ void SimulatedMac::buildHome(const Scenario& scenario) {
                              "Downloads", "Desktop", "Documents", "Applications"}) {
     fs::create_directories(fs::path(home_) / folder);
   }
+  if (!scenario.trashReadable) fileSystem_->unreadableFolders.insert(home_ + "/.Trash");
   for (const auto& [domain, values] : scenario.defaults) {
     for (const auto& [key, value] : values) preferences_->setAppValue(key, value, domain);
   }

@@ -458,7 +458,7 @@ Scenario Scenario::load(const std::string& path) {
 Scenario Scenario::parseJSON(const json& j) {
   checkKeys(j, "",
             {"system", "permissions", "displays", "dock", "apps", "defaults", "files", "pointer",
-             "timeline", "run", "power", "sudoersGrant", "widgets"});
+             "timeline", "run", "power", "sudoersGrant", "trashReadable", "widgets"});
   Scenario s;
   if (auto v = member(j, "system")) {
     checkKeys(*v, "system",
@@ -613,6 +613,7 @@ Scenario Scenario::parseJSON(const json& j) {
     }
   }
   if (auto v = member(j, "sudoersGrant")) s.sudoersGrant = boolean(*v, "sudoersGrant");
+  if (auto v = member(j, "trashReadable")) s.trashReadable = boolean(*v, "trashReadable");
   if (auto v = member(j, "widgets")) s.widgets = parseWidgets(*v, "widgets");
   if (auto v = member(j, "run")) {
     s.run = seconds(*v, "run");

@@ -144,6 +144,9 @@ struct Scenario {
   // Whether the sudoers grant that lets pmset run without a password is
   // installed ("/etc/sudoers.d/wakewell-disablesleep").
   bool sudoersGrant = false;
+  // Whether the program may read the Trash folder (false: its listing and
+  // its entry count fail).
+  bool trashReadable = true;
   // The desktop widgets; with the key present (even empty) the widget
   // process runs.
   std::optional<std::vector<ScenarioWidget>> widgets;

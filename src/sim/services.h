@@ -505,6 +505,10 @@ class SimFileSystem : public platform::FileSystem {
 
   // Files outside the home folder that exist (power_actions.cpp).
   std::set<std::string> systemFiles;
+  // Folders the program may not read, as without read permission for the
+  // user (whoever runs the simulation): their listings and entry counts
+  // fail, while a path inside them still resolves and items still go in.
+  std::set<std::string> unreadableFolders;
 
   // Mounted volumes and moving items to the Trash (trash_actions.cpp).
   bool isVolume(const std::string& path) override;
@@ -515,6 +519,7 @@ class SimFileSystem : public platform::FileSystem {
   std::vector<std::pair<std::string, std::string>> trashed;
 
  private:
+  bool isUnreadable(const std::string& folder) const;
   SimulatedMac& mac_;
 };
 

@@ -12,6 +12,7 @@
 #include "panelkit/floating_panel.h"
 #include "panelkit/menu_action.h"
 #include "platform/application.h"
+#include "platform/file_tree.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
 #include "platform/pasteboards.h"
@@ -135,8 +136,7 @@ void compress(const std::string& path, StackController& controller) {
 // Copies off the main thread, so that a large item does not hold the bars,
 // then lists the stack again on the main thread.
 base::Task<void> copyThenReload(std::string from, std::string to, StackController* controller) {
-  std::error_code error;  // ignored: the reload shows what is there
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+  platform::copyItem(from, to);  // a failure is ignored: the reload shows what is there
   co_await base::onMain([controller] { controller->reload(); });
 }
 

@@ -1,6 +1,7 @@
 // Whole runs on the parts of the simulated Mac that the program depends on:
-// a menu's Option alternate chosen while the user holds Option, and an app
-// relaunching onto a Space whose display went.
+// a menu's Option alternate chosen while the user holds Option, an app
+// relaunching onto a Space whose display went, a resting drag's destination
+// hearing it again, and a Trash the program may not read.
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,24 @@
 
 namespace strandle {
 namespace {
+
+// The node of a layout dump whose line holds `label`, with every node below it.
+std::string layoutSubtree(const std::string& file, const std::string& label) {
+  std::ifstream in(file);
+  std::string line, subtree;
+  std::size_t depth = std::string::npos;
+  while (std::getline(in, line)) {
+    const std::size_t indent = line.find_first_not_of(' ');
+    if (depth != std::string::npos) {
+      if (indent <= depth) break;
+      subtree += line + "\n";
+    } else if (line.find("label=\"" + label + "\"") != std::string::npos) {
+      depth = indent;
+      subtree = line + "\n";
+    }
+  }
+  return subtree;
+}
 
 TEST_F(ScenarioRunTest, ForceQuitCanBeChosenOnlyWhileOptionIsHeld) {
   const Outcome o = run({"--scenario", scenario("held_option.json"), "--dump", path("state.json")});
@@ -144,6 +163,91 @@ TEST_F(ScenarioRunTest, PreferencesThatAreFoldersAreUnreadableAndStand) {
     std::ifstream in(folder / "kept.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), domain);
   }
+}
+
+// Safari's tile is dragged at 1 s right past its desktop's group and rests
+// there until 2 s: the empty desktops' slots appear, the island re-centres
+// and Desktop 3's slot comes to lie under the still pointer. The Mac tells
+// the bar again 0.05 s into the rest, and the slot is marked; the release
+// moves Safari's window there.
+TEST_F(ScenarioRunTest, ASlotThatAppearsUnderARestingDragIsMarkedWithoutAMove) {
+  const struct Case {
+    const char* run;
+    bool marked;
+  } cases[] = {{"1.04", false}, {"1.06", true}, {"1.9", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run);
+    const std::string layouts = path(std::string("layouts-") + c.run);
+    const Outcome o = run(
+        {"--scenario", scenario("drag_rests_on_slot.json"), "--run", c.run, "--layouts", layouts});
+    ASSERT_EQ(o.status, kExitCompleted) << o.err;
+    const std::string slot = layoutSubtree(layouts + "/bar-1.txt", "Desktop 3");
+    ASSERT_FALSE(slot.empty()) << "no slot for Desktop 3";
+    EXPECT_EQ(slot.find("strokeBorder=") != std::string::npos, c.marked) << slot;
+    // The other slot lies beside the pointer: never marked.
+    EXPECT_EQ(layoutSubtree(layouts + "/bar-1.txt", "Desktop 2").find("strokeBorder="),
+              std::string::npos);
+  }
+  const Outcome o = run({"--scenario", scenario("drag_rests_on_slot.json"), "--run", "2.5",
+                         "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(path("state.json"));
+  ASSERT_EQ(state["drags"].size(), 1u) << state["drags"];
+  EXPECT_EQ(state["drags"][0]["operation"], "move");
+  for (const auto& w : state["windows"]) EXPECT_EQ(w["space"], w["title"] == "Start" ? 3 : 1) << w;
+}
+
+// A Trash holding a file that the program may not read shows as the empty
+// Trash: the bar looks as it does over an empty Trash, and not as over the
+// same file in a Trash it can read.
+TEST_F(ScenarioRunTest, AnUnreadableTrashShowsEmptyInTheBar) {
+  const auto picture = [&](const std::string& name, const char* desk) {
+    std::ofstream(path(name + ".json")) << desk;
+    const Outcome o =
+        run({"--scenario", path(name + ".json"), "--run", "3", "--snapshots", path(name)});
+    EXPECT_EQ(o.status, kExitCompleted) << o.err;
+    std::ifstream in(path(name) + "/display-1.png", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string unreadable =
+      picture("unreadable", R"({"files": {".Trash/old.txt": {"text": "old"}},
+                                "trashReadable": false})");
+  const std::string empty = picture("empty", "{}");
+  const std::string full = picture("full", R"({"files": {".Trash/old.txt": {"text": "old"}}})");
+  ASSERT_FALSE(unreadable.empty());
+  EXPECT_TRUE(unreadable == empty);
+  EXPECT_FALSE(unreadable == full);
+}
+
+// This process has a Mac app's 256 open files, as the program has: the
+// Finder still empties a Trash holding a folder 300 levels deep, and a home
+// holding one is still removed after the run.
+TEST_F(ScenarioRunTest, DeepFoldersAreEmptiedAndRemovedWithTheMacsOpenFiles) {
+  std::string deep;
+  for (int level = 0; level < 300; ++level) deep += "d/";
+  nlohmann::json desk = {
+      {"permissions", {{"automation", true}}},
+      {"files",
+       {{".Trash/" + deep + "old.txt", {{"text", "old"}}},
+        {"Documents/" + deep + "kept.txt", {{"text", "kept"}}}}},
+      {"timeline",
+       {{{"at", 1}, {"do", "answer"}, {"menu", "Empty Trash"}, {"alert", "Empty Trash"}},
+        {{"at", 1}, {"do", "rightClick"}, {"target", "Trash"}}}},
+      {"run", 3}};
+  std::ofstream(path("deep.json")) << desk.dump();
+
+  const std::string home = path("home");
+  Outcome o = run({"--scenario", path("deep.json"), "--home", home, "--dump", path("kept.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  EXPECT_EQ(readJSON(path("kept.json"))["appleEventsSent"],
+            nlohmann::json::parse(R"([["com.apple.finder", "fndr", "empt"]])"));
+  EXPECT_TRUE(std::filesystem::is_empty(home + "/.Trash"));
+  EXPECT_TRUE(std::filesystem::is_directory(home + "/Documents/d/d/d"));
+
+  o = run({"--scenario", path("deep.json"), "--dump", path("gone.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const std::string temporary = readJSON(path("gone.json"))["home"];
+  EXPECT_FALSE(std::filesystem::exists(temporary)) << temporary;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "main/runner.h"
+#include "platform/file_tree.h"
 #include "platform/plist.h"
 
 namespace strandle {
@@ -34,10 +35,8 @@ class ScenarioRunTest : public testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
+  // A deep home goes too, with the Mac's few open files.
+  void TearDown() override { platform::removeItem(folder_.string()); }
 
   static std::string scenario(const std::string& name) {
     return std::string(STRANDLE_TEST_DATA_DIR) + "/" + name;

@@ -81,5 +81,31 @@ TEST_F(TrashTest, AnItemIsJudgedByWhereItReallyLiesNotByItsPathsText) {
   fs::remove_all(outside);
 }
 
+// The program reads the Trash through a listing or an entry count; a Trash
+// it may not read refuses both, by whatever path names it, and still takes
+// items. Other folders read as ever.
+TEST_F(TrashTest, AnUnreadableTrashRefusesItsListingButTakesItems) {
+  load(R"({"files": {"Documents/a.txt": {"size": 1}, ".Trash/a.txt": {"size": 4}},
+           "trashReadable": false})");
+  struct Counter : platform::DirectoryVisitor {
+    void visit(platform::FileResources&) override { ++entries; }
+    int entries = 0;
+  } counter;
+  fs::create_directory_symlink(home(".Trash"), home("Desktop/trash-link"));
+  for (const std::string& trash :
+       {home(".Trash"), home(".Trash/"), home("Documents/../.Trash"), home("Desktop/trash-link")}) {
+    SCOPED_TRACE(trash);
+    EXPECT_EQ(files().directoryEntryCount(trash), std::nullopt);
+    EXPECT_FALSE(files().contentsOfDirectory(trash, {}, counter));
+  }
+  EXPECT_EQ(counter.entries, 0);
+  EXPECT_EQ(files().directoryEntryCount(home("Documents")), 1);
+  EXPECT_EQ(files().trashItem(home("Documents/a.txt")), std::nullopt);
+  EXPECT_TRUE(fs::exists(home(".Trash/a 2.txt")));
+
+  load(R"({"files": {".Trash/a.txt": {"size": 4}}})");
+  EXPECT_EQ(files().directoryEntryCount(home(".Trash")), 1);
+}
+
 }  // namespace
 }  // namespace sim

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "main/open_file_limit.h"
 #include "main/runner.h"
 
 namespace {
@@ -28,6 +29,10 @@ extern "C" void onStopSignal(int signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As a Mac app starts: 256 open files.
+  if (!strandle::lowerOpenFileLimitToTheMacs())
+    std::cerr << "strandle: the open-file limit could not be lowered to "
+              << strandle::kMacOpenFileLimit << "\n";
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(s, onFatalSignal);
   for (int s : {SIGINT, SIGTERM}) std::signal(s, onStopSignal);
   std::vector<std::string> arguments(argv + 1, argv + argc);

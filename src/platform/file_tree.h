@@ -1,0 +1,27 @@
+#pragma once
+// Removing and copying a whole item (a file, a link, or a folder with
+// everything below it), as the Mac's file manager does: at any depth, past
+// the path-length limit, and with a few descriptors open at a time, however
+// deep the tree. A folder's listing is read whole and closed before the walk
+// goes below it; the walk goes back up through "..", checked to be the
+// folder it came from. The library's recursive walks keep a folder open for
+// every level instead, and under a Mac app's 256 open files they stop short.
+// Links are never followed: a link is removed or copied as a link. Usable
+// from any thread.
+
+#include <string>
+#include <system_error>
+
+namespace platform {
+
+// Removes `path` and, for a folder, everything below it. What can be
+// removed goes, also when something else cannot; the first error then (none
+// when all went, or when nothing was at `path`).
+std::error_code removeItem(const std::string& path);
+
+// Copies `from` to `to`, which must not exist yet: files with their bytes
+// and permissions, folders with everything below them, links as links.
+// What can be copied is; the first error then.
+std::error_code copyItem(const std::string& from, const std::string& to);
+
+}  // namespace platform

@@ -1,0 +1,177 @@
+// Whole items removed and copied under a Mac app's 256 open files: a chain
+// of folders deeper than the descriptors, with a side folder and files at
+// every level, and a chain of long names past the path-length limit; links
+// stay links.
+
+#include "platform/file_tree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The soft limit of open files at a Mac app's 256 for the scope.
+class MacOpenFiles {
+ public:
+  MacOpenFiles() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = 256;
+    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  }
+  ~MacOpenFiles() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  MacOpenFiles(const MacOpenFiles&) = delete;
+  MacOpenFiles& operator=(const MacOpenFiles&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// What lies below a folder.
+struct Tally {
+  int folders = 0;
+  int files = 0;
+  std::int64_t bytes = 0;
+  friend bool operator==(const Tally&, const Tally&) = default;
+};
+
+void PrintTo(const Tally& t, std::ostream* out) {
+  *out << t.folders << " folders, " << t.files << " files, " << t.bytes << " bytes";
+}
+
+class FileTreeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "strandle-tree-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    folder_ = pattern;
+  }
+  void TearDown() override { EXPECT_FALSE(removeItem(folder_.string())); }
+
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  // A chain of `depth` folders named `name` at `root`, each holding a side
+  // folder with `files` files of 10 bytes: made one level at a time, so
+  // that no path grows past the limit.
+  static void makeChain(const std::string& root, int depth, const std::string& name, int files) {
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < depth; ++level) {
+      ASSERT_EQ(::mkdirat(folder, "side", 0755), 0);
+      const int side = ::openat(folder, "side", O_RDONLY | O_DIRECTORY);
+      for (int f = 0; f < files; ++f) {
+        const int file = ::openat(side, std::to_string(f).c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_EQ(::write(file, "0123456789", 10), 10);
+        ::close(file);
+      }
+      ::close(side);
+      ASSERT_EQ(::mkdirat(folder, name.c_str(), 0755), 0);
+      const int below = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+      ::close(folder);
+      folder = below;
+    }
+    ::close(folder);
+  }
+
+  // Counts what lies below `path`, a descriptor a level, under this
+  // machine's own limit.
+  static Tally tally(const std::string& path) {
+    Tally t;
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_GE(folder, 0) << path;
+    if (folder >= 0) count(folder, t);
+    return t;
+  }
+  static void count(int folder, Tally& t) {
+    DIR* dir = ::fdopendir(::dup(folder));
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat status {};
+      ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW);
+      if (S_ISDIR(status.st_mode)) {
+        ++t.folders;
+        const int below = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+        count(below, t);
+      } else {
+        ++t.files;
+        t.bytes += status.st_size;
+      }
+    }
+    ::closedir(dir);
+    ::close(folder);
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(FileTreeTest, DeepTreesAreCopiedAndRemovedWholeWithTheMacsOpenFiles) {
+  const struct Case {
+    const char* name;
+    int depth;
+    std::string folderName;
+    int files;
+  } cases[] = {
+      {"a chain deeper than the descriptors", 300, "d", 3},
+      {"long names past the path limit", 60, std::string(100, 'n'), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tree = path("tree"), copy = path("copy");
+    makeChain(tree, c.depth, c.folderName, c.files);
+    const Tally whole{2 * c.depth, c.depth * c.files, 10LL * c.depth * c.files};
+    ASSERT_EQ(tally(tree), whole);
+    {
+      const MacOpenFiles limit;
+      EXPECT_FALSE(copyItem(tree, copy));
+      EXPECT_FALSE(removeItem(tree));
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+    EXPECT_EQ(tally(copy), whole);
+    EXPECT_FALSE(removeItem(copy));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(copy)));
+  }
+}
+
+TEST_F(FileTreeTest, LinksStayLinksAndPermissionsAreCopied) {
+  fs::create_directories(path("outside"));
+  std::ofstream(path("outside/kept.txt")) << "kept";
+  fs::create_directories(path("tree/inner"));
+  std::ofstream(path("tree/inner/notes.txt")) << "notes";
+  fs::permissions(path("tree/inner/notes.txt"), fs::perms(0640));
+  fs::permissions(path("tree/inner"), fs::perms(0750));
+  fs::create_directory_symlink(path("outside"), path("tree/link"));
+
+  EXPECT_FALSE(copyItem(path("tree"), path("copy")));
+  ASSERT_TRUE(fs::is_symlink(path("copy/link")));
+  EXPECT_EQ(fs::read_symlink(path("copy/link")), path("outside"));
+  EXPECT_EQ(fs::status(path("copy/inner/notes.txt")).permissions(), fs::perms(0640));
+  EXPECT_EQ(fs::status(path("copy/inner")).permissions(), fs::perms(0750));
+  // A copy goes only where nothing is yet; a file is copied alone.
+  EXPECT_EQ(copyItem(path("tree"), path("copy")), std::errc::file_exists);
+  EXPECT_FALSE(copyItem(path("tree/inner/notes.txt"), path("notes copy.txt")));
+  std::string copied;
+  std::getline(std::ifstream(path("notes copy.txt")), copied);
+  EXPECT_EQ(copied, "notes");
+
+  // Removing a tree takes the link away, not what it leads to.
+  EXPECT_FALSE(removeItem(path("tree")));
+  EXPECT_TRUE(fs::exists(path("outside/kept.txt")));
+  EXPECT_FALSE(removeItem(path("tree")));  // nothing there: nothing to do
+}
+
+}  // namespace
+}  // namespace platform
