@@ -82,9 +82,11 @@ TEST_F(BarViewTest, TheIslandStandsOnOneGlassThatFollowsTheLook) {
 }
 
 // The look's numbers past the settings' sliders reach the island as they
-// are and are held only where the bar cannot draw them; the look and the
-// stored values keep them.
-TEST_F(BarViewTest, AnIslandPastTheSlidersIsHeldWhereItIsDrawn) {
+// are, held only where the system holds them: no negative height, corners
+// no rounder than half circles. A negative edge gap makes the island taller
+// than its bar, and the panel clips it; a negative padding lets the row
+// reach past the island's ends. The look and the stored values keep them.
+TEST_F(BarViewTest, AnIslandPastTheSlidersIsDrawnAsItsNumbersGiveIt) {
   const struct {
     const char* name;
     const char* stored;
@@ -94,26 +96,37 @@ TEST_F(BarViewTest, AnIslandPastTheSlidersIsHeldWhereItIsDrawn) {
   } cases[] = {
       {"WideGap", R"("islandInset": 30)", 12, 4, 0},
       {"GapPastHalf", R"("islandInset": 130)", 0, 0, 0},
-      {"NegativeGap", R"("islandInset": -5)", 72, 24, 0},
+      {"NegativeGap", R"("islandInset": -4)", 80, 27, 0},
+      {"RoundNegativeGap", R"("islandInset": -5, "islandRoundness": 1)", 82, 41, 0},
       {"RoundnessPastOne", R"("islandRoundness": 20)", 72, 36, 0},
       {"NegativeRoundness", R"("islandRoundness": -5)", 72, 0, 0},
       {"WidePadding", R"("islandPadding": 30)", 72, 24, 32},
-      {"NegativePadding", R"("islandPadding": -5)", 72, 24, -28},
+      {"NoPadding", R"("islandPadding": 0)", 72, 24, -28},
+      // 12 pt narrower than no padding.
+      {"NegativePadding", R"("islandPadding": -6)", 72, 24, -40},
   };
   boot(desk(72, "26.0", R"(, "style": "island")"));
-  const double standardWidth = frameOf(line(dump(), "id=\"island\"")).width();
+  const base::Rect standard = frameOf(line(dump(), "id=\"island\""));
   for (const auto& c : cases) {
     TearDown();
     boot(desk(72, "26.0", R"(, "style": "island", )" + std::string(c.stored)));
-    const base::Rect island = frameOf(line(dump(), "id=\"island\""));
+    const std::string d = dump();
+    const base::Rect island = frameOf(line(d, "id=\"island\""));
     EXPECT_EQ(island.height(), c.height) << c.name;
-    EXPECT_EQ(island.width(), standardWidth + c.widthChange) << c.name;
+    // Centred in the panel, past its top and bottom edges when taller.
+    EXPECT_EQ(island.midY(), 36) << c.name;
+    EXPECT_EQ(island.width(), standard.width() + c.widthChange) << c.name;
+    EXPECT_EQ(island.midX(), standard.midX()) << c.name;
+    // The row keeps its width: a negative padding lets it reach past the
+    // island's ends.
+    const base::Rect row = frameOf(line(d.substr(d.find("id=\"island\"")), "HStack"));
+    EXPECT_EQ(row.width(), standard.width() - 28) << c.name;
     const BarGlass* glass = islandGlass();
     ASSERT_NE(glass, nullptr) << c.name;
     EXPECT_EQ(glass->cornerRadius, c.cornerRadius) << c.name;
   }
-  EXPECT_EQ(controller().look().islandPadding.get(), -5);
-  EXPECT_EQ(platform::UserDefaults::standard().number("islandPadding"), -5);
+  EXPECT_EQ(controller().look().islandPadding.get(), -6);
+  EXPECT_EQ(platform::UserDefaults::standard().number("islandPadding"), -6);
 }
 
 // A blur past what any screen shows is the glass's blur as the look has it,
