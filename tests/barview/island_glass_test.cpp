@@ -7,6 +7,7 @@
 #include "panelkit/bar_glass.h"
 #include "platform/preferences.h"
 #include "stores/bar_look.h"
+#include "ui/renderer.h"
 
 namespace strandle {
 namespace {
@@ -127,6 +128,37 @@ TEST_F(BarViewTest, AnIslandPastTheSlidersIsDrawnAsItsNumbersGiveIt) {
   }
   EXPECT_EQ(controller().look().islandPadding.get(), -6);
   EXPECT_EQ(platform::UserDefaults::standard().number("islandPadding"), -6);
+}
+
+// Numbers far past the sliders draw as the window clips them. An edge gap
+// of −10^15 gives an island 2 × 10^15 points high, and the panel shows the
+// same glass as for one a little taller than the bar; a padding of −10^6
+// leaves an island of no width with its row as it was, centred on it.
+TEST_F(BarViewTest, AnIslandFarPastThePanelIsDrawnAsThePanelClipsIt) {
+  const auto drawn = [&](const std::string& stored) {
+    TearDown();
+    boot(desk(72, "26.0", R"(, "style": "island", "islandRoundness": 0, )" + stored));
+    dump();
+    return ui::renderWindow(*bar().panel, 2);
+  };
+  const ui::Bitmap tall = drawn(R"("islandInset": -4)");
+  const ui::Bitmap taller = drawn(R"("islandInset": -1e15)");
+  EXPECT_EQ(frameOf(line(dump(), "id=\"island\"")).height(), 2e15 + 72);
+  ASSERT_EQ(taller.pixelWidth(), tall.pixelWidth());
+  ASSERT_EQ(taller.pixelHeight(), tall.pixelHeight());
+  for (int y = 0; y < tall.pixelHeight(); ++y)
+    for (int x = 0; x < tall.pixelWidth(); ++x)
+      ASSERT_EQ(taller.rawPixel(x, y), tall.rawPixel(x, y)) << x << ", " << y;
+
+  drawn(R"("islandPadding": 0)");
+  const std::string standard = dump();
+  const base::Rect row = frameOf(line(standard.substr(standard.find("id=\"island\"")), "HStack"));
+  drawn(R"("islandPadding": -1e6)");
+  const std::string d = dump();
+  const base::Rect island = frameOf(line(d, "id=\"island\""));
+  EXPECT_EQ(island.width(), 0);
+  EXPECT_EQ(island.midX(), 756);
+  EXPECT_EQ(frameOf(line(d.substr(d.find("id=\"island\"")), "HStack")), row);
 }
 
 // A blur past what any screen shows is the glass's blur as the look has it,

@@ -265,6 +265,8 @@ TEST_F(ControlKitTest, TheKnobStandsAtTheValuesPlaceAlsoPastTheBounds) {
       // A roundness of −0.25: before the track's start, with no fill.
       {"RoundnessBeforeTheStart", 0, 1, -0.25, -95.5, 0},
       {"FarPastTheEnd", 0, 1, 1e6, 418000009, 418000009},
+      // A blur of 2^53 pt on the 3…12 slider.
+      {"LargestBlur", 3, 12, 0x1p53, 9 + (0x1p53 - 3) / 9 * 418, 9 + (0x1p53 - 3) / 9 * 418},
       {"FarBeforeTheStart", 0, 1, -1e6, -417999991, 0},
   };
   for (const auto& c : cases) {
@@ -295,10 +297,15 @@ TEST_F(ControlKitTest, TheKnobStandsAtTheValuesPlaceAlsoPastTheBounds) {
     EXPECT_NEAR(capsuleWidths[1], c.fill, 0.005) << c.name;
     EXPECT_NEAR(*knobOffset, c.knobCentre - ValueSlider::kKnob / 2, 0.005) << c.name;
 
-    // The knob is white where it stands in the window, and not at the end
-    // of the track it would have been held to.
     const ui::Bitmap drawn = ui::renderWindow(window_, 1);
     const auto white = [&](double x) { return drawn.pixel(static_cast<int>(x), 11).r > 0.98; };
+    // The fill is drawn along the track up to the knob, however far away.
+    if (c.fill > 310) {
+      const ui::Color fill = drawn.pixel(300, 11);
+      EXPECT_TRUE(fill.b > 0.9 && fill.r < 0.2) << c.name;
+    }
+    // The knob is white where it stands in the window, and not at the end
+    // of the track it would have been held to.
     if (c.knobCentre >= 0 && c.knobCentre < 600) {
       EXPECT_TRUE(white(c.knobCentre)) << c.name;
     } else {
