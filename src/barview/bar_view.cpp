@@ -1,5 +1,6 @@
 #include "barview/bar_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "barview/bar_services.h"
@@ -129,8 +130,11 @@ TileSizes BarView::fittedSizes() const {
   const BarLook& look = services_->look;
   row.showsTrash = look.showsTrash.get();
   row.tools = look.tools.get().size();
-  const double padding =
-      look.style.get() == BarStyle::bar ? 8 : IslandShape::of(look, height()).padding;
+  // The row fits the panel less the room around it: a negative padding lets
+  // the row reach past the island's ends, not past the panel's.
+  const double padding = look.style.get() == BarStyle::bar
+                             ? 8
+                             : std::max(IslandShape::of(look, height()).padding, 0.0);
   return strandle::fittedSizes(row, height(), barFrame_.width() - 2 * padding);
 }
 
