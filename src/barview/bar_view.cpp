@@ -1,5 +1,6 @@
 #include "barview/bar_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "barview/bar_services.h"
@@ -129,8 +130,11 @@ TileSizes BarView::fittedSizes() const {
   const BarLook& look = services_->look;
   row.showsTrash = look.showsTrash.get();
   row.tools = look.tools.get().size();
-  const double padding =
-      look.style.get() == BarStyle::bar ? 8 : IslandShape::of(look, barFrame_.size).padding;
+  // The row fits the panel less the room around it: a negative padding lets
+  // the row reach past the island's ends, not past the panel's.
+  const double padding = look.style.get() == BarStyle::bar
+                             ? 8
+                             : std::max(IslandShape::of(look, height()).padding, 0.0);
   return strandle::fittedSizes(row, height(), barFrame_.width() - 2 * padding);
 }
 
@@ -200,7 +204,7 @@ ui::View BarView::withLook(ui::View stack) const {
                       .frame(ui::FrameSpec{.maxWidth = ui::infinity, .maxHeight = ui::infinity})
                       .background(glow.clipped()));
 
-  const IslandShape island = IslandShape::of(look, barFrame_.size);
+  const IslandShape island = IslandShape::of(look, height());
   const ui::Shape shape = ui::Shape::roundedRectangle(island.radius);
   // On macOS 26 the island stands on the system's glass; before, on the
   // regular material.
@@ -208,8 +212,11 @@ ui::View BarView::withLook(ui::View stack) const {
       isAtLeastMacOS26() ? IslandGlass{look.glass.get(), look.glassBlur.get(), island.radius}.body()
                          : ui::RoundedRectangle(island.radius).fill(ui::Material::regular);
   const BarView self = *this;
-  return ui::If(true, stack.padding(ui::EdgeInsets::horizontal(island.padding))
-                          .fixedSize(true, false)
+  // The stack keeps its ideal width before the padding is added, so that a
+  // negative padding past half the row leaves the row as it is, centred on
+  // an island of no width, rather than offering it the room it takes.
+  return ui::If(true, stack.fixedSize(true, false)
+                          .padding(ui::EdgeInsets::horizontal(island.padding))
                           .frame(std::nullopt, island.height)
                           .background(glow.clipShape(shape))
                           .background(material)

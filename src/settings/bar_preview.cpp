@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <set>
 
@@ -37,13 +36,13 @@ Sizes sizesFor(double h) {
           std::clamp(rounded(h * 0.74), 28.0, 76.0)};
 }
 
-// The bar the miniature shows for a height `h`: as wide as the main screen
-// and, like every bar, no taller than its screen nor of a negative height.
-base::Size barOnMainScreen(double h) {
+// The height of the bar the miniature shows for a height `h`: like every
+// bar's, no taller than the main screen nor negative.
+double barOnMainScreen(double h) {
   if (platform::Platform::isInstalled())
     if (const auto main = platform::Platform::current().screens().mainScreen())
-      return {main->frame.width(), std::clamp(h, 0.0, std::max(main->frame.height(), 0.0))};
-  return {std::numeric_limits<double>::max(), std::max(h, 0.0)};
+      return std::clamp(h, 0.0, std::max(main->frame.height(), 0.0));
+  return std::max(h, 0.0);
 }
 
 Color colorOf(const RGBA& c) {
@@ -267,9 +266,9 @@ View BarPreview::body() const {
   return Observing(subscribe, [s, l, h] {
     View picture = GeometryReader([s, l, h](GeometryProxy proxy) {
       const BarLook& look = *l;
-      const base::Size drawn = barOnMainScreen(h);
+      const double drawn = barOnMainScreen(h);
       const PreviewMetrics m =
-          PreviewMetrics::make(drawn.height, proxy.size.width, look, s->favorites.get());
+          PreviewMetrics::make(drawn, proxy.size.width, look, s->favorites.get());
       const bool island = look.style.get() == BarStyle::island;
       const Row row{*s,
                     m,

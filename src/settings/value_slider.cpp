@@ -15,14 +15,13 @@ using namespace ui;
 namespace {
 
 View drawSlider(const SliderSpec& spec, double width, std::optional<double> mark) {
-  // A value stored past the bounds stands at the end of the track, as the
-  // platform's slider shows one: the fill and the knob stay on the slider.
-  const double p = sliderPosition(
-      spec, spec.upper > spec.lower ? std::clamp(spec.value, spec.lower, spec.upper) : spec.value,
-      width);
+  // Not held to the track: a value stored past the bounds puts the knob
+  // beside the track, where only the window clips it.
+  const double p = sliderPosition(spec, spec.value, width);
   const double knob = ValueSlider::kKnob;
   std::vector<View> layers{
       Capsule().fill(kit::primary(kit::kTrack)).frame(width, 4),
+      // A value before the start has no fill rather than one of a negative width.
       Capsule().fill(kit::kAccent).frame(std::max(0.0, p), 4),
   };
   if (mark)

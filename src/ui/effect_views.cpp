@@ -191,6 +191,8 @@ std::optional<double> backdropRadius(const GlassEffectView& glass) {
 
 void GlassEffectView::draw(cairo_t* cr) const {
   const base::Rect b = bounds();
+  // Glass of no width or no height shows nothing, not even its rim.
+  if (b.isEmpty()) return;
   if (const auto radius = backdropRadius(*this))
     blurBeneath(cr, b, cornerRadius, *radius, reinterpret_cast<std::uintptr_t>(this), &keptBlur_);
   // Regular glass frosts in the appearance's window grey; clear glass only

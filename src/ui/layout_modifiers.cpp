@@ -125,13 +125,25 @@ class PaddingElement final : public LayoutModifier {
       return std::max(0.0, *x - by);
     };
     const base::Size c = measure(n.children[0], {shrink(p.width, h), shrink(p.height, v)});
-    return {c.width + h, c.height + v};
+    // Negative insets past the content's size leave no room, as a frame
+    // takes a negative dimension: never a negative size.
+    return {std::max(0.0, c.width + h), std::max(0.0, c.height + v)};
   }
   void place(Node& n, base::Rect r) const override {
     n.frame = r;
-    placeChild(n.children[0], {r.minX() + e_.leading, r.minY() + e_.top,
-                               std::max(0.0, r.width() - e_.leading - e_.trailing),
-                               std::max(0.0, r.height() - e_.top - e_.bottom)});
+    const double h = e_.leading + e_.trailing, v = e_.top + e_.bottom;
+    base::Rect inner{r.minX() + e_.leading, r.minY() + e_.top, std::max(0.0, r.width() - h),
+                     std::max(0.0, r.height() - v)};
+    if (h < 0 || v < 0) {
+      // A padding that took no room: its content keeps its own size, placed
+      // where the insets put it around the padding's middle.
+      const base::Size c = measure(n.children[0], {inner.width(), inner.height()});
+      if (c.width + h < 0)
+        inner = {r.midX() - (c.width + h) / 2 + e_.leading, inner.minY(), c.width, inner.height()};
+      if (c.height + v < 0)
+        inner = {inner.minX(), r.midY() - (c.height + v) / 2 + e_.top, inner.width(), c.height};
+    }
+    placeChild(n.children[0], inner);
   }
   bool describe(const Node&, std::string& line) const override {
     if (e_.top == e_.leading && e_.top == e_.bottom && e_.top == e_.trailing) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,7 +61,41 @@ std::string describe(const Paint& paint) {
   return "radial(" + stops(std::get<RadialGradient>(paint).stops) + ")";
 }
 
-void addRoundedRect(cairo_t* cr, const base::Rect& rect, double radius, CornerCurve curve) {
+namespace {
+
+// Cairo holds coordinates as fixed-point numbers that wrap past about eight
+// million device pixels. An outline reaching further than this past the
+// clip is cut this far outside it, beyond every corner, line and shadow
+// drawn there: as the window clips it, only the clip's part ever shows.
+constexpr double kCutMargin = 65536;  // device pixels
+
+// `rect` cut to the clip of `cr` and the margin around it, when its corners
+// of `run` (user space) stay clear of the clip either way; none when it
+// lies wholly outside that.
+std::optional<base::Rect> cutToClip(cairo_t* cr, const base::Rect& rect, double run) {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  double mx = kCutMargin, my = kCutMargin;
+  cairo_device_to_user_distance(cr, &mx, &my);
+  const double m = std::max(std::abs(mx), std::abs(my));
+  x0 -= m, y0 -= m, x1 += m, y1 += m;
+  if (rect.minX() >= x0 && rect.maxX() <= x1 && rect.minY() >= y0 && rect.maxY() <= y1) return rect;
+  if (rect.maxX() < x0 || rect.minX() > x1 || rect.maxY() < y0 || rect.minY() > y1)
+    return std::nullopt;
+  // A corner running further than half the margin could reach the clip
+  // from where it would be cut: such an outline is drawn whole.
+  if (2 * run > m) return rect;
+  const double left = std::max(rect.minX(), x0), top = std::max(rect.minY(), y0);
+  return base::Rect{left, top, std::min(rect.maxX(), x1) - left, std::min(rect.maxY(), y1) - top};
+}
+
+}  // namespace
+
+void addRoundedRect(cairo_t* cr, const base::Rect& whole, double radius, CornerCurve curve) {
+  const double wholeR = std::clamp(radius, 0.0, std::min(whole.width(), whole.height()) / 2);
+  const std::optional<base::Rect> cut = cutToClip(cr, whole, 1.528 * wholeR);
+  if (!cut) return;
+  const base::Rect& rect = *cut;
   const double x = rect.minX(), y = rect.minY(), w = rect.width(), h = rect.height();
   const double maxR = std::min(w, h) / 2;
   double r = std::clamp(radius, 0.0, maxR);
@@ -93,7 +129,7 @@ void addRoundedRect(cairo_t* cr, const base::Rect& rect, double radius, CornerCu
 void Shape::addPath(cairo_t* cr, const base::Rect& rect) const {
   switch (kind) {
     case Kind::rectangle:
-      cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+      addRoundedRect(cr, rect, 0, curve);
       break;
     case Kind::roundedRectangle:
       addRoundedRect(cr, rect, cornerRadius, curve);
@@ -102,6 +138,8 @@ void Shape::addPath(cairo_t* cr, const base::Rect& rect) const {
       addRoundedRect(cr, rect, std::min(rect.width(), rect.height()) / 2, CornerCurve::circular);
       break;
     case Kind::circle: {
+      // Round outlines are drawn whole, or not at all far outside the clip.
+      if (!cutToClip(cr, rect, std::numeric_limits<double>::infinity())) break;
       const double r = std::min(rect.width(), rect.height()) / 2;
       cairo_new_sub_path(cr);
       cairo_arc(cr, rect.midX(), rect.midY(), r, 0, 2 * std::numbers::pi);
@@ -109,6 +147,7 @@ void Shape::addPath(cairo_t* cr, const base::Rect& rect) const {
       break;
     }
     case Kind::ellipse:
+      if (!cutToClip(cr, rect, std::numeric_limits<double>::infinity())) break;
       cairo_save(cr);
       cairo_translate(cr, rect.midX(), rect.midY());
       cairo_scale(cr, std::max(rect.width() / 2, 1e-6), std::max(rect.height() / 2, 1e-6));

@@ -77,6 +77,7 @@ std::string crowdedDesk(int pinned, int running, const std::string& look) {
 struct CrowdCase {
   const char* name;
   std::string look;
+  double edge;  // the room the row keeps from the panel's ends
 };
 
 class CrowdedBarTest : public BarViewTest, public testing::WithParamInterface<CrowdCase> {};
@@ -89,19 +90,26 @@ TEST_P(CrowdedBarTest, TilesShrinkSoThatEverySectionStaysOnTheBar) {
   const base::Rect pinned = frameOf(line(d, "id=\"pinnedApps\""));
   const base::Rect tools = frameOf(line(d, "id=\"tools\""));
   const base::Rect trash = frameOf(line(d, "label=\"Trash\""));
-  EXPECT_GE(pinned.minX(), 8);
-  EXPECT_LE(tools.maxX(), 1512 - 8);
+  const double edge = GetParam().edge;
+  EXPECT_GE(pinned.minX(), edge);
+  EXPECT_LE(tools.maxX(), 1512 - edge);
   EXPECT_LT(trash.maxX(), tools.minX());
   // Smaller than at 72 pt, but no smaller than it takes: the row fills most of the bar.
   const base::Rect busy = frameOf(line(d, "label=\"Busy0\""));
   EXPECT_LT(busy.width(), 1.28 * 53);
-  EXPECT_GT(tools.maxX() - pinned.minX(), 1512 - 8 - 8 - 2 * busy.width());
+  EXPECT_GT(tools.maxX() - pinned.minX(), 1512 - 2 * edge - 2 * busy.width());
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CrowdedBarTest,
-                         testing::Values(CrowdCase{"bar", R"(, "style": "bar")"},
+                         testing::Values(CrowdCase{"bar", R"(, "style": "bar")", 8},
                                          CrowdCase{"island", R"(, "style": "island",
-                                                   "islandInset": 0, "islandPadding": 14)"}),
+                                                   "islandInset": 0, "islandPadding": 14)",
+                                                   14},
+                                         // The row reaches past the island's ends,
+                                         // not past the panel's.
+                                         CrowdCase{"islandNegativePadding",
+                                                   R"(, "style": "island", "islandPadding": -20)",
+                                                   0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BarViewTest, ABarWithRoomKeepsItsFullSizeTiles) {

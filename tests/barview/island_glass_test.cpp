@@ -7,6 +7,7 @@
 #include "panelkit/bar_glass.h"
 #include "platform/preferences.h"
 #include "stores/bar_look.h"
+#include "ui/renderer.h"
 
 namespace strandle {
 namespace {
@@ -82,9 +83,11 @@ TEST_F(BarViewTest, TheIslandStandsOnOneGlassThatFollowsTheLook) {
 }
 
 // The look's numbers past the settings' sliders reach the island as they
-// are and are held only where the bar cannot draw them; the look and the
-// stored values keep them.
-TEST_F(BarViewTest, AnIslandPastTheSlidersIsHeldWhereItIsDrawn) {
+// are, held only where the system holds them: no negative height, corners
+// no rounder than half circles. A negative edge gap makes the island taller
+// than its bar, and the panel clips it; a negative padding lets the row
+// reach past the island's ends. The look and the stored values keep them.
+TEST_F(BarViewTest, AnIslandPastTheSlidersIsDrawnAsItsNumbersGiveIt) {
   const struct {
     const char* name;
     const char* stored;
@@ -94,26 +97,68 @@ TEST_F(BarViewTest, AnIslandPastTheSlidersIsHeldWhereItIsDrawn) {
   } cases[] = {
       {"WideGap", R"("islandInset": 30)", 12, 4, 0},
       {"GapPastHalf", R"("islandInset": 130)", 0, 0, 0},
-      {"NegativeGap", R"("islandInset": -5)", 72, 24, 0},
+      {"NegativeGap", R"("islandInset": -4)", 80, 27, 0},
+      {"RoundNegativeGap", R"("islandInset": -5, "islandRoundness": 1)", 82, 41, 0},
       {"RoundnessPastOne", R"("islandRoundness": 20)", 72, 36, 0},
       {"NegativeRoundness", R"("islandRoundness": -5)", 72, 0, 0},
       {"WidePadding", R"("islandPadding": 30)", 72, 24, 32},
-      {"NegativePadding", R"("islandPadding": -5)", 72, 24, -28},
+      {"NoPadding", R"("islandPadding": 0)", 72, 24, -28},
+      // 12 pt narrower than no padding.
+      {"NegativePadding", R"("islandPadding": -6)", 72, 24, -40},
   };
   boot(desk(72, "26.0", R"(, "style": "island")"));
-  const double standardWidth = frameOf(line(dump(), "id=\"island\"")).width();
+  const base::Rect standard = frameOf(line(dump(), "id=\"island\""));
   for (const auto& c : cases) {
     TearDown();
     boot(desk(72, "26.0", R"(, "style": "island", )" + std::string(c.stored)));
-    const base::Rect island = frameOf(line(dump(), "id=\"island\""));
+    const std::string d = dump();
+    const base::Rect island = frameOf(line(d, "id=\"island\""));
     EXPECT_EQ(island.height(), c.height) << c.name;
-    EXPECT_EQ(island.width(), standardWidth + c.widthChange) << c.name;
+    // Centred in the panel, past its top and bottom edges when taller.
+    EXPECT_EQ(island.midY(), 36) << c.name;
+    EXPECT_EQ(island.width(), standard.width() + c.widthChange) << c.name;
+    EXPECT_EQ(island.midX(), standard.midX()) << c.name;
+    // The row keeps its width: a negative padding lets it reach past the
+    // island's ends.
+    const base::Rect row = frameOf(line(d.substr(d.find("id=\"island\"")), "HStack"));
+    EXPECT_EQ(row.width(), standard.width() - 28) << c.name;
     const BarGlass* glass = islandGlass();
     ASSERT_NE(glass, nullptr) << c.name;
     EXPECT_EQ(glass->cornerRadius, c.cornerRadius) << c.name;
   }
-  EXPECT_EQ(controller().look().islandPadding.get(), -5);
-  EXPECT_EQ(platform::UserDefaults::standard().number("islandPadding"), -5);
+  EXPECT_EQ(controller().look().islandPadding.get(), -6);
+  EXPECT_EQ(platform::UserDefaults::standard().number("islandPadding"), -6);
+}
+
+// Numbers far past the sliders draw as the window clips them. An edge gap
+// of −10^15 gives an island 2 × 10^15 points high, and the panel shows the
+// same glass as for one a little taller than the bar; a padding of −10^6
+// leaves an island of no width with its row as it was, centred on it.
+TEST_F(BarViewTest, AnIslandFarPastThePanelIsDrawnAsThePanelClipsIt) {
+  const auto drawn = [&](const std::string& stored) {
+    TearDown();
+    boot(desk(72, "26.0", R"(, "style": "island", "islandRoundness": 0, )" + stored));
+    dump();
+    return ui::renderWindow(*bar().panel, 2);
+  };
+  const ui::Bitmap tall = drawn(R"("islandInset": -4)");
+  const ui::Bitmap taller = drawn(R"("islandInset": -1e15)");
+  EXPECT_EQ(frameOf(line(dump(), "id=\"island\"")).height(), 2e15 + 72);
+  ASSERT_EQ(taller.pixelWidth(), tall.pixelWidth());
+  ASSERT_EQ(taller.pixelHeight(), tall.pixelHeight());
+  for (int y = 0; y < tall.pixelHeight(); ++y)
+    for (int x = 0; x < tall.pixelWidth(); ++x)
+      ASSERT_EQ(taller.rawPixel(x, y), tall.rawPixel(x, y)) << x << ", " << y;
+
+  drawn(R"("islandPadding": 0)");
+  const std::string standard = dump();
+  const base::Rect row = frameOf(line(standard.substr(standard.find("id=\"island\"")), "HStack"));
+  drawn(R"("islandPadding": -1e6)");
+  const std::string d = dump();
+  const base::Rect island = frameOf(line(d, "id=\"island\""));
+  EXPECT_EQ(island.width(), 0);
+  EXPECT_EQ(island.midX(), 756);
+  EXPECT_EQ(frameOf(line(d.substr(d.find("id=\"island\"")), "HStack")), row);
 }
 
 // A blur past what any screen shows is the glass's blur as the look has it,

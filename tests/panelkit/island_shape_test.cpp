@@ -1,5 +1,6 @@
 // The island as a bar draws it: the look's numbers as they are stored, held
-// only where a bar cannot draw them, and the look left as it was.
+// only where the system would hold them (no negative height, no radius past
+// half the height), and the look left as it was.
 
 #include "panelkit/island_shape.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 class IslandShapeTest : public SimulatedScreenTest {};
 
-TEST_F(IslandShapeTest, TheLooksNumbersAreHeldOnlyWhereTheBarCannotDrawThem) {
+TEST_F(IslandShapeTest, TheLooksNumbersAreHeldOnlyWhereTheSystemHoldsThem) {
   start();
   BarLook look;
   const struct {
@@ -31,22 +32,26 @@ TEST_F(IslandShapeTest, TheLooksNumbersAreHeldOnlyWhereTheBarCannotDrawThem) {
       {"WideGap", 30, 0.68, 30, 12, 4, 30},
       // An edge gap past half the bar: an island of no height.
       {"GapPastHalf", 130, 0.68, 14, 0, 0, 14},
-      // A negative gap: no taller than the bar.
-      {"NegativeGap", -5, 0.5, 14, 72, 18, 14},
+      // A negative gap: taller than the bar, by the gap above and below.
+      {"NegativeGap", -4, 0.68, 14, 80, 27, 14},
+      {"NegativeGapHalfCircles", -5, 1, 14, 82, 41, 14},
       // Corners past half circles are half circles; below square, square.
       {"RoundnessPastOne", 0, 20, 14, 72, 36, 14},
       {"NegativeRoundness", 0, -5, 14, 72, 0, 14},
       // A product past the largest number is still half circles.
       {"LargestRoundness", 0, std::numeric_limits<double>::max(), 14, 72, 36, 14},
-      // No negative room, and at most half the bar's width on each side.
-      {"NegativePadding", 0, 0.68, -5, 72, 24, 0},
-      {"PaddingPastHalfTheBar", 0, 0.68, 1e6, 72, 24, 756},
+      // The padding as stored: a negative one lets the row reach past the
+      // island's ends, one past the bar's width pads as much.
+      {"NoPadding", 0, 0.68, 0, 72, 24, 0},
+      {"NegativePadding", 0, 0.68, -6, 72, 24, -6},
+      {"PaddingPastTheBar", 0, 0.68, 1e6, 72, 24, 1e6},
+      {"LargestNegativePadding", 0, 0.68, -0x1p53, 72, 24, -0x1p53},
   };
   for (const auto& c : cases) {
     look.islandInset.set(c.inset);
     look.islandRoundness.set(c.roundness);
     look.islandPadding.set(c.padding);
-    const IslandShape island = IslandShape::of(look, {1512, 72});
+    const IslandShape island = IslandShape::of(look, 72);
     EXPECT_EQ(island.height, c.height) << c.name;
     EXPECT_EQ(island.radius, c.radius) << c.name;
     EXPECT_EQ(island.padding, c.drawnPadding) << c.name;
@@ -56,14 +61,16 @@ TEST_F(IslandShapeTest, TheLooksNumbersAreHeldOnlyWhereTheBarCannotDrawThem) {
   }
 }
 
-TEST_F(IslandShapeTest, ABarOfNoSizeHasAnIslandOfNoSize) {
+TEST_F(IslandShapeTest, ABarOfNoHeightHasAnIslandAsTallAsItsNegativeGap) {
   start();
   BarLook look;
   look.islandPadding.set(30);
-  const IslandShape island = IslandShape::of(look, {0, 0});
-  EXPECT_EQ(island.height, 0);
-  EXPECT_EQ(island.radius, 0);
-  EXPECT_EQ(island.padding, 0);
+  EXPECT_EQ(IslandShape::of(look, 0).height, 0);
+  EXPECT_EQ(IslandShape::of(look, -10).height, 0);
+  EXPECT_EQ(IslandShape::of(look, 0).padding, 30);
+  look.islandInset.set(-3);
+  EXPECT_EQ(IslandShape::of(look, 0).height, 6);
+  EXPECT_EQ(IslandShape::of(look, -10).height, 6);
 }
 
 }  // namespace

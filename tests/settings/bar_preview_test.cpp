@@ -143,6 +143,55 @@ TEST_F(BarPreviewTest, AHeightPastTheScreenIsNamedAsStoredAndDrawnAsTheBarIs) {
   EXPECT_NE(drawn(130, "130"), drawn(982, "982"));
 }
 
+// The miniature's island as the bar's, scaled: (h − 2 × inset) × scale
+// high, centred on the band of the bar's height, and padded by padding ×
+// scale on each side of its row, also below zero.
+TEST_F(BarPreviewTest, TheMiniaturesIslandTakesTheEdgeGapAndPaddingAsStored) {
+  const struct {
+    const char* name;
+    double inset, padding;
+  } cases[] = {
+      {"Standard", 0, 14},     {"NegativeGap", -4, 14},      // 80 pt on the 72 pt bar
+      {"NoPadding", -4, 0},    {"NegativePadding", -4, -6},  // 12 pt narrower than no padding
+      {"GapPastHalf", 40, -6},                               // no height
+  };
+  for (const auto& c : cases) {
+    start();
+    look().style.set(BarStyle::island);
+    look().islandInset.set(c.inset);
+    look().islandPadding.set(c.padding);
+    open();
+    clickOn("Appearance");
+    const std::string d = dump();
+    const auto frameIn = [](const std::string& line) {
+      double x = 0, y = 0, w = 0, h = 0;
+      const auto at = line.find('[');
+      EXPECT_EQ(std::sscanf(line.c_str() + (at == std::string::npos ? 0 : at),
+                            "[%lf, %lf, %lf, %lf]", &x, &y, &w, &h),
+                4)
+          << line;
+      return base::Rect{x, y, w, h};
+    };
+    // In the preview: the first padding is the island's, the line above it
+    // the island's frame, the line below it the row.
+    std::istringstream lines(d.substr(d.rfind('\n', d.find("id=\"barPreview\"")) + 1));
+    std::string first, above, line, below;
+    std::getline(lines, first);
+    while (std::getline(lines, line) && line.find("Padding [") == std::string::npos) above = line;
+    std::getline(lines, below);
+    ASSERT_NE(line.find("Padding ["), std::string::npos) << c.name << d;
+    const base::Rect preview = frameIn(first), island = frameIn(above), row = frameIn(below);
+    const PreviewMetrics m =
+        PreviewMetrics::make(72, preview.width(), look(), controller().store().favorites.get());
+    EXPECT_NEAR(island.height(), std::max(72 - 2 * c.inset, 0.0) * m.scale, 0.01) << c.name;
+    EXPECT_NEAR(island.width() - row.width(), 2 * c.padding * m.scale, 0.02) << c.name;
+    EXPECT_NEAR(island.midX(), row.midX(), 0.01) << c.name;
+    // Centred on the band of the bar's height on the preview's bottom edge.
+    EXPECT_NEAR(island.midY(), preview.maxY() - m.barHeight / 2, 0.01) << c.name;
+    TearDown();
+  }
+}
+
 TEST_F(BarPreviewTest, TheDesktopPictureIsLoadedOncePerFile) {
   start("", R"(, "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "wallpaper": "#3A6EA5"}])");
   auto& pictures = dynamic_cast<sim::SimDesktopPictures&>(*mac().desktopPictures());

@@ -21,6 +21,7 @@
 #include "settings/symbol_tile.h"
 #include "settings/text_frames.h"
 #include "settings/value_slider.h"
+#include "ui/renderer.h"
 
 namespace strandle {
 namespace {
@@ -244,17 +245,40 @@ TEST_F(ControlKitTest, ASliderRowShowsResetOnlyWithAStandardThatDiffers) {
               c.shows);
 }
 
-// A value stored past the slider's bounds stands at the end of the track:
-// the fill and the knob stay on the slider.
-TEST_F(ControlKitTest, AValuePastTheBoundsStandsAtTheEndOfTheTrack) {
+// The knob's centre stands at p(v) = 9 + (v − lower) / (upper − lower) × W
+// also for a value stored past the bounds, and the fill runs from the
+// leading edge to it, never with a negative width. A knob beside its track
+// is drawn there.
+TEST_F(ControlKitTest, TheKnobStandsAtTheValuesPlaceAlsoPastTheBounds) {
   const struct {
-    double value;
-    double knobCentre;  // 9 + the value's place on the 200 pt of travel
-  } cases[] = {{0.5, 109}, {1, 209}, {20, 209}, {1e6, 209}, {0, 9}, {-5, 9}};
+    const char* name;
+    double lower, upper, value;
+    double knobCentre;  // on a 436 pt slider: 418 pt of travel
+    double fill;
+  } cases[] = {
+      {"Start", 0, 1, 0, 9, 9},
+      {"Middle", 0, 1, 0.5, 218, 218},
+      {"End", 0, 1, 1, 427, 427},
+      {"HighestHeight", 48, 120, 120, 427, 427},
+      // A stored 130 pt bar on the 48…120 slider: past the track's end.
+      {"HeightPastTheEnd", 48, 120, 130, 485.06, 485.06},
+      // A roundness of −0.25: before the track's start, with no fill.
+      {"RoundnessBeforeTheStart", 0, 1, -0.25, -95.5, 0},
+      {"FarPastTheEnd", 0, 1, 1e6, 418000009, 418000009},
+      // A blur of 2^53 pt on the 3…12 slider.
+      {"LargestBlur", 3, 12, 0x1p53, 9 + (0x1p53 - 3) / 9 * 418, 9 + (0x1p53 - 3) / 9 * 418},
+      {"FarBeforeTheStart", 0, 1, -1e6, -417999991, 0},
+  };
   for (const auto& c : cases) {
-    show([&] { return ValueSlider{.value = c.value}.body().frame(218, 22); });
-    host_->update();
-    const std::string d = host_->layoutDump();
+    show(
+        [&] {
+          return ValueSlider{.value = c.value, .lower = c.lower, .upper = c.upper}
+              .body()
+              .frame(436, 22)
+              .frame(600, 22, ui::Alignment::leading());
+        },
+        {600, 22});
+    const std::string d = dump();
     // The fill's width and the knob's offset from the leading edge.
     std::vector<double> capsuleWidths;
     std::optional<double> knobOffset;
@@ -269,8 +293,55 @@ TEST_F(ControlKitTest, AValuePastTheBoundsStandsAtTheEndOfTheTrack) {
     }
     ASSERT_EQ(capsuleWidths.size(), 2u) << d;  // the track, then the fill
     ASSERT_TRUE(knobOffset) << d;
-    EXPECT_EQ(capsuleWidths[1], c.knobCentre) << c.value;
-    EXPECT_EQ(*knobOffset + ValueSlider::kKnob / 2, c.knobCentre) << c.value;
+    EXPECT_EQ(capsuleWidths[0], 436) << c.name;
+    EXPECT_NEAR(capsuleWidths[1], c.fill, 0.005) << c.name;
+    EXPECT_NEAR(*knobOffset, c.knobCentre - ValueSlider::kKnob / 2, 0.005) << c.name;
+
+    const ui::Bitmap drawn = ui::renderWindow(window_, 1);
+    const auto white = [&](double x) { return drawn.pixel(static_cast<int>(x), 11).r > 0.98; };
+    // The fill is drawn along the track up to the knob, however far away.
+    if (c.fill > 310) {
+      const ui::Color fill = drawn.pixel(300, 11);
+      EXPECT_TRUE(fill.b > 0.9 && fill.r < 0.2) << c.name;
+    }
+    // The knob is white where it stands in the window, and not at the end
+    // of the track it would have been held to.
+    if (c.knobCentre >= 0 && c.knobCentre < 600) {
+      EXPECT_TRUE(white(c.knobCentre)) << c.name;
+    } else {
+      EXPECT_FALSE(white(c.knobCentre < 0 ? 9 : 427)) << c.name;
+    }
+  }
+}
+
+// Dragging and clicking set values within the range whatever the value
+// stood at: only the drawing of a stored value leaves the track.
+TEST_F(ControlKitTest, AKnobPastTheBoundsIsDraggedBackIntoTheRange) {
+  for (const double stored : {130.0, 30.0}) {
+    double value = stored;
+    int ended = 0;
+    show(
+        [&] {
+          return ValueSlider{.value = value,
+                             .onChange = [&](double v) { value = v; },
+                             .lower = 48,
+                             .upper = 120,
+                             .step = 1,
+                             .ended = [&] { ++ended; }}
+              .body()
+              .frame(436, 22)
+              .frame(600, 22, ui::Alignment::leading());
+        },
+        {600, 22});
+    // A press at the track's end: the upper bound, not the stored value.
+    window_.click({434, 11}, true);
+    EXPECT_EQ(value, 120) << stored;
+    // A press before the start: the start.
+    window_.click({2, 11}, true);
+    EXPECT_EQ(value, 48) << stored;
+    window_.click({218, 11}, true);
+    EXPECT_EQ(value, 84) << stored;
+    EXPECT_EQ(ended, 3) << stored;
   }
 }
 

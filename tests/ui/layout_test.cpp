@@ -225,6 +225,27 @@ const LayoutCase kCases[] = {
      "  Frame [55.33, 4.62, 24.67, 10.75] maxWidth=inf\n"
      "    Padding [55.33, 4.62, 24.67, 10.75] top=0 leading=2 bottom=0 trailing=2\n"
      "      Text [57.33, 4.62, 20.67, 10.75] \"120m\" font=11 color=#000000D9 lines=1 scale=0.8\n"},
+    // A negative padding lets the content reach past the padded view's ends.
+    {"NegativePaddingIsNarrowerThanItsContent",
+     [] { return box(40, 10).padding(EdgeInsets::horizontal(-6)); },
+     {100, 20},
+     "Padding [36, 5, 28, 10] top=0 leading=-6 bottom=0 trailing=-6\n"
+     "  Frame [30, 5, 40, 10] width=40 height=10\n"
+     "    Color [30, 5, 40, 10] fill=#FF3B30\n"},
+    // Past the content's size it leaves no room, never a negative size; the
+    // content keeps its own, where the insets put it around the middle.
+    {"NegativePaddingPastTheContentLeavesNoRoom",
+     [] {
+       return HStack({.spacing = 0}, {box(10, 10), box(40, 10, Color::blue())})
+           .padding(EdgeInsets{-20, -30, -10, -40});
+     },
+     {100, 40},
+     "Padding [50, 20, 0, 0] top=-20 leading=-30 bottom=-10 trailing=-40\n"
+     "  HStack [30, 10, 50, 10] spacing=0\n"
+     "    Frame [30, 10, 10, 10] width=10 height=10\n"
+     "      Color [30, 10, 10, 10] fill=#FF3B30\n"
+     "    Frame [40, 10, 40, 10] width=40 height=10\n"
+     "      Color [40, 10, 40, 10] fill=#007AFF\n"},
 };
 
 class LayoutTest : public testing::TestWithParam<LayoutCase> {};
