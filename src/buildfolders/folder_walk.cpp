@@ -1,6 +1,7 @@
 #include "buildfolders/folder_walk.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -16,27 +17,37 @@ namespace {
 // Enough to keep the disk's queue busy without flooding it.
 constexpr unsigned kMaxWalkers = 4;
 
+// Folders kept open at most: enough that a folder's sub-folders almost
+// always open straight from it, and that a chain deeper than this is walked
+// down again only once for every so many of its levels. Never more than a
+// small share of the process's limit.
+constexpr std::size_t kMostKept = 32;
+constexpr std::size_t kLimitShare = 8;
+
+std::size_t keptLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMostKept;
+  return std::clamp<std::size_t>(limit.rlim_cur / kLimitShare, 1, kMostKept);
+}
+
 }  // namespace
 
 // The entries are read straight from the descriptor in large batches: a
 // build folder holds many small folders, and each costs only its open, reads
 // and close.
-std::int64_t FolderWalkers::readFolder(const std::shared_ptr<const FolderDescriptor>& folder,
-                                       std::vector<Pending>& found) {
+std::int64_t FolderWalkers::readFolder(const FolderRef& folder, const FolderDescriptor& open,
+                                       std::vector<FolderRef>& found) {
   std::int64_t total = 0;
-  const int fd = folder->fd();
-  folder->forEachEntry([&](const char* name, unsigned type) {
-    if (type == DT_DIR) {
-      found.push_back({folder, name});
-      return;
-    }
+  const int fd = open.fd();
+  const auto addFolder = [&](const char* name) {
+    found.push_back(std::make_shared<Folder>(Folder{folder, name, nullptr, 0}));
+  };
+  open.forEachEntry([&](const char* name, unsigned type) {
+    if (type == DT_DIR) return addFolder(name);
     struct statx info {};
     const unsigned mask = type == DT_UNKNOWN ? (STATX_TYPE | STATX_BLOCKS) : STATX_BLOCKS;
     if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &info) != 0) return;
-    if (type == DT_UNKNOWN && S_ISDIR(info.stx_mode)) {
-      found.push_back({folder, name});
-      return;
-    }
+    if (type == DT_UNKNOWN && S_ISDIR(info.stx_mode)) return addFolder(name);
     total += static_cast<std::int64_t>(info.stx_blocks) * 512;
   });
   return total;
@@ -63,15 +74,17 @@ std::size_t FolderWalkers::threadCount() const {
 }
 
 std::int64_t FolderWalkers::measure(const std::filesystem::path& folder) {
-  // The folder itself, not what a link there points to.
-  FolderDescriptor top = FolderDescriptor::open(folder);
-  if (!top.isValid()) return 0;
   std::lock_guard turn(measuring_);
-  std::vector<Pending> found;
-  const std::int64_t bytes =
-      readFolder(std::make_shared<const FolderDescriptor>(std::move(top)), found);
+  // The folder itself, not what a link there points to.
+  auto top = std::make_shared<const FolderDescriptor>(openWaitingForDescriptors(
+      [&] { return FolderDescriptor::open(folder); }, [] { return false; }));
+  if (!top->isValid()) return 0;
+  const auto measured = std::make_shared<Folder>(Folder{nullptr, {}, top, 0});
+  std::vector<FolderRef> found;
+  const std::int64_t bytes = readFolder(measured, *top, found);
   if (found.empty()) return bytes;
   std::unique_lock lock(mutex_);
+  keptLimit_ = keptLimit();
   total_ = bytes;
   pending_ = std::move(found);
   if (pending_.size() > 1) {
@@ -84,7 +97,13 @@ std::int64_t FolderWalkers::measure(const std::filesystem::path& folder) {
     if (pending_.empty()) break;
     readOne(lock);
   }
-  return std::exchange(total_, 0);
+  // Nothing stays open from one measurement to the next.
+  std::vector<FolderRef> wasKept = std::exchange(kept_, {});
+  for (const FolderRef& kept : wasKept) kept->open = nullptr;
+  measured->open = nullptr;
+  const std::int64_t total = std::exchange(total_, 0);
+  lock.unlock();
+  return total;
 }
 
 void FolderWalkers::help() {
@@ -97,25 +116,80 @@ void FolderWalkers::help() {
 }
 
 void FolderWalkers::readOne(std::unique_lock<std::mutex>& lock) {
-  Pending next = std::move(pending_.back());
+  FolderRef next = std::move(pending_.back());
   pending_.pop_back();
   ++busy_;
   lock.unlock();
-  std::vector<Pending> found;
+  std::vector<FolderRef> found;
   std::int64_t bytes = 0;
-  FolderDescriptor folder = next.parent->openChild(next.name.c_str());
-  // The folder above closes once its last sub-folder is open.
-  next = {};
-  if (folder.isValid())
-    bytes = readFolder(std::make_shared<const FolderDescriptor>(std::move(folder)), found);
+  if (const auto open = openFolder(next)) {
+    bytes = readFolder(next, *open, found);
+    // Its sub-folders open from it, as long as it stays among the kept.
+    if (!found.empty()) keep(next, open);
+  }
   lock.lock();
   total_ += bytes;
-  for (Pending& f : found) pending_.push_back(std::move(f));
+  for (FolderRef& f : found) pending_.push_back(std::move(f));
   --busy_;
   // More to read than this thread reads next: the helpers join in. The
   // measuring thread waits for the last reader to finish.
   if (pending_.size() > 1) startHelpers();
   if (pending_.size() > 1 || (pending_.empty() && busy_ == 0)) ready_.notify_all();
+}
+
+std::shared_ptr<const FolderDescriptor> FolderWalkers::openFolder(const FolderRef& folder) {
+  // The folders from this one up to the nearest open one, which the
+  // measured folder always is.
+  std::vector<FolderRef> route{folder};
+  std::shared_ptr<const FolderDescriptor> from;
+  {
+    std::lock_guard lock(mutex_);
+    while (!route.back()->above->open) route.push_back(route.back()->above);
+    Folder& nearest = *route.back()->above;
+    from = nearest.open;
+    nearest.lastUse = ++uses_;
+  }
+  // Down one name at a time: no path grows too long, and every step refuses
+  // a link. The folders on the way hold waiting folders, so they are kept.
+  for (auto step = route.rbegin(); step != route.rend(); ++step) {
+    auto next = std::make_shared<const FolderDescriptor>(openBelow(*from, (*step)->name));
+    if (!next->isValid()) return nullptr;
+    if (*step != folder) keep(*step, next);
+    from = std::move(next);
+  }
+  return from;
+}
+
+FolderDescriptor FolderWalkers::openBelow(const FolderDescriptor& from, const std::string& name) {
+  return openWaitingForDescriptors([&] { return from.openChild(name.c_str()); },
+                                   [this] { return letGoOfOldest(); });
+}
+
+void FolderWalkers::keep(const FolderRef& folder, std::shared_ptr<const FolderDescriptor> open) {
+  {
+    std::lock_guard lock(mutex_);
+    if (folder->open) return;
+    folder->open = std::move(open);
+    folder->lastUse = ++uses_;
+    kept_.push_back(folder);
+    if (kept_.size() <= keptLimit_) return;
+  }
+  letGoOfOldest();
+}
+
+bool FolderWalkers::letGoOfOldest() {
+  // Closed once the lock is let go; a walker that uses it closes it when it
+  // is done with it.
+  std::shared_ptr<const FolderDescriptor> letGo;
+  std::lock_guard lock(mutex_);
+  if (kept_.empty()) return false;
+  const auto oldest = std::min_element(
+      kept_.begin(), kept_.end(),
+      [](const FolderRef& a, const FolderRef& b) { return a->lastUse < b->lastUse; });
+  letGo = std::exchange((*oldest)->open, nullptr);
+  *oldest = std::move(kept_.back());
+  kept_.pop_back();
+  return true;
 }
 
 void FolderWalkers::startHelpers() {
