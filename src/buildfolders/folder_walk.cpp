@@ -119,10 +119,16 @@ void FolderWalkers::readOne(std::unique_lock<std::mutex>& lock) {
   FolderRef next = std::move(pending_.back());
   pending_.pop_back();
   ++busy_;
+  // The nearest open folder above it, most often the one just above; the
+  // measured folder always is.
+  Folder* nearest = next->above.get();
+  while (!nearest->open) nearest = nearest->above.get();
+  nearest->lastUse = ++uses_;
+  std::shared_ptr<const FolderDescriptor> from = nearest->open;
   lock.unlock();
   std::vector<FolderRef> found;
   std::int64_t bytes = 0;
-  if (const auto open = openFolder(next)) {
+  if (const auto open = openFolder(next, *nearest, std::move(from))) {
     bytes = readFolder(next, *open, found);
     // Its sub-folders open from it, as long as it stays among the kept.
     if (!found.empty()) keep(next, open);
@@ -137,27 +143,21 @@ void FolderWalkers::readOne(std::unique_lock<std::mutex>& lock) {
   if (pending_.size() > 1 || (pending_.empty() && busy_ == 0)) ready_.notify_all();
 }
 
-std::shared_ptr<const FolderDescriptor> FolderWalkers::openFolder(const FolderRef& folder) {
-  // The folders from this one up to the nearest open one, which the
-  // measured folder always is.
-  std::vector<FolderRef> route{folder};
-  std::shared_ptr<const FolderDescriptor> from;
-  {
-    std::lock_guard lock(mutex_);
-    while (!route.back()->above->open) route.push_back(route.back()->above);
-    Folder& nearest = *route.back()->above;
-    from = nearest.open;
-    nearest.lastUse = ++uses_;
-  }
+std::shared_ptr<const FolderDescriptor> FolderWalkers::openFolder(
+    const FolderRef& folder, const Folder& nearest, std::shared_ptr<const FolderDescriptor> from) {
   // Down one name at a time: no path grows too long, and every step refuses
   // a link. The folders on the way hold waiting folders, so they are kept.
+  std::vector<FolderRef> route;
+  for (FolderRef step = folder->above; step.get() != &nearest; step = step->above)
+    route.push_back(step);
   for (auto step = route.rbegin(); step != route.rend(); ++step) {
-    auto next = std::make_shared<const FolderDescriptor>(openBelow(*from, (*step)->name));
-    if (!next->isValid()) return nullptr;
-    if (*step != folder) keep(*step, next);
-    from = std::move(next);
+    auto open = std::make_shared<const FolderDescriptor>(openBelow(*from, (*step)->name));
+    if (!open->isValid()) return nullptr;
+    keep(*step, open);
+    from = std::move(open);
   }
-  return from;
+  auto open = std::make_shared<const FolderDescriptor>(openBelow(*from, folder->name));
+  return open->isValid() ? open : nullptr;
 }
 
 FolderDescriptor FolderWalkers::openBelow(const FolderDescriptor& from, const std::string& name) {

@@ -68,9 +68,10 @@ class FolderWalkers {
   // One folder's files added up; its sub-folders handed back.
   static std::int64_t readFolder(const FolderRef& folder, const FolderDescriptor& open,
                                  std::vector<FolderRef>& found);
-  // The folder opened from the nearest one above it that is open; none when
-  // a step cannot be opened.
-  std::shared_ptr<const FolderDescriptor> openFolder(const FolderRef& folder);
+  // The folder opened from `nearest`, the nearest one above it that is
+  // open, whose descriptor is `from`; none when a step cannot be opened.
+  std::shared_ptr<const FolderDescriptor> openFolder(const FolderRef& folder, const Folder& nearest,
+                                                     std::shared_ptr<const FolderDescriptor> from);
   // `name` inside `from`, waiting for a descriptor when the process has none free.
   FolderDescriptor openBelow(const FolderDescriptor& from, const std::string& name);
   // Keeps the descriptor of a folder that holds folders still to read,
