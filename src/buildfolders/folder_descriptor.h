@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -94,24 +96,54 @@ class FolderDescriptor {
   int error_ = 0;
 };
 
+// The time a walk may still spend waiting for descriptors, shared by its
+// threads: a few seconds in all, so that a process that keeps every
+// descriptor has a walk give up soon rather than wait at every folder.
+class DescriptorWaits {
+ public:
+  static constexpr std::chrono::milliseconds kAll{5000};
+
+  // Sleeps `wait` when the walk has that long left; whether it did.
+  bool wait(std::chrono::milliseconds wait) {
+    std::int64_t left = left_.load();
+    do {
+      if (left < wait.count()) {
+        hasGivenUp_ = true;
+        return false;
+      }
+    } while (!left_.compare_exchange_weak(left, left - wait.count()));
+    std::this_thread::sleep_for(wait);
+    return true;
+  }
+  // Whether a try went without a descriptor for want of time left.
+  bool hasGivenUp() const { return hasGivenUp_; }
+  // The whole time again, for the next walk.
+  void reset() {
+    left_ = kAll.count();
+    hasGivenUp_ = false;
+  }
+
+ private:
+  std::atomic<std::int64_t> left_{kAll.count()};
+  std::atomic<bool> hasGivenUp_{false};
+};
+
 // Opens with `open` until it gives a folder or fails for another reason than
 // a lack of descriptors. Before each new try `makeRoom` lets go of something
 // the caller keeps open, if it still keeps anything (it says whether it
-// did); once it keeps nothing, the tries wait, a little longer each time and
-// a few seconds in all, for another part of the process to close files.
-// Then the last failure stands.
+// did); once it keeps nothing, the tries wait, a little longer each time,
+// for another part of the process to close files, as long as `waits` has
+// time left. Then the last failure stands.
 template <class Open, class MakeRoom>
-FolderDescriptor openWaitingForDescriptors(Open&& open, MakeRoom&& makeRoom) {
+FolderDescriptor openWaitingForDescriptors(Open&& open, MakeRoom&& makeRoom,
+                                           DescriptorWaits& waits) {
   constexpr std::chrono::milliseconds kLongestWait{200};
-  constexpr std::chrono::milliseconds kAllWaits{5000};
-  std::chrono::milliseconds waited{0};
   std::chrono::milliseconds wait{1};
   for (;;) {
     FolderDescriptor folder = open();
-    if (!folder.isOutOfDescriptors() || waited >= kAllWaits) return folder;
+    if (!folder.isOutOfDescriptors()) return folder;
     if (makeRoom()) continue;
-    std::this_thread::sleep_for(wait);
-    waited += wait;
+    if (!waits.wait(wait)) return folder;
     wait = std::min(wait * 2, kLongestWait);
   }
 }

@@ -29,8 +29,9 @@ constexpr const char* kInfoName = "info.plist";
 // One folder and everything below it, removed depth first without recursion.
 class TreeRemoval {
  public:
-  TreeRemoval(FolderDescriptor holder, std::string name, RemovalWatch removed)
-      : holder_(std::move(holder)), removed_(std::move(removed)) {
+  TreeRemoval(FolderDescriptor holder, std::string name, RemovalWatch removed,
+              DescriptorWaits& waits)
+      : holder_(std::move(holder)), removed_(std::move(removed)), waits_(waits) {
     levels_.emplace_back(std::move(name));
   }
 
@@ -75,6 +76,7 @@ class TreeRemoval {
 
   FolderDescriptor holder_;
   RemovalWatch removed_;
+  DescriptorWaits& waits_;
   std::vector<Level> levels_;
   Failure failure_;
   // Nothing below the folder stayed behind so far.
@@ -128,7 +130,7 @@ const FolderDescriptor* TreeRemoval::descriptor(std::size_t level) {
     const FolderDescriptor& holder = at == 0 ? holder_ : levels_[at - 1].open;
     levels_[at].open =
         openWaitingForDescriptors([&] { return holder.openChild(levels_[at].name.c_str()); },
-                                  [&] { return letGoOfShallowest(at); });
+                                  [&] { return letGoOfShallowest(at); }, waits_);
     if (!levels_[at].open.isValid()) {
       failure_ = {at, levels_[at].open.error()};
       return nullptr;
@@ -198,10 +200,11 @@ bool removeFolderTree(const fs::path& folder, const RemovalWatch& removed) {
   const std::string name = path.filename().string();
   if (name.empty() || name == "." || name == "..") return false;
   const fs::path holding = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  DescriptorWaits waits;
   FolderDescriptor holder = openWaitingForDescriptors(
-      [&] { return FolderDescriptor::openResolved(holding); }, [] { return false; });
+      [&] { return FolderDescriptor::openResolved(holding); }, [] { return false; }, waits);
   if (!holder.isValid()) return holder.error() == ENOENT;
-  return TreeRemoval(std::move(holder), name, removed).run();
+  return TreeRemoval(std::move(holder), name, removed, waits).run();
 }
 
 }  // namespace strandle

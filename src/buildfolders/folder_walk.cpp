@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "buildfolders/folder_descriptor.h"
+#include "system/diagnostics.h"
 
 namespace strandle {
 
@@ -75,9 +76,18 @@ std::size_t FolderWalkers::threadCount() const {
 
 std::int64_t FolderWalkers::measure(const std::filesystem::path& folder) {
   std::lock_guard turn(measuring_);
+  waits_.reset();
+  const std::int64_t total = walk(folder);
+  if (waits_.hasGivenUp())
+    Diagnostics::log("Measuring \"" + folder.string() +
+                     "\": no open file to be had for some folders; they count as empty");
+  return total;
+}
+
+std::int64_t FolderWalkers::walk(const std::filesystem::path& folder) {
   // The folder itself, not what a link there points to.
   auto top = std::make_shared<const FolderDescriptor>(openWaitingForDescriptors(
-      [&] { return FolderDescriptor::open(folder); }, [] { return false; }));
+      [&] { return FolderDescriptor::open(folder); }, [] { return false; }, waits_));
   if (!top->isValid()) return 0;
   const auto measured = std::make_shared<Folder>(Folder{nullptr, {}, top, 0});
   std::vector<FolderRef> found;
@@ -101,9 +111,7 @@ std::int64_t FolderWalkers::measure(const std::filesystem::path& folder) {
   std::vector<FolderRef> wasKept = std::exchange(kept_, {});
   for (const FolderRef& kept : wasKept) kept->open = nullptr;
   measured->open = nullptr;
-  const std::int64_t total = std::exchange(total_, 0);
-  lock.unlock();
-  return total;
+  return std::exchange(total_, 0);
 }
 
 void FolderWalkers::help() {
@@ -162,7 +170,7 @@ std::shared_ptr<const FolderDescriptor> FolderWalkers::openFolder(
 
 FolderDescriptor FolderWalkers::openBelow(const FolderDescriptor& from, const std::string& name) {
   return openWaitingForDescriptors([&] { return from.openChild(name.c_str()); },
-                                   [this] { return letGoOfOldest(); });
+                                   [this] { return letGoOfOldest(); }, waits_);
 }
 
 void FolderWalkers::keep(const FolderRef& folder, std::shared_ptr<const FolderDescriptor> open) {

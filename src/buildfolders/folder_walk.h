@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
-namespace strandle {
+#include "buildfolders/folder_descriptor.h"
 
-class FolderDescriptor;
+namespace strandle {
 
 // Threads that help measure folders, kept from one measurement to the next,
 // so that measuring thousands of folders starts no thread per folder. The
@@ -65,6 +65,8 @@ class FolderWalkers {
   };
   using FolderRef = std::shared_ptr<Folder>;
 
+  // The measurement itself, in its turn.
+  std::int64_t walk(const std::filesystem::path& folder);
   // One folder's files added up; its sub-folders handed back.
   static std::int64_t readFolder(const FolderRef& folder, const FolderDescriptor& open,
                                  std::vector<FolderRef>& found);
@@ -93,6 +95,7 @@ class FolderWalkers {
   std::vector<FolderRef> kept_;
   std::size_t keptLimit_ = 0;
   std::uint64_t uses_ = 0;
+  DescriptorWaits waits_;
   int busy_ = 0;
   std::int64_t total_ = 0;
   bool stop_ = false;
