@@ -13,8 +13,9 @@
 // used. A folder waiting below one that was let go is opened again from the
 // nearest folder above it that is still open, one name at a time, each step
 // refusing a link. When the process runs out of descriptors all the same,
-// the walk lets go of what it keeps and waits for one rather than counting
-// a folder short.
+// the walk lets go of what it keeps and then waits, a few seconds in all,
+// for others to be closed; only then does it count a folder it cannot open
+// as empty, and says so in the log.
 
 #include <condition_variable>
 #include <cstddef>
