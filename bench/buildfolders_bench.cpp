@@ -6,6 +6,13 @@
 // folder under $TMPDIR (a RAM disk keeps the disk out of it:
 // TMPDIR=/dev/shm) and removed at exit.
 //
+// The same walk over 20,000 small folders (two files each, 20 to a folder),
+// where the cost of each folder, not of each file, counts.
+//
+// Deleting a build folder of 10,000 files in 400 folders: the cleaner's
+// removal against the library's `remove_all`, each on a fresh tree made
+// untimed.
+//
 // A size arriving in the open cleaner of 1 and of 400 folders: the real time
 // of the change and the pass it brings, in 120 Hz frames ("frameFraction"),
 // and the view bodies it evaluates ("bodies"). The goal: 400 rows cost what
@@ -31,6 +38,7 @@
 
 #include "base/scheduler.h"
 #include "buildfolders/derived_data.h"
+#include "buildfolders/folder_removal.h"
 #include "buildfolders/folder_walk.h"
 #include "buildfolders/xcode_panel.h"
 #include "panel_costs.h"
@@ -78,6 +86,40 @@ const Tree& tree() {
   return kTree;
 }
 
+// `folders` folders in groups of 20 below `root`, each with `files` files of
+// 0 to 2 KB.
+void makeBuildFolder(const fs::path& root, int folders, int files) {
+  const std::string content(2048, 'x');
+  for (int f = 0; f < folders; ++f) {
+    const fs::path folder =
+        root / ("Group" + std::to_string(f / 20)) / ("Objects" + std::to_string(f));
+    fs::create_directories(folder);
+    for (int i = 0; i < files; ++i)
+      std::ofstream(folder / ("file" + std::to_string(i) + ".o"), std::ios::binary)
+          .write(content.data(), (f * 31 + i * 97) % 2049);
+  }
+}
+
+// A fresh folder under $TMPDIR, removed with its contents at exit.
+struct Scratch {
+  fs::path root;
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "strandle-dd-bench-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+const fs::path& manyFolders() {
+  static const Scratch kScratch;
+  static const bool kIsMade = (makeBuildFolder(kScratch.root / "App-1", 20'000, 2), true);
+  (void)kIsMade;
+  return kScratch.root;
+}
+
 // `du -sb <folder>`, its output thrown away; an argument list, no shell.
 void runDu(const fs::path& folder) {
   posix_spawn_file_actions_t actions;
@@ -123,6 +165,45 @@ void BM_DuSb(benchmark::State& state) {
   state.counters["files"] = kFolders * kFilesPerFolder;
 }
 BENCHMARK(BM_DuSb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FolderSizeOfManyFolders(benchmark::State& state) {
+  const fs::path folder = manyFolders() / "App-1";
+  std::int64_t bytes = strandle::measureFolder(folder);  // warm
+  for (auto _ : state) {
+    bytes = strandle::measureFolder(folder);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["folders"] = 20'000;
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FolderSizeOfManyFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Removes a fresh tree of 10,000 files with `remove` each time.
+template <class Remove>
+void removingFreshTrees(benchmark::State& state, Remove remove) {
+  const Scratch scratch;
+  const fs::path folder = scratch.root / "App-1";
+  for (auto _ : state) {
+    state.PauseTiming();
+    makeBuildFolder(folder, 400, 25);
+    state.ResumeTiming();
+    remove(folder);
+  }
+  state.counters["files"] = 400 * 25;
+}
+
+void BM_RemoveFolderTree(benchmark::State& state) {
+  removingFreshTrees(state, [](const fs::path& folder) { strandle::removeFolderTree(folder); });
+}
+BENCHMARK(BM_RemoveFolderTree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RemoveAll(benchmark::State& state) {
+  removingFreshTrees(state, [](const fs::path& folder) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  });
+}
+BENCHMARK(BM_RemoveAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SizeArrivingInTheCleaner(benchmark::State& state) {
   constexpr double kFrameSeconds = 1.0 / 120;

@@ -20,7 +20,8 @@
 // a link) directly inside the folder the list was read from is removed, and
 // that folder is never the home folder, a folder holding it, "/" or a volume
 // root, links resolved (see `safeLocation`); no other folder stands in for a
-// refused one. A folder that could not be deleted is listed again.
+// refused one. A folder that could not be deleted is listed again, also
+// after a deletion cut short by a quit or a kill: its "info.plist" goes last.
 //
 //   DerivedData model;
 //   model.reload();                       // scan, then sizes and icons

@@ -8,6 +8,7 @@
 
 #include "buildfolders/derived_data.h"
 #include "buildfolders/file_helpers.h"
+#include "buildfolders/folder_removal.h"
 #include "buildfolders/folder_walk.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
@@ -161,13 +162,16 @@ std::vector<DerivedData::URL> DerivedData::removeFolders(const std::vector<URL>&
   std::vector<URL> remaining;
   for (const URL& url : urls) {
     if (!isDeletable(url, root)) continue;
-    std::error_code ec;
-    // The library opens each folder from the one above it and removes a link
-    // as a link: a tree too deep for a path goes whole, and nothing a link
-    // leads to goes with it.
-    fs::remove_all(withoutTrailingSlash(url), ec);
+    // Each folder opened from the one above it, a link removed as a link, a
+    // few descriptors held whatever the depth, the info file last.
+    removeFolderTree(withoutTrailingSlash(url));
     // Whatever is left of it, the folder is still there.
-    if (fs::exists(fs::symlink_status(withoutTrailingSlash(url), ec))) remaining.push_back(url);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(withoutTrailingSlash(url), ec))) {
+      Diagnostics::log("DerivedData folder \"" + url.string() +
+                       "\" not deleted whole; it is listed again");
+      remaining.push_back(url);
+    }
   }
   return remaining;
 }

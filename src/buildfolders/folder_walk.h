@@ -6,8 +6,19 @@
 // block count of each entry. Each folder is opened from the descriptor of
 // the one holding it, so a tree too deep for a path is measured whole. Any
 // thread; touches no model.
+//
+// A walk holds few descriptors whatever the tree's depth or width: a Mac app
+// may have only 256 files open. A folder is read and closed; only a few
+// folders that still hold folders to read are kept open, the most recently
+// used. A folder waiting below one that was let go is opened again from the
+// nearest folder above it that is still open, one name at a time, each step
+// refusing a link. When the process runs out of descriptors all the same,
+// the walk lets go of what it keeps and then waits, a few seconds in all,
+// for others to be closed; only then does it count a folder it cannot open
+// as empty, and says so in the log.
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,9 +27,9 @@
 #include <thread>
 #include <vector>
 
-namespace strandle {
+#include "buildfolders/folder_descriptor.h"
 
-class FolderDescriptor;
+namespace strandle {
 
 // Threads that help measure folders, kept from one measurement to the next,
 // so that measuring thousands of folders starts no thread per folder. The
@@ -44,16 +55,33 @@ class FolderWalkers {
   std::size_t threadCount() const;
 
  private:
-  // A folder found and not read yet: its name in the folder holding it,
-  // which stays open until the last of its sub-folders is.
-  struct Pending {
-    std::shared_ptr<const FolderDescriptor> parent;
+  // A folder found below the measured one (or that one itself), known by its
+  // name in the folder above. Waiting folders hold the folders above them.
+  struct Folder {
+    std::shared_ptr<Folder> above;  // none for the measured folder
     std::string name;
+    // Guarded by mutex_: the descriptor while it is kept, and when it was last used.
+    std::shared_ptr<const FolderDescriptor> open;
+    std::uint64_t lastUse = 0;
   };
+  using FolderRef = std::shared_ptr<Folder>;
 
+  // The measurement itself, in its turn.
+  std::int64_t walk(const std::filesystem::path& folder);
   // One folder's files added up; its sub-folders handed back.
-  static std::int64_t readFolder(const std::shared_ptr<const FolderDescriptor>& folder,
-                                 std::vector<Pending>& found);
+  static std::int64_t readFolder(const FolderRef& folder, const FolderDescriptor& open,
+                                 std::vector<FolderRef>& found);
+  // The folder opened from `nearest`, the nearest one above it that is
+  // open, whose descriptor is `from`; none when a step cannot be opened.
+  std::shared_ptr<const FolderDescriptor> openFolder(const FolderRef& folder, const Folder& nearest,
+                                                     std::shared_ptr<const FolderDescriptor> from);
+  // `name` inside `from`, waiting for a descriptor when the process has none free.
+  FolderDescriptor openBelow(const FolderDescriptor& from, const std::string& name);
+  // Keeps the descriptor of a folder that holds folders still to read,
+  // letting go of the least recently used one beyond the few kept.
+  void keep(const FolderRef& folder, std::shared_ptr<const FolderDescriptor> open);
+  // Whether there was a kept descriptor to let go of.
+  bool letGoOfOldest();
   void help();
   // Reads the last queued folder with the lock let go meanwhile.
   void readOne(std::unique_lock<std::mutex>& lock);
@@ -63,7 +91,12 @@ class FolderWalkers {
   std::mutex measuring_;
   mutable std::mutex mutex_;
   std::condition_variable ready_;
-  std::vector<Pending> pending_;
+  std::vector<FolderRef> pending_;
+  // The folders whose descriptors are kept, at most keptLimit_ of them.
+  std::vector<FolderRef> kept_;
+  std::size_t keptLimit_ = 0;
+  std::uint64_t uses_ = 0;
+  DescriptorWaits waits_;
   int busy_ = 0;
   std::int64_t total_ = 0;
   bool stop_ = false;

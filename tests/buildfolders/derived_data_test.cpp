@@ -548,42 +548,6 @@ TEST_F(DerivedDataTest, AnIconArrivesAndADeletionCompletesWhileAFolderIsMeasured
   EXPECT_EQ(model.sizes()->size(), 1u);
 }
 
-// `levels` nested folders of 100-character names inside `folder`, a
-// `bytes`-byte file in each of the deepest `filled`, and in the deepest a
-// link to `outside`. Made from descriptors, as its paths are longer than a
-// path may be. Gives the bytes its files and the link take on disk.
-std::int64_t makeDeepTree(const fs::path& folder, int levels, int filled, std::size_t bytes,
-                          const fs::path& outside) {
-  const std::string name(100, 'n');
-  const std::string content(bytes, 'x');
-  std::int64_t total = 0;
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (int level = 0; level < levels && fd >= 0; ++level) {
-    ::mkdirat(fd, name.c_str(), 0755);
-    const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::close(fd);
-    fd = inner;
-    if (fd < 0 || level < levels - filled) continue;
-    const int file = ::openat(fd, "object.o", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (file < 0) continue;
-    if (::write(file, content.data(), content.size()) == static_cast<ssize_t>(content.size())) {
-      ::fsync(file);
-      struct stat info {};
-      ::fstat(file, &info);
-      total += static_cast<std::int64_t>(info.st_blocks) * 512;
-    }
-    ::close(file);
-  }
-  if (fd >= 0) {
-    struct stat info {};
-    if (::symlinkat(outside.c_str(), fd, "outside") == 0 &&
-        ::fstatat(fd, "outside", &info, AT_SYMLINK_NOFOLLOW) == 0)
-      total += static_cast<std::int64_t>(info.st_blocks) * 512;
-    ::close(fd);
-  }
-  return total;
-}
-
 // A folder deeper than a path may be long is measured to its last file and
 // deleted whole; a link inside it goes as a link, what it leads to stays.
 TEST_F(DerivedDataTest, AFolderTooDeepForAPathIsMeasuredAndDeletedWhole) {

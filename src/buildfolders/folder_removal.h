@@ -1,0 +1,29 @@
+#pragma once
+// Deleting a build folder for good. Everything below the folder goes first
+// and its "info.plist" last, so that a deletion cut short (a quit, a kill, an
+// entry that would not go) leaves the folder listable: the next scan lists
+// what is left of it, and it can be deleted again. The walk goes down one
+// folder at a time, each opened by its name from the one above and never as
+// a link, so a tree too deep for a path goes whole and a link goes as a
+// link, never what it leads to. Whatever the tree's depth it holds a few
+// descriptors: the folders above the deepest few are let go and opened
+// again by their names from the nearest one still open. Any thread;
+// touches no model.
+//
+//   removeFolderTree(root / "App-abc");
+
+#include <filesystem>
+#include <functional>
+
+namespace strandle {
+
+// Told after every entry removed: a file, a link or a folder.
+using RemovalWatch = std::function<void()>;
+
+// Removes `folder` and everything below it for good, going on past an entry
+// that will not go; whether the folder is gone afterwards. The folders on
+// the way to `folder` may be links; `folder` itself is removed as a link
+// when it is one.
+bool removeFolderTree(const std::filesystem::path& folder, const RemovalWatch& removed = {});
+
+}  // namespace strandle

@@ -1,0 +1,284 @@
+// The cleaner's walks under a Mac app's limit of 256 open files: chains of
+// folders far deeper than that, with a folder waiting beside every level,
+// measure exactly in every run and are deleted whole, also with only a few
+// descriptors free; and a deletion killed midway leaves the folder listed
+// at the next scan, so that it can be deleted again.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "buildfolders/derived_data.h"
+#include "buildfolders/derived_data_fixture.h"
+#include "buildfolders/folder_removal.h"
+#include "buildfolders/folder_walk.h"
+
+namespace strandle {
+namespace {
+
+using FolderWalksTest = DerivedDataFixture;
+
+// A Mac app's soft limit on open files, for the life of the value; the limit
+// before it afterwards. The limit is the process's own, so tests running in
+// other processes keep theirs.
+class MacOpenFileLimit {
+ public:
+  MacOpenFileLimit() {
+    ::getrlimit(RLIMIT_NOFILE, &before_);
+    rlimit lowered = before_;
+    lowered.rlim_cur = std::min<rlim_t>(256, before_.rlim_cur);
+    isLowered_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~MacOpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &before_); }
+  MacOpenFileLimit(const MacOpenFileLimit&) = delete;
+  MacOpenFileLimit& operator=(const MacOpenFileLimit&) = delete;
+
+  bool isLowered() const { return isLowered_; }
+
+ private:
+  rlimit before_{};
+  bool isLowered_ = false;
+};
+
+// Another part of the process holding every descriptor the limit allows but
+// `free` of them.
+class OtherOpenFiles {
+ public:
+  explicit OtherOpenFiles(int free) {
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held_.push_back(fd);
+    for (int i = 0; i < free && !held_.empty(); ++i) {
+      ::close(held_.back());
+      held_.pop_back();
+    }
+  }
+  ~OtherOpenFiles() {
+    for (int fd : held_) ::close(fd);
+  }
+  OtherOpenFiles(const OtherOpenFiles&) = delete;
+  OtherOpenFiles& operator=(const OtherOpenFiles&) = delete;
+
+ private:
+  std::vector<int> held_;
+};
+
+struct Chain {
+  int levels;
+  std::size_t nameLength;  // of each level's folder
+  int sideFiles;           // in the folder beside each level
+};
+
+// `chain.levels` nested folders inside `folder` and beside each level a
+// folder "side" with `chain.sideFiles` files of a few hundred bytes. Made
+// from descriptors, as a chain of long names grows past the path limit.
+// Gives the bytes its files take on disk, each read back once it is closed.
+std::int64_t makeChain(const fs::path& folder, const Chain& chain) {
+  const std::string name(chain.nameLength, 'd');
+  std::int64_t total = 0;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; level < chain.levels && fd >= 0; ++level) {
+    ::mkdirat(fd, "side", 0755);
+    const int side = ::openat(fd, "side", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int f = 0; f < chain.sideFiles && side >= 0; ++f) {
+      const std::string file = "f" + std::to_string(f);
+      const std::string content(100 + static_cast<std::size_t>(level * 37 + f * 11) % 900, 'x');
+      const int out = ::openat(side, file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      if (out < 0) continue;
+      const bool isWritten =
+          ::write(out, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+      ::close(out);
+      struct stat info {};
+      if (isWritten && ::fstatat(side, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        total += static_cast<std::int64_t>(info.st_blocks) * 512;
+    }
+    if (side >= 0) ::close(side);
+    ::mkdirat(fd, name.c_str(), 0755);
+    const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = inner;
+  }
+  if (fd >= 0) ::close(fd);
+  return total;
+}
+
+std::int64_t blocksOf(const fs::path& file) {
+  struct stat info {};
+  return ::lstat(file.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_blocks) * 512 : -1;
+}
+
+// Entries below `folder`, folders included.
+int entriesBelow(const fs::path& folder) {
+  int count = 0;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) ++count;
+  return count;
+}
+
+std::vector<std::string> listedNames(const std::vector<DerivedDataFolder>& folders) {
+  std::vector<std::string> out;
+  for (const auto& f : folders) out.push_back(f.name);
+  return out;
+}
+
+TEST_F(FolderWalksTest, ChainsDeeperThanTheLimitMeasureExactlyInEveryRun) {
+  struct Case {
+    const char* name;
+    Chain chain;
+  };
+  const std::vector<Case> cases = {
+      {"400 levels, a file beside each", {400, 1, 1}},
+      {"800 levels, 40 files beside each", {800, 1, 40}},
+      {"60 levels of 100-character names, past the path limit", {60, 100, 3}},
+  };
+  std::vector<std::int64_t> bytes;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    fs::create_directories(root() / std::to_string(i));
+    bytes.push_back(makeChain(root() / std::to_string(i), cases[i].chain));
+  }
+  // The tree of 100-character names whose deepest levels hold files and a link.
+  const fs::path deep = root() / "deep";
+  fs::create_directories(deep);
+  const std::int64_t deepBytes = makeDeepTree(deep, 60, 20, 10'000, home());
+
+  const MacOpenFileLimit limit;
+  ASSERT_TRUE(limit.isLowered());
+  for (const unsigned helpers : {0u, 3u}) {
+    FolderWalkers walkers(helpers);
+    for (int run = 0; run < 3; ++run) {
+      for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(walkers.measure(root() / std::to_string(i)), bytes[i])
+            << cases[i].name << ", " << helpers << " helpers, run " << run;
+      EXPECT_EQ(walkers.measure(deep), deepBytes) << helpers << " helpers, run " << run;
+    }
+  }
+  EXPECT_EQ(DerivedData::folderSize(root() / "1"), bytes[1]);
+}
+
+// Clean All of folders deeper than the limit: each goes whole, and a link
+// inside one goes as a link.
+TEST_F(FolderWalksTest, CleanAllDeletesChainsDeeperThanTheLimitWhole) {
+  const fs::path precious = home() / "Documents/Precious";
+  writeText(precious / "thesis.txt", "years of work");
+  const fs::path chain = makeFolder("Chain-1", makeProject("P/Chain.xcodeproj"));
+  const std::int64_t chainBytes = blocksOf(chain / "info.plist") + makeChain(chain, {300, 1, 1});
+  const fs::path deep = makeFolder("Deep-1", makeProject("P/Deep.xcodeproj"));
+  const std::int64_t deepBytes = blocksOf(deep / "info.plist") +
+                                 makeDeepTree(deep, 60, 20, 10'000, precious) +
+                                 makeChain(deep, {60, 100, 1});
+
+  const MacOpenFileLimit limit;
+  ASSERT_TRUE(limit.isLowered());
+  DerivedData model;
+  model.reload();
+  settle();
+  ASSERT_EQ(listedNames(model.folders().get()), (std::vector<std::string>{"Chain", "Deep"}));
+  EXPECT_EQ(model.sizes()->at(chain), chainBytes);
+  EXPECT_EQ(model.sizes()->at(deep), deepBytes);
+
+  model.deleteFolders(model.folders().get());
+  settle();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(chain)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(deep)));
+  EXPECT_TRUE(fs::exists(precious / "thesis.txt"));
+  model.reload();
+  settle();
+  EXPECT_TRUE(model.folders()->empty());
+}
+
+// The rest of the process holds all descriptors but a few: the walks let go
+// of what they keep and still measure and delete whole.
+TEST_F(FolderWalksTest, WithOnlyAFewDescriptorsFreeTheWalksStillMeasureAndDeleteWhole) {
+  const fs::path chain = root() / "Chain-1";
+  fs::create_directories(chain);
+  const std::int64_t bytes = makeChain(chain, {150, 1, 1});
+
+  const MacOpenFileLimit limit;
+  ASSERT_TRUE(limit.isLowered());
+  const OtherOpenFiles others(4);
+  FolderWalkers walkers(0);
+  EXPECT_EQ(walkers.measure(chain), bytes);
+  EXPECT_TRUE(removeFolderTree(chain));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(chain)));
+}
+
+// Removes `folder` in a child process that is killed, from here, right
+// after its `removals`-th removal; whether it was.
+bool killedWhileRemoving(const fs::path& folder, int removals) {
+  int told[2];
+  if (::pipe2(told, O_CLOEXEC) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::close(told[0]);
+    int count = 0;
+    removeFolderTree(folder, [&] {
+      if (++count < removals) return;
+      const char byte = 1;
+      if (::write(told[1], &byte, 1) != 1) ::_exit(1);
+      for (;;) ::pause();
+    });
+    ::_exit(0);
+  }
+  ::close(told[1]);
+  // Nothing to read once the child has ended without reaching that removal.
+  char byte = 0;
+  ssize_t got = 0;
+  do got = ::read(told[0], &byte, 1);
+  while (got < 0 && errno == EINTR);
+  ::close(told[0]);
+  if (got == 1) ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return got == 1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Killed at any point of a deletion, the folder keeps its info file to the
+// last: the next scan lists what is left, and Clean All then deletes it.
+TEST_F(FolderWalksTest, ADeletionKilledMidwayLeavesTheFolderListedAtTheNextScan) {
+  // A few thousand files: some beside the info file, the most in folders.
+  const auto makeBuildFolder = [&](const std::string& name) {
+    const fs::path folder = makeFolder(name, makeProject("P/" + name + "/App.xcodeproj"));
+    for (int f = 0; f < 10; ++f) writeFile(folder / ("top" + std::to_string(f)), 10);
+    for (int d = 0; d < 30; ++d)
+      for (int f = 0; f < 100; ++f)
+        writeFile(folder / "Build" / ("Obj" + std::to_string(d)) / std::to_string(f), 10);
+    return folder;
+  };
+  const int below = 10 + 1 + 30 + 30 * 100;  // all but the info file
+  struct Case {
+    const char* name;
+    const char* folder;
+    int removals;
+  };
+  const std::vector<Case> cases = {
+      {"after the first removal", "First-1", 1},
+      {"halfway", "Half-1", below / 2},
+      {"with only the info file left", "Last-1", below},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = makeBuildFolder(c.folder);
+    ASSERT_EQ(entriesBelow(folder), below + 1);
+    ASSERT_TRUE(killedWhileRemoving(folder, c.removals)) << c.name;
+    EXPECT_EQ(entriesBelow(folder), below + 1 - c.removals) << c.name;
+    EXPECT_TRUE(fs::exists(folder / "info.plist")) << c.name;
+    EXPECT_EQ(listedNames(DerivedData::scan()).size(), 1u) << c.name;
+
+    DerivedData model;
+    model.reload();
+    settle();
+    ASSERT_EQ(model.folders()->size(), 1u) << c.name;
+    EXPECT_EQ(model.folders()->front().url, folder) << c.name;
+    model.deleteFolders(model.folders().get());
+    settle();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder))) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace strandle
