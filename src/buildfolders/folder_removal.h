@@ -2,13 +2,10 @@
 // Deleting a build folder for good. Everything below the folder goes first
 // and its "info.plist" last, so that a deletion cut short (a quit, a kill, an
 // entry that would not go) leaves the folder listable: the next scan lists
-// what is left of it, and it can be deleted again. The walk goes down one
-// folder at a time, each opened by its name from the one above and never as
-// a link, so a tree too deep for a path goes whole and a link goes as a
-// link, never what it leads to. Whatever the tree's depth it holds a few
-// descriptors: the folders above the deepest few are let go and opened
-// again by their names from the nearest one still open. Any thread;
-// touches no model.
+// what is left of it, and it can be deleted again. The walk is the platform's
+// removal of a whole item: a tree too deep for a path goes whole, a link goes
+// as a link, never what it leads to, and whatever the tree's depth it holds
+// a few descriptors. Any thread; touches no model.
 //
 //   removeFolderTree(root / "App-abc");
 

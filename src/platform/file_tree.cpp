@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,6 +59,34 @@ void keepFirst(std::error_code& first, std::error_code error) {
   if (!first && error) first = error;
 }
 
+// The time a walk may still spend waiting for descriptors: a few seconds in
+// all, so that a process that keeps every descriptor has the walk give up
+// soon rather than wait at every folder.
+class DescriptorWaits {
+ public:
+  explicit DescriptorWaits(std::chrono::milliseconds all) : left_(all) {}
+
+  // Opens with `open` until it gives a descriptor or fails for another
+  // reason than a lack of descriptors, in the process or in the system,
+  // waiting a little longer before each new try while time is left. Then
+  // the last failure stands, in errno.
+  template <class Open>
+  Descriptor open(Open&& open) {
+    constexpr std::chrono::milliseconds kLongestWait{200};
+    std::chrono::milliseconds wait{1};
+    for (;;) {
+      Descriptor opened(open());
+      if (opened || (errno != EMFILE && errno != ENFILE) || wait > left_) return opened;
+      left_ -= wait;
+      std::this_thread::sleep_for(wait);
+      wait = std::min(wait * 2, kLongestWait);
+    }
+  }
+
+ private:
+  std::chrono::milliseconds left_;
+};
+
 // Which folder a descriptor stands for, to find it again after going down.
 struct Identity {
   dev_t device = 0;
@@ -69,37 +100,30 @@ std::optional<Identity> identityOf(int fd) {
   return Identity{status.st_dev, status.st_ino};
 }
 
-struct Entry {
-  std::string name;
-  mode_t mode = 0;  // of the entry itself, links not followed
-};
-
-// The entries of the folder open in `folder`, read whole and closed again.
-std::error_code listing(int folder, std::vector<Entry>& entries) {
-  Descriptor own(::openat(folder, ".", kFolderFlags));
+// Calls `visit(name, type)` for every entry of the folder open in `folder`
+// but "." and "..", with the type its listing gives (a `DT_` value,
+// `DT_UNKNOWN` where the file system keeps none). The listing goes through
+// a descriptor of its own, closed before it returns.
+template <class Visit>
+std::error_code readFolder(int folder, DescriptorWaits& waits, Visit&& visit) {
+  Descriptor own = waits.open([&] { return ::openat(folder, ".", kFolderFlags); });
   if (!own) return lastError();
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(own.get()), ::closedir);
   if (!dir) return lastError();
   own.release();  // the listing's now
-  std::error_code first;
   errno = 0;
   while (const dirent* entry = ::readdir(dir.get())) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    struct stat status {};
-    if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-      keepFirst(first, lastError());
-    else
-      entries.push_back({entry->d_name, status.st_mode});
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      visit(entry->d_name, entry->d_type);
     errno = 0;
   }
-  if (errno != 0) keepFirst(first, lastError());
-  return first;
+  return errno != 0 ? lastError() : std::error_code();
 }
 
 // From the folder open in `folder` to its parent, which must still be the
 // folder the walk came down from: a tree moved meanwhile stops the walk.
-std::error_code climb(Descriptor& folder, const Identity& parent) {
-  Descriptor up(::openat(folder.get(), "..", kFolderFlags));
+std::error_code climb(Descriptor& folder, const Identity& parent, DescriptorWaits& waits) {
+  Descriptor up = waits.open([&] { return ::openat(folder.get(), "..", kFolderFlags); });
   if (!up) return lastError();
   if (identityOf(up.get()) != parent)
     return std::make_error_code(std::errc::no_such_file_or_directory);
@@ -109,18 +133,132 @@ std::error_code climb(Descriptor& folder, const Identity& parent) {
 
 // --- Removing ---
 
-// Removes every entry of the open folder but its folders, whose names it
-// hands back to be walked.
-std::error_code removeAllButFolders(int folder, std::vector<Entry>& folders) {
-  std::vector<Entry> entries;
-  std::error_code first = listing(folder, entries);
-  for (Entry& e : entries) {
-    if (S_ISDIR(e.mode))
-      folders.push_back(std::move(e));
-    else if (::unlinkat(folder, e.name.c_str(), 0) != 0)
-      keepFirst(first, lastError());
+// One item and everything below it, removed depth first without recursion,
+// with the folder being emptied open and, for a moment, one more.
+class Removal {
+ public:
+  explicit Removal(const RemovalOptions& options) : options_(options) {}
+
+  std::error_code run(const std::string& path);
+
+ private:
+  // A folder on the way down from the top: its name in the one above, which
+  // folder it is, and the folders below it still to be walked.
+  struct Level {
+    std::string name;
+    Identity identity;
+    std::vector<std::string> folders;
+  };
+
+  // Removes every entry of the open folder but its folders, noted in `level`
+  // to be walked, and at the top but the entry kept to the last.
+  void removeAllButFolders(int folder, Level& level, bool isTop);
+  // The folder `name` in `at`; none when there is no folder to walk: gone
+  // already, no folder after all and removed as what it is (a link or a
+  // file that took its place), or not to be opened (noted).
+  Descriptor openFolder(int at, const char* name);
+  // 0 when `name` in `at` is gone afterwards (`flags` as for unlinkat), else
+  // why it is not, an errno value.
+  int remove(int at, const char* name, int flags);
+  void fail(int error) { keepFirst(first_, {error, std::generic_category()}); }
+
+  const RemovalOptions& options_;
+  DescriptorWaits waits_{std::chrono::seconds(5)};
+  std::error_code first_;
+};
+
+std::error_code Removal::run(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? std::error_code() : lastError();
+  if (!S_ISDIR(status.st_mode)) {
+    fail(remove(AT_FDCWD, path.c_str(), 0));
+    return first_;
   }
-  return first;
+  Descriptor folder = openFolder(AT_FDCWD, path.c_str());
+  if (!folder) return first_;
+  const auto identity = identityOf(folder.get());
+  if (!identity) return lastError();
+  std::vector<Level> levels;
+  levels.push_back({path, *identity, {}});
+  removeAllButFolders(folder.get(), levels.back(), true);
+  for (;;) {
+    if (!levels.back().folders.empty()) {
+      std::string next = std::move(levels.back().folders.back());
+      levels.back().folders.pop_back();
+      Descriptor below = openFolder(folder.get(), next.c_str());
+      if (!below) continue;
+      const auto belowIdentity = identityOf(below.get());
+      if (!belowIdentity) {
+        fail(errno);
+        continue;
+      }
+      folder = std::move(below);
+      levels.push_back({std::move(next), *belowIdentity, {}});
+      removeAllButFolders(folder.get(), levels.back(), false);
+      continue;
+    }
+    if (levels.size() == 1) break;
+    const std::string done = std::move(levels.back().name);
+    levels.pop_back();
+    if (auto error = climb(folder, levels.back().identity, waits_)) {
+      keepFirst(first_, error);
+      return first_;
+    }
+    fail(remove(folder.get(), done.c_str(), AT_REMOVEDIR));
+  }
+  // What stays must keep the entry kept to the last beside it.
+  if (!options_.keptToLast.empty() && !first_)
+    fail(remove(folder.get(), options_.keptToLast.c_str(), 0));
+  folder.reset();
+  const int error = remove(AT_FDCWD, path.c_str(), AT_REMOVEDIR);
+  if (error == 0) return {};
+  fail(error);
+  return first_;
+}
+
+void Removal::removeAllButFolders(int folder, Level& level, bool isTop) {
+  // The whole listing first: a folder is not changed while it is listed.
+  std::vector<std::pair<std::string, unsigned char>> entries;
+  if (auto error = readFolder(folder, waits_, [&](const char* name, unsigned char type) {
+        entries.emplace_back(name, type);
+      }))
+    keepFirst(first_, error);
+  for (auto& [name, type] : entries) {
+    if (type == DT_UNKNOWN) {
+      struct stat status {};
+      if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(status.st_mode))
+        type = DT_DIR;
+    }
+    if (type == DT_DIR) {
+      level.folders.push_back(std::move(name));
+      continue;
+    }
+    if (isTop && name == options_.keptToLast) continue;
+    const int error = remove(folder, name.c_str(), 0);
+    // A folder after all: it goes with what it holds.
+    if (error == EISDIR)
+      level.folders.push_back(std::move(name));
+    else if (error != 0)
+      fail(error);
+  }
+}
+
+Descriptor Removal::openFolder(int at, const char* name) {
+  Descriptor folder = waits_.open([&] { return ::openat(at, name, kFolderFlags); });
+  if (folder) return folder;
+  const int error = errno;
+  if (error == ELOOP || error == ENOTDIR)
+    fail(remove(at, name, 0));
+  else if (error != ENOENT)
+    fail(error);
+  return {};
+}
+
+int Removal::remove(int at, const char* name, int flags) {
+  if (::unlinkat(at, name, flags) != 0) return errno == ENOENT ? 0 : errno;
+  if (options_.removed) options_.removed();
+  return 0;
 }
 
 // --- Copying ---
@@ -169,6 +307,25 @@ std::error_code copyLink(int fromFolder, const char* fromName, int toFolder, con
   return {};
 }
 
+struct Entry {
+  std::string name;
+  mode_t mode = 0;  // of the entry itself, links not followed
+};
+
+// The entries of the folder open in `folder`, read whole.
+std::error_code listing(int folder, std::vector<Entry>& entries) {
+  DescriptorWaits noWaits(std::chrono::milliseconds(0));
+  std::error_code first;
+  keepFirst(first, readFolder(folder, noWaits, [&](const char* name, unsigned char) {
+              struct stat status {};
+              if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+                keepFirst(first, lastError());
+              else
+                entries.push_back({name, status.st_mode});
+            }));
+  return first;
+}
+
 // Copies the entries of the open folder `from` into the open folder `to`:
 // files and links whole, folders made empty and handed back to be walked.
 std::error_code copyAllButFolders(int from, int to, std::vector<Entry>& folders) {
@@ -195,56 +352,12 @@ std::error_code copyAllButFolders(int from, int to, std::vector<Entry>& folders)
 
 }  // namespace
 
-std::error_code removeItem(const std::string& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? std::error_code() : lastError();
-  if (!S_ISDIR(status.st_mode))
-    return ::unlink(path.c_str()) == 0 ? std::error_code() : lastError();
-
-  Descriptor folder(::open(path.c_str(), kFolderFlags));
-  if (!folder) return lastError();
-  // The folders from the top down to the one open, each with the folders
-  // below it still to be walked.
-  struct Level {
-    std::string name;
-    Identity identity;
-    std::vector<Entry> folders;
-  };
-  std::vector<Level> levels;
-  const auto identity = identityOf(folder.get());
-  if (!identity) return lastError();
-  levels.push_back({path, *identity, {}});
-  std::error_code first = removeAllButFolders(folder.get(), levels.back().folders);
-  while (!levels.empty()) {
-    if (!levels.back().folders.empty()) {
-      Entry next = std::move(levels.back().folders.back());
-      levels.back().folders.pop_back();
-      Descriptor below(::openat(folder.get(), next.name.c_str(), kFolderFlags));
-      const auto belowIdentity = below ? identityOf(below.get()) : std::nullopt;
-      if (!belowIdentity) {
-        keepFirst(first, lastError());
-        continue;
-      }
-      folder = std::move(below);
-      levels.push_back({std::move(next.name), *belowIdentity, {}});
-      keepFirst(first, removeAllButFolders(folder.get(), levels.back().folders));
-      continue;
-    }
-    if (levels.size() == 1) break;
-    const std::string done = std::move(levels.back().name);
-    levels.pop_back();
-    if (auto error = climb(folder, levels.back().identity)) {
-      keepFirst(first, error);
-      return first;
-    }
-    if (::unlinkat(folder.get(), done.c_str(), AT_REMOVEDIR) != 0) keepFirst(first, lastError());
-  }
-  folder.reset();
-  if (::rmdir(path.c_str()) != 0) keepFirst(first, lastError());
-  return first;
+std::error_code removeItem(const std::string& path, const RemovalOptions& options) {
+  return Removal(options).run(path);
 }
 
 std::error_code copyItem(const std::string& from, const std::string& to) {
+  DescriptorWaits noWaits(std::chrono::milliseconds(0));
   struct stat status {};
   if (::lstat(from.c_str(), &status) != 0) return lastError();
   if (S_ISLNK(status.st_mode)) return copyLink(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
@@ -291,11 +404,11 @@ std::error_code copyItem(const std::string& from, const std::string& to) {
     if (levels.size() == 1) break;
     const Level done = std::move(levels.back());
     levels.pop_back();
-    if (auto error = climb(source, levels.back().source)) {
+    if (auto error = climb(source, levels.back().source, noWaits)) {
       keepFirst(first, error);
       return first;
     }
-    if (auto error = climb(target, levels.back().target)) {
+    if (auto error = climb(target, levels.back().target, noWaits)) {
       keepFirst(first, error);
       return first;
     }

@@ -6,18 +6,31 @@
 // goes below it; the walk goes back up through "..", checked to be the
 // folder it came from. The library's recursive walks keep a folder open for
 // every level instead, and under a Mac app's 256 open files they stop short.
-// Links are never followed: a link is removed or copied as a link. Usable
-// from any thread.
+// Links are never followed: a link is removed or copied as a link. A
+// removal that finds no free descriptor waits a few seconds in all for
+// another part of the process to close some. Usable from any thread.
 
+#include <functional>
 #include <string>
 #include <system_error>
 
 namespace platform {
 
+struct RemovalOptions {
+  // An entry of the top folder, no folder itself, removed only once all
+  // else below went: a removal cut short leaves it, and the folder stays
+  // recognisable for another try. Empty for none.
+  std::string keptToLast;
+  // Told after every entry removed: a file, a link or a folder, the item
+  // itself included.
+  std::function<void()> removed;
+};
+
 // Removes `path` and, for a folder, everything below it. What can be
 // removed goes, also when something else cannot; the first error then (none
-// when all went, or when nothing was at `path`).
-std::error_code removeItem(const std::string& path);
+// when all went, or when nothing was at `path`): an error exactly when
+// something is still at `path`.
+std::error_code removeItem(const std::string& path, const RemovalOptions& options = {});
 
 // Copies `from` to `to`, which must not exist yet: files with their bytes
 // and permissions, folders with everything below them, links as links.

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -171,6 +172,27 @@ TEST_F(FileTreeTest, LinksStayLinksAndPermissionsAreCopied) {
   EXPECT_FALSE(removeItem(path("tree")));
   EXPECT_TRUE(fs::exists(path("outside/kept.txt")));
   EXPECT_FALSE(removeItem(path("tree")));  // nothing there: nothing to do
+}
+
+// The top folder's entry kept to the last goes only after everything else
+// below; one of the same name deeper down is nothing special; every removal
+// is told, the link's and the item's own included.
+TEST_F(FileTreeTest, TheEntryKeptToTheLastGoesAfterAllElseAndEveryRemovalIsTold) {
+  fs::create_directories(path("outside"));
+  fs::create_directories(path("tree/sub"));
+  for (const char* name : {"tree/keep", "tree/a.txt", "tree/sub/keep", "tree/sub/b.txt"})
+    std::ofstream(path(name)) << "x";
+  fs::create_directory_symlink(path("outside"), path("tree/link"));
+
+  std::vector<bool> keptWasThere;
+  const RemovalOptions options{.keptToLast = "keep", .removed = [&] {
+                                 keptWasThere.push_back(fs::exists(path("tree/keep")));
+                               }};
+  EXPECT_FALSE(removeItem(path("tree"), options));
+  // a.txt, link, sub/keep, sub/b.txt and sub in some order, then keep, then tree.
+  EXPECT_EQ(keptWasThere, (std::vector<bool>{true, true, true, true, true, false, false}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path("tree"))));
+  EXPECT_TRUE(fs::exists(path("outside")));
 }
 
 }  // namespace
