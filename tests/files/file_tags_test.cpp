@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "ascii_plist.h"
 #include "files/file_tags.h"
 #include "files_fixture.h"
 #include "platform/files.h"
@@ -42,27 +43,7 @@ const auto kProjUTF16 =
     hex("62706c6973743030a201026800500072006f006a0000006500630074555265640a36080b1c0000000000000101"
         "000000000000000300000000000000000000000000000022");
 
-// A binary list of short ASCII strings as the Mac writes them, zero bytes
-// and all: the array, then the strings, offsets and references of one byte.
-std::vector<std::uint8_t> asciiList(const std::vector<std::string>& strings) {
-  std::vector<std::uint8_t> out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
-  std::vector<std::uint8_t> offsets = {static_cast<std::uint8_t>(out.size())};
-  out.push_back(static_cast<std::uint8_t>(0xA0 | strings.size()));
-  for (std::size_t i = 1; i <= strings.size(); ++i) out.push_back(static_cast<std::uint8_t>(i));
-  for (const std::string& s : strings) {
-    offsets.push_back(static_cast<std::uint8_t>(out.size()));
-    out.push_back(static_cast<std::uint8_t>(0x50 | s.size()));
-    out.insert(out.end(), s.begin(), s.end());
-  }
-  const auto table = static_cast<std::uint8_t>(out.size());
-  out.insert(out.end(), offsets.begin(), offsets.end());
-  std::vector<std::uint8_t> trailer(32, 0);
-  trailer[6] = trailer[7] = 1;
-  trailer[15] = static_cast<std::uint8_t>(offsets.size());
-  trailer[31] = table;
-  out.insert(out.end(), trailer.begin(), trailer.end());
-  return out;
-}
+using testing_support::asciiList;
 
 class FileTagsTest : public FilesTest {
  protected:

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "ascii_plist.h"
 #include "platform/plist.h"
 
 namespace platform {
@@ -148,29 +149,7 @@ TEST(PlistTest, AZeroByteInAStringIsNeverCutUnseen) {
   EXPECT_EQ(encodePlistExactly(PlistArray{"Work"}), encodePlist(PlistArray{"Work"}));
 }
 
-// A binary list of short ASCII strings as the Mac writes it: the array first
-// (unless `root` names another object), then the strings, with offsets and
-// references of one byte.
-PlistData asciiList(const std::vector<std::string>& strings, int root = 0) {
-  PlistData out = bytes({'b', 'p', 'l', 'i', 's', 't', '0', '0'});
-  std::vector<std::uint8_t> offsets = {static_cast<std::uint8_t>(out.size())};
-  out.push_back(static_cast<std::uint8_t>(0xA0 | strings.size()));
-  for (std::size_t i = 1; i <= strings.size(); ++i) out.push_back(static_cast<std::uint8_t>(i));
-  for (const std::string& s : strings) {
-    offsets.push_back(static_cast<std::uint8_t>(out.size()));
-    out.push_back(static_cast<std::uint8_t>(0x50 | s.size()));
-    out.insert(out.end(), s.begin(), s.end());
-  }
-  const auto table = static_cast<std::uint8_t>(out.size());
-  out.insert(out.end(), offsets.begin(), offsets.end());
-  PlistData trailer(32, 0);
-  trailer[6] = trailer[7] = 1;
-  trailer[15] = static_cast<std::uint8_t>(offsets.size());
-  trailer[23] = static_cast<std::uint8_t>(root);
-  trailer[31] = table;
-  out.insert(out.end(), trailer.begin(), trailer.end());
-  return out;
-}
+using strandle::testing_support::asciiList;
 
 TEST(PlistTest, TheStringsReadCutAreFoundByTheirPlaceInTheRootArray) {
   using namespace std::string_literals;
