@@ -1,8 +1,10 @@
 #pragma once
 // Deleting a build folder for good. Everything below the folder goes first
-// and its "info.plist" last, so that a deletion cut short (a quit, a kill, an
-// entry that would not go) leaves the folder listable: the next scan lists
-// what is left of it, and it can be deleted again. The walk is the platform's
+// and its "info.plist" last, once nothing else stands beside it, so that a
+// deletion cut short (a quit, a kill, an entry that would not go, one that a
+// build still writing moved or wrote there meanwhile) leaves the folder
+// listable: the next scan lists what is left of it, and it can be deleted
+// again. The walk is the platform's
 // removal of a whole item: a tree too deep for a path goes whole, a link goes
 // as a link, never what it leads to, and whatever the tree's depth it holds
 // a few descriptors. Any thread; touches no model.

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "buildfolders/folder_descriptor.h"
+#include "platform/descriptor.h"
 #include "system/diagnostics.h"
 
 namespace strandle {
@@ -36,10 +36,10 @@ std::size_t keptLimit() {
 // The entries are read straight from the descriptor in large batches: a
 // build folder holds many small folders, and each costs only its open, reads
 // and close.
-std::int64_t FolderWalkers::readFolder(const FolderRef& folder, const FolderDescriptor& open,
+std::int64_t FolderWalkers::readFolder(const FolderRef& folder, const platform::Descriptor& open,
                                        std::vector<FolderRef>& found) {
   std::int64_t total = 0;
-  const int fd = open.fd();
+  const int fd = open.get();
   const auto addFolder = [&](const char* name) {
     found.push_back(std::make_shared<Folder>(Folder{folder, name, nullptr, 0}));
   };
@@ -86,9 +86,9 @@ std::int64_t FolderWalkers::measure(const std::filesystem::path& folder) {
 
 std::int64_t FolderWalkers::walk(const std::filesystem::path& folder) {
   // The folder itself, not what a link there points to.
-  auto top = std::make_shared<const FolderDescriptor>(openWaitingForDescriptors(
-      [&] { return FolderDescriptor::open(folder); }, [] { return false; }, waits_));
-  if (!top->isValid()) return 0;
+  auto top = std::make_shared<const platform::Descriptor>(
+      waits_.open([&] { return platform::Descriptor::openFolder(folder.c_str()); }));
+  if (!*top) return 0;
   const auto measured = std::make_shared<Folder>(Folder{nullptr, {}, top, 0});
   std::vector<FolderRef> found;
   const std::int64_t bytes = readFolder(measured, *top, found);
@@ -132,7 +132,7 @@ void FolderWalkers::readOne(std::unique_lock<std::mutex>& lock) {
   Folder* nearest = next->above.get();
   while (!nearest->open) nearest = nearest->above.get();
   nearest->lastUse = ++uses_;
-  std::shared_ptr<const FolderDescriptor> from = nearest->open;
+  std::shared_ptr<const platform::Descriptor> from = nearest->open;
   lock.unlock();
   std::vector<FolderRef> found;
   std::int64_t bytes = 0;
@@ -151,29 +151,32 @@ void FolderWalkers::readOne(std::unique_lock<std::mutex>& lock) {
   if (pending_.size() > 1 || (pending_.empty() && busy_ == 0)) ready_.notify_all();
 }
 
-std::shared_ptr<const FolderDescriptor> FolderWalkers::openFolder(
-    const FolderRef& folder, const Folder& nearest, std::shared_ptr<const FolderDescriptor> from) {
+std::shared_ptr<const platform::Descriptor> FolderWalkers::openFolder(
+    const FolderRef& folder, const Folder& nearest,
+    std::shared_ptr<const platform::Descriptor> from) {
   // Down one name at a time: no path grows too long, and every step refuses
   // a link. The folders on the way hold waiting folders, so they are kept.
   std::vector<FolderRef> route;
   for (FolderRef step = folder->above; step.get() != &nearest; step = step->above)
     route.push_back(step);
   for (auto step = route.rbegin(); step != route.rend(); ++step) {
-    auto open = std::make_shared<const FolderDescriptor>(openBelow(*from, (*step)->name));
-    if (!open->isValid()) return nullptr;
+    auto open = std::make_shared<const platform::Descriptor>(openBelow(*from, (*step)->name));
+    if (!*open) return nullptr;
     keep(*step, open);
     from = std::move(open);
   }
-  auto open = std::make_shared<const FolderDescriptor>(openBelow(*from, folder->name));
-  return open->isValid() ? open : nullptr;
+  auto open = std::make_shared<const platform::Descriptor>(openBelow(*from, folder->name));
+  return *open ? open : nullptr;
 }
 
-FolderDescriptor FolderWalkers::openBelow(const FolderDescriptor& from, const std::string& name) {
-  return openWaitingForDescriptors([&] { return from.openChild(name.c_str()); },
-                                   [this] { return letGoOfOldest(); }, waits_);
+platform::Descriptor FolderWalkers::openBelow(const platform::Descriptor& from,
+                                              const std::string& name) {
+  return waits_.open([&] { return from.openChild(name.c_str()); },
+                     [this] { return letGoOfOldest(); });
 }
 
-void FolderWalkers::keep(const FolderRef& folder, std::shared_ptr<const FolderDescriptor> open) {
+void FolderWalkers::keep(const FolderRef& folder,
+                         std::shared_ptr<const platform::Descriptor> open) {
   {
     std::lock_guard lock(mutex_);
     if (folder->open) return;
@@ -188,7 +191,7 @@ void FolderWalkers::keep(const FolderRef& folder, std::shared_ptr<const FolderDe
 bool FolderWalkers::letGoOfOldest() {
   // Closed once the lock is let go; a walker that uses it closes it when it
   // is done with it.
-  std::shared_ptr<const FolderDescriptor> letGo;
+  std::shared_ptr<const platform::Descriptor> letGo;
   std::lock_guard lock(mutex_);
   if (kept_.empty()) return false;
   const auto oldest = std::min_element(

@@ -27,7 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "buildfolders/folder_descriptor.h"
+#include "platform/descriptor.h"
+#include "platform/descriptor_waits.h"
 
 namespace strandle {
 
@@ -61,7 +62,7 @@ class FolderWalkers {
     std::shared_ptr<Folder> above;  // none for the measured folder
     std::string name;
     // Guarded by mutex_: the descriptor while it is kept, and when it was last used.
-    std::shared_ptr<const FolderDescriptor> open;
+    std::shared_ptr<const platform::Descriptor> open;
     std::uint64_t lastUse = 0;
   };
   using FolderRef = std::shared_ptr<Folder>;
@@ -69,17 +70,18 @@ class FolderWalkers {
   // The measurement itself, in its turn.
   std::int64_t walk(const std::filesystem::path& folder);
   // One folder's files added up; its sub-folders handed back.
-  static std::int64_t readFolder(const FolderRef& folder, const FolderDescriptor& open,
+  static std::int64_t readFolder(const FolderRef& folder, const platform::Descriptor& open,
                                  std::vector<FolderRef>& found);
   // The folder opened from `nearest`, the nearest one above it that is
   // open, whose descriptor is `from`; none when a step cannot be opened.
-  std::shared_ptr<const FolderDescriptor> openFolder(const FolderRef& folder, const Folder& nearest,
-                                                     std::shared_ptr<const FolderDescriptor> from);
+  std::shared_ptr<const platform::Descriptor> openFolder(
+      const FolderRef& folder, const Folder& nearest,
+      std::shared_ptr<const platform::Descriptor> from);
   // `name` inside `from`, waiting for a descriptor when the process has none free.
-  FolderDescriptor openBelow(const FolderDescriptor& from, const std::string& name);
+  platform::Descriptor openBelow(const platform::Descriptor& from, const std::string& name);
   // Keeps the descriptor of a folder that holds folders still to read,
   // letting go of the least recently used one beyond the few kept.
-  void keep(const FolderRef& folder, std::shared_ptr<const FolderDescriptor> open);
+  void keep(const FolderRef& folder, std::shared_ptr<const platform::Descriptor> open);
   // Whether there was a kept descriptor to let go of.
   bool letGoOfOldest();
   void help();
@@ -96,7 +98,7 @@ class FolderWalkers {
   std::vector<FolderRef> kept_;
   std::size_t keptLimit_ = 0;
   std::uint64_t uses_ = 0;
-  DescriptorWaits waits_;
+  platform::DescriptorWaits waits_;
   int busy_ = 0;
   std::int64_t total_ = 0;
   bool stop_ = false;

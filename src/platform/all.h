@@ -6,6 +6,8 @@
 #include "platform/appearance.h"
 #include "platform/apple_events.h"
 #include "platform/application.h"
+#include "platform/descriptor.h"
+#include "platform/descriptor_waits.h"
 #include "platform/desktop_pictures.h"
 #include "platform/distributed_notifications.h"
 #include "platform/dock.h"

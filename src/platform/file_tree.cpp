@@ -5,51 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/descriptor.h"
+#include "platform/descriptor_waits.h"
 
 namespace platform {
 
 namespace {
-
-// One open descriptor, closed with its owner.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::error_code lastError() {
   return {errno, std::generic_category()};
@@ -58,34 +26,6 @@ std::error_code lastError() {
 void keepFirst(std::error_code& first, std::error_code error) {
   if (!first && error) first = error;
 }
-
-// The time a walk may still spend waiting for descriptors: a few seconds in
-// all, so that a process that keeps every descriptor has the walk give up
-// soon rather than wait at every folder.
-class DescriptorWaits {
- public:
-  explicit DescriptorWaits(std::chrono::milliseconds all) : left_(all) {}
-
-  // Opens with `open` until it gives a descriptor or fails for another
-  // reason than a lack of descriptors, in the process or in the system,
-  // waiting a little longer before each new try while time is left. Then
-  // the last failure stands, in errno.
-  template <class Open>
-  Descriptor open(Open&& open) {
-    constexpr std::chrono::milliseconds kLongestWait{200};
-    std::chrono::milliseconds wait{1};
-    for (;;) {
-      Descriptor opened(open());
-      if (opened || (errno != EMFILE && errno != ENFILE) || wait > left_) return opened;
-      left_ -= wait;
-      std::this_thread::sleep_for(wait);
-      wait = std::min(wait * 2, kLongestWait);
-    }
-  }
-
- private:
-  std::chrono::milliseconds left_;
-};
 
 // Which folder a descriptor stands for, to find it again after going down.
 struct Identity {
@@ -105,26 +45,17 @@ std::optional<Identity> identityOf(int fd) {
 // `DT_UNKNOWN` where the file system keeps none). The listing goes through
 // a descriptor of its own, closed before it returns.
 template <class Visit>
-std::error_code readFolder(int folder, DescriptorWaits& waits, Visit&& visit) {
-  Descriptor own = waits.open([&] { return ::openat(folder, ".", kFolderFlags); });
-  if (!own) return lastError();
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(own.get()), ::closedir);
-  if (!dir) return lastError();
-  own.release();  // the listing's now
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-      visit(entry->d_name, entry->d_type);
-    errno = 0;
-  }
-  return errno != 0 ? lastError() : std::error_code();
+std::error_code readFolder(const Descriptor& folder, DescriptorWaits& waits, Visit&& visit) {
+  const Descriptor own = waits.open([&] { return folder.openChild("."); });
+  if (!own) return {own.error(), std::generic_category()};
+  return {own.forEachEntry(visit), std::generic_category()};
 }
 
 // From the folder open in `folder` to its parent, which must still be the
 // folder the walk came down from: a tree moved meanwhile stops the walk.
 std::error_code climb(Descriptor& folder, const Identity& parent, DescriptorWaits& waits) {
-  Descriptor up = waits.open([&] { return ::openat(folder.get(), "..", kFolderFlags); });
-  if (!up) return lastError();
+  Descriptor up = waits.open([&] { return folder.openChild(".."); });
+  if (!up) return {up.error(), std::generic_category()};
   if (identityOf(up.get()) != parent)
     return std::make_error_code(std::errc::no_such_file_or_directory);
   folder = std::move(up);
@@ -152,7 +83,10 @@ class Removal {
 
   // Removes every entry of the open folder but its folders, noted in `level`
   // to be walked, and at the top but the entry kept to the last.
-  void removeAllButFolders(int folder, Level& level, bool isTop);
+  void removeAllButFolders(const Descriptor& folder, Level& level, bool isTop);
+  // Whether the open top folder holds nothing but the entry kept to the
+  // last, read now.
+  bool holdsOnlyKept(const Descriptor& folder);
   // The folder `name` in `at`; none when there is no folder to walk: gone
   // already, no folder after all and removed as what it is (a link or a
   // file that took its place), or not to be opened (noted).
@@ -163,7 +97,7 @@ class Removal {
   void fail(int error) { keepFirst(first_, {error, std::generic_category()}); }
 
   const RemovalOptions& options_;
-  DescriptorWaits waits_{std::chrono::seconds(5)};
+  DescriptorWaits waits_;
   std::error_code first_;
 };
 
@@ -180,7 +114,7 @@ std::error_code Removal::run(const std::string& path) {
   if (!identity) return lastError();
   std::vector<Level> levels;
   levels.push_back({path, *identity, {}});
-  removeAllButFolders(folder.get(), levels.back(), true);
+  removeAllButFolders(folder, levels.back(), true);
   for (;;) {
     if (!levels.back().folders.empty()) {
       std::string next = std::move(levels.back().folders.back());
@@ -194,7 +128,7 @@ std::error_code Removal::run(const std::string& path) {
       }
       folder = std::move(below);
       levels.push_back({std::move(next), *belowIdentity, {}});
-      removeAllButFolders(folder.get(), levels.back(), false);
+      removeAllButFolders(folder, levels.back(), false);
       continue;
     }
     if (levels.size() == 1) break;
@@ -206,8 +140,10 @@ std::error_code Removal::run(const std::string& path) {
     }
     fail(remove(folder.get(), done.c_str(), AT_REMOVEDIR));
   }
-  // What stays must keep the entry kept to the last beside it.
-  if (!options_.keptToLast.empty() && !first_)
+  // What stays must keep the entry kept to the last beside it. An entry
+  // the walk never saw may stand there now: one moved under a new name, or
+  // written, while the folder was being emptied.
+  if (!options_.keptToLast.empty() && !first_ && holdsOnlyKept(folder))
     fail(remove(folder.get(), options_.keptToLast.c_str(), 0));
   folder.reset();
   const int error = remove(AT_FDCWD, path.c_str(), AT_REMOVEDIR);
@@ -216,17 +152,17 @@ std::error_code Removal::run(const std::string& path) {
   return first_;
 }
 
-void Removal::removeAllButFolders(int folder, Level& level, bool isTop) {
+void Removal::removeAllButFolders(const Descriptor& folder, Level& level, bool isTop) {
   // The whole listing first: a folder is not changed while it is listed.
-  std::vector<std::pair<std::string, unsigned char>> entries;
-  if (auto error = readFolder(folder, waits_, [&](const char* name, unsigned char type) {
+  std::vector<std::pair<std::string, unsigned>> entries;
+  if (auto error = readFolder(folder, waits_, [&](const char* name, unsigned type) {
         entries.emplace_back(name, type);
       }))
     keepFirst(first_, error);
   for (auto& [name, type] : entries) {
     if (type == DT_UNKNOWN) {
       struct stat status {};
-      if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
           S_ISDIR(status.st_mode))
         type = DT_DIR;
     }
@@ -235,7 +171,7 @@ void Removal::removeAllButFolders(int folder, Level& level, bool isTop) {
       continue;
     }
     if (isTop && name == options_.keptToLast) continue;
-    const int error = remove(folder, name.c_str(), 0);
+    const int error = remove(folder.get(), name.c_str(), 0);
     // A folder after all: it goes with what it holds.
     if (error == EISDIR)
       level.folders.push_back(std::move(name));
@@ -244,10 +180,21 @@ void Removal::removeAllButFolders(int folder, Level& level, bool isTop) {
   }
 }
 
+bool Removal::holdsOnlyKept(const Descriptor& folder) {
+  bool holdsOthers = false;
+  if (auto error = readFolder(folder, waits_, [&](const char* name, unsigned) {
+        holdsOthers = holdsOthers || name != options_.keptToLast;
+      })) {
+    keepFirst(first_, error);
+    return false;
+  }
+  return !holdsOthers;
+}
+
 Descriptor Removal::openFolder(int at, const char* name) {
-  Descriptor folder = waits_.open([&] { return ::openat(at, name, kFolderFlags); });
+  Descriptor folder = waits_.open([&] { return Descriptor::openFolder(at, name); });
   if (folder) return folder;
-  const int error = errno;
+  const int error = folder.error();
   if (error == ELOOP || error == ENOTDIR)
     fail(remove(at, name, 0));
   else if (error != ENOENT)
@@ -313,12 +260,12 @@ struct Entry {
 };
 
 // The entries of the folder open in `folder`, read whole.
-std::error_code listing(int folder, std::vector<Entry>& entries) {
+std::error_code listing(const Descriptor& folder, std::vector<Entry>& entries) {
   DescriptorWaits noWaits(std::chrono::milliseconds(0));
   std::error_code first;
-  keepFirst(first, readFolder(folder, noWaits, [&](const char* name, unsigned char) {
+  keepFirst(first, readFolder(folder, noWaits, [&](const char* name, unsigned) {
               struct stat status {};
-              if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+              if (::fstatat(folder.get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0)
                 keepFirst(first, lastError());
               else
                 entries.push_back({name, status.st_mode});
@@ -328,9 +275,12 @@ std::error_code listing(int folder, std::vector<Entry>& entries) {
 
 // Copies the entries of the open folder `from` into the open folder `to`:
 // files and links whole, folders made empty and handed back to be walked.
-std::error_code copyAllButFolders(int from, int to, std::vector<Entry>& folders) {
+std::error_code copyAllButFolders(const Descriptor& fromFolder, const Descriptor& toFolder,
+                                  std::vector<Entry>& folders) {
   std::vector<Entry> entries;
-  std::error_code first = listing(from, entries);
+  std::error_code first = listing(fromFolder, entries);
+  const int from = fromFolder.get();
+  const int to = toFolder.get();
   for (Entry& e : entries) {
     const char* name = e.name.c_str();
     if (S_ISDIR(e.mode)) {
@@ -366,8 +316,8 @@ std::error_code copyItem(const std::string& from, const std::string& to) {
   if (!S_ISDIR(status.st_mode)) return std::make_error_code(std::errc::not_supported);
 
   if (::mkdir(to.c_str(), S_IRWXU) != 0) return lastError();
-  Descriptor source(::open(from.c_str(), kFolderFlags));
-  Descriptor target(::open(to.c_str(), kFolderFlags));
+  Descriptor source = Descriptor::openFolder(from.c_str());
+  Descriptor target = Descriptor::openFolder(to.c_str());
   if (!source || !target) return lastError();
   // The folders from the top down to the pair open, with the folders below
   // still to be copied.
@@ -382,13 +332,13 @@ std::error_code copyItem(const std::string& from, const std::string& to) {
   const auto targetIdentity = identityOf(target.get());
   if (!sourceIdentity || !targetIdentity) return lastError();
   levels.push_back({to, status.st_mode, *sourceIdentity, *targetIdentity, {}});
-  std::error_code first = copyAllButFolders(source.get(), target.get(), levels.back().folders);
+  std::error_code first = copyAllButFolders(source, target, levels.back().folders);
   while (!levels.empty()) {
     if (!levels.back().folders.empty()) {
       Entry next = std::move(levels.back().folders.back());
       levels.back().folders.pop_back();
-      Descriptor sourceBelow(::openat(source.get(), next.name.c_str(), kFolderFlags));
-      Descriptor targetBelow(::openat(target.get(), next.name.c_str(), kFolderFlags));
+      Descriptor sourceBelow = source.openChild(next.name.c_str());
+      Descriptor targetBelow = target.openChild(next.name.c_str());
       const auto sourceId = sourceBelow ? identityOf(sourceBelow.get()) : std::nullopt;
       const auto targetId = targetBelow ? identityOf(targetBelow.get()) : std::nullopt;
       if (!sourceId || !targetId) {
@@ -398,7 +348,7 @@ std::error_code copyItem(const std::string& from, const std::string& to) {
       source = std::move(sourceBelow);
       target = std::move(targetBelow);
       levels.push_back({std::move(next.name), next.mode, *sourceId, *targetId, {}});
-      keepFirst(first, copyAllButFolders(source.get(), target.get(), levels.back().folders));
+      keepFirst(first, copyAllButFolders(source, target, levels.back().folders));
       continue;
     }
     if (levels.size() == 1) break;

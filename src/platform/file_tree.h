@@ -18,8 +18,10 @@ namespace platform {
 
 struct RemovalOptions {
   // An entry of the top folder, no folder itself, removed only once all
-  // else below went: a removal cut short leaves it, and the folder stays
-  // recognisable for another try. Empty for none.
+  // else below went and the folder, read again, holds nothing beside it: a
+  // removal cut short, or raced by an entry moved or written there
+  // meanwhile, leaves it, and the folder stays recognisable for another
+  // try. Empty for none.
   std::string keptToLast;
   // Told after every entry removed: a file, a link or a folder, the item
   // itself included.

@@ -1,8 +1,8 @@
 // The cleaner's walks under a Mac app's limit of 256 open files: chains of
 // folders far deeper than that, with a folder waiting beside every level,
 // measure exactly in every run and are deleted whole, also with only a few
-// descriptors free; and a deletion killed midway leaves the folder listed
-// at the next scan, so that it can be deleted again.
+// descriptors free; and a deletion killed midway, or raced by a rename,
+// leaves the folder listed at the next scan, so that it can be deleted again.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "buildfolders/derived_data.h"
@@ -278,6 +279,33 @@ TEST_F(FolderWalksTest, ADeletionKilledMidwayLeavesTheFolderListedAtTheNextScan)
     settle();
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder))) << c.name;
   }
+}
+
+// Clean All while the build still writes: "Build" is moved to "Build.moved"
+// once the deletion has begun, so the walk finds no "Build" and never sees
+// "Build.moved". The info file stays beside it, the next reload lists the
+// folder, and Clean All then deletes it whole.
+TEST_F(FolderWalksTest, ADeletionRacedByARenameLeavesTheFolderListed) {
+  const fs::path folder = makeFolder("App-1", makeProject("P/App.xcodeproj"));
+  writeFile(folder / "top", 10);
+  for (int f = 0; f < 20; ++f) writeFile(folder / "Build" / "Obj" / std::to_string(f), 10);
+
+  // The top's files go before any folder below is entered.
+  bool isMoved = false;
+  EXPECT_FALSE(removeFolderTree(folder, [&] {
+    if (!std::exchange(isMoved, true)) fs::rename(folder / "Build", folder / "Build.moved");
+  }));
+  EXPECT_TRUE(fs::exists(folder / "info.plist"));
+  EXPECT_EQ(entriesBelow(folder / "Build.moved"), 1 + 20);
+
+  DerivedData model;
+  model.reload();
+  settle();
+  ASSERT_EQ(listedNames(model.folders().get()), (std::vector<std::string>{"App"}));
+  EXPECT_EQ(model.folders()->front().url, folder);
+  model.deleteFolders(model.folders().get());
+  settle();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Whole items removed and copied under a Mac app's 256 open files: a chain
 // of folders deeper than the descriptors, with a side folder and files at
 // every level, and a chain of long names past the path-length limit; links
-// stay links.
+// stay links. The entry kept to the last stays while anything else is there.
 
 #include "platform/file_tree.h"
 
@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -193,6 +195,42 @@ TEST_F(FileTreeTest, TheEntryKeptToTheLastGoesAfterAllElseAndEveryRemovalIsTold)
   EXPECT_EQ(keptWasThere, (std::vector<bool>{true, true, true, true, true, false, false}));
   EXPECT_FALSE(fs::exists(fs::symlink_status(path("tree"))));
   EXPECT_TRUE(fs::exists(path("outside")));
+}
+
+// A build still writing while its folder is removed: an entry the walk never
+// saw, moved there under a new name or written, stands beside the kept entry
+// once all it saw is gone. The kept entry stays with it, and the removal
+// says that the folder is still there; another removal takes it all.
+TEST_F(FileTreeTest, TheEntryKeptToTheLastStaysBesideAnEntryThatAppearedMeanwhile) {
+  const struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* appeared;
+  } cases[] = {
+      {"a folder moved under a new name",
+       [&] { fs::rename(path("tree/sub"), path("tree/sub.moved")); }, "tree/sub.moved/b.txt"},
+      {"a file moved up under a new name",
+       [&] { fs::rename(path("tree/sub/b.txt"), path("tree/b.moved")); }, "tree/b.moved"},
+      {"a file written", [&] { std::ofstream(path("tree/new.txt")) << "x"; }, "tree/new.txt"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(path("tree/sub"));
+    for (const char* name : {"tree/keep", "tree/a.txt", "tree/sub/b.txt"})
+      std::ofstream(path(name)) << "x";
+    // The top's files go before any folder below is entered: the change
+    // comes after "a.txt" went and before "sub" is walked.
+    bool isChanged = false;
+    const RemovalOptions options{.keptToLast = "keep", .removed = [&] {
+                                   if (!std::exchange(isChanged, true)) c.change();
+                                 }};
+    EXPECT_TRUE(removeItem(path("tree"), options)) << c.name;
+    EXPECT_TRUE(fs::exists(path("tree/keep"))) << c.name;
+    EXPECT_TRUE(fs::exists(path(c.appeared))) << c.name;
+    EXPECT_FALSE(fs::exists(path("tree/a.txt"))) << c.name;
+
+    EXPECT_FALSE(removeItem(path("tree"), options)) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("tree")))) << c.name;
+  }
 }
 
 }  // namespace
