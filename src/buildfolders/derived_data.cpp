@@ -92,17 +92,17 @@ bool DerivedData::isListed(const URL& url) const {
 }
 
 void DerivedData::reload() {
-  startLoad(cleansLeftovers_.get());
+  startLoad(true);
 }
 
-void DerivedData::startLoad(bool cleansUp) {
+void DerivedData::startLoad(bool mayCleanUp) {
   load_.cancel();
   loadDate_ = base::Date::now();
   isLoading_.set(true);
-  load_ = base::runOnMain(runLoad(safeLocation(), cleansUp));
+  load_ = base::runOnMain(runLoad(safeLocation(), mayCleanUp));
 }
 
-base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
+base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool mayCleanUp) {
   const std::vector<DerivedDataFolder> list =
       co_await base::startTask(scanning(root), loadLane_.thread(), base::QoS::userInitiated)
           .value();
@@ -114,7 +114,7 @@ base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
     return std::erase_if(sizes, [this](const auto& entry) { return !isListed(entry.first); }) > 0;
   });
   isLoading_.set(false);
-  if (cleansUp && cleansLeftovers_.get()) cleanLeftovers();
+  if (mayCleanUp && cleansLeftovers_.get()) cleanLeftovers();
   loadIcons(list);
 
   // One folder at a time, so that a large DerivedData does not flood the disk.
@@ -206,11 +206,9 @@ void DerivedData::cleanLeftovers() {
 
 void DerivedData::setCleansLeftovers(bool on) {
   cleansLeftovers_.set(on);
-  if (!on) return;
-  // Switched on before the list was ever read (the panel never opened): the
-  // load cleans up as soon as it has the list.
-  if (loadDate_ == kDistantPast) return reload();
-  cleanLeftovers();
+  // The leftovers of the list read so far: none before the first load,
+  // which cleans up itself once it has its list.
+  if (on) cleanLeftovers();
 }
 
 }  // namespace strandle

@@ -103,8 +103,8 @@ class DerivedData {
   void deleteFolders(const std::vector<DerivedDataFolder>& folders);
   // Deletes every listed leftover; nothing when there is none.
   void cleanLeftovers();
-  // Stores the setting (also an unchanged value) and, when on, cleans up;
-  // when nothing was loaded yet, it loads the list first.
+  // Stores the setting (also an unchanged value) and, when on, deletes the
+  // leftovers listed now; it never loads the list itself.
   void setCleansLeftovers(bool on);
   // Cancels the running icon pass and searches icons for `folders`.
   void loadIcons(const std::vector<DerivedDataFolder>& folders);
@@ -170,8 +170,10 @@ class DerivedData {
   static bool projectNameFirst(const URL& a, const URL& b, const std::string& name);
 
  private:
-  base::Task<void> runLoad(std::optional<URL> root, bool cleansUp);
-  void startLoad(bool cleansUp);
+  // `mayCleanUp`: whether the load deletes the leftovers it finds while the
+  // setting is on (not when it only checks what a deletion left behind).
+  base::Task<void> runLoad(std::optional<URL> root, bool mayCleanUp);
+  void startLoad(bool mayCleanUp);
   static base::Task<void> runDeletion(base::WeakPtr<DerivedData> model, base::ThreadId worker,
                                       Remover remover, std::vector<URL> urls, URL root);
   base::Task<void> runIconPass(std::vector<DerivedDataFolder> folders);
