@@ -127,14 +127,10 @@ base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool mayCleanUp) 
     if (base::isCancelled()) co_return;
     // Deleted while it was measured: its size must not come back.
     if (!isListed(url)) continue;
-    sizes_.modify([&](Sizes& sizes) {
-      const auto [entry, inserted] = sizes.try_emplace(url, size);
-      const std::int64_t before = inserted ? 0 : entry->second;
-      if (!inserted && before == size) return false;
-      entry->second = size;
-      nextTotal_ = total_ - before + size;
-      return true;
-    });
+    const auto known = sizes_->find(url);
+    if (known != sizes_->end() && known->second == size) continue;
+    nextTotal_ = total_ - (known == sizes_->end() ? 0 : known->second) + size;
+    sizes_.setEntry(url, size);
   }
 }
 
@@ -154,12 +150,7 @@ base::Task<void> DerivedData::runIconPass(std::vector<DerivedDataFolder> folders
             .value();
     if (base::isCancelled()) co_return;
     if (!icon) continue;
-    icons_.modify([&](Icons& icons) {
-      const auto [entry, inserted] = icons.try_emplace(url, *icon);
-      if (!inserted && entry->second == *icon) return false;
-      entry->second = *icon;
-      return true;
-    });
+    icons_.setEntry(url, *icon);
   }
 }
 
