@@ -92,17 +92,17 @@ bool DerivedData::isListed(const URL& url) const {
 }
 
 void DerivedData::reload() {
-  startLoad(cleansLeftovers_.get());
+  startLoad(true);
 }
 
-void DerivedData::startLoad(bool cleansUp) {
+void DerivedData::startLoad(bool mayCleanUp) {
   load_.cancel();
   loadDate_ = base::Date::now();
   isLoading_.set(true);
-  load_ = base::runOnMain(runLoad(safeLocation(), cleansUp));
+  load_ = base::runOnMain(runLoad(safeLocation(), mayCleanUp));
 }
 
-base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
+base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool mayCleanUp) {
   const std::vector<DerivedDataFolder> list =
       co_await base::startTask(scanning(root), loadLane_.thread(), base::QoS::userInitiated)
           .value();
@@ -114,7 +114,7 @@ base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
     return std::erase_if(sizes, [this](const auto& entry) { return !isListed(entry.first); }) > 0;
   });
   isLoading_.set(false);
-  if (cleansUp && cleansLeftovers_.get()) cleanLeftovers();
+  if (mayCleanUp && cleansLeftovers_.get()) cleanLeftovers();
   loadIcons(list);
 
   // One folder at a time, so that a large DerivedData does not flood the disk.
@@ -127,14 +127,10 @@ base::Task<void> DerivedData::runLoad(std::optional<URL> root, bool cleansUp) {
     if (base::isCancelled()) co_return;
     // Deleted while it was measured: its size must not come back.
     if (!isListed(url)) continue;
-    sizes_.modify([&](Sizes& sizes) {
-      const auto [entry, inserted] = sizes.try_emplace(url, size);
-      const std::int64_t before = inserted ? 0 : entry->second;
-      if (!inserted && before == size) return false;
-      entry->second = size;
-      nextTotal_ = total_ - before + size;
-      return true;
-    });
+    const auto known = sizes_->find(url);
+    if (known != sizes_->end() && known->second == size) continue;
+    nextTotal_ = total_ - (known == sizes_->end() ? 0 : known->second) + size;
+    sizes_.setEntry(url, size);
   }
 }
 
@@ -154,12 +150,7 @@ base::Task<void> DerivedData::runIconPass(std::vector<DerivedDataFolder> folders
             .value();
     if (base::isCancelled()) co_return;
     if (!icon) continue;
-    icons_.modify([&](Icons& icons) {
-      const auto [entry, inserted] = icons.try_emplace(url, *icon);
-      if (!inserted && entry->second == *icon) return false;
-      entry->second = *icon;
-      return true;
-    });
+    icons_.setEntry(url, *icon);
   }
 }
 
@@ -206,11 +197,9 @@ void DerivedData::cleanLeftovers() {
 
 void DerivedData::setCleansLeftovers(bool on) {
   cleansLeftovers_.set(on);
-  if (!on) return;
-  // Switched on before the list was ever read (the panel never opened): the
-  // load cleans up as soon as it has the list.
-  if (loadDate_ == kDistantPast) return reload();
-  cleanLeftovers();
+  // The leftovers of the list read so far: none before the first load,
+  // which cleans up itself once it has its list.
+  if (on) cleanLeftovers();
 }
 
 }  // namespace strandle

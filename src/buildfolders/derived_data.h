@@ -40,6 +40,7 @@
 
 #include "base/dispatch.h"
 #include "base/observable.h"
+#include "base/observable_map.h"
 #include "base/task.h"
 #include "base/time.h"
 #include "base/weak.h"
@@ -80,10 +81,11 @@ class DerivedData {
   // Views observe these; only the model sets them.
   // The folders in display order.
   base::Observable<std::vector<DerivedDataFolder>>& folders() { return folders_; }
-  // Bytes allocated below each listed folder, filled one at a time after a scan.
-  base::Observable<Sizes>& sizes() { return sizes_; }
+  // Bytes allocated below each listed folder, filled one at a time after a
+  // scan. A row watches its own entry.
+  base::ObservableMap<URL, std::int64_t, ByText>& sizes() { return sizes_; }
   // Icons found so far; kept across loads, never pruned.
-  base::Observable<Icons>& icons() { return icons_; }
+  base::ObservableMap<URL, IconImage, ByText>& icons() { return icons_; }
   // From the start of a reload until its list is applied.
   base::Observable<bool>& isLoading() { return isLoading_; }
   // Set it with `setCleansLeftovers`.
@@ -103,8 +105,8 @@ class DerivedData {
   void deleteFolders(const std::vector<DerivedDataFolder>& folders);
   // Deletes every listed leftover; nothing when there is none.
   void cleanLeftovers();
-  // Stores the setting (also an unchanged value) and, when on, cleans up;
-  // when nothing was loaded yet, it loads the list first.
+  // Stores the setting (also an unchanged value) and, when on, deletes the
+  // leftovers listed now; it never loads the list itself.
   void setCleansLeftovers(bool on);
   // Cancels the running icon pass and searches icons for `folders`.
   void loadIcons(const std::vector<DerivedDataFolder>& folders);
@@ -170,8 +172,10 @@ class DerivedData {
   static bool projectNameFirst(const URL& a, const URL& b, const std::string& name);
 
  private:
-  base::Task<void> runLoad(std::optional<URL> root, bool cleansUp);
-  void startLoad(bool cleansUp);
+  // `mayCleanUp`: whether the load deletes the leftovers it finds while the
+  // setting is on (not when it only checks what a deletion left behind).
+  base::Task<void> runLoad(std::optional<URL> root, bool mayCleanUp);
+  void startLoad(bool mayCleanUp);
   static base::Task<void> runDeletion(base::WeakPtr<DerivedData> model, base::ThreadId worker,
                                       Remover remover, std::vector<URL> urls, URL root);
   base::Task<void> runIconPass(std::vector<DerivedDataFolder> folders);
@@ -182,14 +186,14 @@ class DerivedData {
   // is asked for every size that arrives.
   std::unordered_set<std::string> listed_;
   base::Subscription listedWatch_;
-  base::Observable<Sizes> sizes_;
+  base::ObservableMap<URL, std::int64_t, ByText> sizes_;
   // The sum of `sizes_`, kept with it: the panel shows it after every size
   // that arrives. An arriving size hands the new sum over; any other change
   // adds the map up again.
   std::int64_t total_ = 0;
   std::optional<std::int64_t> nextTotal_;
   base::Subscription totalWatch_;
-  base::Observable<Icons> icons_;
+  base::ObservableMap<URL, IconImage, ByText> icons_;
   base::Observable<bool> isLoading_{false};
   base::Observable<bool> cleansLeftovers_;
   base::Date loadDate_;

@@ -9,7 +9,6 @@
 #include "panelkit/floating_panel.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
-#include "ui/lazy_stack.h"
 
 namespace strandle {
 
@@ -28,6 +27,13 @@ std::optional<IconImage> iconOf(DerivedData* model, const DerivedData::URL& url)
   const auto& icons = model->icons().get();
   const auto found = icons.find(url);
   return found == icons.end() ? std::nullopt : std::optional(found->second);
+}
+
+// A folder's size as its row shows it: a measurement a little off the last
+// one may leave it as it was.
+std::optional<std::string> shownSize(DerivedData* model, const DerivedData::URL& url) {
+  const std::optional<std::int64_t> size = sizeOf(model, url);
+  return size ? std::optional(formatFileSize(*size)) : std::nullopt;
 }
 
 // What a row is built from.
@@ -69,30 +75,30 @@ std::string DerivedDataView::totalLine(const std::vector<DerivedDataFolder>& fol
 namespace {
 
 // One row of the list. It reads its folder's size and icon in a scope of
-// its own: a size or an icon that arrives is a pass over the row showing it
-// (the other rows' watches find theirs unchanged and stay quiet).
+// its own and watches their entries alone: a size or an icon that arrives
+// is a pass over the row showing it, and no other row hears of it.
 ui::View folderRow(DerivedData* model, const DerivedDataFolder& folder,
                    const FolderActions& actions) {
   const DerivedData::URL url = folder.url;
   return ui::Observing(
       [model, url](std::function<void()> invalidate) -> std::shared_ptr<void> {
         struct Watch {
-          std::optional<std::int64_t> size;
+          std::optional<std::string> size;
           std::optional<IconImage> icon;
           base::Subscription sizes, icons;
         };
         auto watch = std::make_shared<Watch>();
-        watch->size = sizeOf(model, url);
+        watch->size = shownSize(model, url);
         watch->icon = iconOf(model, url);
         // The subscriptions are the watch's own: their callbacks go with it.
         Watch* w = watch.get();
-        watch->sizes = model->sizes().observe([w, model, url, invalidate](const auto&) {
-          if (auto now = sizeOf(model, url); now != w->size) {
+        watch->sizes = model->sizes().observeEntry(url, [w, model, url, invalidate] {
+          if (auto now = shownSize(model, url); now != w->size) {
             w->size = now;
             invalidate();
           }
         });
-        watch->icons = model->icons().observe([w, model, url, invalidate](const auto&) {
+        watch->icons = model->icons().observeEntry(url, [w, model, url, invalidate] {
           if (auto now = iconOf(model, url); now != w->icon) {
             w->icon = std::move(now);
             invalidate();
@@ -217,21 +223,13 @@ ui::View DerivedDataView::content() const {
                .frame({.maxWidth = ui::infinity})
                .frame(std::nullopt, 70);
   } else {
-    // Rows are built as they come into view, each from its folder, size and
-    // icon alone.
+    // Every row is built at once, each from its folder, size and icon alone.
     const FolderActions actions{model, controller};
-    ui::LazyRows rows;
-    rows.count = folders.size();
-    rows.id = [model](std::size_t i) {
-      const auto& now = model->folders().get();
-      return i < now.size() ? ui::Key(now[i].url.string()) : ui::Key();
-    };
-    rows.make = [model, actions](std::size_t i) {
-      const auto& now = model->folders().get();
-      return i < now.size() ? folderRow(model, now[i], actions) : ui::EmptyView();
-    };
-    rows.estimatedExtent = kRowHeight;
-    list = ui::ScrollView(ui::Axis::vertical, ui::LazyVStack({.spacing = 0}, std::move(rows)))
+    std::vector<ui::View> rows;
+    rows.reserve(folders.size());
+    for (const DerivedDataFolder& folder : folders)
+      rows.push_back(folderRow(model, folder, actions).id(folder.url.string()));
+    list = ui::ScrollView(ui::Axis::vertical, ui::VStack({.spacing = 0}, std::move(rows)))
                .frame(std::nullopt, listHeight(folders.size()));
   }
 

@@ -29,11 +29,11 @@ class CleanerPanelTest : public DerivedDataFixture {
 
   sim::SimWorkspace& workspace() { return dynamic_cast<sim::SimWorkspace&>(mac_.workspace()); }
 
-  // Forty projects' folders, more than the open panel builds rows for; the
-  // panel is open once every size has arrived.
-  std::vector<fs::path> openWithFortySizedFolders(XcodePanel& panel) {
+  // `count` projects' folders, forty by default: more than the list shows
+  // (it scrolls from eight on); the panel is open once every size has arrived.
+  std::vector<fs::path> openWithSizedFolders(XcodePanel& panel, int count = 40) {
     std::vector<fs::path> folders;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < count; ++i) {
       const std::string name = "App" + std::to_string(100 + i);
       folders.push_back(makeFolder(name + "-1", makeProject("P/" + name + ".xcodeproj")));
     }
@@ -377,21 +377,26 @@ void collectRows(const ui::Node& n, std::map<std::string, const ui::Node*>& out)
   for (const ui::Node& c : n.children) collectRows(c, out);
 }
 
-TEST_F(CleanerPanelTest, ASizeThatArrivesBuildsItsRowAloneAndOnlyTheRowsInViewAreBuilt) {
+TEST_F(CleanerPanelTest, EveryRowIsBuiltAndASizeThatArrivesBuildsItsRowAlone) {
   XcodePanel panel;
-  const std::vector<fs::path> folders = openWithFortySizedFolders(panel);
+  const std::vector<fs::path> folders = openWithSizedFolders(panel, 60);
   DerivedData& model = panel.derivedData();
   ASSERT_EQ(model.sizes()->size(), folders.size());
   ui::HostingView& host = panel.panel().hosting();
   host.layoutSubtreeIfNeeded();
 
+  // 330 points show; all sixty rows stand in the layout, 44 points apart.
   std::map<std::string, const ui::Node*> rows;
   collectRows(*host.rootNode(), rows);
-  // 330 points show and 100 more are built: ten rows of 44 points.
-  EXPECT_EQ(rows.size(), 10u);
+  ASSERT_EQ(rows.size(), folders.size());
+  const double top = rows.at(folders.front().string())->frame.minY();
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    EXPECT_DOUBLE_EQ(rows.at(folders[i].string())->frame.minY(),
+                     top + 44.0 * static_cast<double>(i))
+        << i;
 
   const std::uint64_t before = newestSerial(*host.rootNode());
-  const fs::path changed = folders[3];
+  const fs::path changed = folders[50];
   DerivedData::Sizes sizes = model.sizes().get();
   sizes[changed] += 1'000'000;
   model.sizes().set(sizes);
@@ -399,27 +404,27 @@ TEST_F(CleanerPanelTest, ASizeThatArrivesBuildsItsRowAloneAndOnlyTheRowsInViewAr
   host.layoutSubtreeIfNeeded();
   rows.clear();
   collectRows(*host.rootNode(), rows);
-  ASSERT_EQ(rows.size(), 10u);
+  ASSERT_EQ(rows.size(), folders.size());
   for (const auto& [key, row] : rows)
     EXPECT_EQ(madeAfter(*row, before) > 0, key == changed.string()) << key;
 }
 
 TEST_F(CleanerPanelTest, AnArrivingSizeIsAScopedPassOverItsRowAndTheTotalAlone) {
-  // More rows than are built: a size for a row out of view changes the total alone.
+  // More rows than the list shows: a row out of view is a pass over it too.
   XcodePanel panel;
-  const std::vector<fs::path> folders = openWithFortySizedFolders(panel);
+  const std::vector<fs::path> folders = openWithSizedFolders(panel);
   DerivedData& model = panel.derivedData();
   ASSERT_EQ(model.sizes()->size(), folders.size());
   ui::HostingView& host = panel.panel().hosting();
-  // The views evaluated: the total's scope, and for a row in view its own
-  // views (its scope, its kept view, its hover state...); never the panel's
-  // or another row's.
+  // The views evaluated: the total's scope and the row's own views (its
+  // scope, its kept view, its hover state...); never the panel's or another
+  // row's.
   struct Case {
     const char* name;
     std::size_t row;
     std::uint64_t bodies;
   };
-  for (const Case& c : {Case{"in view", 3, 5}, Case{"out of view", 30, 1}}) {
+  for (const Case& c : {Case{"in view", 3, 5}, Case{"out of view", 30, 5}}) {
     SCOPED_TRACE(c.name);
     host.layoutSubtreeIfNeeded();
     const std::uint64_t whole = host.passCount(), scoped = host.scopedPassCount(),
@@ -439,11 +444,11 @@ TEST_F(CleanerPanelTest, AnArrivingSizeIsAScopedPassOverItsRowAndTheTotalAlone) 
   }
 }
 
-// Many small folders add up without changing the rounded total: a size of
-// a row out of view that leaves the total line as it was makes no pass.
+// Many small folders add up without changing the rounded total: a size that
+// leaves the total line and its row's text as they were makes no pass.
 TEST_F(CleanerPanelTest, ASizeThatLeavesTheTotalLineAsItWasMakesNoPass) {
   XcodePanel panel;
-  const std::vector<fs::path> folders = openWithFortySizedFolders(panel);
+  const std::vector<fs::path> folders = openWithSizedFolders(panel);
   DerivedData& model = panel.derivedData();
   ui::HostingView& host = panel.panel().hosting();
   host.layoutSubtreeIfNeeded();
@@ -457,6 +462,8 @@ TEST_F(CleanerPanelTest, ASizeThatLeavesTheTotalLineAsItWasMakesNoPass) {
   ASSERT_EQ(
       DerivedDataView::totalLine(model.folders().get(), model.sizes().get(), model.totalSize()),
       line);
+  const std::int64_t size = model.sizes()->at(folders[30]);
+  ASSERT_EQ(formatFileSize(size), formatFileSize(size - 1));
   EXPECT_EQ(host.passCount() + host.scopedPassCount(), passes);
 }
 

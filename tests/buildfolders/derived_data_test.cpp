@@ -267,13 +267,34 @@ TEST_F(DerivedDataTest, TheCleanUpSettingIsStoredAndDeletesLeftoversWhenOn) {
   EXPECT_TRUE(DerivedData().cleansLeftovers().get());  // read back by the next model
 }
 
+// The switch deletes the leftovers listed now; before the first load there
+// are none, and that load deletes those it finds.
+TEST_F(DerivedDataTest, TurningTheCleanUpOnBeforeAnyLoadLeavesTheLeftoversToTheFirstLoad) {
+  makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
+  const fs::path gone = makeFolder("Gone-1", home().string() + "/P/Gone.xcodeproj");
+  DerivedData model;
+  const base::Date never = model.loadDate();
+  model.setCleansLeftovers(true);
+  settle();
+  EXPECT_EQ(platform::UserDefaults::standard().boolean("xcodeCleansLeftovers"), true);
+  EXPECT_EQ(model.loadDate(), never);
+  EXPECT_FALSE(model.isLoading().get());
+  EXPECT_TRUE(model.folders()->empty());
+  EXPECT_TRUE(fs::exists(gone));
+
+  model.reload();
+  settle();
+  EXPECT_EQ(names(model.folders().get()), (std::vector<std::string>{"Foo"}));
+  EXPECT_FALSE(fs::exists(gone));
+}
+
 TEST_F(DerivedDataTest, ALoadWithTheCleanUpOnDeletesLeftoversBeforeMeasuringThem) {
   const fs::path gone = makeFolder("Gone-1", home().string() + "/P/Gone.xcodeproj");
   writeFile(gone / "Build/big", 1 << 16);
   makeFolder("Foo-1", makeProject("P/Foo.xcodeproj"));
   platform::UserDefaults::standard().set("xcodeCleansLeftovers", true);
   DerivedData model;
-  model.setCleansLeftovers(true);  // loads at once; the reload below replaces that load
+  model.setCleansLeftovers(true);  // nothing is listed yet: deletes nothing, loads nothing
   std::set<fs::path> measured;
   auto watch = model.sizes().observe([&](const DerivedData::Sizes& sizes) {
     for (const auto& [url, size] : sizes) measured.insert(url);

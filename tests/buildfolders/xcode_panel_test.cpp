@@ -4,6 +4,8 @@
 
 #include "buildfolders/xcode_panel.h"
 
+#include <memory>
+
 #include "buildfolders/derived_data_fixture.h"
 #include "platform/preferences.h"
 
@@ -41,6 +43,34 @@ TEST_F(XcodePanelTest, WithTheCleanUpOffNothingIsReadBeforeTheFirstOpening) {
   settle();
   EXPECT_EQ(panel.derivedData().folders()->size(), 2u);
   EXPECT_TRUE(fs::exists(gone_));  // listed as a leftover, kept
+}
+
+// Switched on before the list was ever read, the clean-up deletes nothing
+// then; the first load deletes the leftovers: at the next start-up, or at the
+// first opening of the panel.
+TEST_F(XcodePanelTest, TheCleanUpSwitchedOnBeforeAnyLoadWaitsForTheFirstLoad) {
+  struct Case {
+    const char* name;
+    bool restarts;  // a new controller reads the stored setting, as at start-up
+  };
+  for (const Case& c : {Case{"next start-up", true}, Case{"first opening", false}}) {
+    SCOPED_TRACE(c.name);
+    if (!fs::exists(gone_)) gone_ = makeFolder("Gone-1", home().string() + "/P/Gone.xcodeproj");
+    platform::UserDefaults::standard().set("xcodeCleansLeftovers", false);
+    auto panel = std::make_unique<XcodePanel>();
+    panel->derivedData().setCleansLeftovers(true);
+    settle();
+    EXPECT_TRUE(fs::exists(gone_));
+    EXPECT_TRUE(panel->derivedData().folders()->empty());
+
+    if (c.restarts)
+      panel = std::make_unique<XcodePanel>();
+    else
+      panel->toggle({10, 20, 30, 40});
+    settle();
+    EXPECT_EQ(panel->derivedData().folders()->size(), 1u);
+    EXPECT_FALSE(fs::exists(gone_));
+  }
 }
 
 TEST_F(XcodePanelTest, AnOpeningReloadsOnlyDataOlderThanSixtySeconds) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/app_controller.h"
+#include "buildfolders/xcode_panel.h"
 #include "platform/plist.h"
 #include "settings/settings_fixture.h"
 #include "settings/tools_pane.h"
@@ -62,8 +63,9 @@ TEST_F(ToolsPaneTest, EachSwitchStoresTheToolsInTheirOwnOrder) {
   EXPECT_TRUE(shows("Clean up leftovers by itself"));
 }
 
-// The cleaner's panel was never opened, so its list was never read.
-TEST_F(ToolsPaneTest, SwitchingTheCleanUpOnDeletesLeftoversAtOnce) {
+// The cleaner's panel was never opened, so its list was never read: the
+// switch deletes nothing then, and the first opening deletes the leftovers.
+TEST_F(ToolsPaneTest, SwitchingTheCleanUpOnBeforeAnyLoadLeavesTheLeftoversToTheFirstOpening) {
   namespace fs = std::filesystem;
   start(R"("tools": ["xcode", "settings"])");
   const fs::path root = fs::path(mac().home()) / "Library/Developer/Xcode/DerivedData";
@@ -77,7 +79,12 @@ TEST_F(ToolsPaneTest, SwitchingTheCleanUpOnDeletesLeftoversAtOnce) {
   }
   showPane();
   clickOn("Clean up leftovers by itself");
+  settle();
   EXPECT_EQ(defaults().boolean("xcodeCleansLeftovers"), true);
+  EXPECT_TRUE(fs::exists(root / "Gone-1"));
+
+  controller().xcodePanel().toggle({400, 40, 40, 40});
+  settle();
   EXPECT_FALSE(fs::exists(root / "Gone-1"));
   EXPECT_TRUE(fs::exists(root / "Kept-1"));
 }
