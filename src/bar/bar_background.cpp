@@ -9,6 +9,7 @@
 namespace strandle {
 
 DimFill::DimFill(base::Rect frame) : ui::NativeView(frame) {
+  expectMainThread("DimFill.init");
   updateLayer();
   if (!platform::Platform::isInstalled()) return;
   // Held by the view: the handler goes with it.
@@ -17,6 +18,7 @@ DimFill::DimFill(base::Rect frame) : ui::NativeView(frame) {
 }
 
 void DimFill::updateLayer() {
+  expectMainThread("DimFill.updateLayer");
   if (!layer()) return;
   // The window background colour of each appearance.
   constexpr ui::DynamicColor kWindowBackground{ui::Color::windowBackground(),

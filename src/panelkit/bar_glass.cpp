@@ -1,22 +1,25 @@
 #include "panelkit/bar_glass.h"
 
 #include <algorithm>
-#include <string_view>
+#include <memory>
 
+#include "base/dispatch.h"
 #include "base/main_thread.h"
 
 namespace strandle {
 
 namespace {
 
-// Layers here name their filter radius "inputRadius"; the glass's backdrop
-// filter is the one called "glassBackground".
-constexpr std::string_view kLayerRadiusPath = "filters.glassBackground.inputRadius";
-
 void collectBackdrops(const std::shared_ptr<ui::Layer>& layer,
                       std::vector<std::shared_ptr<ui::Layer>>& out) {
   if (layer->name == BarGlass::kBackdropLayerClass) out.push_back(layer);
   for (const auto& sublayer : layer->sublayers()) collectBackdrops(sublayer, out);
+}
+
+std::optional<double> number(const std::optional<ui::AnimValue>& value) {
+  if (!value) return std::nullopt;
+  if (const double* n = std::get_if<double>(&*value)) return *n;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -43,34 +46,43 @@ void BarGlass::applyBlur() {
   if (!layer()) return;
   std::vector<std::shared_ptr<ui::Layer>> backdrops;
   collectBackdrops(layer(), backdrops);
-  // Backdrops of content views that were replaced are gone: so are their radii.
-  std::erase_if(ownRadius_, [](const auto& entry) { return entry.first.expired(); });
   for (const auto& backdrop : backdrops) {
-    std::optional<double> system;
-    if (auto own = ownRadius_.find(backdrop); own != ownRadius_.end()) {
-      system = own->second;
-    } else if (auto value = backdrop->value(kLayerRadiusPath)) {
-      if (const double* radius = std::get_if<double>(&*value)) system = *radius;
-    }
+    // The radius the layer had when the glass first touched it stays on the
+    // layer, so it outlives any content view that brought the layer.
+    const std::optional<ui::AnimValue> remembered = backdrop->value(kOwnRadiusKey);
+    const std::optional<double> system =
+        remembered ? number(remembered) : number(backdrop->value(kBlurKeyPath));
     if (!system) continue;
-    ownRadius_.try_emplace(backdrop, *system);
+    if (!remembered) backdrop->setValue(kOwnRadiusKey, *system);
     // The look's blur as it is stored, held to what a screen can show: past
     // the largest screen's side what lies behind only repeats its edges.
     const double target = std::min(blurRadius_.value_or(*system), kLargestBlurRadius);
-    const auto current = backdrop->value(kLayerRadiusPath);
-    if (current && std::get_if<double>(&*current) && std::get<double>(*current) == target) continue;
-    backdrop->setValue(kLayerRadiusPath, target);
+    if (number(backdrop->value(kBlurKeyPath)) == target) continue;
+    backdrop->setValue(kBlurKeyPath, target);
   }
 }
 
 ui::NativeView* BarGlass::hitTest(base::Point pointInSuperview) {
+  expectMainThread("BarGlass.hitTest");
   if (passesClicks) return nullptr;
   return ui::GlassEffectView::hitTest(pointInSuperview);
 }
 
 void BarGlass::layout() {
+  expectMainThread("BarGlass.layout");
   ui::GlassEffectView::layout();
   applyBlur();
+}
+
+void BarGlass::viewDidChangeEffectiveAppearance() {
+  expectMainThread("BarGlass.viewDidChangeEffectiveAppearance");
+  ui::GlassEffectView::viewDidChangeEffectiveAppearance();
+  // The system has just put its own radius back; the look's goes on again
+  // once the change is through. A glass that is gone by then is let be.
+  const std::weak_ptr<ui::NativeView> weak = weak_from_this();
+  base::DispatchQueue::main().async([weak] {
+    if (const auto self = weak.lock()) static_cast<BarGlass&>(*self).applyBlur();
+  });
 }
 
 }  // namespace strandle

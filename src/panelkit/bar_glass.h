@@ -1,12 +1,12 @@
 #pragma once
 // The bar's glass, on macOS 26 and later: the system's glass effect view with
 // the kind and blur radius of the look. A forced blur radius is written onto
-// every backdrop layer inside the glass after each layout pass; clearing it
-// puts back the radius each layer had when the glass first touched it. The
-// bar content's islands and the settings preview use the same glass, made to
-// let clicks through.
+// every backdrop layer inside the glass after each layout pass and after each
+// appearance change (which gives the glass the system's radius again);
+// clearing it puts back the radius each layer had when the glass first
+// touched it, which the layer keeps. The bar content's islands and the
+// settings preview use the same glass, made to let clicks through.
 
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -17,10 +17,11 @@ namespace strandle {
 
 class BarGlass : public ui::GlassEffectView {
  public:
-  // The class of the layers that blur what lies behind the glass, and the key
-  // path of their radius.
-  static constexpr const char* kBackdropLayerClass = "CABackdropLayer";
-  static constexpr const char* kBlurKeyPath = "filters.glassBackground.inputBlurRadius";
+  // The class of the layers that blur what lies behind the glass, the key
+  // path of their radius, and the key under which each keeps its own.
+  static constexpr const char* kBackdropLayerClass = ui::GlassEffectView::kBackdropLayerClass;
+  static constexpr const char* kBlurKeyPath = ui::GlassEffectView::kBlurRadiusKeyPath;
+  static constexpr const char* kOwnRadiusKey = "morvaneOwnBlurRadius";
   // The largest radius the glass blurs by: the side of the largest screen.
   static constexpr double kLargestBlurRadius = 16384;
 
@@ -41,15 +42,13 @@ class BarGlass : public ui::GlassEffectView {
 
   ui::NativeView* hitTest(base::Point pointInSuperview) override;
   void layout() override;
-
-  // How many backdrop layers' own radii are remembered (tests).
-  std::size_t rememberedRadii() const { return ownRadius_.size(); }
+  // Re-applies the blur on the main queue, after the system's own radius
+  // went back on.
+  void viewDidChangeEffectiveAppearance() override;
 
  private:
   std::optional<GlassKind> kind_;
   std::optional<double> blurRadius_;
-  // The system's own radius of each backdrop layer, as first seen.
-  std::map<std::weak_ptr<ui::Layer>, double, std::owner_less<std::weak_ptr<ui::Layer>>> ownRadius_;
 };
 
 }  // namespace strandle

@@ -4,6 +4,7 @@
 
 #include "platform/file_tree.h"
 #include "sim/mac.h"
+#include "sim/outside_app_file_limit.h"
 #include "sim/services.h"
 
 namespace sim {
@@ -27,8 +28,10 @@ platform::AppleEvents& SimulatedMac::appleEvents() {
           permissions().automation(e.bundle, false) != platform::AutomationConsent::granted)
         return false;
       if (e.bundle == "com.apple.finder" && e.eventClass == "fndr" && e.eventID == "empt") {
-        // The Finder empties the Trash: everything in it goes for good.
+        // The Finder empties the Trash: everything in it goes for good,
+        // opened in the Finder's process, not under the app's limit.
         namespace fs = std::filesystem;
+        const OutsideAppFileLimit room;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(fs::path(home()) / ".Trash", ec))
           platform::removeItem(entry.path().string());

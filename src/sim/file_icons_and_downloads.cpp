@@ -17,6 +17,7 @@
 
 #include "sim/cairo_image.h"
 #include "sim/mac.h"
+#include "sim/outside_app_file_limit.h"
 #include "sim/services.h"
 #include "ui/color.h"
 #include "ui/shape.h"
@@ -550,6 +551,8 @@ bool SimulatedMac::performDownload(const TimelineAction& a) {
     progress->cancelled_ = true;
     fileProgress_->unpublish(progress);
   } else if (a.fields.value("finish", false)) {
+    // Written by the downloading app's process, not under this app's limit.
+    const OutsideAppFileLimit room;
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
     if (!fs::exists(path, error)) std::ofstream(path) << std::string(64, 'x');

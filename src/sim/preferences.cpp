@@ -2,12 +2,14 @@
 // ~/Library/Preferences, written through on every change so that another
 // process (or the next run) sees it. A file that is there but cannot be read
 // reads as empty, is told once through `takeUnreadableFile`, and is never
-// written over while it is there.
+// written over while it is there. The service reads and writes the files
+// outside the app's limit of open files, as it would in its own process.
 
 #include <filesystem>
 
 #include "platform/atomic_file.h"
 #include "sim/mac.h"
+#include "sim/outside_app_file_limit.h"
 #include "sim/services.h"
 
 namespace sim {
@@ -20,6 +22,7 @@ platform::PlistDict& SimPreferences::loaded(const std::string& domain) {
   auto it = cache_.find(domain);
   if (it != cache_.end()) return it->second;
   const std::string path = pathOf(domain);
+  const OutsideAppFileLimit room;
   // What a write stopped by a kill left beside the file.
   if (swept_.insert(domain).second) platform::removeAtomicWriteLeftovers(path);
   platform::PlistDict values;
@@ -36,6 +39,7 @@ platform::PlistDict& SimPreferences::loaded(const std::string& domain) {
 }
 
 bool SimPreferences::write(const std::string& domain) {
+  const OutsideAppFileLimit room;
   if (const auto it = unreadable_.find(domain); it != unreadable_.end()) {
     std::error_code ec;
     // Not found is the one answer that lets a write through.

@@ -29,16 +29,6 @@ namespace {
 // hardly show).
 const cairo_user_data_key_t kPaintsBehind{};
 
-// The radius a glass view's backdrop layer holds, when it has one.
-std::optional<double> glassRadius(const GlassEffectView& glass) {
-  for (const auto& sublayer : glass.layer()->sublayers()) {
-    if (sublayer->name != "CABackdropLayer") continue;
-    if (const auto value = sublayer->value("filters.glassBackground.inputRadius"))
-      if (const double* radius = std::get_if<double>(&*value)) return *radius;
-  }
-  return std::nullopt;
-}
-
 // A rectangle of a view's space (y up, or down where the view is flipped)
 // in window space, y down from the window's top left.
 base::Rect inWindow(const NativeView& view, const base::Rect& r, double windowHeight) {
@@ -85,7 +75,7 @@ void collect(const NativeView& view, double windowHeight, double now, double opa
   std::optional<Backdrop> found;
   const base::Rect rect = inWindow(view, view.bounds(), windowHeight);
   if (const auto* glass = dynamic_cast<const GlassEffectView*>(&view)) {
-    if (const auto radius = glassRadius(*glass))
+    if (const auto radius = glass->backdropRadius())
       found = Backdrop{rect, glass->cornerRadius, *radius, opacity};
   } else if (const auto* material = dynamic_cast<const VisualEffectView*>(&view)) {
     // A mask drawn by roundedMaskBitmap keeps its corners in its cap insets.

@@ -151,7 +151,7 @@ void VisualEffectView::drawMasked(cairo_t* cr, Color c) const {
 
 GlassEffectView::GlassEffectView(base::Rect frame) : NativeView(frame) {
   auto backdrop = Layer::make();
-  backdrop->name = "CABackdropLayer";
+  backdrop->name = kBackdropLayerClass;
   // Not a blur of the layer's own content: the renderer leaves it alone.
   backdrop->setFilters({Filter{"glassBackground", "backdropBlur", kSystemBlurRadius}});
   layer()->addSublayer(std::move(backdrop));
@@ -175,25 +175,30 @@ void GlassEffectView::setFrame(base::Rect frame) {
   if (content_) content_->setFrame(bounds());
 }
 
-namespace {
-
-// The radius a glass view's backdrop layer holds, when it has one.
-std::optional<double> backdropRadius(const GlassEffectView& glass) {
-  for (const auto& sublayer : glass.layer()->sublayers()) {
-    if (sublayer->name != "CABackdropLayer") continue;
-    if (const auto value = sublayer->value("filters.glassBackground.inputRadius"))
+std::optional<double> GlassEffectView::backdropRadius() const {
+  for (const auto& sublayer : layer()->sublayers()) {
+    if (sublayer->name != kBackdropLayerClass) continue;
+    if (const auto value = sublayer->value(kBlurRadiusKeyPath))
       if (const double* radius = std::get_if<double>(&*value)) return *radius;
   }
   return std::nullopt;
 }
 
-}  // namespace
+void GlassEffectView::viewDidChangeEffectiveAppearance() {
+  NativeView::viewDidChangeEffectiveAppearance();
+  for (const auto& sublayer : layer()->sublayers()) {
+    if (sublayer->name != kBackdropLayerClass) continue;
+    const auto value = sublayer->value(kBlurRadiusKeyPath);
+    if (value && *value == AnimValue(kSystemBlurRadius)) continue;
+    sublayer->setValue(kBlurRadiusKeyPath, kSystemBlurRadius);
+  }
+}
 
 void GlassEffectView::draw(cairo_t* cr) const {
   const base::Rect b = bounds();
   // Glass of no width or no height shows nothing, not even its rim.
   if (b.isEmpty()) return;
-  if (const auto radius = backdropRadius(*this))
+  if (const auto radius = backdropRadius())
     blurBeneath(cr, b, cornerRadius, *radius, reinterpret_cast<std::uintptr_t>(this), &keptBlur_);
   // Regular glass frosts in the appearance's window grey; clear glass only
   // catches a little light.
@@ -212,7 +217,7 @@ void GlassEffectView::draw(cairo_t* cr) const {
 }
 
 double GlassEffectView::radiusBlurredBeneath() const {
-  return std::max(backdropRadius(*this).value_or(0), NativeView::radiusBlurredBeneath());
+  return std::max(backdropRadius().value_or(0), NativeView::radiusBlurredBeneath());
 }
 
 void Box::draw(cairo_t* cr) const {

@@ -77,12 +77,16 @@ class VisualEffectView : public NativeView {
 
 // Like the Mac's glass, it keeps a backdrop sublayer (named as that layer's
 // class, "CABackdropLayer") whose "glassBackground" filter holds the blur
-// radius of what shows through; the program may override that radius.
+// radius of what shows through; the program may override that radius, and
+// the system gives it its own radius again whenever the appearance changes.
 class GlassEffectView : public NativeView {
  public:
   enum class Style { regular = 0, clear = 1 };
   // The blur radius the system gives its glass.
   static constexpr double kSystemBlurRadius = 10;
+  // The class of the backdrop layer, and the key path of its radius.
+  static constexpr const char* kBackdropLayerClass = "CABackdropLayer";
+  static constexpr const char* kBlurRadiusKeyPath = "filters.glassBackground.inputBlurRadius";
 
   explicit GlassEffectView(base::Rect frame = {});
   std::string kind() const override { return "NSGlassEffectView"; }
@@ -102,6 +106,11 @@ class GlassEffectView : public NativeView {
   // declarative content too.
   void draw(cairo_t* cr) const override;
   double radiusBlurredBeneath() const override;
+  // The radius its backdrop layer holds, when it has one.
+  std::optional<double> backdropRadius() const;
+
+  // The system's radius goes back on its backdrop layer.
+  void viewDidChangeEffectiveAppearance() override;
 
  private:
   std::shared_ptr<NativeView> content_;

@@ -411,31 +411,51 @@ bool HostingView::updateScopes() {
   std::vector<Node> oldScopes;
   oldScopes.reserve(paths.size());
   std::vector<Node> readerContent;  // built again for a new place
-  bool sizesHold = true;
   for (const std::vector<Node*>& path : paths) {
     Node& target = *path.back();
     const Node& parent = *path[path.size() - 2];
     resolver.keepFrom(target);
     Node fresh = resolver.remake(target, parent);
-    resolver.kept.clear();  // the old scope moves away below
-    target.sizes.forEach([&](const Proposal& proposal, base::Size size) {
-      if (measure(fresh, proposal) != size) sizesHold = false;
-    });
+    resolver.kept.clear();       // the old scope moves away below
+    fresh.sizes = target.sizes;  // the offers of the last layout, checked below
     fresh.frame = target.frame;
     oldScopes.push_back(std::exchange(target, std::move(fresh)));
   }
+  // Each scope is laid out again from the nearest node on its path that
+  // still takes the sizes it took for every offer of the last layout: only
+  // that node's subtree moves (a header whose text grew, not the long list
+  // beside it). None: the whole tree is laid out again.
+  std::vector<Node*> settled;
+  bool sizesHold = true;
+  for (const std::vector<Node*>& path : paths) {
+    const std::optional<std::size_t> at = settlingNode(path);
+    if (!at) {
+      sizesHold = false;
+      break;
+    }
+    settled.push_back(path[*at]);
+  }
+  // A node settled inside another's subtree is laid out with it.
+  std::erase_if(settled, [&](const Node* n) {
+    return std::any_of(settled.begin(), settled.end(), [&](const Node* outer) {
+      return outer != n && n->id.size() > outer->id.size() &&
+             n->id.compare(0, outer->id.size(), outer->id) == 0 && n->id[outer->id.size()] == '/';
+    });
+  });
+  std::sort(settled.begin(), settled.end());
+  settled.erase(std::unique(settled.begin(), settled.end()), settled.end());
   const std::optional<Animation> animation = std::exchange(graph_->pendingAnimation, std::nullopt);
 
   const double now = Graph::now();
   std::vector<std::function<void()>> geometry;
   if (sizesHold) {
-    for (const std::vector<Node*>& path : paths) {
-      Node& target = *path.back();
-      target.element->place(target, target.frame);
-      resolveGeometryReaders(target, resolver);
-      commit(target, now, geometry);
-      for (Node* n : path) n->changedIn = graph_->pass;
+    for (Node* node : settled) {
+      node->element->place(*node, node->frame);
+      resolveGeometryReaders(*node, resolver);
+      commit(*node, now, geometry);
     }
+    for (const std::vector<Node*>& path : paths)
+      for (Node* n : path) n->changedIn = graph_->pass;
   } else {
     // A scope's size changed: lay the tree out again from its resolved nodes.
     layOutAgain(resolver, animation, readerContent, now, geometry);
@@ -451,8 +471,8 @@ bool HostingView::updateScopes() {
     // bounds the end (a replaced view's animation may only have ended
     // sooner), which spares a walk over every slot.
     if (animatedUntil_ <= now) animatedUntil_ = -1e300;
-    for (const std::vector<Node*>& path : paths)
-      forEachNode(*path.back(), [&](const Node& n) {
+    for (const Node* node : settled)
+      forEachNode(*node, [&](const Node& n) {
         if (n.slot) noteAnimationEnd(*n.slot);
       });
     for (const Graph::Ghost& g : graph_->ghosts)
@@ -467,6 +487,33 @@ bool HostingView::updateScopes() {
   for (auto& f : geometry) f();
   updateWindowTracking();
   return true;
+}
+
+// The index in `path` of the nearest node, from the scope at its end up,
+// that measures as it did for every offer of the last layout, its own sizes
+// and those of the nodes between measured afresh; none when even the
+// outermost below the root does not, or when a geometry reader would have to
+// be built again for a new place.
+std::optional<std::size_t> HostingView::settlingNode(const std::vector<Node*>& path) {
+  for (std::size_t i = path.size() - 1; i >= 1; --i) {
+    Node& n = *path[i];
+    const SizeCache offered = n.sizes;
+    n.sizes.clear();
+    bool holds = true;
+    offered.forEach([&](const Proposal& proposal, base::Size size) {
+      if (measure(n, proposal) != size) holds = false;
+    });
+    if (!holds) continue;
+    // Above the scope, the nodes beside it may move: a geometry reader among
+    // them builds its content for its place, which only a whole layout does.
+    if (i + 1 < path.size()) {
+      bool reader = false;
+      forEachNode(n, [&](const Node& m) { reader = reader || m.element->isGeometryReader(); });
+      if (reader) return std::nullopt;
+    }
+    return i;
+  }
+  return std::nullopt;
 }
 
 // Lays the resolved tree out again at the bounds, without evaluating a body.

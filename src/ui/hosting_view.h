@@ -163,6 +163,7 @@ class HostingView : public NativeView {
  private:
   void scheduleUpdate();
   bool updateScopes();
+  std::optional<std::size_t> settlingNode(const std::vector<Node*>& path);
   // Lays the resolved tree out again at a new size (layout()).
   void relayout();
   void layOutAgain(Resolver& resolver, const std::optional<Animation>& animation,

@@ -1,6 +1,7 @@
 #include "ui/layer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/scheduler.h"
@@ -69,15 +70,26 @@ std::optional<base::Rect> LayerState::pictureFrame() const {
                     position.y + t.translateY - anchorPoint.y * h, w, h};
 }
 
+std::string_view Filter::radiusKey() const {
+  return type == "backdropBlur" ? "inputBlurRadius" : "inputRadius";
+}
+
 namespace {
 constexpr std::string_view kFilters = "filters.";
-constexpr std::string_view kInputRadius = ".inputRadius";
 
-std::optional<std::string_view> filterName(std::string_view keyPath) {
-  if (!keyPath.starts_with(kFilters) || !keyPath.ends_with(kInputRadius)) return std::nullopt;
+// The filter a "filters.<name>.<input>" key path reaches: the one of that
+// name whose radius goes by that input key.
+template <class Filters>
+auto* filterAt(Filters& filters, std::string_view keyPath) {
+  decltype(&filters.front()) found = nullptr;
+  if (!keyPath.starts_with(kFilters)) return found;
   keyPath.remove_prefix(kFilters.size());
-  keyPath.remove_suffix(kInputRadius.size());
-  return keyPath;
+  const std::size_t dot = keyPath.find('.');
+  if (dot == std::string_view::npos) return found;
+  const std::string_view name = keyPath.substr(0, dot), input = keyPath.substr(dot + 1);
+  for (auto& f : filters)
+    if (f.name == name && f.radiusKey() == input) return found = &f;
+  return found;
 }
 
 template <class T>
@@ -110,10 +122,7 @@ std::optional<AnimValue> LayerState::value(std::string_view k) const {
   if (k == "shadowOpacity") return shadow.opacity;
   if (k == "shadowRadius") return shadow.radius;
   if (k == "shadowOffset") return shadow.offset;
-  if (auto name = filterName(k)) {
-    for (const Filter& f : filters)
-      if (f.name == *name) return f.inputRadius;
-  }
+  if (const Filter* f = filterAt(filters, k)) return f->inputRadius;
   return std::nullopt;
 }
 
@@ -174,10 +183,7 @@ bool LayerState::setValue(std::string_view k, const AnimValue& v) {
     if (const auto* s = as<base::Size>(v)) return shadow.offset = *s, true;
     return false;
   }
-  if (auto name = filterName(k)) {
-    for (Filter& f : filters)
-      if (f.name == *name) return num(f.inputRadius);
-  }
+  if (Filter* f = filterAt(filters, k)) return num(f->inputRadius);
   return false;
 }
 
@@ -374,8 +380,42 @@ LayerState Layer::presentation(double now) const {
   return s;
 }
 
+namespace {
+
+// Whether `key` names a property of a layer: one that key paths reach, or
+// one of the rest a Mac layer has.
+bool namesProperty(std::string_view key) {
+  static constexpr std::array<std::string_view, 17> kOthers = {
+      "hidden",      "contents",         "contentsGravity", "borderColor", "cornerCurve",
+      "shadowColor", "masksToBounds",    "filters",         "sublayers",   "superlayer",
+      "name",        "delegate",         "geometryFlipped", "frame",       "mask",
+      "shadowPath",  "backgroundFilters"};
+  static const LayerState kBare;
+  return kBare.value(key) || std::find(kOthers.begin(), kOthers.end(), key) != kOthers.end();
+}
+
+}  // namespace
+
+std::optional<AnimValue> Layer::value(std::string_view keyPath) const {
+  if (auto v = model_.value(keyPath)) return v;
+  if (auto kept = keyed_.find(keyPath); kept != keyed_.end()) return kept->second;
+  return std::nullopt;
+}
+
+bool Layer::setValue(std::string_view keyPath, const AnimValue& v) {
+  if (keyPath.empty() || keyPath.find('.') != std::string_view::npos || namesProperty(keyPath)) {
+    ++revision_;
+    return model_.setValue(keyPath, v);
+  }
+  // A key of the caller's own: kept, and nothing drawn changes.
+  keyed_.insert_or_assign(std::string(keyPath), v);
+  return true;
+}
+
 std::optional<AnimValue> Layer::presentationValue(std::string_view keyPath) const {
-  return presentation().value(keyPath);
+  if (auto v = presentation().value(keyPath)) return v;
+  if (auto kept = keyed_.find(keyPath); kept != keyed_.end()) return kept->second;
+  return std::nullopt;
 }
 
 void Layer::add(LayerAnimation a, const std::string& key) {

@@ -63,9 +63,13 @@ enum class ContentsGravity { resize, resizeAspect, resizeAspectFill, center, top
 enum class CornerCurve { circular, continuous };
 
 struct Filter {
-  std::string name;  // what key paths call it: "filters.<name>.inputRadius"
+  std::string name;  // what key paths call it: "filters.<name>.<radius key>"
   std::string type = "gaussianBlur";
+  // The radius, under the input key its type gives it (`radiusKey`).
   double inputRadius = 0;
+  // A Gaussian blur calls its radius "inputRadius"; the backdrop blur behind
+  // glass calls it "inputBlurRadius".
+  std::string_view radiusKey() const;
   friend bool operator==(const Filter&, const Filter&) = default;
 };
 
@@ -221,11 +225,11 @@ class Layer : public std::enable_shared_from_this<Layer> {
   }
   bool isGeometryFlipped() const { return geometryFlipped_; }
   void setGeometryFlipped(bool f) { change(geometryFlipped_, f); }
-  std::optional<AnimValue> value(std::string_view keyPath) const { return model_.value(keyPath); }
-  bool setValue(std::string_view keyPath, const AnimValue& v) {
-    ++revision_;
-    return model_.setValue(keyPath, v);
-  }
+  // A property by key path, or a value kept under a key of the caller's own:
+  // like the Mac's layers, a layer keeps any value set under a key (one
+  // component) that names none of its properties. Such values draw nothing.
+  std::optional<AnimValue> value(std::string_view keyPath) const;
+  bool setValue(std::string_view keyPath, const AnimValue& v);
 
   // Counts the changes to what the layer draws from: its model, geometry
   // flip, delegate, animations and sublayers (not the sublayers' own). Equal
@@ -297,6 +301,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   std::vector<std::shared_ptr<Layer>> sublayers_;
   Layer* superlayer_ = nullptr;
   const LayerDelegate* delegate_ = nullptr;
+  std::map<std::string, AnimValue, std::less<>> keyed_;
   std::uint64_t nextAnimation_ = 1;
   std::uint64_t revision_ = 0;
 };

@@ -184,6 +184,11 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
   virtual void viewWillMoveToWindow(Window* newWindow) { (void)newWindow; }
   virtual void viewDidMoveToWindow() {}
 
+  // --- Appearance ---
+  // The application's appearance changed: every view of a window hears it
+  // at once, outside any layout pass (views here take the application's).
+  virtual void viewDidChangeEffectiveAppearance() {}
+
   // --- Accessibility ---
   std::string accessibilityLabel;
   std::string accessibilityIdentifier;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/application.h"
 #include "platform/platform.h"
 #include "ui/format.h"
 #include "ui/hosting_view.h"
@@ -16,11 +17,28 @@ base::Rect Window::frameRectFor(base::Rect contentRect, unsigned styleMask) {
           contentRect.height() + kTitleBarHeight};
 }
 
+namespace {
+
+// A view and every view below it, top down. A view may change its subviews
+// as it hears: those it had when told are told.
+void tellAppearanceChanged(NativeView& view) {
+  view.viewDidChangeEffectiveAppearance();
+  const std::vector<std::shared_ptr<NativeView>> subviews = view.subviews();
+  for (const auto& subview : subviews) tellAppearanceChanged(*subview);
+}
+
+}  // namespace
+
 Window::Window(std::string kind, unsigned styleMask, base::Rect contentRect)
     : kind_(std::move(kind)), styleMask_(styleMask), frame_(frameRectFor(contentRect, styleMask)) {
   if (platform::Platform::isInstalled()) {
     registry_ = &platform::Platform::current().ownWindows();
     number_ = registry_->addOwnWindow(this);
+    appearanceWatch_ =
+        platform::Platform::current().application().observeEffectiveAppearance([this] {
+          if (const std::shared_ptr<NativeView> content = contentView_)
+            tellAppearanceChanged(*content);
+        });
   }
 }
 

@@ -257,6 +257,8 @@ class Window : public platform::OwnWindow {
   std::uint64_t viewGeometryGeneration_ = 1;
   std::unique_ptr<BackingStore> backingStore_ = std::make_unique<BackingStore>();
   base::Signal<> closing_;
+  // Tells the window's views when the application's appearance changes.
+  base::Subscription appearanceWatch_;
   base::WeakPtrFactory<Window> weakFactory_{this};
 };
 

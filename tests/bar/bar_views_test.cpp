@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "bar/bar_background.h"
 #include "bar/bar_hosting_view.h"
 #include "bar/bar_panel.h"
@@ -102,23 +105,34 @@ TEST_F(BarViewsTest, IslandAndBackKeepOneGlassAndTheContent) {
 
 TEST_F(BarViewsTest, ClearingTheBlurPutsBackEachBackdropsOwnRadius) {
   BarGlass glass({0, 0, 100, 40});
+  const ui::Filter filter{"glassBackground", "backdropBlur", 30};
   auto backdrop = ui::Layer::make();
   backdrop->name = BarGlass::kBackdropLayerClass;
-  ui::Filter filter = ui::blurFilter(30);
-  filter.name = "glassBackground";
   backdrop->setFilters({filter});
   auto other = ui::Layer::make();
   other->setFilters({filter});
+  // A backdrop that already keeps its own radius: that one is its own.
+  auto kept = ui::Layer::make();
+  kept->name = BarGlass::kBackdropLayerClass;
+  kept->setFilters({filter});
+  kept->setValue(BarGlass::kOwnRadiusKey, 12.0);
   glass.layer()->addSublayer(other);
   other->addSublayer(backdrop);
-  const auto radius = [](const ui::Layer& l) {
-    return std::get<double>(*l.value("filters.glassBackground.inputRadius"));
+  other->addSublayer(kept);
+  const auto number = [](const ui::Layer& l, const char* key) {
+    return std::get<double>(*l.value(key));
   };
   glass.setBlurRadius(8);
-  EXPECT_EQ(radius(*backdrop), 8);
-  EXPECT_EQ(radius(*other), 30);  // not a backdrop layer
+  EXPECT_EQ(number(*backdrop, "filters.glassBackground.inputBlurRadius"), 8);
+  EXPECT_EQ(number(*backdrop, "morvaneOwnBlurRadius"), 30);
+  EXPECT_EQ(number(*kept, BarGlass::kBlurKeyPath), 8);
+  EXPECT_EQ(number(*other, BarGlass::kBlurKeyPath), 30);  // not a backdrop layer
+  EXPECT_FALSE(other->value(BarGlass::kOwnRadiusKey));
+  // The first radius seen stays the layer's own, whatever it holds later.
+  backdrop->setValue(BarGlass::kBlurKeyPath, 5.0);
   glass.setBlurRadius(std::nullopt);
-  EXPECT_EQ(radius(*backdrop), 30);
+  EXPECT_EQ(number(*backdrop, BarGlass::kBlurKeyPath), 30);
+  EXPECT_EQ(number(*kept, BarGlass::kBlurKeyPath), 12);
 }
 
 TEST_F(BarViewsTest, AGlassThatPassesClicksIsNeverHit) {
@@ -126,6 +140,49 @@ TEST_F(BarViewsTest, AGlassThatPassesClicksIsNeverHit) {
   EXPECT_EQ(glass.hitTest({10, 10}), &glass);
   glass.passesClicks = true;
   EXPECT_EQ(glass.hitTest({10, 10}), nullptr);
+}
+
+// The glass and the dim fill are the main thread's: each override and
+// initialiser says so in the log when it runs anywhere else, and goes on.
+TEST_F(BarViewsTest, TheGlassAndTheDimFillReportRunningOffTheMainThread) {
+  boot(R"({"system": {"version": "26.0"}})");
+  auto glass = std::make_shared<BarGlass>(base::Rect{0, 0, 100, 40});
+  DimFill fill({0, 0, 100, 40});
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } rows[] = {
+      {"BarGlass.init", [] { BarGlass made; }},
+      {"BarGlass.hitTest",
+       [&] {
+         EXPECT_EQ(glass->hitTest({10, 10}), glass.get());
+       }},
+      {"BarGlass.layout", [&] { glass->layout(); }},
+      {"BarGlass.viewDidChangeEffectiveAppearance",
+       [&] { glass->viewDidChangeEffectiveAppearance(); }},
+      {"DimFill.updateLayer", [&] { fill.updateLayer(); }},
+      {"DimFill.init", [] { DimFill made; }},  // it resolves its colour too
+      {"BarBackground.init",
+       [] {
+         BarBackground made({0, 0, 100, 40}, std::make_shared<ui::NativeView>());
+       }},
+  };
+  const base::ThreadId worker = scheduler_.createThread("worker", base::ThreadKind::worker);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string fault =
+        std::string("unexpected executor: ") + row.name + " runs off the main thread";
+    const auto said = [&] {
+      return std::count_if(mac_->logEntries().begin(), mac_->logEntries().end(),
+                           [&](const base::LogEntry& e) {
+                             return e.category == "Diagnostics" && e.message == fault;
+                           });
+    };
+    row.run();
+    EXPECT_EQ(said(), 0);
+    scheduler_.runAs(worker, row.run);
+    EXPECT_EQ(said(), 1);
+  }
 }
 
 ui::DraggingSession tileDrag(base::Rect frame) {

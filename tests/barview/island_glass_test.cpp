@@ -3,6 +3,7 @@
 // the island beneath it; before macOS 26 the island has no glass.
 
 #include "barview/island_glass.h"
+#include "bar/bar_background.h"
 #include "barview_fixture.h"
 #include "panelkit/bar_glass.h"
 #include "platform/preferences.h"
@@ -16,14 +17,14 @@ namespace {
 double backdropRadius(const BarGlass& glass) {
   for (const auto& layer : glass.layer()->sublayers())
     if (layer->name == BarGlass::kBackdropLayerClass)
-      if (auto v = layer->value("filters.glassBackground.inputRadius")) return std::get<double>(*v);
+      if (auto v = layer->value(BarGlass::kBlurKeyPath)) return std::get<double>(*v);
   return -1;
 }
 
 void setBackdropRadius(BarGlass& glass, double radius) {
   for (const auto& layer : glass.layer()->sublayers())
     if (layer->name == BarGlass::kBackdropLayerClass)
-      layer->setValue("filters.glassBackground.inputRadius", radius);
+      layer->setValue(BarGlass::kBlurKeyPath, radius);
 }
 
 TEST(IslandGlassTest, UpdatesReapplyTheBlurOnlyWhenTheKindOrTheRadiusChanges) {
@@ -80,6 +81,30 @@ TEST_F(BarViewTest, TheIslandStandsOnOneGlassThatFollowsTheLook) {
   const ui::NativeView* hit = bar().panel->contentView()->hitTest(inIsland);
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(hit->kind(), "BarHostingView");
+}
+
+// A change of appearance gives the system's glass its own blur back; the
+// bar's glass (full width) and the island's put the look's on again once the
+// main queue has run, after each change either way.
+TEST_F(BarViewTest, TheLooksBlurIsBackOnTheGlassAfterEachAppearanceChange) {
+  for (const std::string style : {"bar", "island"}) {
+    SCOPED_TRACE(style);
+    boot(desk(72, "26.0", R"(, "style": ")" + style + R"(", "glassBlur": 7)"));
+    const BarGlass* glass = style == "bar" ? bar().background->glass().get() : islandGlass();
+    ASSERT_NE(glass, nullptr);
+    ASSERT_NE(glass->window(), nullptr);
+    EXPECT_EQ(backdropRadius(*glass), 7);
+    for (const std::string appearance : {"dark", "light"}) {
+      sim::TimelineAction change;
+      change.action = "setAppearance";
+      change.fields = {{"do", change.action}, {"appearance", appearance}};
+      mac().perform(change);
+      EXPECT_EQ(backdropRadius(*glass), ui::GlassEffectView::kSystemBlurRadius);
+      advance(0.1);
+      EXPECT_EQ(backdropRadius(*glass), 7);
+    }
+    TearDown();
+  }
 }
 
 // The look's numbers past the settings' sliders reach the island as they

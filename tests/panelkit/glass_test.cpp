@@ -47,15 +47,23 @@ ui::View label() {
   return ui::Text("Clear All").padding({6, 12, 6, 12});
 }
 
-TEST_F(GlassTest, TheBarGlassForgetsTheRadiiOfBackdropsThatWent) {
+// Each backdrop keeps its own radius itself: a content view that goes takes
+// its radius with it, and the glass holds on to none of its layers.
+TEST_F(GlassTest, TheBarGlassKeepsNoBackdropOfContentThatWent) {
   BarGlass glass({0, 0, 400, 60});
   glass.setBlurRadius(4);
-  // Content with glass of its own, replaced again and again.
-  for (int n = 0; n < 20; ++n) {
-    glass.setContentView(std::make_shared<ui::GlassEffectView>(base::Rect{0, 0, 100, 40}));
+  std::weak_ptr<ui::Layer> gone;
+  for (int n = 0; n < 3; ++n) {
+    auto content = std::make_shared<ui::GlassEffectView>(base::Rect{0, 0, 100, 40});
+    if (n == 0) gone = content->layer()->sublayers().front();
+    glass.setContentView(std::move(content));
     glass.applyBlur();
   }
-  EXPECT_EQ(glass.rememberedRadii(), 2u) << "its own backdrop and the current content's";
+  EXPECT_TRUE(gone.expired());
+  const auto& backdrop = glass.contentView()->layer()->sublayers().front();
+  EXPECT_EQ(backdrop->value(BarGlass::kBlurKeyPath), ui::AnimValue(4.0));
+  EXPECT_EQ(backdrop->value(BarGlass::kOwnRadiusKey),
+            ui::AnimValue(ui::GlassEffectView::kSystemBlurRadius));
 }
 
 TEST_F(GlassTest, ACapsuleSurfaceIsMaterialBefore26AndGlassFrom26) {

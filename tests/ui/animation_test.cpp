@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "base/scheduler.h"
 #include "ui/animation.h"
@@ -173,6 +174,48 @@ TEST_F(LayerAnimationTest, BlurRadiusReachableByKeyPath) {
   scheduler_.advanceBy(0.24s);
   EXPECT_NEAR(std::get<double>(*layer_->presentationValue("filters.blur.inputRadius")), 4, 1e-9);
   EXPECT_FALSE(layer_->setValue("filters.missing.inputRadius", 1.0));
+}
+
+// Each filter type names its radius input: a backdrop blur's is not reached
+// by a Gaussian blur's key, nor the other way round.
+TEST_F(LayerAnimationTest, AFiltersRadiusGoesByTheInputKeyOfItsType) {
+  layer_->setFilters({blurFilter(2), Filter{"glassBackground", "backdropBlur", 10}});
+  struct Case {
+    const char* keyPath;
+    std::optional<double> radius;
+  };
+  for (const Case& c :
+       {Case{"filters.blur.inputRadius", 2.0}, Case{"filters.blur.inputBlurRadius", std::nullopt},
+        Case{"filters.glassBackground.inputBlurRadius", 10.0},
+        Case{"filters.glassBackground.inputRadius", std::nullopt}}) {
+    SCOPED_TRACE(c.keyPath);
+    const auto read = layer_->value(c.keyPath);
+    EXPECT_EQ(read, c.radius ? std::optional<AnimValue>(*c.radius) : std::nullopt);
+    EXPECT_EQ(layer_->setValue(c.keyPath, 7.0), c.radius.has_value());
+  }
+  EXPECT_EQ(layer_->filters()[0].inputRadius, 7);
+  EXPECT_EQ(layer_->filters()[1].inputRadius, 7);
+}
+
+// A layer keeps a value under a key of one's own, as a Mac layer does; a
+// property's key is never taken for one, nor is a path into what is not there.
+TEST_F(LayerAnimationTest, ALayerKeepsValuesUnderKeysOfItsCallersOwn) {
+  const std::uint64_t drawn = layer_->revision();
+  EXPECT_FALSE(layer_->value("ownRadius"));
+  EXPECT_TRUE(layer_->setValue("ownRadius", 12.0));
+  EXPECT_EQ(layer_->value("ownRadius"), AnimValue(12.0));
+  EXPECT_EQ(layer_->presentationValue("ownRadius"), AnimValue(12.0));
+  EXPECT_TRUE(layer_->setValue("ownRadius", base::Point{1, 2}));
+  EXPECT_EQ(layer_->value("ownRadius"), AnimValue(base::Point{1, 2}));
+  EXPECT_EQ(layer_->revision(), drawn) << "nothing drawn changed";
+  // A property's key with a value of the wrong type, and a hidden flag given
+  // as a number: refused, not kept.
+  EXPECT_FALSE(layer_->setValue("opacity", base::Point{1, 2}));
+  EXPECT_EQ(layer_->value("opacity"), AnimValue(1.0));
+  EXPECT_FALSE(layer_->setValue("hidden", 1.0));
+  EXPECT_FALSE(layer_->value("hidden"));
+  EXPECT_FALSE(layer_->setValue("own.radius", 1.0));
+  EXPECT_FALSE(layer_->value("own.radius"));
 }
 
 TEST_F(LayerAnimationTest, DisplayLinkFiresOnFrameBoundaries) {

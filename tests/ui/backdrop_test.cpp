@@ -30,7 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kRadiusPath = "filters.glassBackground.inputRadius";
+constexpr const char* kRadiusPath = "filters.glassBackground.inputBlurRadius";
 
 class BackdropTest : public testing::Test {
  protected:

@@ -8,6 +8,7 @@
 
 #include "base/scheduler.h"
 #include "ui/animation.h"
+#include "ui/custom_layout.h"
 #include "ui/hosting_view.h"
 #include "ui/kit_internal.h"
 #include "ui/renderer.h"
@@ -206,6 +207,41 @@ TEST_F(ScopedPassesTest, AViewThatChangesSizeMovesItsNeighbours) {
   EXPECT_EQ(bodies_, 0);
   EXPECT_EQ(frameOf("A"), base::Rect(20, 15, 40, 20));
   EXPECT_EQ(frameOf("B"), base::Rect(60, 15, 20, 20));
+  // The same layout as a pass over the whole tree makes.
+  const std::string scoped = host_->layoutDump();
+  host_->invalidate();
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(host_->layoutDump(), scoped);
+}
+
+// A view that changes size inside a row whose own size holds: the row is
+// laid out again; the list beside it is neither measured nor placed again.
+TEST_F(ScopedPassesTest, ASizeChangeLaysOutOnlyUpToTheNodeWhoseSizeHolds) {
+  int measured = 0, placed = 0;
+  const Layout list{
+      .name = "List",
+      .sizeThatFits =
+          [&measured](ProposedSize p, LayoutSubviews&) {
+            ++measured;
+            return base::Size{p.width.value_or(10), 30};
+          },
+      .placeSubviews = [&placed](base::Rect, ProposedSize, LayoutSubviews&) { ++placed; }};
+  host_ = std::make_shared<HostingView>([this, list] {
+    return VStack({.spacing = 0}, {HStack({.spacing = 0}, {tile("A"), Spacer()}).frame(100, 20),
+                                   CustomLayout(list, {})});
+  });
+  window_.setFrame({0, 0, 100, 50});
+  window_.setContentView(host_);
+  window_.orderFrontRegardless();
+  scheduler_.advanceBy(0s);
+  ASSERT_GT(measured, 0);
+  measured = placed = 0;
+
+  states_["A"].update([](Tile& t) { t.width = 40; });
+  scheduler_.advanceBy(0s);
+  EXPECT_EQ(frameOf("A").width(), 40);
+  EXPECT_EQ(measured, 0);
+  EXPECT_EQ(placed, 0);
   // The same layout as a pass over the whole tree makes.
   const std::string scoped = host_->layoutDump();
   host_->invalidate();
