@@ -94,6 +94,28 @@ TEST_F(AccessibilityTest, ATimeOutBelongsToTheElementItWasSetOn) {
   EXPECT_TRUE(ax().copyAttributeValue(slow, "AXTitle").ok());
 }
 
+TEST_F(AccessibilityTest, AnAppStopsAndStartsAnsweringOnTheTimeline) {
+  ax().setMessagingTimeout(ax().createSystemWide(), 0.5f);
+  const auto quick = ax().createApplication(pid("com.example.Quick"));
+  struct Case {
+    const char* responds;
+    platform::AXError error;
+    double waited;
+  };
+  for (const Case& c : {Case{"false", platform::AXError::cannotComplete, 0.5},
+                        Case{"0.15", platform::AXError::success, 0.15},
+                        Case{"true", platform::AXError::success, 0}}) {
+    perform(std::string(R"({"do": "setResponds", "bundle": "com.example.Quick", "responds": )") +
+            c.responds + "}");
+    const auto start = scheduler_.now();
+    EXPECT_EQ(ax().copyAttributeValue(quick, "AXWindows").error, c.error) << c.responds;
+    EXPECT_NEAR((scheduler_.now() - start).count(), c.waited, 1e-6) << c.responds;
+  }
+  EXPECT_THROW(perform(R"({"do": "setResponds", "bundle": "com.example.Gone", "responds": false})"),
+               ScenarioError);
+  EXPECT_THROW(perform(R"({"do": "setResponds", "bundle": "com.example.Quick"})"), ScenarioError);
+}
+
 TEST_F(AccessibilityTest, WindowsCarryNumbersFramesAndActions) {
   auto app = ax().createApplication(pid("com.example.Quick"));
   auto windows = ax().copyAttributeValue(app, "AXWindows").value.elementArray();
