@@ -43,10 +43,11 @@ bool hasOpenWindow(const std::vector<AppWindow>& windows) {
                      [](const AppWindow& w) { return !w.isMinimized; });
 }
 
-// The app's windows read afresh. The read gives up after a short time-out:
-// the shows run on the main thread, and a slow app must not stall the bar.
-std::optional<std::vector<AppWindow>> freshWindows(std::int32_t pid) {
-  return WindowPresence::appWindows(pid, WindowAnimator::kWindowsTimeout);
+// The app's windows read afresh, under the program's own messaging time-out:
+// a show must not take an app that answers a little slowly for one without
+// windows. An app that does not answer counts as having none.
+std::vector<AppWindow> freshWindows(std::int32_t pid) {
+  return WindowPresence::appWindows(pid).value_or(std::vector<AppWindow>{});
 }
 
 void openApplication(const std::string& path) {
@@ -133,15 +134,12 @@ bool WindowAnimator::show(const platform::RunningApplicationRef& app, base::Rect
     fly(it->second, app, false, from);
     return true;
   }
-  const auto kept = hiddenPictures.find(pid);
-  const bool hasPictures = kept != hiddenPictures.end() && !kept->second.empty();
-  // An app that does not answer in time keeps its windows if it had pictures.
-  const auto read = freshWindows(pid);
-  if (read ? !hasOpenWindow(*read) : !hasPictures) {
+  if (!hasOpenWindow(freshWindows(pid))) {
     hiddenPictures.erase(pid);
     return false;
   }
-  if (hasPictures) {
+  if (const auto kept = hiddenPictures.find(pid);
+      kept != hiddenPictures.end() && !kept->second.empty()) {
     OverlayWindow& panel = overlay(from);
     auto flight = std::make_shared<Flight>();
     flight->overlay = &panel;
@@ -209,12 +207,9 @@ void WindowAnimator::land(const std::shared_ptr<Flight>& flight, int leg, bool h
   app->unhide();
   app->activate(false);
   lastActivation = Activation{pid, base::Date::now()};
-  if (const auto bundle = app->bundleURL()) {
-    // Only an app that answered and has nothing to show is opened again.
-    if (const auto read = freshWindows(pid); read && !hasOpenWindow(*read)) {
-      openApplication(*bundle);
-      reopens[pid] = base::Date::now();
-    }
+  if (const auto bundle = app->bundleURL(); bundle && !hasOpenWindow(freshWindows(pid))) {
+    openApplication(*bundle);
+    reopens[pid] = base::Date::now();
   }
   flight->phase = Phase::settling;
   base::runOnMain(settle(weak_.weak(), flight, leg, pid));

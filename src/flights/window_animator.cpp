@@ -42,8 +42,12 @@ std::vector<AppWindow> WindowAnimator::windows(std::int32_t pid) {
 }
 
 void WindowAnimator::cacheWindows(const std::vector<AppWindow>& list, std::int32_t pid) {
-  // An empty list is kept too: an app whose windows are all on other Spaces
-  // would otherwise be read again on every hover.
+  // An empty list is not kept: the windows it misses (on a Space not shown,
+  // one about to open) may be there at the next click, which must see them.
+  if (list.empty()) {
+    windowLists.erase(pid);
+    return;
+  }
   windowLists[pid] = WindowList{list, base::Date::now()};
 }
 

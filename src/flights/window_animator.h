@@ -115,7 +115,8 @@ class WindowAnimator {
   // The app's windows: a list read less than 2.0 s ago, else a read with a
   // 0.1 s time-out; empty for an app that once did not answer.
   std::vector<AppWindow> windows(std::int32_t pid);
-  // Keeps the list, empty or not, as the app's latest.
+  // Keeps the list as the app's latest; an empty one removes the app's entry,
+  // so it is read again on every call.
   void cacheWindows(const std::vector<AppWindow>& windows, std::int32_t pid);
   // The pointer rests on the app's tile: its pictures are brought up to date.
   void prepare(const platform::RunningApplicationRef& app);
@@ -141,7 +142,8 @@ class WindowAnimator {
   // Hides the app, flying its window pictures into the tile at `into`.
   void hide(const platform::RunningApplicationRef& app, base::Rect into);
   // Brings the app forward out of the tile at `from`; false, dropping the
-  // kept pictures, when it has no window that is not minimised.
+  // kept pictures, when it has no window that is not minimised (an app that
+  // does not answer has none).
   bool show(const platform::RunningApplicationRef& app, base::Rect from);
   // The app was un-hidden (the workspace says so).
   void appDidUnhide(const platform::RunningApplicationRef& app);

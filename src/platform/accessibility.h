@@ -9,6 +9,7 @@
 // `AXError::cannotComplete` (-25204). Nothing works until the user trusts the
 // program in the privacy settings.
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,14 +42,31 @@ enum class AXError : std::int32_t {
   notEnoughPrecision = -25214,
 };
 
+// What the system keeps with one reference it handed out (on the Mac, the
+// element object itself): a platform derives its own.
+struct AXReference {
+  virtual ~AXReference() = default;
+};
+
 // A reference to one element of one application. Elements compare equal when
 // they name the same element; an element of an application that quit stays a
-// valid value but its calls fail with `invalidUIElement`.
+// valid value but its calls fail with `invalidUIElement`. Each element the
+// system creates or copies out is a new reference, which copies of the value
+// share: what is set on a reference (its messaging time-out) holds for it
+// alone, not for another reference to the same element.
 struct AXElement {
+  AXElement() = default;
+  AXElement(std::int32_t pid, std::uint64_t token) : pid(pid), token(token) {}
   std::int32_t pid = 0;     // 0 for the system-wide element
   std::uint64_t token = 0;  // the element's identity within its application
-  friend bool operator==(const AXElement&, const AXElement&) = default;
-  friend auto operator<=>(const AXElement&, const AXElement&) = default;
+  std::shared_ptr<AXReference> reference;  // none for an element made by hand
+  friend bool operator==(const AXElement& a, const AXElement& b) {
+    return a.pid == b.pid && a.token == b.token;
+  }
+  friend std::strong_ordering operator<=>(const AXElement& a, const AXElement& b) {
+    if (const auto order = a.pid <=> b.pid; order != 0) return order;
+    return a.token <=> b.token;
+  }
 };
 
 // Attribute values: strings, Booleans, numbers, elements, arrays, URLs and
@@ -188,7 +206,8 @@ class Accessibility {
   virtual AXElement createApplication(std::int32_t pid) = 0;
   virtual AXElement createSystemWide() = 0;
   // Seconds; 0 restores the default. On the system-wide element it sets the
-  // default for every element without a time-out of its own.
+  // default for every element without a time-out of its own; on any other
+  // it holds for that reference only.
   virtual AXError setMessagingTimeout(const AXElement& element, float seconds) = 0;
   virtual AXResult<std::int32_t> pid(const AXElement& element) = 0;
 

@@ -22,7 +22,28 @@ namespace {
 
 constexpr std::uint64_t kKindMask = 0xF;
 
+// What the simulated system keeps with a reference: the time-out set on it.
+struct SimAXReference : platform::AXReference {
+  float messagingTimeout = 0;  // 0: none of its own
+};
+
 }  // namespace
+
+AXElement SimAccessibility::handOut(AXElement element) {
+  element.reference = std::make_shared<SimAXReference>();
+  return element;
+}
+
+AXValue SimAccessibility::handOut(AXValue value) {
+  if (const auto* element = std::get_if<AXElement>(&value.storage())) return handOut(*element);
+  if (const auto* list = value.array()) {
+    std::vector<AXValue> out;
+    out.reserve(list->size());
+    for (const AXValue& v : *list) out.push_back(handOut(v));
+    return AXValue(std::move(out));
+  }
+  return value;
+}
 
 bool SimAccessibility::isProcessTrusted() {
   return mac_.system_.accessibility;
@@ -34,22 +55,24 @@ bool SimAccessibility::isProcessTrustedWithPrompt(bool prompt) {
 }
 
 AXElement SimAccessibility::createApplication(std::int32_t pid) {
-  return {pid, kApplicationToken};
+  return handOut({pid, kApplicationToken});
 }
 
 AXElement SimAccessibility::createSystemWide() {
-  return {0, 0};
+  return handOut({0, 0});
 }
 
 AXError SimAccessibility::setMessagingTimeout(const AXElement& element, float seconds) {
   if (seconds < 0 || !std::isfinite(seconds)) return AXError::illegalArgument;
   if (element.pid == 0 && element.token == 0) {
     systemTimeout_ = seconds == 0 ? 6.0f : seconds;
-  } else if (seconds == 0) {
-    timeouts_.erase(element);
-  } else {
-    timeouts_[element] = seconds;
+    return AXError::success;
   }
+  // The time-out belongs to the reference: another one to the same element
+  // keeps its own.
+  auto* reference = dynamic_cast<SimAXReference*>(element.reference.get());
+  if (!reference) return AXError::illegalArgument;
+  reference->messagingTimeout = seconds;
   return AXError::success;
 }
 
@@ -64,8 +87,9 @@ AXError SimAccessibility::waitForAnswer(const AXElement& element) {
   if (!app) return AXError::invalidUIElement;
   const double delay = app->answerDelay;
   if (delay <= 0) return AXError::success;
-  auto t = timeouts_.find(element);
-  const double timeout = t != timeouts_.end() ? t->second : systemTimeout_;
+  const auto* reference = dynamic_cast<const SimAXReference*>(element.reference.get());
+  const double timeout =
+      reference && reference->messagingTimeout > 0 ? reference->messagingTimeout : systemTimeout_;
   auto& scheduler = base::Scheduler::current();
   const double wait = std::min(delay, timeout);
   // Other logical threads go on while this one waits for the app.
@@ -86,6 +110,13 @@ WindowState* SimAccessibility::windowOfElement(const AXElement& element) {
 
 AXResult<AXValue> SimAccessibility::copyAttributeValue(const AXElement& element,
                                                        const std::string& attribute) {
+  AXResult<AXValue> result = attributeValue(element, attribute);
+  result.value = handOut(std::move(result.value));
+  return result;
+}
+
+AXResult<AXValue> SimAccessibility::attributeValue(const AXElement& element,
+                                                   const std::string& attribute) {
   if (element.pid == 0) {
     if (!mac_.system_.accessibility) return {AXError::apiDisabled, {}};
     if (attribute == ax::kRole) return {AXError::success, AXValue("AXSystemWide")};
@@ -274,13 +305,13 @@ AXResult<AXElement> SimAccessibility::copyElementAtPosition(const AXElement& ele
   // An open context menu lies over every window.
   if (auto item = mac_.menuItemAt(p); item && (element.pid == 0 || element.pid == item->pid)) {
     if (const AXError e = waitForAnswer(*item); e != AXError::success) return {e, {}};
-    return {AXError::success, *item};
+    return {AXError::success, handOut(*item)};
   }
   for (auto number : mac_.zOrder_) {
     const auto& w = mac_.windows_.at(number);
     if (!mac_.isOnScreen(w) || !w.frame.contains(p)) continue;
     if (element.pid != 0 && element.pid != w.pid) continue;
-    const AXElement found{w.pid, windowToken(w.elementId)};
+    const AXElement found = handOut({w.pid, windowToken(w.elementId)});
     if (const AXError e = waitForAnswer(found); e != AXError::success) return {e, {}};
     return {AXError::success, found};
   }
@@ -324,7 +355,7 @@ std::optional<AXElement> SimAccessibility::createWithRemoteToken(const platform:
   std::memcpy(&counter, token.data() + 12, 8);
   if (code != 0x636F636F) return std::nullopt;
   for (const auto& [number, w] : mac_.windows_)
-    if (w.pid == pid && w.elementId == counter) return AXElement{pid, windowToken(w.elementId)};
+    if (w.pid == pid && w.elementId == counter) return handOut({pid, windowToken(w.elementId)});
   return std::nullopt;
 }
 
@@ -350,7 +381,9 @@ void SimAXObserver::deliver(const platform::AXElement& element, const std::strin
     return;
   auto callback = callback_;
   base::Scheduler::current().post(
-      *runLoop_, [callback, element, notification] { callback(element, notification); });
+      *runLoop_, [callback, element = SimAccessibility::handOut(element), notification] {
+        callback(element, notification);
+      });
 }
 
 }  // namespace sim

@@ -175,6 +175,7 @@ const std::map<std::string, std::set<std::string>>& actionFields() {
       {"setPermission", {"accessibility", "screenRecording", "automation"}},
       {"dockBadge", {"bundle", "text"}},
       {"dockBounce", {"bundle", "on"}},
+      {"setResponds", {"bundle", "responds"}},
       {"offerUpdate", {"version", "build", "focus", "userInitiated"}},
       {"updateAttention", {}},
       {"finishUpdate", {}},
@@ -239,13 +240,8 @@ ScenarioApp parseApp(const json& value, const std::string& place) {
                            std::pair{"reportsBundleURL", &a.reportsBundleURL}})
     if (auto v = member(value, key)) *flag = boolean(*v, join(place, key));
   if (auto v = member(value, "version")) a.version = text(*v, join(place, "version"));
-  if (auto v = member(value, "responds")) {
-    if (v->is_boolean()) {
-      a.answerDelay = v->get<bool>() ? 0 : kNeverAnswers;
-    } else {
-      a.answerDelay = seconds(*v, join(place, "responds"));
-    }
-  }
+  if (auto v = member(value, "responds"))
+    a.answerDelay = answerDelayFrom(*v, join(place, "responds"));
   if (auto v = member(value, "windows")) {
     if (!v->is_array()) fail(join(place, "windows"), "expected an array");
     for (std::size_t i = 0; i < v->size(); ++i)
@@ -296,6 +292,11 @@ base::Rect rectFromJSON(const json& value, const std::string& place) {
     fail(place,
          fmt::format("expected a width and height of at most {:.0f} points", kLargestDisplaySide));
   return {v[0], v[1], v[2], v[3]};
+}
+
+double answerDelayFrom(const json& value, const std::string& place) {
+  if (value.is_boolean()) return value.get<bool>() ? 0 : kNeverAnswers;
+  return seconds(value, place);
 }
 
 platform::PlistValue plistFromJSON(const json& value) {
@@ -594,6 +595,12 @@ Scenario Scenario::parseJSON(const json& j) {
       if (auto frame = member(e, "frame");
           frame && (action == "openWindow" || action == "moveWindow"))
         rectFromJSON(*frame, join(place, "frame"));
+      // So is an answer time, as the desk's apps' are.
+      if (action == "setResponds") {
+        const json* responds = member(e, "responds");
+        if (!responds) fail(place, "missing key \"responds\"");
+        answerDelayFrom(*responds, join(place, "responds"));
+      }
       TimelineAction a;
       if (auto x = member(e, "at")) a.at = seconds(*x, join(place, "at"));
       a.action = action;

@@ -161,6 +161,9 @@ struct Scenario {
 
 // Helpers shared with the timeline.
 base::Rect rectFromJSON(const nlohmann::json& value, const std::string& place);
+// How long an app takes to answer Accessibility, from `responds`: true (at
+// once), false (never) or seconds.
+double answerDelayFrom(const nlohmann::json& value, const std::string& place);
 platform::PlistValue plistFromJSON(const nlohmann::json& value);
 std::uint32_t colourFromText(const std::string& text, const std::string& place);
 // "light" or "dark".

@@ -174,6 +174,10 @@ class SimAccessibility : public platform::Accessibility {
   std::optional<platform::AXElement> createWithRemoteToken(const platform::PlistData& token);
 
   void notify(std::int32_t pid, const platform::AXElement& element, const std::string& name);
+  // The element as the system hands it out: a new reference, with no
+  // messaging time-out of its own; in a value, every element it holds.
+  static platform::AXElement handOut(platform::AXElement element);
+  static platform::AXValue handOut(platform::AXValue value);
   // Element tokens: the application, a window (by its element id) and its close button.
   static constexpr std::uint64_t kApplicationToken = 1;
   static std::uint64_t windowToken(std::uint64_t elementId) { return elementId << 4 | 2; }
@@ -182,10 +186,12 @@ class SimAccessibility : public platform::Accessibility {
  private:
   // Waits as the app takes to answer; cannotComplete after the time-out.
   platform::AXError waitForAnswer(const platform::AXElement& element);
+  // The answer to copyAttributeValue, its elements not yet handed out.
+  platform::AXResult<platform::AXValue> attributeValue(const platform::AXElement& element,
+                                                       const std::string& attribute);
   WindowState* windowOfElement(const platform::AXElement& element);
   SimulatedMac& mac_;
   float systemTimeout_ = 6.0f;
-  std::map<platform::AXElement, float> timeouts_;
   std::vector<std::weak_ptr<SimAXObserver>> observers_;
 };
 

@@ -278,6 +278,16 @@ void SimulatedMac::perform(const TimelineAction& a) {
       dock_.badges.erase(field(a, "bundle"));
     else
       dock_.badges[field(a, "bundle")] = text;
+  } else if (what == "setResponds") {
+    const std::string bundle = field(a, "bundle");
+    const auto responds = a.fields.find("responds");
+    if (responds == a.fields.end())
+      throw ScenarioError(fmt::format("{}: missing key \"responds\"", a.place));
+    AppState* target = app(bundle);
+    if (!target)
+      throw ScenarioError(fmt::format("{}: no app \"{}\" is installed", a.place, bundle));
+    // A question already waiting gets the answer the app was giving when asked.
+    target->answerDelay = answerDelayFrom(*responds, a.place + ".responds");
   } else if (what == "dockBounce") {
     if (boolField(a, "on", true))
       dock_.bouncing.insert(field(a, "bundle"));

@@ -15,7 +15,7 @@ TEST_F(FlightsTest, APendingHideIsHidingAndAnAppWithNeitherHasNoPhase) {
   EXPECT_EQ(animator().phase(42), WindowAnimator::Phase::hiding);
 }
 
-TEST_F(FlightsTest, AWindowListIsReusedForTwoSecondsAndAnEmptyOneToo) {
+TEST_F(FlightsTest, AWindowListIsReusedForTwoSecondsAndAnEmptyOneIsReadOnEveryCall) {
   const std::int32_t safari = pid("com.apple.Safari");
   ASSERT_EQ(animator().windows(safari).size(), 2u);
   const base::Date read = animator().windowLists.at(safari).date;
@@ -26,17 +26,16 @@ TEST_F(FlightsTest, AWindowListIsReusedForTwoSecondsAndAnEmptyOneToo) {
   animator().windows(safari);
   EXPECT_GT(animator().windowLists.at(safari).date, read);
 
-  // An app without a window here is not read again on the next hover.
+  // An empty list is not kept: a window that comes meanwhile is seen at once.
   const std::int32_t mail = pid("com.apple.mail");
+  ASSERT_EQ(animator().windows(mail).size(), 1u);
   mac().closeWindow(window("com.apple.mail", "Inbox"));
+  advance(2.01s);
   EXPECT_TRUE(animator().windows(mail).empty());
-  const base::Date empty = animator().windowLists.at(mail).date;
-  advance(1.5s);
-  EXPECT_TRUE(animator().windows(mail).empty());
-  EXPECT_EQ(animator().windowLists.at(mail).date, empty);
-  advance(0.6s);
-  animator().windows(mail);
-  EXPECT_GT(animator().windowLists.at(mail).date, empty);
+  EXPECT_FALSE(animator().windowLists.count(mail));  // the older list went too
+  mac().openWindow("com.apple.mail", sim::ScenarioWindow{"Draft", {200, 200, 600, 400}, 1, false});
+  ASSERT_EQ(animator().windows(mail).size(), 1u);
+  EXPECT_EQ(animator().windows(mail).front().title, "Draft");
 }
 
 TEST_F(FlightsTest, AnAppThatDidNotAnswerIsNotAskedAgainUntilAPreparationReadsIt) {

@@ -270,17 +270,42 @@ TEST_F(FlightsTest, AShowLandingWithNoWindowOpenOpensTheAppAndLogsAFailedOpen) {
             "\"/Applications/Mail.app\" could not be launched.");
 }
 
-TEST_F(FlightsTest, AShowForAnAppThatDoesNotAnswerStillFliesItsKeptPictures) {
+// The show reads the app afresh under the program's own time-out: an app
+// that does not answer has no window to show, whatever pictures are kept.
+TEST_F(FlightsTest, AShowForAnAppThatDoesNotAnswerDropsItsKeptPicturesAndReturnsFalse) {
   const std::int32_t slow = pid("com.example.Slow");
   animator().hiddenPictures[slow] = {
       {{300, 300, 400, 300}, platform::Image::filled(4, 4, 0xFF808080)}};
-  // The read gives up after its short time-out instead of stalling the bar.
-  EXPECT_TRUE(animator().show(app("com.example.Slow"), kTile));
-  EXPECT_EQ(animator().phase(slow), WindowAnimator::Phase::showing);
-  // Without kept pictures, nothing tells that it has a window: the caller decides.
-  animator().hiddenPictures.erase(slow);
-  animator().flights.clear();
   EXPECT_FALSE(animator().show(app("com.example.Slow"), kTile));
+  EXPECT_FALSE(animator().hiddenPictures.count(slow));
+  EXPECT_TRUE(animator().flights.empty());
+  EXPECT_TRUE(pictures().empty());
+}
+
+TEST_F(FlightsTest, AShowWaitsForAnAppThatAnswersWithinTheProgramsTimeOut) {
+  mac().setHidden("com.apple.mail", true);
+  mac().app("com.apple.mail")->answerDelay = 0.15;
+  EXPECT_TRUE(animator().show(app("com.apple.mail"), kTile));
+  EXPECT_FALSE(isHidden("com.apple.mail"));
+  EXPECT_EQ(mac().frontmostBundle(), "com.apple.mail");
+  EXPECT_EQ(animator().lastActivation->pid, pid("com.apple.mail"));
+}
+
+// At the landing the app is read afresh too, and one that no longer answers
+// has no window open: it is opened again.
+TEST_F(FlightsTest, AShowLandingOnAnAppThatStoppedAnsweringOpensItAgain) {
+  auto& ax = mac().accessibility();
+  ax.setMessagingTimeout(ax.createSystemWide(), WindowPresence::kMessagingTimeout);
+  auto& workspace = static_cast<sim::SimWorkspace&>(mac().workspace());
+  capture("com.apple.mail");
+  animator().hide(app("com.apple.mail"), kTile);
+  advance(0.3s);
+  ASSERT_TRUE(animator().show(app("com.apple.mail"), kTile));
+  mac().app("com.apple.mail")->answerDelay = sim::kNeverAnswers;
+  advance(0.29s + base::Seconds(WindowPresence::kMessagingTimeout));
+  EXPECT_FALSE(isHidden("com.apple.mail"));
+  EXPECT_EQ(workspace.opened, (std::vector<std::string>{"/Applications/Mail.app"}));
+  EXPECT_TRUE(animator().reopens.count(pid("com.apple.mail")));
 }
 
 // How much of a leg is left, from the first layer's position on a panel at

@@ -7,6 +7,7 @@
 
 #include "flights/window_animator.h"
 #include "model/desk_with_spaces.h"
+#include "sim/services.h"
 
 namespace strandle {
 namespace {
@@ -51,6 +52,23 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"PinnedAppThatDoesNotRunIsLaunched", "com.example.Sketch", true,
                   "com.example.Sketch"}),
     [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+// The pointer rests on the tile while the app's only window is on a Space
+// not shown (its list reads empty); the click goes there. A second click
+// finds the window there and hides the app instead of opening it again.
+TEST_F(DeskTest, ASecondClickOnAnAppReachedOnAnotherSpaceHidesIt) {
+  auto& workspace = static_cast<sim::SimWorkspace&>(mac().workspace());
+  const Tile editor = tile("com.example.Editor");
+  store().prepareHover(editor.item, editor.groupPtr());
+  click("com.example.Editor");
+  advance(1.2s);
+  ASSERT_EQ(currentSpace(), 2u);
+  ASSERT_EQ(front(), "com.example.Editor");
+  click("com.example.Editor");
+  advance(0.6s);
+  EXPECT_TRUE(isHidden("com.example.Editor"));
+  EXPECT_TRUE(workspace.opened.empty());
+}
 
 TEST_F(DeskTest, UnminimisingClickBringsTheWindowBack) {
   ASSERT_TRUE(isMinimized("com.apple.TextEdit", "Draft"));

@@ -52,6 +52,70 @@ TEST_F(AccessibilityTest, ElementTimeOutWinsAndSlowAppsAnswerWithin) {
   EXPECT_NEAR((scheduler_.now() - start).count(), 0.1, 1e-6);
 }
 
+// A time-out set on an element holds for that reference and its copies: a
+// new reference to the same app, and the windows it lists, wait as long as
+// the system-wide time-out says.
+TEST_F(AccessibilityTest, ATimeOutBelongsToTheElementItWasSetOn) {
+  ax().setMessagingTimeout(ax().createSystemWide(), 0.5f);
+  const auto slow = ax().createApplication(pid("com.example.Slow"));
+  ASSERT_EQ(ax().setMessagingTimeout(slow, 0.1f), platform::AXError::success);
+  const auto copy = slow;
+  const auto again = ax().createApplication(pid("com.example.Slow"));
+  EXPECT_EQ(again, slow);  // the same element, another reference
+
+  struct Case {
+    const char* name;
+    platform::AXElement element;
+    platform::AXError error;
+    double waited;
+  };
+  const auto windows = ax().copyAttributeValue(again, "AXWindows").value.elementArray();
+  ASSERT_TRUE(windows && windows->size() == 1);
+  for (const Case& c :
+       {Case{"the element", slow, platform::AXError::cannotComplete, 0.1},
+        Case{"a copy", copy, platform::AXError::cannotComplete, 0.1},
+        Case{"a new reference", again, platform::AXError::success, 0.2},
+        Case{"a window it lists", windows->front(), platform::AXError::success, 0.2}}) {
+    const auto start = scheduler_.now();
+    EXPECT_EQ(ax().copyAttributeValue(c.element, "AXTitle").error, c.error) << c.name;
+    EXPECT_NEAR((scheduler_.now() - start).count(), c.waited, 1e-6) << c.name;
+  }
+
+  // Set on a window, it holds for that window only.
+  const auto window = windows->front();
+  ax().setMessagingTimeout(window, 0.1f);
+  EXPECT_EQ(ax().copyAttributeValue(window, "AXTitle").error, platform::AXError::cannotComplete);
+  const auto listed = ax().copyAttributeValue(again, "AXWindows").value.elementArray();
+  ASSERT_TRUE(listed && listed->size() == 1);
+  EXPECT_EQ(listed->front(), window);
+  EXPECT_TRUE(ax().copyAttributeValue(listed->front(), "AXTitle").ok());
+  // 0 gives the reference the system-wide time-out again.
+  ax().setMessagingTimeout(slow, 0);
+  EXPECT_TRUE(ax().copyAttributeValue(slow, "AXTitle").ok());
+}
+
+TEST_F(AccessibilityTest, AnAppStopsAndStartsAnsweringOnTheTimeline) {
+  ax().setMessagingTimeout(ax().createSystemWide(), 0.5f);
+  const auto quick = ax().createApplication(pid("com.example.Quick"));
+  struct Case {
+    const char* responds;
+    platform::AXError error;
+    double waited;
+  };
+  for (const Case& c : {Case{"false", platform::AXError::cannotComplete, 0.5},
+                        Case{"0.15", platform::AXError::success, 0.15},
+                        Case{"true", platform::AXError::success, 0}}) {
+    perform(std::string(R"({"do": "setResponds", "bundle": "com.example.Quick", "responds": )") +
+            c.responds + "}");
+    const auto start = scheduler_.now();
+    EXPECT_EQ(ax().copyAttributeValue(quick, "AXWindows").error, c.error) << c.responds;
+    EXPECT_NEAR((scheduler_.now() - start).count(), c.waited, 1e-6) << c.responds;
+  }
+  EXPECT_THROW(perform(R"({"do": "setResponds", "bundle": "com.example.Gone", "responds": false})"),
+               ScenarioError);
+  EXPECT_THROW(perform(R"({"do": "setResponds", "bundle": "com.example.Quick"})"), ScenarioError);
+}
+
 TEST_F(AccessibilityTest, WindowsCarryNumbersFramesAndActions) {
   auto app = ax().createApplication(pid("com.example.Quick"));
   auto windows = ax().copyAttributeValue(app, "AXWindows").value.elementArray();
