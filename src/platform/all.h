@@ -6,6 +6,7 @@
 #include "platform/appearance.h"
 #include "platform/apple_events.h"
 #include "platform/application.h"
+#include "platform/binary_plist_strings.h"
 #include "platform/desktop_pictures.h"
 #include "platform/distributed_notifications.h"
 #include "platform/dock.h"
