@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/binary_plist_strings.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
 #include "platform/platform.h"
@@ -36,12 +37,16 @@ FileTags::Tag FileTags::Tag::fromString(const std::string& stored) {
   const char* last = rest.data() + rest.size();
   if (first != last && *first == '+') ++first;
   std::int64_t value = 0;
+  bool integer = false;
   if (first != last && !(first != rest.data() && *first == '-')) {
     const auto [end, error] = std::from_chars(first, last, value);
-    if (error == std::errc() && end == last) tag.color = value;
+    integer = error == std::errc() && end == last;
   }
-  // What the name and colour leave out is kept, to be written back.
-  if (tag.stored() != stored) tag.readFrom = stored;
+  if (integer) {
+    tag.color = value;
+  } else if (!rest.empty()) {
+    tag.readFrom = stored;  // the name and colour leave text out: kept to be written back
+  }
   return tag;
 }
 
@@ -55,17 +60,24 @@ std::vector<FileTags::Tag> FileTags::tags(const std::string& path) {
   if (!bytes || bytes->empty()) return {};
   const auto list = platform::decodePlist(*bytes);
   if (!list || !list->array()) return {};
-  std::vector<Tag> out;
+  std::vector<std::string> strings;
   for (const platform::PlistValue& v : *list->array()) {
-    const auto s = v.string();
+    auto s = v.string();
     if (!s) return {};  // not an array of strings
-    out.push_back(Tag::fromString(*s));
+    strings.push_back(std::move(*s));
   }
-  // Names read cut are marked so that no edit stores them so; when the
-  // list cannot be followed to tell which, every one is.
-  const auto cut = platform::plistArrayStringsReadCut(*bytes);
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (!cut || std::find(cut->begin(), cut->end(), i) != cut->end()) out[i].readCut = true;
+  // The library ends a binary list's ASCII string at a zero byte, which a
+  // name can hold: the strings are read whole from the list itself. A text
+  // list cannot hold the byte. When the list's tables cannot be followed,
+  // any name may be cut, and none is stored so.
+  const bool binary = platform::isBinaryPlist(*bytes);
+  const auto whole = binary ? platform::binaryPlistRootStrings(*bytes) : std::nullopt;
+  const bool followed = whole && whole->size() == strings.size();
+  std::vector<Tag> out;
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    out.push_back(Tag::fromString(followed ? (*whole)[i] : strings[i]));
+    out.back().readCut = binary && !followed;
+  }
   return out;
 }
 
@@ -75,12 +87,20 @@ void FileTags::write(const std::vector<Tag>& tags, const std::string& path) {
     files.removeExtendedAttribute(path, kAttribute);
     return;
   }
-  platform::PlistArray strings;
+  std::vector<std::string> strings;
   for (const Tag& t : tags) {
     if (t.readCut) return;  // its whole name is not known: it cannot be serialised
-    strings.emplace_back(t.stored());
+    strings.push_back(t.stored());
   }
-  const auto bytes = platform::encodePlistExactly(strings, platform::PlistFormat::binary);
+  // The library cuts a string at a zero byte; lists without one keep its
+  // bytes.
+  const bool zeroByte = std::any_of(strings.begin(), strings.end(), [](const std::string& s) {
+    return s.find('\0') != std::string::npos;
+  });
+  const auto bytes =
+      zeroByte ? platform::encodeBinaryPlistStrings(strings)
+               : platform::encodePlistExactly(platform::PlistArray(strings.begin(), strings.end()),
+                                              platform::PlistFormat::binary);
   if (!bytes) return;
   files.setExtendedAttribute(path, kAttribute, *bytes);
 }

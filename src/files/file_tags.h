@@ -23,12 +23,13 @@ struct FileTags {
   struct Tag {
     std::string name;
     std::int64_t color = 0;  // 0: no colour
-    // How the tag was read, when writing it anew would store another string
-    // (text past a second line feed, a "+" before the colour): a tag kept as
-    // it was read is written back as it was stored.
+    // The stored string, when writing the tag anew would drop text of it: a
+    // colour part that is no integer ("two\nlines\n3"). A tag kept as it
+    // was read is written back so; any other is written anew.
     std::optional<std::string> readFrom;
-    // The property-list library read the stored name cut at a zero byte, so
-    // no list holding the tag can be written whole.
+    // The stored list could not be followed to its strings, and the
+    // property-list library may have read this one cut at a zero byte: no
+    // list holding the tag is written.
     bool readCut = false;
 
     Tag() = default;
@@ -47,9 +48,9 @@ struct FileTags {
   // read.
   static std::vector<Tag> tags(const std::string& path);
   // Replaces the attribute (removes it for an empty list). A list that
-  // cannot be serialised whole (a name read cut, a name holding a zero byte,
-  // which the library would cut) changes nothing, as a refused write does;
-  // neither is reported.
+  // cannot be serialised whole (a name that may have been read cut, text
+  // that is not UTF-8) changes nothing, as a refused write does; neither is
+  // reported.
   static void write(const std::vector<Tag>& tags, const std::string& path);
   // The typed names replace the file's tags: trimmed, empty names and names
   // whose lower-cased forms were typed before dropped, an existing tag

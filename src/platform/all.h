@@ -6,6 +6,7 @@
 #include "platform/appearance.h"
 #include "platform/apple_events.h"
 #include "platform/application.h"
+#include "platform/binary_plist_strings.h"
 #include "platform/descriptor.h"
 #include "platform/descriptor_waits.h"
 #include "platform/desktop_pictures.h"

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/atomic_file.h"
+#include "platform/valid_utf8.h"
 
 namespace platform {
 
@@ -59,42 +60,6 @@ bool operator==(const PlistValue& a, const PlistValue& b) {
 }
 
 namespace {
-
-// `bytes` with every byte that starts no well-formed UTF-8 sequence replaced
-// by U+FFFD. A damaged binary list can hold such strings, and the binary
-// writer turns them into a list that cannot be read back: written back as
-// they are, they would lose every preference of the file.
-std::string validUTF8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char c = byte(i);
-    std::size_t length = c < 0x80           ? 1
-                         : (c >> 5) == 0x6  ? 2
-                         : (c >> 4) == 0xE  ? 3
-                         : (c >> 3) == 0x1E ? 4
-                                            : 0;
-    bool valid = length > 0 && i + length <= bytes.size();
-    for (std::size_t k = 1; valid && k < length; ++k) valid = (byte(i + k) & 0xC0) == 0x80;
-    if (valid && length > 1) {
-      // No overlong forms, no surrogates, nothing past U+10FFFF.
-      std::uint32_t code = c & (0xFF >> (length + 1));
-      for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (byte(i + k) & 0x3F);
-      static constexpr std::uint32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = code >= kLowest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    }
-    if (valid) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
 
 plist_t toNode(const PlistValue& value) {
   return std::visit(
@@ -246,17 +211,12 @@ PlistData encodePlist(const PlistValue& value, PlistFormat format) {
   return bytes;
 }
 
-namespace {
-
-// As the library tells a binary list from a text one.
 bool isBinaryPlist(const PlistData& bytes) {
   constexpr std::string_view kMagic = "bplist00";
   return bytes.size() >= kMagic.size() &&
          std::equal(kMagic.begin(), kMagic.end(), bytes.begin(),
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
-
-}  // namespace
 
 std::optional<PlistData> encodePlistExactly(const PlistValue& value, PlistFormat format) {
   PlistData bytes = encodePlist(value, format);
@@ -291,75 +251,6 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   plist_free(rewritten);
   plist_free(node);
   return value;
-}
-
-std::optional<std::vector<std::size_t>> plistArrayStringsReadCut(const PlistData& bytes) {
-  std::vector<std::size_t> cut;
-  if (!isBinaryPlist(bytes)) return cut;
-  // The trailer (its last 32 bytes): the sizes of an offset and of an
-  // object reference at bytes 6 and 7, the number of objects at 8, the root
-  // object at 16 and the offset table's place at 24, big-endian.
-  constexpr std::size_t kHeader = 8, kTrailer = 32;
-  if (bytes.size() < kHeader + kTrailer) return std::nullopt;
-  const std::size_t end = bytes.size() - kTrailer;
-  // `size` bytes at `at` as a big-endian number; none past the end.
-  const auto number = [&](std::size_t at, std::size_t size) -> std::optional<std::uint64_t> {
-    if (size == 0 || size > 8 || at > bytes.size() || bytes.size() - at < size) return std::nullopt;
-    std::uint64_t n = 0;
-    for (std::size_t i = 0; i < size; ++i) n = n << 8 | bytes[at + i];
-    return n;
-  };
-  const std::size_t offsetSize = bytes[end + 6];
-  const std::size_t referenceSize = bytes[end + 7];
-  const auto count = number(end + 8, 8);
-  const auto root = number(end + 16, 8);
-  const auto table = number(end + 24, 8);
-  if (!count || !root || !table || offsetSize == 0 || offsetSize > 8 || referenceSize == 0 ||
-      *table > end || *count > (end - *table) / offsetSize)
-    return std::nullopt;
-  // Where object `i` starts; none outside the objects.
-  const auto object = [&](std::uint64_t i) -> std::optional<std::size_t> {
-    if (i >= *count) return std::nullopt;
-    const auto at = number(static_cast<std::size_t>(*table + i * offsetSize), offsetSize);
-    if (!at || *at < kHeader || *at >= *table) return std::nullopt;
-    return static_cast<std::size_t>(*at);
-  };
-  // Where an object's contents start and how many units they hold: the
-  // marker's low half, or 15 and an integer object after the marker. Every
-  // unit of `unit` bytes lies before the offset table.
-  struct Contents {
-    std::size_t start;
-    std::uint64_t length;
-  };
-  const auto contents = [&](std::size_t at, std::size_t unit) -> std::optional<Contents> {
-    Contents c{at + 1, bytes[at] & 0x0Fu};
-    if (c.length == 0x0F) {
-      if (c.start >= *table || (bytes[c.start] & 0xF0) != 0x10) return std::nullopt;
-      const std::size_t size = std::size_t{1} << (bytes[c.start] & 0x0F);
-      const auto n = number(c.start + 1, size);
-      if (!n) return std::nullopt;
-      c = {c.start + 1 + size, *n};
-    }
-    if (c.start > *table || c.length > (*table - c.start) / unit) return std::nullopt;
-    return c;
-  };
-  const auto top = object(*root);
-  if (!top) return std::nullopt;
-  if ((bytes[*top] & 0xF0) != 0xA0) return cut;  // no array
-  const auto elements = contents(*top, referenceSize);
-  if (!elements) return std::nullopt;
-  for (std::uint64_t i = 0; i < elements->length; ++i) {
-    const auto reference = number(elements->start + i * referenceSize, referenceSize);
-    const auto at = reference ? object(*reference) : std::nullopt;
-    if (!at) return std::nullopt;
-    if ((bytes[*at] & 0xF0) != 0x50) continue;  // not an ASCII string
-    const auto text = contents(*at, 1);
-    if (!text) return std::nullopt;
-    const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(text->start);
-    const auto last = first + static_cast<std::ptrdiff_t>(text->length);
-    if (std::find(first, last, 0) != last) cut.push_back(static_cast<std::size_t>(i));
-  }
-  return cut;
 }
 
 namespace {

@@ -282,18 +282,15 @@ enum class PlistFormat { binary, xml };
 PlistData encodePlist(const PlistValue& value, PlistFormat format = PlistFormat::binary);
 // Encodes a value only when the list reads back as that very value; absent
 // when the library cannot hold it: a string with a zero byte inside (the
-// library ends it there), text that is not UTF-8, a date past 32-bit seconds.
+// library ends it there; platform/binary_plist_strings.h writes a list of
+// strings holding one), text that is not UTF-8, a date past 32-bit seconds.
 std::optional<PlistData> encodePlistExactly(const PlistValue& value,
                                             PlistFormat format = PlistFormat::binary);
+// Whether the bytes start as a binary list, as the library tells one from
+// a text one.
+bool isBinaryPlist(const PlistData& bytes);
 // Decodes binary or XML; absent when the bytes are not a property list.
 std::optional<PlistValue> decodePlist(const PlistData& bytes);
-// The places in a list's root array of the strings decodePlist reads cut.
-// The library ends an ASCII string of a binary list at a zero byte inside
-// it, and the Mac writes "Proj\0ect" so; a text list cannot hold one, and a
-// UTF-16 string is read whole. None for bytes that are no binary list or
-// whose root is no array; absent when a binary list's tables cannot be
-// followed to its root's strings.
-std::optional<std::vector<std::size_t>> plistArrayStringsReadCut(const PlistData& bytes);
 
 // Reads a property-list file; absent when missing or broken.
 std::optional<PlistValue> readPlistFile(const std::string& path);

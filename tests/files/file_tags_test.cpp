@@ -6,10 +6,12 @@
 
 #include <functional>
 
-#include "ascii_plist.h"
+#include "binary_string_list.h"
 #include "files/file_tags.h"
 #include "files_fixture.h"
+#include "platform/binary_plist_strings.h"
 #include "platform/files.h"
+#include "plistlib_reads.h"
 
 namespace strandle {
 namespace {
@@ -43,7 +45,8 @@ const auto kProjUTF16 =
     hex("62706c6973743030a201026800500072006f006a0000006500630074555265640a36080b1c0000000000000101"
         "000000000000000300000000000000000000000000000022");
 
-using testing_support::asciiList;
+using testing_support::StringForm;
+using testing_support::stringList;
 
 class FileTagsTest : public FilesTest {
  protected:
@@ -147,73 +150,141 @@ TEST_F(FileTagsTest, ToggleRemovesEveryTagOfTheColourOrAddsTheLabel) {
   EXPECT_EQ(FileTags::tags(file_).back(), (Tag{"", 9}));
 }
 
-// A name another program stored with a zero byte inside: the property-list
-// library reads the Mac's ASCII form cut at it and writes every form cut.
-// An edit whose list keeps that name writes nothing, as a list that cannot
-// be serialised; one whose list drops it is carried out. Nothing is logged.
-TEST_F(FileTagsTest, ANameWithAZeroByteIsNeverStoredCut) {
-  using Bytes = std::optional<std::vector<std::uint8_t>>;
+// Names another program stored with a zero byte inside, as ASCII or as
+// UTF-16: the property-list library reads the ASCII form cut at it and
+// writes every form cut, yet they are read whole, each edit is carried out
+// and what it keeps is written whole. Nothing is logged.
+TEST_F(FileTagsTest, ANameWithAZeroByteIsReadAndWrittenWhole) {
+  using Strings = std::vector<std::string>;
+  const std::string projEct("Proj\0ect", 8);
+  const std::string projSixEct("Proj\n6\0ect", 10);  // a colour part that is no integer
+  const Strings projAndRed = {projEct, "Red\n6"};
+  ASSERT_EQ(stringList(projAndRed), kProjASCII);
+  const std::vector<Tag> projAndRedTags = {{projEct, 0}, {"Red", 6}};
+  setRaw(file_, kProjUTF16);  // the name alone as UTF-16
+  EXPECT_EQ(FileTags::tags(file_), projAndRedTags);
   const struct {
     const char* name;
-    std::vector<std::uint8_t> stored;
-    std::string shown;  // the name as read
-  } forms[] = {
-      {"ASCII", kProjASCII, "Proj"},
-      {"UTF-16", kProjUTF16, std::string("Proj\0ect", 8)},
+    Strings stored;
+    std::vector<Tag> read;
+    std::function<void()> edit;
+    std::optional<Strings> written;  // none: the attribute removed
+  } edits[] = {
+      {"Done unchanged", projAndRed, projAndRedTags,
+       [&] {
+         FileTags::setTags({projEct, "Red"}, file_);
+       },
+       projAndRed},
+      {"a name added", projAndRed, projAndRedTags,
+       [&] {
+         FileTags::setTags({projEct, "Red", "Urgent"}, file_);
+       },
+       Strings{projEct, "Red\n6", "Urgent"}},
+      {"red toggled off", projAndRed, projAndRedTags, [&] { FileTags::toggleColor(6, file_); },
+       Strings{projEct}},
+      {"blue toggled on", projAndRed, projAndRedTags, [&] { FileTags::toggleColor(4, file_); },
+       Strings{projEct, "Red\n6", "Blue\n4"}},
+      {"the field emptied", projAndRed, projAndRedTags, [&] { FileTags::setTags({}, file_); },
+       std::nullopt},
+      {"another name typed", projAndRed, projAndRedTags,
+       [&] { FileTags::setTags({"Work"}, file_); }, Strings{"Work"}},
+      {"only red kept", projAndRed, projAndRedTags, [&] { FileTags::setTags({"RED"}, file_); },
+       Strings{"Red\n6"}},
+      {"red toggled on beside a tag with no colour",
+       {projSixEct, "Work"},
+       {{"Proj", 0}, {"Work", 0}},
+       [&] { FileTags::toggleColor(6, file_); },
+       Strings{projSixEct, "Work", "Red\n6"}},
+      {"Done unchanged beside a tag with no colour",
+       {projSixEct, "Work"},
+       {{"Proj", 0}, {"Work", 0}},
+       [&] {
+         FileTags::setTags({"Proj", "Work"}, file_);
+       },
+       Strings{projSixEct, "Work"}},
   };
-  ASSERT_EQ(asciiList({std::string("Proj\0ect", 8), "Red\n6"}), kProjASCII);
-  for (const auto& form : forms) {
-    SCOPED_TRACE(form.name);
-    setRaw(file_, form.stored);
-    ASSERT_EQ(FileTags::tags(file_), (std::vector<Tag>{{form.shown, 0}, {"Red", 6}}));
-    const struct {
-      const char* name;
-      std::function<void()> edit;
-      Bytes stored;
-    } edits[] = {
-        {"Done unchanged",
-         [&] {
-           FileTags::setTags({form.shown, "Red"}, file_);
-         },
-         form.stored},
-        {"a name added",
-         [&] {
-           FileTags::setTags({form.shown, "Red", "Urgent"}, file_);
-         },
-         form.stored},
-        {"red toggled off", [&] { FileTags::toggleColor(6, file_); }, form.stored},
-        {"blue toggled on", [&] { FileTags::toggleColor(4, file_); }, form.stored},
-        {"the field emptied", [&] { FileTags::setTags({}, file_); }, std::nullopt},
-        {"another name typed", [&] { FileTags::setTags({"Work"}, file_); }, kWork},
-        {"only red kept", [&] { FileTags::setTags({"RED"}, file_); },
-         platform::encodePlist(platform::PlistArray{"Red\n6"})},
-    };
+  std::vector<std::vector<std::uint8_t>> written;
+  nlohmann::json expected = nlohmann::json::array();
+  for (const StringForm form : {StringForm::ascii, StringForm::utf16}) {
+    SCOPED_TRACE(form == StringForm::ascii ? "ASCII" : "UTF-16");
     for (const auto& e : edits) {
       SCOPED_TRACE(e.name);
-      setRaw(file_, form.stored);
+      setRaw(file_, stringList(e.stored, {.form = form}));
+      ASSERT_EQ(FileTags::tags(file_), e.read);
       const std::size_t lines = logged();
       e.edit();
-      EXPECT_EQ(raw(file_), e.stored);
+      const auto bytes = raw(file_);
+      EXPECT_EQ(bytes ? platform::binaryPlistRootStrings(*bytes) : std::nullopt, e.written);
       EXPECT_EQ(logged(), lines);
+      if (bytes && e.written) {
+        written.push_back(*bytes);
+        expected.push_back(*e.written);
+      }
     }
   }
-  // A tag whose colour the library read before the cut: the click on its
-  // dot removes it, and with it the name.
-  setRaw(file_, asciiList({std::string("Proj\n6\0ect", 10), "Work"}));
-  ASSERT_EQ(FileTags::tags(file_), (std::vector<Tag>{{"Proj", 6}, {"Work", 0}}));
-  FileTags::toggleColor(6, file_);
-  EXPECT_EQ(raw(file_), kWork);
+  EXPECT_EQ(testing_support::plistlibReads(written), expected);
+  // Written directly, in the Mac's own bytes.
+  FileTags::write(projAndRedTags, file_);
+  EXPECT_EQ(raw(file_), kProjASCII);
+}
 
-  // A name written directly: the old value stays.
-  FileTags::write({{"Work", 0}}, file_);
-  FileTags::write({{std::string("A\0B", 3), 0}}, file_);
-  EXPECT_EQ(raw(file_), kWork);
+// A list the library reads but whose tables lead astray (an object's offset
+// into the list's header) may hold names read cut: an edit that keeps any of
+// its tags writes nothing, one that keeps none is carried out.
+TEST_F(FileTagsTest, AListThatCannotBeFollowedIsNeverWrittenCut) {
+  auto stored = stringList({std::string("Proj\0ect", 8), "Red\n6"});
+  stored[stored.size() - 32 - 2] = 0;  // the first string's offset
+  setRaw(file_, stored);
+  const std::vector<Tag> read = FileTags::tags(file_);
+  ASSERT_EQ(read.size(), 2u);
+  ASSERT_EQ(read[1], (Tag{"Red", 6}));
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+    std::optional<std::vector<std::uint8_t>> written;
+  } edits[] = {
+      {"Done unchanged",
+       [&] {
+         FileTags::setTags({read[0].name, "Red"}, file_);
+       },
+       stored},
+      {"red toggled off", [&] { FileTags::toggleColor(6, file_); }, stored},
+      {"only red kept", [&] { FileTags::setTags({"Red"}, file_); }, stored},
+      {"another name typed", [&] { FileTags::setTags({"Work"}, file_); }, kWork},
+      {"the field emptied", [&] { FileTags::setTags({}, file_); }, std::nullopt},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    setRaw(file_, stored);
+    e.edit();
+    EXPECT_EQ(raw(file_), e.written);
+  }
 }
 
 // Another program stored text past a second line feed, or after one where
 // no colour stands: such a tag reads as its first line with no colour, and
-// an edit that keeps it writes it back as it was stored.
+// an edit that keeps it writes it back as it was stored. A string that gives
+// the same name and colour when written anew is written anew.
 TEST_F(FileTagsTest, TextPastTheLineBreakStaysWhileTheTagIsKept) {
+  const struct {
+    std::string stored;
+    Tag read;
+    std::string written;  // by Done with the name unchanged
+  } cases[] = {
+      {"two\nlines\n3", {"two", 0}, "two\nlines\n3"},
+      {"line\nbreak", {"line", 0}, "line\nbreak"},
+      {"Big\n99999999999999999999", {"Big", 0}, "Big\n99999999999999999999"},
+      {"+x\n+4", {"+x", 4}, "+x\n4"},
+      {"Work\n04", {"Work", 4}, "Work\n4"},
+      {"Red\n", {"Red", 0}, "Red"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    setRaw(file_, platform::encodePlist(platform::PlistArray{c.stored}));
+    ASSERT_EQ(FileTags::tags(file_), std::vector<Tag>{c.read});
+    FileTags::setTags({c.read.name}, file_);
+    EXPECT_EQ(raw(file_), platform::encodePlist(platform::PlistArray{c.written}));
+  }
   const auto stored = platform::encodePlist(platform::PlistArray{"two\nlines\n3", "line\nbreak"});
   setRaw(file_, stored);
   ASSERT_EQ(FileTags::tags(file_), (std::vector<Tag>{{"two", 0}, {"line", 0}}));

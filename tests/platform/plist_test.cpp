@@ -10,7 +10,6 @@
 #include <limits>
 #include <string>
 
-#include "ascii_plist.h"
 #include "platform/plist.h"
 
 namespace platform {
@@ -84,88 +83,6 @@ TEST(PlistTest, ADateBeyondWhatTheFormatHoldsIsWrittenAsTheNearestOne) {
     ASSERT_TRUE(again && again->date()) << c.date;
     EXPECT_EQ(again->date()->sinceReferenceDate, c.written) << c.date;
   }
-}
-
-// The one-string binary lists the Mac writes for ["Proj\0ect"]: ASCII, as
-// every character is one, with the length in the marker or in an integer
-// after it; and the same name as UTF-16.
-PlistData bytes(std::initializer_list<int> list) {
-  return PlistData(list.begin(), list.end());
-}
-const PlistData kHeader = bytes({'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xA1, 0x01});
-PlistData oneString(const PlistData& object) {
-  PlistData out = kHeader;
-  out.insert(out.end(), object.begin(), object.end());
-  const auto table = static_cast<int>(out.size());
-  // The offsets of the array and the string, then the trailer: offsets and
-  // references of one byte, two objects, the array first, the table's place.
-  const PlistData rest = bytes({8, 10,                    //
-                                0, 0,  0, 0, 0, 0, 1, 1,  //
-                                0, 0,  0, 0, 0, 0, 0, 2,  //
-                                0, 0,  0, 0, 0, 0, 0, 0,  //
-                                0, 0,  0, 0, 0, 0, 0, table});
-  out.insert(out.end(), rest.begin(), rest.end());
-  return out;
-}
-const std::string kProjEct("Proj\0ect", 8);
-
-TEST(PlistTest, AZeroByteInAStringIsNeverCutUnseen) {
-  const struct {
-    const char* name;
-    PlistData list;
-    std::string read;  // what decodePlist reads of the one string
-    std::vector<std::size_t> cut;
-  } cases[] = {
-      {"ASCII", oneString(bytes({0x58, 'P', 'r', 'o', 'j', 0, 'e', 'c', 't'})), "Proj", {0}},
-      {"ASCII, a long length",
-       oneString(bytes({0x5F, 0x10, 8, 'P', 'r', 'o', 'j', 0, 'e', 'c', 't'})),
-       "Proj",
-       {0}},
-      {"UTF-16",
-       oneString(bytes({0x68, 0, 'P', 0, 'r', 0, 'o', 0, 'j', 0, 0, 0, 'e', 0, 'c', 0, 't'})),
-       kProjEct,
-       {}},
-      {"ASCII without a zero byte", oneString(bytes({0x54, 'W', 'o', 'r', 'k'})), "Work", {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto value = decodePlist(c.list);
-    ASSERT_TRUE(value && value->array() && value->array()->size() == 1);
-    EXPECT_EQ(value->array()->front().string(), c.read);
-    EXPECT_EQ(plistArrayStringsReadCut(c.list), c.cut);
-  }
-  // A text list cannot hold the byte; an object table that leads outside
-  // the list is not followed.
-  EXPECT_EQ(plistArrayStringsReadCut(encodePlist(PlistArray{"Work"}, PlistFormat::xml)),
-            std::vector<std::size_t>{});
-  PlistData astray = oneString(bytes({0x54, 'W', 'o', 'r', 'k'}));
-  astray[astray.size() - 33] = 0xF0;
-  EXPECT_EQ(plistArrayStringsReadCut(astray), std::nullopt);
-
-  // The library writes the name cut: it is not written at all.
-  EXPECT_EQ(decodePlist(encodePlist(PlistArray{kProjEct}))->array()->front().string(), "Proj");
-  EXPECT_FALSE(encodePlistExactly(PlistArray{kProjEct}));
-  EXPECT_FALSE(encodePlistExactly(PlistArray{"Work", kProjEct}, PlistFormat::xml));
-  EXPECT_EQ(encodePlistExactly(PlistArray{"Work"}), encodePlist(PlistArray{"Work"}));
-}
-
-using strandle::testing_support::asciiList;
-
-TEST(PlistTest, TheStringsReadCutAreFoundByTheirPlaceInTheRootArray) {
-  using namespace std::string_literals;
-  const std::string cut = "A\0B"s;
-  const auto list = asciiList({"Work", cut, "Red\n6", "x\0"s});
-  const auto value = decodePlist(list);
-  ASSERT_TRUE(value && value->array());
-  EXPECT_EQ(*value->array(), (PlistArray{"Work", "A", "Red\n6", "x"}));
-  EXPECT_EQ(plistArrayStringsReadCut(list), (std::vector<std::size_t>{1, 3}));
-  // A root that is no array has no places; a reference past the objects
-  // cannot be followed.
-  EXPECT_EQ(decodePlist(asciiList({cut}, 1)), PlistValue("A"));
-  EXPECT_EQ(plistArrayStringsReadCut(asciiList({cut}, 1)), std::vector<std::size_t>{});
-  PlistData astray = asciiList({"Work", cut});
-  astray[10] = 7;
-  EXPECT_EQ(plistArrayStringsReadCut(astray), std::nullopt);
 }
 
 }  // namespace

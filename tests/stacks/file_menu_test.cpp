@@ -5,8 +5,10 @@
 #include <fstream>
 #include <system_error>
 
+#include "binary_string_list.h"
 #include "files/file_tags.h"
 #include "platform/application.h"
+#include "platform/binary_plist_strings.h"
 #include "platform/pasteboards.h"
 #include "stacks/file_menu.h"
 #include "stacks_fixture.h"
@@ -279,25 +281,37 @@ TEST_F(FileMenuTest, TheTagsDialogsTokensReplaceTheTags) {
 }
 
 // Another program tagged the file "Proj\0ect", which the Mac stores as
-// ASCII and the property-list library reads as "Proj": Done, which keeps
-// that tag, cannot store it whole and leaves the file's tags as they were.
+// ASCII (and another program may as UTF-16) and the property-list library
+// reads as "Proj" from the first: the dialog shows the name whole, and Done
+// stores it whole, with what was added.
 TEST_F(FileMenuTest, TheTagsDialogNeverCutsANameWithAZeroByte) {
   using Answer = sim::SimulatedMac::AlertAnswer;
+  using Strings = std::vector<std::string>;
+  using testing_support::StringForm;
+  const std::string projEct("Proj\0ect", 8);
   const std::string report = makeFile("report.pdf");
-  const std::string list("bplist00\xA2\x01\x02\x58Proj\0ect\x55Red\n6\x08\x0B\x14", 29);
-  std::string trailer(32, '\0');
-  trailer[6] = trailer[7] = 1;  // offsets and references of one byte
-  trailer[15] = 3;              // three objects
-  trailer[31] = 26;             // the offset table's place
-  const std::string stored = list + trailer;
-  const platform::PlistData bytes(stored.begin(), stored.end());
   auto& files = platform::Platform::current().fileSystem();
-  ASSERT_TRUE(files.setExtendedAttribute(report, FileTags::kAttribute, bytes));
-  for (const Answer& answer : {Answer{.button = "Done"}, Answer{.addTokens = {"Urgent"}}}) {
-    mac().queueAlertAnswer(answer);
-    choose(menuFor(report), "Tags\u2026");
-    EXPECT_EQ(mac().alertsShown().back()["tokens"], nlohmann::json({"Proj", "Red"}));
-    EXPECT_EQ(files.extendedAttribute(report, FileTags::kAttribute), bytes);
+  const struct {
+    const char* name;
+    Answer answer;
+    Strings stored;
+  } answers[] = {
+      {"Done unchanged", Answer{.button = "Done"}, {projEct, "Red\n6"}},
+      {"a name added", Answer{.addTokens = {"Urgent"}}, {projEct, "Red\n6", "Urgent"}},
+  };
+  for (const StringForm form : {StringForm::ascii, StringForm::utf16}) {
+    for (const auto& a : answers) {
+      SCOPED_TRACE(a.name);
+      ASSERT_TRUE(files.setExtendedAttribute(
+          report, FileTags::kAttribute,
+          testing_support::stringList({projEct, "Red\n6"}, {.form = form})));
+      mac().queueAlertAnswer(a.answer);
+      choose(menuFor(report), "Tags\u2026");
+      EXPECT_EQ(mac().alertsShown().back()["tokens"], nlohmann::json({projEct, "Red"}));
+      const auto stored = files.extendedAttribute(report, FileTags::kAttribute);
+      ASSERT_TRUE(stored);
+      EXPECT_EQ(platform::binaryPlistRootStrings(*stored), a.stored);
+    }
   }
 }
 

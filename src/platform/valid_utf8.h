@@ -1,0 +1,14 @@
+// Text taken from a stored property list made well-formed UTF-8, as every
+// string of the program is. Used only inside the platform layer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// `bytes` with every byte that starts no well-formed UTF-8 sequence replaced
+// by U+FFFD (no overlong forms, no surrogates, nothing past U+10FFFF).
+std::string validUTF8(std::string_view bytes);
+
+}  // namespace platform

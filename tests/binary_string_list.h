@@ -1,0 +1,53 @@
+#pragma once
+// A binary property list of short ASCII-character strings as the Mac writes
+// one, zero bytes and all: the array first (unless the shape's `root` names
+// another object), then the strings, each as ASCII or as UTF-16 units, with
+// offsets and references of the shape's sizes. The property-list library
+// cuts an ASCII string at a zero byte, which is what the tests that use it
+// look at.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace strandle::testing_support {
+
+enum class StringForm { ascii, utf16 };
+
+struct ListShape {
+  StringForm form = StringForm::ascii;
+  int root = 0;
+  int offsetSize = 1;
+  int referenceSize = 1;
+};
+
+inline std::vector<std::uint8_t> stringList(const std::vector<std::string>& strings,
+                                            ListShape shape = {}) {
+  const auto append = [](std::vector<std::uint8_t>& to, std::uint64_t n, int size) {
+    for (int i = size; i-- > 0;) to.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  };
+  std::vector<std::uint8_t> out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+  std::vector<std::uint64_t> offsets = {out.size()};
+  out.push_back(static_cast<std::uint8_t>(0xA0 | strings.size()));
+  for (std::size_t i = 1; i <= strings.size(); ++i) append(out, i, shape.referenceSize);
+  for (const std::string& s : strings) {
+    offsets.push_back(out.size());
+    const int kind = shape.form == StringForm::ascii ? 0x50 : 0x60;
+    out.push_back(static_cast<std::uint8_t>(kind | s.size()));
+    for (const char c : s) {
+      if (shape.form == StringForm::utf16) out.push_back(0);
+      out.push_back(static_cast<std::uint8_t>(c));
+    }
+  }
+  const std::uint64_t table = out.size();
+  for (const std::uint64_t at : offsets) append(out, at, shape.offsetSize);
+  out.insert(out.end(), 6, 0);
+  out.push_back(static_cast<std::uint8_t>(shape.offsetSize));
+  out.push_back(static_cast<std::uint8_t>(shape.referenceSize));
+  append(out, offsets.size(), 8);
+  append(out, static_cast<std::uint64_t>(shape.root), 8);
+  append(out, table, 8);
+  return out;
+}
+
+}  // namespace strandle::testing_support
