@@ -139,12 +139,22 @@ std::string blurText(double blur) {
   return fmt::format("{:.1f} pt", blur);
 }
 
+namespace {
+
+// A whole number's digits, written from the real itself: a stored value may
+// lie past what an integer holds once it is scaled. Adding 0 turns -0 into 0.
+std::string wholeNumberText(double whole) {
+  return fmt::format("{:.0f}", whole + 0.0);
+}
+
+}  // namespace
+
 std::string percentText(double fraction) {
-  return fmt::format("{} %", static_cast<long long>(std::round(fraction * 100)));
+  return wholeNumberText(std::round(fraction * 100)) + " %";
 }
 
 std::string pointsText(double points) {
-  return fmt::format("{} pt", static_cast<long long>(std::trunc(points)));
+  return wholeNumberText(std::trunc(points)) + " pt";
 }
 
 void AppearancePane::releaseHeight(SettingsController& controller, double h) {

@@ -87,7 +87,7 @@ void removeProfileCopy() {
 
 std::optional<double> BarSettings::storedNumber(const char* key) {
   const auto n = defaults().number(key);
-  if (!n || !std::isfinite(*n) || std::abs(*n) > kLargestStoredNumber) return std::nullopt;
+  if (!n || !std::isfinite(*n) || std::abs(*n) >= kStoredNumberLimit) return std::nullopt;
   return n;
 }
 

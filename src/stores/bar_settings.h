@@ -6,10 +6,10 @@
 // seen by the next read. A key that is absent, of another type, or holding
 // JSON that does not decode reads as the fallback given with its accessor;
 // the stored value stays untouched until it is next written. A stored number
-// that is no size at all (NaN, an infinity, or past 2^53, where a double no
-// longer holds every whole number) reads as absent too; any other is passed
-// on as it is, also past what the settings window offers, and what draws it
-// holds it to what can be drawn.
+// that cannot be used without a fault (NaN, an infinity, or a magnitude of
+// 2^63 or more, where a conversion to a whole number overflows) reads as
+// absent too; any other is passed on as it is, also past what the settings
+// window offers, and what draws it holds it to what can be drawn.
 //
 // The saved Dock profile is the only record of the user's Dock while the bar
 // mode holds it, so it is never lost quietly: a stored value that does not
@@ -41,13 +41,13 @@ struct BarSettings {
   static constexpr double kLowestBarHeight = 48;
   static constexpr double kHighestBarHeight = 120;
 
-  // The largest number a stored size may be: 2^53, past which a double
-  // skips whole numbers.
-  static constexpr double kLargestStoredNumber = 0x1p53;
+  // The magnitude from which a stored number reads as absent: 2^63, the
+  // first a 64-bit whole number cannot hold.
+  static constexpr double kStoredNumberLimit = 0x1p63;
 
   // The number under `key`, an integer or a real, as it is stored; none when
   // the key is absent, holds another type, or a number that is not finite or
-  // lies past ±kLargestStoredNumber.
+  // whose magnitude is kStoredNumberLimit or more.
   static std::optional<double> storedNumber(const char* key);
 
   // "barHeight" in points, as stored, outside what the settings window

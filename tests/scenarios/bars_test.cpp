@@ -3,8 +3,11 @@
 // other one comes up once the pointer is on its display; a Dock that hides
 // itself leaves no strip, and the bars say so.
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "scenario_fixture.h"
 
@@ -79,6 +82,88 @@ TEST_F(ScenarioRunTest, StoredHeightsPastTheSettingsAreTheBars) {
     ASSERT_EQ(state["bars"].size(), 1u) << state.dump(2);
     EXPECT_EQ(state["bars"][0]["frame"], nlohmann::json::parse(frame)) << stored;
   }
+}
+
+// Every stored size up to the integer range is drawn: the bar, its island
+// and the Appearance pane with its badges and sliders, light and dark, in
+// pictures of the screen; from 2^63 on a size is no number and the standard
+// stands. A negative height leaves a bar of no height, an edge gap past half
+// the bar an island of no height, and a negative padding past half the row
+// an island of no width: none of them has a settings button to click.
+// (JSON holds no NaN nor infinity: the stores' own tests read those.)
+TEST_F(ScenarioRunTest, StoredSizesUpToTheIntegerRangeAreDrawn) {
+  // Each stored value, and whether it reads as a number.
+  const std::pair<std::string, bool> values[] = {
+      {"9007199254740992", true},         {"9007199254740994", true},
+      {"1152921504606846976", true},      {"9.223372036854774784e18", true},
+      {"-9.223372036854774784e18", true}, {"9.223372036854775808e18", false},
+      {"-9.223372036854775808e18", false}};
+  struct Case {
+    std::string stored;  // JSON members
+    bool barStands;      // with a height
+    bool opensSettings;  // with a settings button to click
+  };
+  std::vector<Case> cases;
+  for (const auto& [v, isNumber] : values) {
+    const bool isNegative = v.front() == '-';
+    cases.push_back({R"("islandRoundness": )" + v + R"(, "glassBlur": )" + v, true, true});
+    cases.push_back({R"("islandPadding": )" + v, true, !isNumber || !isNegative});
+    cases.push_back({R"("islandInset": )" + v, true, !isNumber || isNegative});
+    cases.push_back({R"("barHeight": )" + v, !isNumber || !isNegative, !isNumber || !isNegative});
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string appearance = i % 2 == 0 ? "light" : "dark";
+    SCOPED_TRACE(c.stored + " " + appearance);
+    std::ofstream(path("sizes.json")) << R"({
+      "system": {"version": "26.0", "appearance": ")"
+                                      << appearance << R"("},
+      "displays": [{"id": 1, "frame": [0, 0, 1512, 982]}],
+      "defaults": {"com.tarnell.Morvane": {"style": "island", )"
+                                      << c.stored << R"(}},
+      "timeline": )"
+                                      << (c.opensSettings ? R"([
+        {"at": 1, "do": "click", "target": "Strandle Settings"},
+        {"at": 1.5, "do": "click", "target": "Appearance"}])"
+                                                          : "[]")
+                                      << R"(,
+      "run": 3})";
+    const Outcome o = run({"--scenario", path("sizes.json"), "--dump", path("state.json"),
+                           "--snapshots", path("pictures")});
+    ASSERT_EQ(o.status, kExitCompleted) << o.err;
+    const auto state = readJSON(path("state.json"));
+    EXPECT_TRUE(state["timelineErrors"].empty()) << state["timelineErrors"];
+    ASSERT_EQ(state["bars"].size(), 1u) << state.dump(2);
+    EXPECT_EQ(state["bars"][0]["frame"][3] != 0, c.barStands) << state["bars"].dump(2);
+    std::string shown;
+    for (const auto& panel : state["panels"])
+      if (panel["kind"] == "settings" && panel["visible"] == true) shown = panel["labels"].dump();
+    EXPECT_EQ(shown.find("\"Padding\"") != std::string::npos, c.opensSettings)
+        << state["panels"].dump(2);
+    EXPECT_TRUE(std::filesystem::exists(path("pictures/display-1.png")));
+  }
+}
+
+// The badges of 2^60 stored under "glassBlur" and "islandPadding".
+TEST_F(ScenarioRunTest, BadgesOfSizesPastTwoToTheFiftyThirdAreTheirNumbers) {
+  std::ofstream(path("sizes.json")) << R"({
+    "system": {"version": "26.0"},
+    "displays": [{"id": 1, "frame": [0, 0, 1512, 982]}],
+    "defaults": {"com.tarnell.Morvane": {"style": "island", "glassBlur": 1152921504606846976,
+                                         "islandPadding": 1152921504606846976}},
+    "timeline": [{"at": 1, "do": "click", "target": "Strandle Settings"},
+                 {"at": 1.5, "do": "click", "target": "Appearance"}],
+    "run": 3})";
+  const Outcome o = run({"--scenario", path("sizes.json"), "--dump", path("state.json"),
+                         "--layouts", path("layouts")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  std::string all;
+  for (const auto& entry : std::filesystem::directory_iterator(path("layouts"))) {
+    std::ifstream in(entry.path());
+    all += std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_NE(all.find("\"1152921504606846976.0 pt\""), std::string::npos) << all;
+  EXPECT_NE(all.find("\"1152921504606846976 pt\""), std::string::npos) << all;
 }
 
 TEST_F(ScenarioRunTest, ABarStartedOverAFullScreenSpaceStaysDown) {

@@ -73,7 +73,55 @@ TEST(AppearanceTextTest, ValueTexts) {
   EXPECT_EQ(percentText(-5), "-500 %");
   EXPECT_EQ(percentText(0x1p53), "900719925474099200 %");
   EXPECT_EQ(blurText(1e6), "1000000.0 pt");
+  // Up to the integer range, where a scaled value no longer fits an integer.
+  EXPECT_EQ(pointsText(0x1p60), "1152921504606846976 pt");
+  EXPECT_EQ(blurText(0x1p60), "1152921504606846976.0 pt");
+  EXPECT_EQ(percentText(0x1p60), "115292150460684697600 %");
+  EXPECT_EQ(pointsText(0x1.fffffffffffffp62), "9223372036854774784 pt");
+  EXPECT_EQ(pointsText(-0x1.fffffffffffffp62), "-9223372036854774784 pt");
+  EXPECT_EQ(percentText(-0x1.fffffffffffffp62), "-922337203685477449728 %");
+  EXPECT_EQ(percentText(-0.001), "0 %");
 }
+
+// Numbers stored far past the sliders, up to the integer range, are the
+// badges' as they are; from 2^63 on they are no numbers, and the standards
+// stand.
+struct StoredBadges {
+  const char* stored;  // under each of the four island and glass keys, as JSON
+  const char* blur;
+  const char* padding;
+  const char* roundness;
+};
+
+class AppearanceBadgesTest : public AppearancePaneTest,
+                             public testing::WithParamInterface<StoredBadges> {};
+
+TEST_P(AppearanceBadgesTest, BadgesShowStoredNumbersUpToTheIntegerRange) {
+  const StoredBadges& c = GetParam();
+  const std::string n = c.stored;
+  start(R"("style": "island", "glassBlur": )" + n + R"(, "islandPadding": )" + n +
+            R"(, "islandRoundness": )" + n + R"(, "islandInset": )" + n,
+        R"(, "system": {"version": "26.0"})");
+  show();
+  const std::string dump = host_->layoutDump();
+  for (const char* badge : {c.blur, c.padding, c.roundness})
+    EXPECT_NE(dump.find(std::string("\"") + badge + "\""), std::string::npos) << badge << dump;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, AppearanceBadgesTest,
+    testing::Values(StoredBadges{"9007199254740994", "9007199254740994.0 pt", "9007199254740994 pt",
+                                 "900719925474099456 %"},
+                    StoredBadges{"1152921504606846976", "1152921504606846976.0 pt",
+                                 "1152921504606846976 pt", "115292150460684697600 %"},
+                    StoredBadges{"1.152921504606846976e18", "1152921504606846976.0 pt",
+                                 "1152921504606846976 pt", "115292150460684697600 %"},
+                    StoredBadges{"9.223372036854774784e18", "9223372036854774784.0 pt",
+                                 "9223372036854774784 pt", "922337203685477449728 %"},
+                    StoredBadges{"-9.223372036854774784e18", "3.0 pt", "-9223372036854774784 pt",
+                                 "-922337203685477449728 %"},
+                    StoredBadges{"9.223372036854775808e18", "4.5 pt", "14 pt", "68 %"},
+                    StoredBadges{"-9.223372036854775808e18", "4.5 pt", "14 pt", "68 %"}));
 
 TEST_F(AppearancePaneTest, ReleasingTheHeightSliderRefitsTheDockOnce) {
   start();

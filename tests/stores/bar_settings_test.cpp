@@ -61,7 +61,9 @@ TEST_F(BarSettingsTest, NumbersAndBooleansFallBackWhenAbsentOrOfAnotherType) {
 }
 
 // A height or a tile size is the number stored, also outside the settings'
-// 48 to 120 or the Dock's 0 to 1; only what is no size at all reads as none.
+// 48 to 120 or the Dock's 0 to 1, up to the integer range; only NaN, the
+// infinities and magnitudes from 2^63 on, which no whole number holds, read
+// as none.
 TEST_F(BarSettingsTest, OnlyNumbersThatAreNoSizeReadAsAbsent) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   constexpr double inf = std::numeric_limits<double>::infinity();
@@ -74,9 +76,21 @@ TEST_F(BarSettingsTest, OnlyNumbersThatAreNoSizeReadAsAbsent) {
       {"barHeight", PlistValue(inf), std::nullopt},
       {"barHeight", PlistValue(-inf), std::nullopt},
       {"barHeight", PlistValue(1e300), std::nullopt},
-      {"barHeight", PlistValue(std::int64_t{1} << 62), std::nullopt},
-      {"barHeight", PlistValue((std::int64_t{1} << 53) + 2), std::nullopt},
+      // Up to the integer range, as a real or an integer; from 2^63 on, none.
       {"barHeight", PlistValue(std::int64_t{1} << 53), 0x1p53},
+      {"barHeight", PlistValue((std::int64_t{1} << 53) + 2), 0x1p53 + 2},
+      {"barHeight", PlistValue(0x1p53 + 2), 0x1p53 + 2},
+      {"barHeight", PlistValue(0x1p60), 0x1p60},
+      {"barHeight", PlistValue(std::int64_t{1} << 62), 0x1p62},
+      {"barHeight", PlistValue(0x1.fffffffffffffp62), 0x1.fffffffffffffp62},
+      {"barHeight", PlistValue(-0x1.fffffffffffffp62), -0x1.fffffffffffffp62},
+      {"barHeight", PlistValue(0x1p63), std::nullopt},
+      {"barHeight", PlistValue(-0x1p63), std::nullopt},
+      {"barHeight", PlistValue(std::numeric_limits<std::int64_t>::max()), std::nullopt},
+      {"barHeight", PlistValue(std::numeric_limits<std::int64_t>::min()), std::nullopt},
+      {"syncedTileSize", PlistValue(0x1p60), 0x1p60},
+      {"syncedTileSize", PlistValue(0x1p63), std::nullopt},
+      {"syncedTileSize", PlistValue(inf), std::nullopt},
       {"barHeight", PlistValue(47.9), 47.9},
       {"barHeight", PlistValue(48), 48},
       {"barHeight", PlistValue(120.0), 120},

@@ -296,17 +296,21 @@ TEST_F(StoredValuesTest, EveryKeyIsReadByItsStoredType) {
 
 // The sizes the bars are drawn with, each as its reader passes it on: the
 // stored number, also far past what the settings window offers (the bars
-// hold it where they draw it), with only the blur raised to 3. What is no
-// size at all (NaN, past 2^53) gives the reader's fallback. No read changes
-// what is stored.
+// hold it where they draw it), with only the blur raised to 3. What no whole
+// number can hold (NaN, an infinity, a magnitude from 2^63 on) gives the
+// reader's fallback. No read changes what is stored.
 TEST_F(StoredValuesTest, SizesArePassedOnAsStored) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  constexpr double kLargest = BarSettings::kLargestStoredNumber;
-  const double columns[] = {130,  121.7, 20,       30,        -5,
-                            1e6,  kNaN,  kLargest, -kLargest, std::nextafter(kLargest, 1e300),
-                            1e300};
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kBelowLimit = 0x1.fffffffffffffp62;
+  const double columns[] = {130,    121.7,   20,         30,     -5,          1e6,
+                            kNaN,   0x1p53,  0x1p53 + 2, 0x1p60, kBelowLimit, -kBelowLimit,
+                            0x1p63, -0x1p63, kInf,       -kInf,  1e300};
   constexpr std::size_t kColumnCount = std::size(columns);
-  const std::string largest = "9007199254740992";
+  const std::string p53 = text(0x1p53);
+  const std::string p53plus2 = text(0x1p53 + 2);
+  const std::string p60 = text(0x1p60);
+  const std::string below = text(kBelowLimit);
   struct SizeRow {
     const char* key;
     std::function<std::string()> read;
@@ -318,21 +322,24 @@ TEST_F(StoredValuesTest, SizesArePassedOnAsStored) {
          const auto height = BarSettings::barHeight();
          return height ? text(*height) : "none";
        },
-       {"130", "121.7", "20", "30", "-5", "1000000", "none", largest, "-" + largest, "none",
-        "none"}},
+       {"130", "121.7", "20", "30", "-5", "1000000", "none", p53, p53plus2, p60, below, "-" + below,
+        "none", "none", "none", "none", "none"}},
       {"glassBlur",
        [] { return text(BarLook().glassBlur.get()); },
-       {"130", "121.7", "20", "30", "3", "1000000", "4.5", largest, "3", "4.5", "4.5"}},
+       {"130", "121.7", "20", "30", "3", "1000000", "4.5", p53, p53plus2, p60, below, "3", "4.5",
+        "4.5", "4.5", "4.5", "4.5"}},
       {"islandRoundness",
        [] { return text(BarLook().islandRoundness.get()); },
-       {"130", "121.7", "20", "30", "-5", "1000000", "0.68", largest, "-" + largest, "0.68",
-        "0.68"}},
+       {"130", "121.7", "20", "30", "-5", "1000000", "0.68", p53, p53plus2, p60, below, "-" + below,
+        "0.68", "0.68", "0.68", "0.68", "0.68"}},
       {"islandInset",
        [] { return text(BarLook().islandInset.get()); },
-       {"130", "121.7", "20", "30", "-5", "1000000", "0", largest, "-" + largest, "0", "0"}},
+       {"130", "121.7", "20", "30", "-5", "1000000", "0", p53, p53plus2, p60, below, "-" + below,
+        "0", "0", "0", "0", "0"}},
       {"islandPadding",
        [] { return text(BarLook().islandPadding.get()); },
-       {"130", "121.7", "20", "30", "-5", "1000000", "14", largest, "-" + largest, "14", "14"}},
+       {"130", "121.7", "20", "30", "-5", "1000000", "14", p53, p53plus2, p60, below, "-" + below,
+        "14", "14", "14", "14", "14"}},
   };
   for (const SizeRow& row : rows) {
     for (std::size_t column = 0; column < kColumnCount; ++column) {
