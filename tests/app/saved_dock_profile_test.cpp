@@ -256,7 +256,7 @@ TEST_F(SavedDockProfileTest, CopyIsNotUsedOnceTheUserHasChangedTheDock) {
   EXPECT_EQ(dock().orientation, 4);
 }
 
-// A height that is no size at all gives the bars 72 pt; any other is the
+// A height that no whole number holds gives the bars 72 pt; any other is the
 // bars' height, and the Dock's strip is fitted to it capped at 36 pt. None
 // leaves the Dock with a tile size that is not one, and the user's Dock
 // comes back at the quit.
@@ -270,6 +270,12 @@ TEST_F(SavedDockProfileTest, NoStoredHeightBreaksTheDock) {
       {1e300, BarSettings::kDefaultBarHeight},
       {-72, -72},
       {1e6, 1e6},
+      // Up to the integer range, the height is the bars'; from 2^63 on, none.
+      {0x1p60, 0x1p60},
+      {0x1.fffffffffffffp62, 0x1.fffffffffffffp62},
+      {-0x1.fffffffffffffp62, -0x1.fffffffffffffp62},
+      {0x1p63, BarSettings::kDefaultBarHeight},
+      {-0x1p63, BarSettings::kDefaultBarHeight},
   };
   for (const auto& c : cases) {
     TearDown();
