@@ -8,6 +8,7 @@
 #include "platform/natural_order.h"
 #include "platform/platform.h"
 #include "platform/plist.h"
+#include "platform/whitespace.h"
 #include "platform/workspace.h"
 
 namespace strandle {
@@ -17,13 +18,6 @@ namespace {
 // Typed names match tags and labels without regard to case, for every script.
 std::string folded(const std::string& s) {
   return platform::caseFolded(s);
-}
-
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -117,7 +111,7 @@ void FileTags::setTags(const std::vector<std::string>& names, const std::string&
   std::vector<std::string> kept;
   std::vector<std::string> seen;
   for (const std::string& typed : names) {
-    std::string name = trimmed(typed);
+    std::string name(platform::trimmedOfWhitespace(typed));
     if (name.empty()) continue;
     const std::string key = platform::lowercased(name);
     if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;

@@ -52,9 +52,10 @@ struct FileTags {
   // that is not UTF-8) changes nothing, as a refused write does; neither is
   // reported.
   static void write(const std::vector<Tag>& tags, const std::string& path);
-  // The typed names replace the file's tags: trimmed, empty names and names
-  // whose lower-cased forms were typed before dropped, an existing tag
-  // (ignoring case) kept as read, a label name taking its colour.
+  // The typed names replace the file's tags: trimmed of the whitespace set
+  // (line breaks stay), empty names and names whose lower-cased forms were
+  // typed before dropped, an existing tag (ignoring case) kept as read, a
+  // label name taking its colour.
   static void setTags(const std::vector<std::string>& names, const std::string& path);
   // Removes every tag of colour `color`, or adds one named after its label.
   static void toggleColor(std::int64_t color, const std::string& path);

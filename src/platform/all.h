@@ -43,5 +43,6 @@
 #include "platform/updates.h"
 #include "platform/user_notifications.h"
 #include "platform/uuid.h"
+#include "platform/whitespace.h"
 #include "platform/window_server.h"
 #include "platform/workspace.h"

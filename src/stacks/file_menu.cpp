@@ -18,6 +18,7 @@
 #include "platform/pasteboards.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
+#include "platform/whitespace.h"
 #include "platform/workspace.h"
 #include "stacks/stack_controller.h"
 #include "stacks/tag_dots_view.h"
@@ -56,12 +57,6 @@ int utf16Length(const std::string& name) {
     units += c >= 0xF0 ? 2 : 1;        // four-byte sequences need a surrogate pair
   }
   return units;
-}
-
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 // The first name made by `candidate(counter part)` that is free.
@@ -107,7 +102,7 @@ void rename(const std::string& path, StackController& controller) {
   alert.buttons = {"Rename", "Cancel"};
   const platform::AlertResult answer = runModalAlert(alert, controller);
   if (answer.response != platform::kAlertFirstButtonReturn) return;
-  const std::string name = trimmed(answer.text.value_or(""));
+  const std::string name(platform::trimmedOfWhitespace(answer.text.value_or("")));
   // A NUL ends the name where the file system reads it: refused like "/".
   if (name.empty() || name == current || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos)

@@ -121,6 +121,36 @@ TEST_F(FileTagsTest, TypedNamesReplaceTheTags) {
   EXPECT_EQ(raw(file_), std::nullopt);
 }
 
+// Typed names lose the tab and every space separator of Unicode at their
+// ends, never a line break; a name of nothing but those is no name, and a
+// list of only such names removes every tag. The stored strings are read
+// as written, since a line break in a name reads back as a colour's start.
+TEST_F(FileTagsTest, TypedNamesAreTrimmedOfTheWhitespaceSetButNoLineBreak) {
+  using Strings = std::vector<std::string>;
+  const struct {
+    const char* what;
+    Strings typed;
+    Strings stored;  // empty: the attribute removed
+  } cases[] = {
+      {"ideographic and no-break spaces",
+       {"\u3000Work\u3000", "\u3000", "\u00A0Old"},
+       {"Work", "Old"}},
+      {"every kind of space before a label",
+       {"\u2009red\u202F", "\t\u205FNeu\u1680"},
+       {"Red\n6", "Neu"}},
+      {"a repeat once trimmed", {"\u3000Work", "work\u00A0"}, {"Work"}},
+      {"line breaks kept", {"\u3000\nWork\u3000", "Old\n\u3000"}, {"\nWork", "Old\n"}},
+      {"only spaces and tabs", {"\u3000", "\t\u00A0 ", "\u2003"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileTags::write({{"Projekt", 0}}, file_);
+    FileTags::setTags(c.typed, file_);
+    const auto bytes = raw(file_);
+    EXPECT_EQ(bytes ? platform::binaryPlistRootStrings(*bytes) : Strings{}, c.stored);
+  }
+}
+
 // A typed name repeats an earlier one when their lower cases are equal,
 // not when they merely fold alike.
 TEST_F(FileTagsTest, ATypedNameRepeatsOnlyWhenItsLowerCaseDoes) {

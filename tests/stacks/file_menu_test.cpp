@@ -117,6 +117,39 @@ TEST_F(FileMenuTest, RenameTrimsRejectsAndReportsATakenName) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"final.pdf", "taken.pdf"}));
 }
 
+// The typed name loses the tab and every space separator of Unicode at its
+// ends, as a space typed on any keyboard; a line break stays in the name,
+// and a name of nothing but such spaces renames nothing.
+TEST_F(FileMenuTest, RenameTrimsTheWhitespaceSetButNoLineBreak) {
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* what;
+    const char* typed;
+    Names listed;
+  } cases[] = {
+      {"ideographic spaces", "\u3000b.txt\u3000", {"b.txt"}},
+      {"no-break and narrow no-break spaces", "\u00A0b.txt\u202F", {"b.txt"}},
+      {"tab, em space, ogham mark", "\t\u2003b.txt\u1680 ", {"b.txt"}},
+      {"a line break kept", "\u3000b.txt\n\u3000", {"b.txt\n"}},
+      {"a line break first kept", "\n\u3000b.txt", {"\n\u3000b.txt"}},
+      {"a zero width space is no space", "\u200Bb.txt", {"\u200Bb.txt"}},
+      {"only spaces and tabs", "\u3000\t\u00A0\u205F", {"report.pdf"}},
+  };
+  open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(downloads())) fs::remove(entry.path());
+    const std::string report = makeFile("report.pdf");
+    stacks().reload();
+    const std::size_t alerts = mac().alertsShown().size();
+    mac().queueAlertAnswer(c.typed);
+    choose(menuFor(report), "Rename\u2026");
+    EXPECT_EQ(listed(), c.listed);
+    for (const std::string& name : c.listed) EXPECT_TRUE(exists(downloads() + "/" + name));
+    EXPECT_EQ(mac().alertsShown().size(), alerts + 1);  // the dialog, no error
+  }
+}
+
 // The selection is counted in the field's UTF-16 units over the name as the
 // field shows it, where each byte that is not UTF-8 is one U+FFFD.
 TEST_F(FileMenuTest, TheRenameDialogSelectsTheNameWithoutItsExtensionAboveTheBars) {
@@ -259,6 +292,9 @@ TEST_F(FileMenuTest, TheTagsDialogsTokensReplaceTheTags) {
            Case{"names trimmed, a label and a repeat",
                 Answer{.tokens = Names{" red", "Work\t", "  ", "work", "smith, JOHN"}},
                 {{"Red", 6}, {"Work", 0}, {"Smith, John", 0}}},
+           Case{"names trimmed of every space separator",
+                Answer{.tokens = Names{"\u3000Work\u3000", "\u3000", "\u00A0Old"}},
+                {{"Work", 0}, {"Old", 0}}},
            Case{"none left", Answer{.tokens = Names{}}, {}},
            // The field ends a token at a line break, so the name's second
            // line never reads back as a colour.
