@@ -1,10 +1,11 @@
 #pragma once
 // Menus (NSMenu): items with a title, a state, an enabled flag, an optional
-// image (a symbol name or a picture) and on-state image, a submenu, an alternate shown
-// with the modifiers of its key-equivalent mask, and an action that runs on
-// the main thread when the item is chosen. Popping a menu up blocks the
-// caller until the menu closes, with a choice or without one. A menu is
-// drawn in the system's appearance, and its items' views with it.
+// image (a symbol name or a picture) with its preferred visibility and an
+// on-state image, a submenu, an alternate shown with the modifiers of its
+// key-equivalent mask, and an action that runs on the main thread when the
+// item is chosen. Popping a menu up blocks the caller until the menu closes,
+// with a choice or without one. A menu is drawn in the system's appearance,
+// and its items' views with it.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +79,9 @@ struct MenuItem {
   // A picture as the image instead (an app's icon), drawn at `imageSize` points.
   ImageRef image;
   base::Size imageSize{16, 16};
+  // setPreferredImageVisibility: as the program set it; none where it left
+  // the property alone, to the system's own default.
+  std::optional<int> preferredImageVisibility;
   // The image shown for the on state instead of the check mark, and what
   // it says to Accessibility; empty for the check mark.
   std::string onStateSymbolName;

@@ -210,6 +210,8 @@ nlohmann::json shownItems(const platform::Menu& menu, std::uint64_t held) {
       if (item.state == platform::MenuItem::State::on && !item.onStateSymbolName.empty())
         entry["stateImage"] = item.onStateSymbolName;
     }
+    if (item.preferredImageVisibility)
+      entry["preferredImageVisibility"] = *item.preferredImageVisibility;
     if (item.submenu) entry["submenu"] = shownItems(*item.submenu, held);
     if (item.view) entry["view"] = item.view->kind();
     out.push_back(std::move(entry));

@@ -18,6 +18,7 @@
 #include "platform/pasteboards.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
+#include "platform/system_info.h"
 #include "platform/whitespace.h"
 #include "platform/workspace.h"
 #include "stacks/stack_controller.h"
@@ -57,6 +58,15 @@ int utf16Length(const std::string& name) {
     units += c >= 0xF0 ? 2 : 1;        // four-byte sequences need a surrogate pair
   }
   return units;
+}
+
+// On macOS 27.0 or later an item with an image asks for it to be shown
+// (preferred image visibility 1); on earlier systems the property is left
+// alone.
+void preferImageShown(platform::MenuItem& item) {
+  const bool hasImage = item.image || !item.symbolName.empty();
+  if (hasImage && mac().systemInfo().operatingSystemVersion().isAtLeast(27))
+    item.preferredImageVisibility = 1;
 }
 
 // The first name made by `candidate(counter part)` that is free.
@@ -238,6 +248,7 @@ platform::MenuItem openWithMenuItem(const FileURL& url, StackController& control
     });
     appItem.image = appIcon(app);
     appItem.imageSize = {kAppIconSide, kAppIconSide};
+    preferImageShown(appItem);
     return appItem;
   };
   if (defaultApp) {
@@ -258,6 +269,7 @@ platform::Menu fileMenu(const FileURL& url, StackController& controller) {
                             std::string symbol = {}) {
     platform::MenuItem item = MenuAction::item(std::move(title), std::move(action));
     item.symbolName = std::move(symbol);
+    preferImageShown(item);
     items.push_back(std::move(item));
   };
   const auto separator = [&items] { items.push_back(platform::MenuItem::separator()); };
@@ -289,6 +301,7 @@ platform::Menu fileMenu(const FileURL& url, StackController& controller) {
   separator();
   platform::MenuItem share = mac().workspace().standardShareMenuItem({path});
   share.symbolName = "square.and.arrow.up";
+  preferImageShown(share);
   items.push_back(std::move(share));
   separator();
   platform::MenuItem dots;

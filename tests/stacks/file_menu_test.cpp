@@ -74,6 +74,42 @@ TEST_F(FileMenuTest, OpenWithItemsCarryTheAppsIconsAndTheMenuShowsThem) {
   EXPECT_NEAR(seen.b, expected.b, 0.06);
 }
 
+// On macOS 27.0 or later each item with an image, the Open With apps
+// included, asks for the image to be shown; before, the property is never
+// set. The dump lists the items that carry it.
+TEST_F(FileMenuTest, ItemsWithAnImageAskForItShownFromMacOS27) {
+  // "Title" or "Menu > Title" of every shown item that carries the property, with its value.
+  const auto visibilities = [](const nlohmann::json& items) {
+    nlohmann::json found = nlohmann::json::object();
+    const auto walk = [&found](const auto& self, const nlohmann::json& menu,
+                               const std::string& prefix) -> void {
+      for (const nlohmann::json& item : menu) {
+        const std::string title = prefix + item["title"].get<std::string>();
+        if (item.contains("preferredImageVisibility"))
+          found[title] = item["preferredImageVisibility"];
+        if (item.contains("submenu")) self(self, item["submenu"], title + " > ");
+      }
+    };
+    walk(walk, items, "");
+    return found;
+  };
+  const nlohmann::json none = nlohmann::json::object();
+  const nlohmann::json shown = {
+      {"Move to Trash", 1}, {"Open With > Finder (default)", 1}, {"Share", 1}, {"Tags\u2026", 1}};
+  const struct {
+    const char* version;
+    const nlohmann::json& expected;
+  } cases[] = {{"15.4", none}, {"26.4", none}, {"27.0", shown}, {"27.1", shown}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    TearDown();
+    boot(std::string(R"({"system": {"version": ")") + c.version + R"("}})");
+    const std::string report = makeFile("report.pdf");
+    platform::Platform::current().menus().popUp(menuFor(report), {});
+    EXPECT_EQ(visibilities(dump("menuItemsShown").back()), c.expected);
+  }
+}
+
 TEST_F(FileMenuTest, MoveToTrashMovesTheFileAndRelists) {
   const std::string report = makeFile("report.pdf");
   makeFile("keep.txt");
