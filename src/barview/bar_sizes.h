@@ -56,6 +56,7 @@ struct TileSizes {
   double largeIcon = 0;    // the icon of a window-app tile
   double trashIcon = 0;    // the Trash and favourites icons
   double tileSpacing = 2;  // between window-app tiles and groups
+  double favoriteSpacing = 6;  // between favourites tiles
   double divider = 0;      // the dividers' height
   double separator = 0;    // the separators' height
 
@@ -68,7 +69,7 @@ struct TileSizes {
   // tools stay at kSmallestHitSide at least.
   static TileSizes at(double h, double scale = 1, bool keepsHitSide = true) {
     if (scale >= 1)
-      return {barsize::gridRow(h), barsize::largeIcon(h), barsize::trashIcon(h), 2,
+      return {barsize::gridRow(h), barsize::largeIcon(h), barsize::trashIcon(h), 2, 6,
               barsize::divider(h), barsize::separator(h)};
     const double floorSide = keepsHitSide ? std::min(barsize::gridRow(h), kSmallestHitSide) : 1;
     TileSizes s;
@@ -78,6 +79,7 @@ struct TileSizes {
     // The gaps shrink with the tiles only once these are small, so that any
     // number of apps still finds room.
     s.tileSpacing = std::min(2.0, s.largeTile() / 10);
+    s.favoriteSpacing = std::min(6.0, s.trashTile() / 5);
     s.divider = barsize::divider(h) * scale;
     s.separator = barsize::separator(h) * scale;
     return s;

@@ -130,12 +130,11 @@ TileSizes BarView::fittedSizes() const {
   const BarLook& look = services_->look;
   row.showsTrash = look.showsTrash.get();
   row.tools = look.tools.get().size();
-  // The row fits the panel less the room around it: a negative padding lets
-  // the row reach past the island's ends, not past the panel's.
-  const double padding = look.style.get() == BarStyle::bar
-                             ? 8
-                             : std::max(IslandShape::of(look, height()).padding, 0.0);
-  return strandle::fittedSizes(row, height(), barFrame_.width() - 2 * padding);
+  // The bar's row fits the panel less its ends; the island's row fits the
+  // panel itself: its padding never shrinks a row that fits, and an island
+  // wider than its panel by its padding is clipped by the panel.
+  const double ends = look.style.get() == BarStyle::bar ? 2 * 8 : 0;
+  return strandle::fittedSizes(row, height(), barFrame_.width() - ends);
 }
 
 base::Rect BarView::screenRect(base::Rect f) const {
@@ -184,6 +183,7 @@ ui::View BarView::favoritesSection() const {
                        .barFrame = barFrame_,
                        .iconSize = sizes().trashIcon,
                        .cellSize = sizes().gridRow,
+                       .spacing = sizes().favoriteSpacing,
                        .drag = (*state_)->favoritesDrag,
                        .icons = {"favoriteIcons"},
                        .itemFrames = nullptr}

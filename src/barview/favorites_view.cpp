@@ -70,7 +70,7 @@ ui::View FavoritesView::body() const {
               const std::vector<FavoriteTile> shown = row.drag->shownTiles(*row.store->favorites);
               std::vector<ui::View> cells;
               for (const FavoriteTile& tile : shown) cells.push_back(row.cell(tile).id(tile.id));
-              return ui::HStack({.spacing = 6, .alignment = ui::Alignment::center()},
+              return ui::HStack({.spacing = row.spacing, .alignment = ui::Alignment::center()},
                                 std::move(cells))
                   .contentShape(ui::Shape::rectangle())
                   .onDrop({droptype::kFileURL, droptype::kText},

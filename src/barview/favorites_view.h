@@ -41,6 +41,8 @@ struct FavoritesView {
   base::Rect barFrame;
   double iconSize = 0;
   double cellSize = 0;
+  // Between tiles; less only in a bar too crowded for its row at full size.
+  double spacing = 6;
   std::shared_ptr<FavoritesDrag> drag;
   ui::Namespace icons{"favoriteIcons"};
   // Set while the body is built (view state).

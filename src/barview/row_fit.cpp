@@ -50,7 +50,7 @@ double rowWidth(const RowContents& row, const TileSizes& sizes) {
   for (const std::size_t items : row.favorites)
     favorites += items >= 2 ? 2 * gridRow + 2 : trashTile;
   if (row.favorites.size() > 1)
-    favorites += static_cast<double>(row.favorites.size() - 1) * kSectionSpacing;
+    favorites += static_cast<double>(row.favorites.size() - 1) * sizes.favoriteSpacing;
 
   // Pinned, divider, window apps, spacer, background, divider, favourites,
   // tools; the warning and the Trash when shown.

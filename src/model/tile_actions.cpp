@@ -84,9 +84,11 @@ void DockStore::click(const DockItem& item, const DisplayGroup* group, base::Rec
   const auto phase = animator_.phase(pid);
   const bool justActivated =
       isRecent(animator_.lastActivation) && animator_.lastActivation->pid == pid;
-  log().debug(std::string("click ") + item.name + ": phase=" + phaseName(phase) + " hidden=" +
-              (app->isHidden() ? "1" : "0") + " active=" + (app->isActive() ? "1" : "0") +
-              " justActivated=" + (justActivated ? "1" : "0"));
+  // Flags in the log's own form for them: "true" or "false".
+  const auto flag = [](bool b) { return b ? "true" : "false"; };
+  log().debug(std::string("click ") + item.name + ": phase=" + phaseName(phase) +
+              " hidden=" + flag(app->isHidden()) + " active=" + flag(app->isActive()) +
+              " justActivated=" + flag(justActivated));
 
   if (phase == WindowAnimator::Phase::showing || phase == WindowAnimator::Phase::settling)
     return animator_.hide(app, frame);

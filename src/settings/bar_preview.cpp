@@ -10,8 +10,6 @@
 #include "files/trash_service.h"
 #include "model/dock_store.h"
 #include "panelkit/island_shape.h"
-#include "platform/platform.h"
-#include "platform/screens.h"
 #include "settings/desktop_picture.h"
 #include "settings/icon_bitmaps.h"
 #include "settings/kit_style.h"
@@ -36,12 +34,10 @@ Sizes sizesFor(double h) {
           std::clamp(rounded(h * 0.74), 28.0, 76.0)};
 }
 
-// The height of the bar the miniature shows for a height `h`: like every
-// bar's, no taller than the main screen nor negative.
-double barOnMainScreen(double h) {
-  if (platform::Platform::isInstalled())
-    if (const auto main = platform::Platform::current().screens().mainScreen())
-      return std::clamp(h, 0.0, std::max(main->frame.height(), 0.0));
+// The height of the bar the miniature shows for a height `h`: as held,
+// however tall (the preview's strip clips what lies above it), only never
+// negative, which no frame takes.
+double drawnHeight(double h) {
   return std::max(h, 0.0);
 }
 
@@ -266,7 +262,7 @@ View BarPreview::body() const {
   return Observing(subscribe, [s, l, h] {
     View picture = GeometryReader([s, l, h](GeometryProxy proxy) {
       const BarLook& look = *l;
-      const double drawn = barOnMainScreen(h);
+      const double drawn = drawnHeight(h);
       const PreviewMetrics m =
           PreviewMetrics::make(drawn, proxy.size.width, look, s->favorites.get());
       const bool island = look.style.get() == BarStyle::island;
@@ -306,9 +302,11 @@ View BarPreview::body() const {
                          .background(Capsule().fill(Color::black().opacity(0.35)))
                          .padding(8)
                          .accessibilityIdentifier("previewCaption");
+      // A band taller than the strip stands on its bottom edge too, and the
+      // caption keeps the strip's corner.
       return ZStack(Alignment::bottom(), {desktopBackground(), bar})
-          .overlay(caption, Alignment::topLeading())
-          .frame(proxy.size.width, kHeight);
+          .frame(proxy.size.width, kHeight, Alignment::bottom())
+          .overlay(caption, Alignment::topLeading());
     });
     return picture.frame(std::nullopt, kHeight)
         .clipShape(Shape::roundedRectangle(12, CornerCurve::continuous))

@@ -111,6 +111,15 @@ PangoWeight pangoWeight(FontWeight w) {
 
 using LayoutPtr = std::unique_ptr<PangoLayout, decltype(&g_object_unref)>;
 
+// The largest size text is measured at, in points: a glyph of it is larger
+// than any screen, and the font system takes no size far past it (its sizes
+// are whole 1,024ths of a point in an int). A larger font measures as this.
+constexpr double kLargestFontSize = 16384;
+// The largest size text is drawn at, in pixels: a glyph of it is taller than
+// any screen's pixels, and the font system makes no glyphs much past it. A
+// larger font is drawn at this size, from where its text starts.
+constexpr double kLargestDrawnFontSize = 4096;
+
 // The height of one line in the layout's font, spacing left out.
 double lineHeightOf(PangoLayout* layout) {
   LayoutPtr probe(pango_layout_new(pango_layout_get_context(layout)), &g_object_unref);
@@ -127,7 +136,8 @@ LayoutPtr makeLayout(PangoContext* context, const std::string& text, const TextS
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, family);
   pango_font_description_set_weight(desc, pangoWeight(style.font.weight));
-  pango_font_description_set_absolute_size(desc, style.font.size * PANGO_SCALE);
+  pango_font_description_set_absolute_size(
+      desc, std::min(style.font.size, kLargestFontSize) * PANGO_SCALE);
   pango_layout_set_font_description(layout.get(), desc);
   pango_font_description_free(desc);
   PangoAttrList* attrs = pango_attr_list_new();
@@ -246,12 +256,17 @@ void drawWith(cairo_t* cr, const std::string& text, const TextStyle& style, Colo
   std::optional<double> width;
   if (!fits) width = rect.width();
   if (fits && limitsParagraphs(text, style)) width = natural.width + 0.5;
-  auto layout = makeLayout(context, text, style, width, family);
-  if (fonts.record) {
-    cairo_matrix_t device;
-    cairo_get_matrix(cr, &device);
-    fonts.noteUse(family, style.font, std::hypot(device.xx, device.yx));
-  }
+  cairo_matrix_t device;
+  cairo_get_matrix(cr, &device);
+  const double scale = std::hypot(device.xx, device.yx);
+  double surfaceScale = 1, unused = 1;
+  cairo_surface_get_device_scale(cairo_get_group_target(cr), &surfaceScale, &unused);
+  TextStyle drawn = style;
+  drawn.font.size = std::min(style.font.size, kLargestFontSize);
+  const double pixels = drawn.font.size * scale * surfaceScale;
+  if (pixels > kLargestDrawnFontSize) drawn.font.size *= kLargestDrawnFontSize / pixels;
+  auto layout = makeLayout(context, text, drawn, width, family);
+  if (fonts.record) fonts.noteUse(family, style.font, scale);
   cairo_save(cr);
   cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
   cairo_move_to(cr, x, rect.minY());

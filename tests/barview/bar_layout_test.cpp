@@ -102,9 +102,11 @@ TEST_P(CrowdedBarTest, TilesShrinkSoThatEverySectionStaysOnTheBar) {
 
 INSTANTIATE_TEST_SUITE_P(Looks, CrowdedBarTest,
                          testing::Values(CrowdCase{"bar", R"(, "style": "bar")", 8},
+                                         // The row fits the panel; the island, wider
+                                         // by its padding, is clipped by the panel.
                                          CrowdCase{"island", R"(, "style": "island",
                                                    "islandInset": 0, "islandPadding": 14)",
-                                                   14},
+                                                   0},
                                          // The row reaches past the island's ends,
                                          // not past the panel's.
                                          CrowdCase{"islandNegativePadding",

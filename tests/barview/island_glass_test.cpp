@@ -111,7 +111,9 @@ TEST_F(BarViewTest, TheLooksBlurIsBackOnTheGlassAfterEachAppearanceChange) {
 // are, held only where the system holds them: no negative height, corners
 // no rounder than half circles. A negative edge gap makes the island taller
 // than its bar, and the panel clips it; a negative padding lets the row
-// reach past the island's ends. The look and the stored values keep them.
+// reach past the island's ends, and one that makes the island wider than the
+// panel leaves the row's tiles at their size. The look and the stored values
+// keep them.
 TEST_F(BarViewTest, AnIslandPastTheSlidersIsDrawnAsItsNumbersGiveIt) {
   const struct {
     const char* name;
@@ -128,6 +130,10 @@ TEST_F(BarViewTest, AnIslandPastTheSlidersIsDrawnAsItsNumbersGiveIt) {
       {"NegativeRoundness", R"("islandRoundness": -5)", 72, 0, 0},
       {"WidePadding", R"("islandPadding": 30)", 72, 24, 32},
       {"NoPadding", R"("islandPadding": 0)", 72, 24, -28},
+      // Wider than the panel: the row still fits it, so its tiles keep their
+      // size, and the panel clips the island's ends.
+      {"PaddingPastThePanel", R"("islandPadding": 600)", 72, 24, 2 * (600 - 14)},
+      {"PaddingPastTwoPanels", R"("islandPadding": 1000)", 72, 24, 2 * (1000 - 14)},
       // 12 pt narrower than no padding.
       {"NegativePadding", R"("islandPadding": -6)", 72, 24, -40},
   };
@@ -141,12 +147,15 @@ TEST_F(BarViewTest, AnIslandPastTheSlidersIsDrawnAsItsNumbersGiveIt) {
     EXPECT_EQ(island.height(), c.height) << c.name;
     // Centred in the panel, past its top and bottom edges when taller.
     EXPECT_EQ(island.midY(), 36) << c.name;
-    EXPECT_EQ(island.width(), standard.width() + c.widthChange) << c.name;
-    EXPECT_EQ(island.midX(), standard.midX()) << c.name;
+    EXPECT_NEAR(island.width(), standard.width() + c.widthChange, 1e-9) << c.name;
+    EXPECT_NEAR(island.midX(), standard.midX(), 1e-9) << c.name;
     // The row keeps its width: a negative padding lets it reach past the
     // island's ends.
     const base::Rect row = frameOf(line(d.substr(d.find("id=\"island\"")), "HStack"));
     EXPECT_EQ(row.width(), standard.width() - 28) << c.name;
+    const base::Rect mail = frameOf(line(d, "label=\"Mail\""));
+    EXPECT_NEAR(mail.width(), 1.28 * 53, 1e-9) << c.name;
+    EXPECT_NEAR(mail.height(), 1.24 * 53, 1e-9) << c.name;
     const BarGlass* glass = islandGlass();
     ASSERT_NE(glass, nullptr) << c.name;
     EXPECT_EQ(glass->cornerRadius, c.cornerRadius) << c.name;

@@ -69,6 +69,17 @@ TEST(RowFitTest, AtFortyWindowAppsTheGridsAndToolsAreLargeEnoughToHit) {
   EXPECT_GT(rowWidth(rowOf(40), larger), kAvailable);
 }
 
+TEST(RowFitTest, ARowOfManyFavouritesFitsWithTheGapsBetweenThemAndTheTrash) {
+  for (const std::size_t tiles : {40, 120, 240}) {
+    SCOPED_TRACE(tiles);
+    RowContents row = rowOf(6);
+    row.favorites.assign(tiles, 1);
+    const TileSizes s = fittedSizes(row, kBarHeight, kAvailable);
+    EXPECT_LE(rowWidth(row, s), kAvailable);
+    EXPECT_GE(s.gridRow, kSmallestHitSide);
+  }
+}
+
 TEST(RowFitTest, WhenEvenTheSmallestGridsDoNotFitEverythingGivesWay) {
   RowContents row = rowOf(40);
   row.pinned = 400;  // 200 columns of the smallest grid would not fit alone

@@ -82,6 +82,39 @@ TEST_F(DeskTest, UnminimisingClickBringsTheWindowBack) {
   EXPECT_EQ(front(), "com.apple.TextEdit");
 }
 
+// Each click writes a debug line with what it found, its flags as the log
+// writes flags: "true" or "false".
+struct ClickLineCase {
+  const char* name;
+  const char* id;
+  bool activatedByTheProgram;  // just now
+  const char* line;
+};
+
+class ClickLineTest : public DeskTest, public testing::WithParamInterface<ClickLineCase> {};
+
+TEST_P(ClickLineTest, TheClickIsLoggedWithItsFlags) {
+  const ClickLineCase& c = GetParam();
+  if (c.activatedByTheProgram)
+    animator_->lastActivation = WindowAnimator::Activation{pid(c.id), base::Date::now()};
+  click(c.id);
+  std::vector<std::string> clicks;
+  for (const std::string& line : lines("DockStore"))
+    if (line.starts_with("click ")) clicks.push_back(line);
+  EXPECT_EQ(clicks, std::vector<std::string>{c.line});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, ClickLineTest,
+    testing::Values(
+        ClickLineCase{"FrontApp", "com.apple.Safari", false,
+                      "click Safari: phase=nil hidden=false active=true justActivated=false"},
+        ClickLineCase{"HiddenApp", "com.apple.Music", false,
+                      "click Music: phase=nil hidden=true active=false justActivated=false"},
+        ClickLineCase{"JustActivated", "com.apple.mail", true,
+                      "click Mail: phase=nil hidden=false active=false justActivated=true"}),
+    [](const testing::TestParamInfo<ClickLineCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DeskTest, ProgramsOwnActivationCountsAsFrontForOneSecond) {
   const Tile mail = tile("com.apple.mail");
   EXPECT_FALSE(store().shouldHide(mail.item.app, mail.item, mail.groupPtr()));

@@ -2,13 +2,16 @@
 // window each, the Finder and Safari pinned, Calendar in the background, the
 // Downloads stack, the Trash and all six tools. Every tile of the row stands
 // on the screen, none overlaps another, and the grid tiles and the tool
-// buttons stay large enough to hit.
+// buttons stay large enough to hit. A bar crowded with favourites keeps its
+// Trash on the screen too, where a right click reaches it.
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "base/geometry.h"
+#include "platform/plist.h"
 #include "scenario_fixture.h"
 
 namespace strandle {
@@ -41,17 +44,28 @@ const Item* find(const std::vector<Item>& items, const std::string& label,
   return nullptr;
 }
 
-class CrowdedBarTest : public ScenarioRunTest, public testing::WithParamInterface<int> {};
+class BarRunTest : public ScenarioRunTest {
+ protected:
+  // Runs the desk `name` (with `more` arguments) to its end; the layout dump
+  // of its first bar, empty when it wrote none. The state goes to state.json.
+  std::string runForBarLayout(const std::string& name, const std::vector<std::string>& more = {}) {
+    const std::string layouts = path("layouts");
+    std::vector<std::string> arguments = {"--scenario", scenario(name), "--layouts", layouts};
+    arguments.insert(arguments.end(), {"--dump", path("state.json")});
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    const Outcome o = run(arguments);
+    EXPECT_EQ(o.status, kExitCompleted) << o.err;
+    std::ifstream file(layouts + "/bar-1.txt");
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+  }
+};
+
+class CrowdedBarTest : public BarRunTest, public testing::WithParamInterface<int> {};
 
 TEST_P(CrowdedBarTest, EveryItemStandsOnTheScreenAloneAndLargeEnoughToHit) {
   const int apps = GetParam();
-  const std::string layouts = path("layouts");
-  const Outcome o = run({"--scenario", scenario("crowded_bar_" + std::to_string(apps) + ".json"),
-                         "--layouts", layouts, "--dump", path("state.json")});
-  ASSERT_EQ(o.status, kExitCompleted) << o.err;
-  std::ifstream file(layouts + "/bar-1.txt");
-  ASSERT_TRUE(file) << "no bar layout";
-  const std::string layout((std::istreambuf_iterator<char>(file)), {});
+  const std::string layout = runForBarLayout("crowded_bar_" + std::to_string(apps) + ".json");
+  ASSERT_FALSE(layout.empty()) << "no bar layout";
   SCOPED_TRACE(layout);
   const std::vector<Item> items = barItems(layout);
 
@@ -83,6 +97,44 @@ TEST_P(CrowdedBarTest, EveryItemStandsOnTheScreenAloneAndLargeEnoughToHit) {
 
 INSTANTIATE_TEST_SUITE_P(WindowApps, CrowdedBarTest, testing::Values(36, 40),
                          [](const auto& info) { return std::to_string(info.param); });
+
+TEST_F(BarRunTest, TheTrashOfABarCrowdedWithFavouritesStandsOnTheScreenAndTakesItsRightClick) {
+  // 240 favourite files, one a tile, on a 72 pt bar.
+  const std::string home = path("home");
+  std::filesystem::create_directories(home + "/Documents");
+  std::filesystem::create_directories(home + "/Library/Preferences");
+  std::string shelf = "[";
+  for (int i = 0; i < 240; ++i) {
+    const std::string file = home + "/Documents/f" + std::to_string(i) + ".txt";
+    std::ofstream(file) << "f";
+    shelf += (i ? ",{" : "{") + std::string(R"("id":"T)") + std::to_string(i) +
+             R"(","items":[{"file":{"_0":"file://)" + file + R"("}}]})";
+  }
+  shelf += "]";
+  platform::PlistDict defaults;
+  defaults["barHeight"] = platform::PlistValue(72.0);
+  defaults["shelf"] = platform::PlistData(shelf.begin(), shelf.end());
+  ASSERT_TRUE(platform::writePlistFile(home + "/Library/Preferences/com.tarnell.Morvane.plist",
+                                       platform::PlistValue(std::move(defaults))));
+
+  const std::string layout = runForBarLayout("crowded_favorites.json", {"--home", home});
+  ASSERT_FALSE(layout.empty()) << "no bar layout";
+  SCOPED_TRACE(layout);
+  const std::vector<Item> items = barItems(layout);
+  ASSERT_NE(find(items, "f239.txt"), nullptr);
+  ASSERT_NE(find(items, "Trash"), nullptr);
+  for (const Item& item : items) {
+    EXPECT_GE(item.frame.minX(), 8) << item.line;
+    EXPECT_LE(item.frame.maxX(), 1512 - 8) << item.line;
+  }
+  EXPECT_LT(find(items, "f239.txt")->frame.maxX(), find(items, "Trash")->frame.minX());
+
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_TRUE(dump["timelineErrors"].empty()) << dump["timelineErrors"];
+  ASSERT_EQ(dump["menusShown"].size(), 1u) << dump["menusShown"];
+  const auto& menu = dump["menusShown"][0];
+  EXPECT_NE(std::find(menu.begin(), menu.end(), "Empty Trash"), menu.end()) << menu;
+}
 
 }  // namespace
 }  // namespace strandle

@@ -119,12 +119,17 @@ TEST_F(BarPreviewTest, ThePreviewFollowsTheLookAndTheHeightUnderEdit) {
   EXPECT_EQ(defaults().number("barHeight"), 90);
 }
 
-// The caption names the stored height as it is; the miniature is drawn as
-// the bars are, no taller than the screen (982 pt here) and never of a
-// negative height.
-TEST_F(BarPreviewTest, AHeightPastTheScreenIsNamedAsStoredAndDrawnAsTheBarIs) {
-  // The miniature's subtree up to its caption for a stored height, once
-  // the caption is seen to name it.
+// The caption names the stored height as it is, and the miniature draws the
+// height as stored: a 2,000 pt bar is a band 400 pt high at the least scale,
+// standing on the strip's bottom edge, which clips what lies above it, with
+// the caption still in the strip's corner. Only a negative height draws as
+// none, which is what a frame takes of it.
+TEST_F(BarPreviewTest, AHeightPastTheScreenIsNamedAndDrawnAsStored) {
+  struct Drawn {
+    std::string picture;  // the miniature's subtree up to its caption
+    base::Rect strip, band, caption;
+  };
+  // The miniature for a stored height, once the caption is seen to name it.
   const auto drawn = [&](double stored, const std::string& caption) {
     start();
     look().style.set(BarStyle::bar);
@@ -133,14 +138,28 @@ TEST_F(BarPreviewTest, AHeightPastTheScreenIsNamedAsStoredAndDrawnAsTheBarIs) {
     clickOn("Appearance");
     const std::string d = dump();
     EXPECT_NE(d.find("\"Live · Bar · " + caption + " pt\""), std::string::npos) << stored;
-    const auto from = d.rfind('\n', d.find("id=\"barPreview\""));
-    const auto to = d.rfind('\n', d.find("id=\"previewCaption\""));
     TearDown();
-    return from == std::string::npos || to == std::string::npos ? d : d.substr(from, to - from);
+    const auto from = d.rfind('\n', d.find("id=\"barPreview\"")) + 1;
+    const auto to = d.rfind('\n', d.find("id=\"previewCaption\"")) + 1;
+    const std::string picture = d.substr(from, to - from);
+    const auto frameAt = [](const std::string& text, std::size_t at) {
+      double x = 0, y = 0, w = 0, h = 0;
+      std::sscanf(text.c_str() + text.find('[', at), "[%lf, %lf, %lf, %lf]", &x, &y, &w, &h);
+      return base::Rect{x, y, w, h};
+    };
+    // The bar's glass is the first background in the miniature.
+    return Drawn{picture, frameAt(picture, 0), frameAt(picture, picture.find("Background [")),
+                 frameAt(d, to)};
   };
-  EXPECT_EQ(drawn(1e6, "1000000"), drawn(982, "982"));
-  EXPECT_EQ(drawn(-5, "-5"), drawn(0, "0"));
-  EXPECT_NE(drawn(130, "130"), drawn(982, "982"));
+  const Drawn tall = drawn(2000, "2000");
+  SCOPED_TRACE(tall.picture);
+  EXPECT_NEAR(tall.band.height(), 2000 * PreviewMetrics::kLeastScale, 0.01);
+  EXPECT_NEAR(tall.band.maxY(), tall.strip.maxY(), 0.01);
+  EXPECT_NEAR(tall.caption.minX(), tall.strip.minX(), 0.01);
+  EXPECT_NEAR(tall.caption.minY(), tall.strip.minY(), 0.01);
+  // Past the screen's 982 pt the miniature still grows, the caption aside.
+  EXPECT_NE(drawn(1e6, "1000000").picture, drawn(982, "982").picture);
+  EXPECT_EQ(drawn(-5, "-5").picture, drawn(0, "0").picture);
 }
 
 // The miniature's island as the bar's, scaled: (h − 2 × inset) × scale
@@ -150,13 +169,18 @@ TEST_F(BarPreviewTest, TheMiniaturesIslandTakesTheEdgeGapAndPaddingAsStored) {
   const struct {
     const char* name;
     double inset, padding;
+    double height = 72;  // the bar's
   } cases[] = {
-      {"Standard", 0, 14},     {"NegativeGap", -4, 14},      // 80 pt on the 72 pt bar
-      {"NoPadding", -4, 0},    {"NegativePadding", -4, -6},  // 12 pt narrower than no padding
-      {"GapPastHalf", 40, -6},                               // no height
+      {"Standard", 0, 14},
+      {"NegativeGap", -4, 14},  // 80 pt on the 72 pt bar
+      {"NoPadding", -4, 0},
+      {"NegativePadding", -4, -6},     // 12 pt narrower than no padding
+      {"GapPastHalf", 40, -6},         // no height
+      {"PastTheScreen", 4, 14, 2000},  // 398.4 pt at the least scale, taller than the strip
   };
   for (const auto& c : cases) {
     start();
+    defaults().set("barHeight", c.height);
     look().style.set(BarStyle::island);
     look().islandInset.set(c.inset);
     look().islandPadding.set(c.padding);
@@ -181,9 +205,9 @@ TEST_F(BarPreviewTest, TheMiniaturesIslandTakesTheEdgeGapAndPaddingAsStored) {
     std::getline(lines, below);
     ASSERT_NE(line.find("Padding ["), std::string::npos) << c.name << d;
     const base::Rect preview = frameIn(first), island = frameIn(above), row = frameIn(below);
-    const PreviewMetrics m =
-        PreviewMetrics::make(72, preview.width(), look(), controller().store().favorites.get());
-    EXPECT_NEAR(island.height(), std::max(72 - 2 * c.inset, 0.0) * m.scale, 0.01) << c.name;
+    const PreviewMetrics m = PreviewMetrics::make(c.height, preview.width(), look(),
+                                                  controller().store().favorites.get());
+    EXPECT_NEAR(island.height(), std::max(c.height - 2 * c.inset, 0.0) * m.scale, 0.01) << c.name;
     EXPECT_NEAR(island.width() - row.width(), 2 * c.padding * m.scale, 0.02) << c.name;
     EXPECT_NEAR(island.midX(), row.midX(), 0.01) << c.name;
     // Centred on the band of the bar's height on the preview's bottom edge.

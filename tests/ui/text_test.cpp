@@ -2,7 +2,10 @@
 
 #include "ui/text.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "ui/hosting_view.h"
 #include "ui/kit_internal.h"
@@ -24,6 +27,41 @@ TEST(TextTest, LineSpacingGoesBetweenLinesOnly) {
   EXPECT_EQ(measureText("Ag", style(4)).height, line);
   EXPECT_NEAR(measureText("Ag\nAg\nAg", style(4)).height,
               measureText("Ag\nAg\nAg", style(0)).height + 8, 0.26);
+}
+
+// A font past what the font system takes (the settings' miniature of a bar
+// stored 2^53 pt high sets its tool symbols in one) measures no smaller than
+// a large one: the renderer sets it at the largest size it draws.
+TEST(TextTest, AFontPastWhatTheFontSystemTakesMeasuresNoSmallerThanALargeOne) {
+  TextStyle huge, large;
+  huge.font = Font::system(1e15);
+  large.font = Font::system(1000);
+  EXPECT_GE(measureText("Ag", huge).height, measureText("Ag", large).height);
+  const char32_t gear = symbolCodepoint("gearshape").value_or(U'?');
+  EXPECT_GE(measureSymbol(gear, huge.font).height, measureSymbol(gear, large.font).height);
+}
+
+// Drawn, a symbol in such a font still fills its frame, and text in it is
+// drawn at the largest size the font system makes glyphs at.
+TEST(TextTest, ASymbolInAFontPastWhatTheFontSystemTakesFillsItsFrame) {
+  const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32), &cairo_surface_destroy);
+  const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
+                                                              &cairo_destroy);
+  cairo_scale(cr.get(), 2, 2);
+  const Font huge = Font::system(1e15);
+  drawText(cr.get(), "Ag", TextStyle{huge}, Color{0, 0, 1, 1}, {0, 0, 16, 16});
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr.get());
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+  drawSymbol(cr.get(), symbolCodepoint("folder.fill").value_or(U'?'), huge, Color{0, 0, 1, 1},
+             {0, 0, 16, 16});
+  cairo_surface_flush(surface.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  const auto alpha = [&](int x, int y) { return data[y * stride + x * 4 + 3]; };
+  EXPECT_EQ(alpha(16, 16), 255);  // the folder's middle
+  EXPECT_EQ(alpha(0, 0), 0);      // none past its frame's corner
 }
 
 TEST(TextTest, ALineLimitCountsTheLinesOfEveryParagraph) {
