@@ -14,6 +14,7 @@
 
 #include "platform/descriptor.h"
 #include "platform/descriptor_waits.h"
+#include "platform/extended_attributes.h"
 
 namespace platform {
 
@@ -59,6 +60,30 @@ std::error_code climb(Descriptor& folder, const Identity& parent, DescriptorWait
   if (identityOf(up.get()) != parent)
     return std::make_error_code(std::errc::no_such_file_or_directory);
   folder = std::move(up);
+  return {};
+}
+
+// Hands every piece of the open file `from` to `take(bytes, size)`, which
+// gives an error to stop, until its end.
+template <class Take>
+std::error_code readEach(int from, Take&& take) {
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t read = ::read(from, buffer.data(), buffer.size());
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return lastError();
+    if (read == 0) return {};
+    if (auto error = take(buffer.data(), static_cast<std::size_t>(read))) return error;
+  }
+}
+
+std::error_code writeWhole(int to, const char* bytes, std::size_t size) {
+  for (std::size_t written = 0; written < size;) {
+    const ssize_t n = ::write(to, bytes + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return lastError();
+    written += static_cast<std::size_t>(n);
+  }
   return {};
 }
 
@@ -211,20 +236,8 @@ int Removal::remove(int at, const char* name, int flags) {
 // --- Copying ---
 
 std::error_code copyBytes(int from, int to) {
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t read = ::read(from, buffer.data(), buffer.size());
-    if (read < 0 && errno == EINTR) continue;
-    if (read < 0) return lastError();
-    if (read == 0) return {};
-    for (ssize_t written = 0; written < read;) {
-      const ssize_t n =
-          ::write(to, buffer.data() + written, static_cast<std::size_t>(read - written));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return lastError();
-      written += n;
-    }
-  }
+  return readEach(from,
+                  [&](const char* bytes, std::size_t size) { return writeWhole(to, bytes, size); });
 }
 
 std::error_code copyFile(int fromFolder, const char* fromName, int toFolder, const char* toName,
@@ -235,8 +248,10 @@ std::error_code copyFile(int fromFolder, const char* fromName, int toFolder, con
       ::openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
   if (!out) return lastError();
   if (auto error = copyBytes(in.get(), out.get())) return error;
-  if (::fchmod(out.get(), mode & 07777) != 0) return lastError();
-  return {};
+  // The attributes while the copy is still ours to write.
+  std::error_code first = copyMacAttributes(in.get(), out.get());
+  if (::fchmod(out.get(), mode & 07777) != 0) keepFirst(first, lastError());
+  return first;
 }
 
 std::error_code copyLink(int fromFolder, const char* fromName, int toFolder, const char* toName) {
@@ -273,12 +288,14 @@ std::error_code listing(const Descriptor& folder, std::vector<Entry>& entries) {
   return first;
 }
 
-// Copies the entries of the open folder `from` into the open folder `to`:
-// files and links whole, folders made empty and handed back to be walked.
+// Copies the attributes of the open folder `from` onto the open folder `to`,
+// and its entries into it: files and links whole, folders made empty and
+// handed back to be walked.
 std::error_code copyAllButFolders(const Descriptor& fromFolder, const Descriptor& toFolder,
                                   std::vector<Entry>& folders) {
+  std::error_code first = copyMacAttributes(fromFolder.get(), toFolder.get());
   std::vector<Entry> entries;
-  std::error_code first = listing(fromFolder, entries);
+  keepFirst(first, listing(fromFolder, entries));
   const int from = fromFolder.get();
   const int to = toFolder.get();
   for (Entry& e : entries) {

@@ -34,9 +34,9 @@ struct RemovalOptions {
 // something is still at `path`.
 std::error_code removeItem(const std::string& path, const RemovalOptions& options = {});
 
-// Copies `from` to `to`, which must not exist yet: files with their bytes
-// and permissions, folders with everything below them, links as links.
-// What can be copied is; the first error then.
+// Copies `from` to `to`, which must not exist yet: files with their bytes,
+// permissions and extended attributes, folders with theirs and everything
+// below them, links as links. What can be copied is; the first error then.
 std::error_code copyItem(const std::string& from, const std::string& to);
 
 }  // namespace platform
