@@ -112,6 +112,16 @@ class Removal {
   // Whether the open top folder holds nothing but the entry kept to the
   // last, read now.
   bool holdsOnlyKept(const Descriptor& folder);
+  // The entry kept to the last as it is before it goes, to be put back when
+  // the folder then stays: a file's bytes and permissions.
+  struct KeptFile {
+    std::string bytes;
+    mode_t mode = 0;
+  };
+  // None when it is not there or is no file (a link, a pipe), which goes
+  // unsaved, and when a file cannot be read (why in `unread`), which stays.
+  std::optional<KeptFile> readKept(const Descriptor& folder, std::error_code& unread);
+  std::error_code restoreKept(const Descriptor& folder, const KeptFile& kept);
   // The folder `name` in `at`; none when there is no folder to walk: gone
   // already, no folder after all and removed as what it is (a link or a
   // file that took its place), or not to be opened (noted).
@@ -168,13 +178,64 @@ std::error_code Removal::run(const std::string& path) {
   // What stays must keep the entry kept to the last beside it. An entry
   // the walk never saw may stand there now: one moved under a new name, or
   // written, while the folder was being emptied.
-  if (!options_.keptToLast.empty() && !first_ && holdsOnlyKept(folder))
-    fail(remove(folder.get(), options_.keptToLast.c_str(), 0));
-  folder.reset();
+  std::optional<KeptFile> kept;
+  if (!options_.keptToLast.empty() && !first_ && holdsOnlyKept(folder)) {
+    std::error_code unread;
+    kept = readKept(folder, unread);
+    // A file that could not be saved stays: it could not be put back.
+    if (unread)
+      keepFirst(first_, unread);
+    else
+      fail(remove(folder.get(), options_.keptToLast.c_str(), 0));
+  }
   const int error = remove(AT_FDCWD, path.c_str(), AT_REMOVEDIR);
   if (error == 0) return {};
   fail(error);
+  // One came in after the last read: the folder stays, with its kept entry.
+  if (kept) keepFirst(first_, restoreKept(folder, *kept));
   return first_;
+}
+
+std::optional<Removal::KeptFile> Removal::readKept(const Descriptor& folder,
+                                                   std::error_code& unread) {
+  const char* name = options_.keptToLast.c_str();
+  // Not blocking: a pipe of that name is no file to wait for.
+  const Descriptor file = waits_.open([&] {
+    return Descriptor(::openat(folder.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  });
+  if (!file) {
+    if (file.error() != ENOENT && file.error() != ELOOP)
+      unread = {file.error(), std::generic_category()};
+    return std::nullopt;
+  }
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) {
+    unread = lastError();
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  KeptFile kept{{}, status.st_mode & 07777};
+  unread = readEach(file.get(), [&](const char* bytes, std::size_t size) {
+    kept.bytes.append(bytes, size);
+    return std::error_code();
+  });
+  if (unread) return std::nullopt;
+  return kept;
+}
+
+std::error_code Removal::restoreKept(const Descriptor& folder, const KeptFile& kept) {
+  const char* name = options_.keptToLast.c_str();
+  const Descriptor file = waits_.open([&] {
+    return Descriptor(::openat(folder.get(), name,
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               S_IRUSR | S_IWUSR));
+  });
+  // One of that name came in too: the folder is recognisable as it is.
+  if (!file && file.error() == EEXIST) return {};
+  if (!file) return {file.error(), std::generic_category()};
+  if (auto error = writeWhole(file.get(), kept.bytes.data(), kept.bytes.size())) return error;
+  if (::fchmod(file.get(), kept.mode) != 0) return lastError();
+  return {};
 }
 
 void Removal::removeAllButFolders(const Descriptor& folder, Level& level, bool isTop) {

@@ -21,7 +21,9 @@ struct RemovalOptions {
   // else below went and the folder, read again, holds nothing beside it: a
   // removal cut short, or raced by an entry moved or written there
   // meanwhile, leaves it, and the folder stays recognisable for another
-  // try. Empty for none.
+  // try. A file of that name is read before it goes and written back, its
+  // bytes and permissions, when the folder itself then does not go (an
+  // entry came in between). Empty for none.
   std::string keptToLast;
   // Told after every entry removed: a file, a link or a folder, the item
   // itself included.

@@ -309,5 +309,53 @@ TEST_F(FileTreeTest, TheEntryKeptToTheLastStaysBesideAnEntryThatAppearedMeanwhil
   }
 }
 
+// An entry that comes in after the folder was read for the last time and
+// before the folder itself goes: the folder stays, so its kept entry comes
+// back as it was, bytes and permissions, and the folder stays recognisable;
+// one of the kept entry's name that came in is left as it came.
+TEST_F(FileTreeTest, TheEntryKeptToTheLastComesBackWhenTheFolderThenStays) {
+  constexpr char kInfo[] = "bplist00\xd1\x01\x02\0kept";
+  const std::string info(kInfo, sizeof kInfo - 1);
+  const struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* appeared;
+    std::string keptBytes;
+  } cases[] = {
+      {"a file written", [&] { std::ofstream(path("tree/late.o")) << "x"; }, "tree/late.o", info},
+      {"a folder moved in", [&] { fs::rename(path("elsewhere"), path("tree/moved")); },
+       "tree/moved/b.txt", info},
+      {"a file of the kept name written", [&] { std::ofstream(path("tree/keep")) << "new"; },
+       "tree/keep", "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(path("tree/sub"));
+    fs::create_directories(path("elsewhere"));
+    std::ofstream(path("elsewhere/b.txt")) << "x";
+    std::ofstream(path("tree/keep"), std::ios::binary) << info;
+    fs::permissions(path("tree/keep"), fs::perms(0640));
+    std::ofstream(path("tree/sub/a.txt")) << "x";
+    bool isChanged = false;
+    const RemovalOptions options{
+        .keptToLast = "keep", .removed = [&] {
+          if (!fs::exists(path("tree/keep")) && !std::exchange(isChanged, true)) c.change();
+        }};
+    EXPECT_TRUE(removeItem(path("tree"), options));
+    EXPECT_TRUE(isChanged);
+    EXPECT_TRUE(fs::exists(path(c.appeared)));
+    EXPECT_FALSE(fs::exists(path("tree/sub")));
+    std::ifstream kept(path("tree/keep"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.keptBytes);
+    if (c.keptBytes == info) {
+      EXPECT_EQ(fs::status(path("tree/keep")).permissions(), fs::perms(0640));
+    }
+
+    EXPECT_FALSE(removeItem(path("tree"), options));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("tree"))));
+    removeItem(path("elsewhere"));
+  }
+}
+
 }  // namespace
 }  // namespace platform
