@@ -13,6 +13,7 @@
 #include "platform/distributed_notifications.h"
 #include "platform/dock.h"
 #include "platform/events.h"
+#include "platform/extended_attributes.h"
 #include "platform/file_events.h"
 #include "platform/file_progress.h"
 #include "platform/file_tree.h"

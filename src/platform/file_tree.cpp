@@ -14,6 +14,7 @@
 
 #include "platform/descriptor.h"
 #include "platform/descriptor_waits.h"
+#include "platform/extended_attributes.h"
 
 namespace platform {
 
@@ -62,6 +63,30 @@ std::error_code climb(Descriptor& folder, const Identity& parent, DescriptorWait
   return {};
 }
 
+// Hands every piece of the open file `from` to `take(bytes, size)`, which
+// gives an error to stop, until its end.
+template <class Take>
+std::error_code readEach(int from, Take&& take) {
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t read = ::read(from, buffer.data(), buffer.size());
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return lastError();
+    if (read == 0) return {};
+    if (auto error = take(buffer.data(), static_cast<std::size_t>(read))) return error;
+  }
+}
+
+std::error_code writeWhole(int to, const char* bytes, std::size_t size) {
+  for (std::size_t written = 0; written < size;) {
+    const ssize_t n = ::write(to, bytes + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return lastError();
+    written += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
 // --- Removing ---
 
 // One item and everything below it, removed depth first without recursion,
@@ -87,6 +112,16 @@ class Removal {
   // Whether the open top folder holds nothing but the entry kept to the
   // last, read now.
   bool holdsOnlyKept(const Descriptor& folder);
+  // The entry kept to the last as it is before it goes, to be put back when
+  // the folder then stays: a file's bytes and permissions.
+  struct KeptFile {
+    std::string bytes;
+    mode_t mode = 0;
+  };
+  // None when it is not there or is no file (a link, a pipe), which goes
+  // unsaved, and when a file cannot be read (why in `unread`), which stays.
+  std::optional<KeptFile> readKept(const Descriptor& folder, std::error_code& unread);
+  std::error_code restoreKept(const Descriptor& folder, const KeptFile& kept);
   // The folder `name` in `at`; none when there is no folder to walk: gone
   // already, no folder after all and removed as what it is (a link or a
   // file that took its place), or not to be opened (noted).
@@ -143,13 +178,64 @@ std::error_code Removal::run(const std::string& path) {
   // What stays must keep the entry kept to the last beside it. An entry
   // the walk never saw may stand there now: one moved under a new name, or
   // written, while the folder was being emptied.
-  if (!options_.keptToLast.empty() && !first_ && holdsOnlyKept(folder))
-    fail(remove(folder.get(), options_.keptToLast.c_str(), 0));
-  folder.reset();
+  std::optional<KeptFile> kept;
+  if (!options_.keptToLast.empty() && !first_ && holdsOnlyKept(folder)) {
+    std::error_code unread;
+    kept = readKept(folder, unread);
+    // A file that could not be saved stays: it could not be put back.
+    if (unread)
+      keepFirst(first_, unread);
+    else
+      fail(remove(folder.get(), options_.keptToLast.c_str(), 0));
+  }
   const int error = remove(AT_FDCWD, path.c_str(), AT_REMOVEDIR);
   if (error == 0) return {};
   fail(error);
+  // One came in after the last read: the folder stays, with its kept entry.
+  if (kept) keepFirst(first_, restoreKept(folder, *kept));
   return first_;
+}
+
+std::optional<Removal::KeptFile> Removal::readKept(const Descriptor& folder,
+                                                   std::error_code& unread) {
+  const char* name = options_.keptToLast.c_str();
+  // Not blocking: a pipe of that name is no file to wait for.
+  const Descriptor file = waits_.open([&] {
+    return Descriptor(::openat(folder.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  });
+  if (!file) {
+    if (file.error() != ENOENT && file.error() != ELOOP)
+      unread = {file.error(), std::generic_category()};
+    return std::nullopt;
+  }
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) {
+    unread = lastError();
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  KeptFile kept{{}, status.st_mode & 07777};
+  unread = readEach(file.get(), [&](const char* bytes, std::size_t size) {
+    kept.bytes.append(bytes, size);
+    return std::error_code();
+  });
+  if (unread) return std::nullopt;
+  return kept;
+}
+
+std::error_code Removal::restoreKept(const Descriptor& folder, const KeptFile& kept) {
+  const char* name = options_.keptToLast.c_str();
+  const Descriptor file = waits_.open([&] {
+    return Descriptor(::openat(folder.get(), name,
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               S_IRUSR | S_IWUSR));
+  });
+  // One of that name came in too: the folder is recognisable as it is.
+  if (!file && file.error() == EEXIST) return {};
+  if (!file) return {file.error(), std::generic_category()};
+  if (auto error = writeWhole(file.get(), kept.bytes.data(), kept.bytes.size())) return error;
+  if (::fchmod(file.get(), kept.mode) != 0) return lastError();
+  return {};
 }
 
 void Removal::removeAllButFolders(const Descriptor& folder, Level& level, bool isTop) {
@@ -211,20 +297,8 @@ int Removal::remove(int at, const char* name, int flags) {
 // --- Copying ---
 
 std::error_code copyBytes(int from, int to) {
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t read = ::read(from, buffer.data(), buffer.size());
-    if (read < 0 && errno == EINTR) continue;
-    if (read < 0) return lastError();
-    if (read == 0) return {};
-    for (ssize_t written = 0; written < read;) {
-      const ssize_t n =
-          ::write(to, buffer.data() + written, static_cast<std::size_t>(read - written));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return lastError();
-      written += n;
-    }
-  }
+  return readEach(from,
+                  [&](const char* bytes, std::size_t size) { return writeWhole(to, bytes, size); });
 }
 
 std::error_code copyFile(int fromFolder, const char* fromName, int toFolder, const char* toName,
@@ -235,8 +309,10 @@ std::error_code copyFile(int fromFolder, const char* fromName, int toFolder, con
       ::openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
   if (!out) return lastError();
   if (auto error = copyBytes(in.get(), out.get())) return error;
-  if (::fchmod(out.get(), mode & 07777) != 0) return lastError();
-  return {};
+  // The attributes while the copy is still ours to write.
+  std::error_code first = copyMacAttributes(in.get(), out.get());
+  if (::fchmod(out.get(), mode & 07777) != 0) keepFirst(first, lastError());
+  return first;
 }
 
 std::error_code copyLink(int fromFolder, const char* fromName, int toFolder, const char* toName) {
@@ -273,12 +349,14 @@ std::error_code listing(const Descriptor& folder, std::vector<Entry>& entries) {
   return first;
 }
 
-// Copies the entries of the open folder `from` into the open folder `to`:
-// files and links whole, folders made empty and handed back to be walked.
+// Copies the attributes of the open folder `from` onto the open folder `to`,
+// and its entries into it: files and links whole, folders made empty and
+// handed back to be walked.
 std::error_code copyAllButFolders(const Descriptor& fromFolder, const Descriptor& toFolder,
                                   std::vector<Entry>& folders) {
+  std::error_code first = copyMacAttributes(fromFolder.get(), toFolder.get());
   std::vector<Entry> entries;
-  std::error_code first = listing(fromFolder, entries);
+  keepFirst(first, listing(fromFolder, entries));
   const int from = fromFolder.get();
   const int to = toFolder.get();
   for (Entry& e : entries) {

@@ -21,7 +21,9 @@ struct RemovalOptions {
   // else below went and the folder, read again, holds nothing beside it: a
   // removal cut short, or raced by an entry moved or written there
   // meanwhile, leaves it, and the folder stays recognisable for another
-  // try. Empty for none.
+  // try. A file of that name is read before it goes and written back, its
+  // bytes and permissions, when the folder itself then does not go (an
+  // entry came in between). Empty for none.
   std::string keptToLast;
   // Told after every entry removed: a file, a link or a folder, the item
   // itself included.
@@ -34,9 +36,9 @@ struct RemovalOptions {
 // something is still at `path`.
 std::error_code removeItem(const std::string& path, const RemovalOptions& options = {});
 
-// Copies `from` to `to`, which must not exist yet: files with their bytes
-// and permissions, folders with everything below them, links as links.
-// What can be copied is; the first error then.
+// Copies `from` to `to`, which must not exist yet: files with their bytes,
+// permissions and extended attributes, folders with theirs and everything
+// below them, links as links. What can be copied is; the first error then.
 std::error_code copyItem(const std::string& from, const std::string& to);
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/extended_attributes.h"
 #include "platform/pasteboards.h"
 #include "sim/mac.h"
 #include "sim/services.h"
@@ -31,11 +32,6 @@ namespace sim {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Linux keeps the attributes of other programs in the "user." namespace.
-std::string linuxName(const std::string& name) {
-  return "user." + name;
-}
 
 base::Date dateOf(const statx_timestamp& t) {
   return base::Date::fromUnix(static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9);
@@ -170,7 +166,7 @@ std::optional<std::int64_t> SimFileSystem::directoryEntryCount(const std::string
 
 std::optional<platform::PlistData> SimFileSystem::extendedAttribute(const std::string& path,
                                                                     const std::string& name) {
-  const std::string attribute = linuxName(name);
+  const std::string attribute = platform::linuxAttributeName(name);
   const ssize_t size = ::getxattr(path.c_str(), attribute.c_str(), nullptr, 0);
   if (size <= 0) return std::nullopt;
   platform::PlistData bytes(static_cast<std::size_t>(size));
@@ -182,11 +178,12 @@ std::optional<platform::PlistData> SimFileSystem::extendedAttribute(const std::s
 
 bool SimFileSystem::setExtendedAttribute(const std::string& path, const std::string& name,
                                          const platform::PlistData& value) {
-  return ::setxattr(path.c_str(), linuxName(name).c_str(), value.data(), value.size(), 0) == 0;
+  return ::setxattr(path.c_str(), platform::linuxAttributeName(name).c_str(), value.data(),
+                    value.size(), 0) == 0;
 }
 
 bool SimFileSystem::removeExtendedAttribute(const std::string& path, const std::string& name) {
-  return ::removexattr(path.c_str(), linuxName(name).c_str()) == 0;
+  return ::removexattr(path.c_str(), platform::linuxAttributeName(name).c_str()) == 0;
 }
 
 bool SimFileSystem::writeAliasFile(const std::string& target, const std::string& aliasPath) {

@@ -1,8 +1,9 @@
 // The cleaner's walks under a Mac app's limit of 256 open files: chains of
 // folders far deeper than that, with a folder waiting beside every level,
 // measure exactly in every run and are deleted whole, also with only a few
-// descriptors free; and a deletion killed midway, or raced by a rename,
-// leaves the folder listed at the next scan, so that it can be deleted again.
+// descriptors free; and a deletion killed midway, or raced by a rename or by
+// a file written at its last step, leaves the folder listed at the next
+// scan, so that it can be deleted again.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +28,12 @@
 namespace strandle {
 namespace {
 
-using FolderWalksTest = DerivedDataFixture;
+class FolderWalksTest : public DerivedDataFixture {
+ protected:
+  // The folder of the project "App", alone, is listed at the next reload,
+  // and Clean All then deletes it whole.
+  void expectListedThenDeletedWhole(const fs::path& folder);
+};
 
 // A Mac app's soft limit on open files, for the life of the value; the limit
 // before it afterwards. The limit is the process's own, so tests running in
@@ -125,6 +133,17 @@ std::vector<std::string> listedNames(const std::vector<DerivedDataFolder>& folde
   std::vector<std::string> out;
   for (const auto& f : folders) out.push_back(f.name);
   return out;
+}
+
+void FolderWalksTest::expectListedThenDeletedWhole(const fs::path& folder) {
+  DerivedData model;
+  model.reload();
+  settle();
+  ASSERT_EQ(listedNames(model.folders().get()), (std::vector<std::string>{"App"}));
+  EXPECT_EQ(model.folders()->front().url, folder);
+  model.deleteFolders(model.folders().get());
+  settle();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
 }
 
 TEST_F(FolderWalksTest, ChainsDeeperThanTheLimitMeasureExactlyInEveryRun) {
@@ -298,14 +317,33 @@ TEST_F(FolderWalksTest, ADeletionRacedByARenameLeavesTheFolderListed) {
   EXPECT_TRUE(fs::exists(folder / "info.plist"));
   EXPECT_EQ(entriesBelow(folder / "Build.moved"), 1 + 20);
 
-  DerivedData model;
-  model.reload();
-  settle();
-  ASSERT_EQ(listedNames(model.folders().get()), (std::vector<std::string>{"App"}));
-  EXPECT_EQ(model.folders()->front().url, folder);
-  model.deleteFolders(model.folders().get());
-  settle();
-  EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+  expectListedThenDeletedWhole(folder);
+}
+
+// Clean All while the build still writes at the folder's top: an object
+// file comes in once the info file, the last entry, has gone and before the
+// folder itself goes. The folder stays with its info file back byte for
+// byte, the next reload lists it, and Clean All then deletes it whole.
+TEST_F(FolderWalksTest, ADeletionRacedAtItsLastStepPutsTheInfoFileBack) {
+  const fs::path folder = makeFolder("App-1", makeProject("P/App.xcodeproj"));
+  writeFile(folder / "Build" / "Obj" / "a.o", 10);
+  const auto bytesOf = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string info = bytesOf(folder / "info.plist");
+  ASSERT_FALSE(info.empty());
+
+  bool isWritten = false;
+  EXPECT_FALSE(removeFolderTree(folder, [&] {
+    if (!fs::exists(folder / "info.plist") && !std::exchange(isWritten, true))
+      writeFile(folder / "late.o", 10);
+  }));
+  EXPECT_TRUE(isWritten);
+  EXPECT_FALSE(fs::exists(folder / "Build"));
+  EXPECT_EQ(bytesOf(folder / "info.plist"), info);
+
+  expectListedThenDeletedWhole(folder);
 }
 
 }  // namespace

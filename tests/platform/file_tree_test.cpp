@@ -5,18 +5,23 @@
 
 #include "platform/file_tree.h"
 
+#include "platform/extended_attributes.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,6 +181,77 @@ TEST_F(FileTreeTest, LinksStayLinksAndPermissionsAreCopied) {
   EXPECT_FALSE(removeItem(path("tree")));  // nothing there: nothing to do
 }
 
+// Every extended attribute of the item itself at `path`, links not followed,
+// by name.
+std::map<std::string, std::string> attributesOf(const std::string& path) {
+  std::map<std::string, std::string> attributes;
+  std::string names(1 << 16, '\0');
+  const ssize_t listed = ::llistxattr(path.c_str(), names.data(), names.size());
+  EXPECT_GE(listed, 0) << path;
+  for (std::size_t at = 0; listed > 0 && at < static_cast<std::size_t>(listed);) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    std::string value(1 << 16, '\0');
+    const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    EXPECT_GE(size, 0) << path << " " << name;
+    value.resize(static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+    attributes[name] = value;
+  }
+  return attributes;
+}
+
+void setAttribute(const std::string& path, const std::string& macName, const std::string& value) {
+  ASSERT_EQ(
+      ::setxattr(path.c_str(), linuxAttributeName(macName).c_str(), value.data(), value.size(), 0),
+      0)
+      << path;
+}
+
+// As the Mac's file manager copies: a file's and a folder's extended
+// attributes go with them, at every level; a link stays a link, and what it
+// leads to is neither read for it nor written.
+TEST_F(FileTreeTest, ExtendedAttributesAreCopiedWithFilesAndFoldersAndLinksStayLinks) {
+  const std::string kTags = "com.apple.metadata:_kMDItemUserTags";
+  // Binary property lists hold zero bytes.
+  constexpr char kWorkRed[] = "bplist00\xa2\x01\x02TWorkURed\n6\0\x08";
+  const std::string workRed(kWorkRed, sizeof kWorkRed - 1);
+  fs::create_directories(path("outside"));
+  std::ofstream(path("outside/target.txt")) << "target";
+  setAttribute(path("outside/target.txt"), kTags, "outside");
+  fs::create_directories(path("tree/inner/deeper"));
+  std::ofstream(path("tree/inner/deeper/notes.txt")) << "notes";
+  std::ofstream(path("tree/plain.txt")) << "plain";
+  setAttribute(path("tree"), kTags, workRed);
+  setAttribute(path("tree"), "com.apple.FinderInfo", std::string(32, '\x01'));
+  setAttribute(path("tree/inner"), kTags, "inner");
+  setAttribute(path("tree/inner/deeper/notes.txt"), kTags, workRed);
+  setAttribute(path("tree/inner/deeper/notes.txt"), "com.apple.quarantine", "0081;6512;Mail;");
+  fs::create_symlink(path("outside/target.txt"), path("tree/inner/link"));
+  fs::permissions(path("tree/inner/deeper/notes.txt"), fs::perms(0440));
+
+  EXPECT_FALSE(copyItem(path("tree"), path("copy")));
+  for (const char* item :
+       {"", "/inner", "/inner/deeper", "/inner/deeper/notes.txt", "/plain.txt", "/inner/link"}) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(attributesOf(path("copy") + item), attributesOf(path("tree") + item));
+  }
+  EXPECT_EQ(attributesOf(path("copy/inner/deeper/notes.txt")).size(), 2u);
+  EXPECT_EQ(attributesOf(path("copy"))[linuxAttributeName(kTags)], workRed);
+  ASSERT_TRUE(fs::is_symlink(path("copy/inner/link")));
+  EXPECT_EQ(fs::read_symlink(path("copy/inner/link")), path("outside/target.txt"));
+  EXPECT_EQ(attributesOf(path("outside/target.txt")),
+            (std::map<std::string, std::string>{{linuxAttributeName(kTags), "outside"}}));
+
+  // A file and a link copied alone.
+  EXPECT_FALSE(copyItem(path("tree/inner/deeper/notes.txt"), path("notes copy.txt")));
+  EXPECT_EQ(attributesOf(path("notes copy.txt")),
+            attributesOf(path("tree/inner/deeper/notes.txt")));
+  EXPECT_EQ(fs::status(path("notes copy.txt")).permissions(), fs::perms(0440));
+  EXPECT_FALSE(copyItem(path("tree/inner/link"), path("link copy")));
+  EXPECT_TRUE(fs::is_symlink(path("link copy")));
+  EXPECT_TRUE(attributesOf(path("link copy")).empty());
+}
+
 // The top folder's entry kept to the last goes only after everything else
 // below; one of the same name deeper down is nothing special; every removal
 // is told, the link's and the item's own included.
@@ -230,6 +306,54 @@ TEST_F(FileTreeTest, TheEntryKeptToTheLastStaysBesideAnEntryThatAppearedMeanwhil
 
     EXPECT_FALSE(removeItem(path("tree"), options)) << c.name;
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("tree")))) << c.name;
+  }
+}
+
+// An entry that comes in after the folder was read for the last time and
+// before the folder itself goes: the folder stays, so its kept entry comes
+// back as it was, bytes and permissions, and the folder stays recognisable;
+// one of the kept entry's name that came in is left as it came.
+TEST_F(FileTreeTest, TheEntryKeptToTheLastComesBackWhenTheFolderThenStays) {
+  constexpr char kInfo[] = "bplist00\xd1\x01\x02\0kept";
+  const std::string info(kInfo, sizeof kInfo - 1);
+  const struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* appeared;
+    std::string keptBytes;
+  } cases[] = {
+      {"a file written", [&] { std::ofstream(path("tree/late.o")) << "x"; }, "tree/late.o", info},
+      {"a folder moved in", [&] { fs::rename(path("elsewhere"), path("tree/moved")); },
+       "tree/moved/b.txt", info},
+      {"a file of the kept name written", [&] { std::ofstream(path("tree/keep")) << "new"; },
+       "tree/keep", "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(path("tree/sub"));
+    fs::create_directories(path("elsewhere"));
+    std::ofstream(path("elsewhere/b.txt")) << "x";
+    std::ofstream(path("tree/keep"), std::ios::binary) << info;
+    fs::permissions(path("tree/keep"), fs::perms(0640));
+    std::ofstream(path("tree/sub/a.txt")) << "x";
+    bool isChanged = false;
+    const RemovalOptions options{
+        .keptToLast = "keep", .removed = [&] {
+          if (!fs::exists(path("tree/keep")) && !std::exchange(isChanged, true)) c.change();
+        }};
+    EXPECT_TRUE(removeItem(path("tree"), options));
+    EXPECT_TRUE(isChanged);
+    EXPECT_TRUE(fs::exists(path(c.appeared)));
+    EXPECT_FALSE(fs::exists(path("tree/sub")));
+    std::ifstream kept(path("tree/keep"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.keptBytes);
+    if (c.keptBytes == info) {
+      EXPECT_EQ(fs::status(path("tree/keep")).permissions(), fs::perms(0640));
+    }
+
+    EXPECT_FALSE(removeItem(path("tree"), options));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("tree"))));
+    removeItem(path("elsewhere"));
   }
 }
 

@@ -16,19 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Changes into a folder for the life of the object (the default outputs are
-// relative to where strandle runs).
-class InFolder {
- public:
-  explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::current_path(folder);
-  }
-  ~InFolder() { fs::current_path(previous_); }
-
- private:
-  fs::path previous_;
-};
-
 TEST_F(ScenarioRunTest, DefaultDeskRunsToTheEndAndWritesItsFiles) {
   Outcome o;
   {

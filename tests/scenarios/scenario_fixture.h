@@ -21,6 +21,22 @@
 
 namespace strandle {
 
+// Changes into a folder for the life of the object (the default outputs are
+// relative to where strandle runs).
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() { std::filesystem::current_path(previous_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 struct Outcome {
   int status = -1;
   std::string out;

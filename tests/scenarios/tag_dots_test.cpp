@@ -2,7 +2,8 @@
 // toggles that colour's tag on the file, a click beside the dots changes
 // nothing, and each menu shows the tags the file has when it opens. The
 // Tags… dialog: a desk reads the token field's tokens in the dump and edits
-// them in its answer, and a name with a comma stays one tag.
+// them in its answer, and a name with a comma stays one tag. The copy of
+// the home a run leaves keeps the tags.
 
 #include <sys/xattr.h>
 
@@ -55,6 +56,20 @@ TEST_F(ScenarioRunTest, ClicksOnAFilesTagDotsToggleItsColourTags) {
     });
     EXPECT_NE(dots, menu.end()) << menu;
   }
+}
+
+// A run that writes its default outputs copies the home as it was left, a
+// file's tags with it.
+TEST_F(ScenarioRunTest, TheHomeCopiedAtTheEndKeepsTheTags) {
+  Outcome o;
+  {
+    const InFolder in(folder_);
+    o = run({"--scenario", scenario("tag_dots.json")});
+  }
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  EXPECT_EQ(o.err.find("could not be copied"), std::string::npos) << o.err;
+  EXPECT_EQ(storedTags(path("strandle-out/home/Downloads/report.txt")),
+            (std::vector<std::string>{"Blue\n4"}));
 }
 
 TEST_F(ScenarioRunTest, ADeskReadsAndEditsTheTagsDialogsTokens) {

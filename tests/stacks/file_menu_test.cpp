@@ -289,6 +289,37 @@ TEST_F(FileMenuTest, DuplicateAndMakeAliasTakeTheNextFreeName) {
   EXPECT_EQ(listed().size(), 7u);
 }
 
+// As the Mac's file manager copies: a duplicated file, a duplicated folder
+// and every file inside it keep their tags and every other extended
+// attribute; a link inside stays a link.
+TEST_F(FileMenuTest, DuplicateKeepsTagsAndEveryExtendedAttribute) {
+  const std::vector<FileTags::Tag> workRed{{"Work", 0}, {"Red", 6}};
+  const std::string kFinderInfo = "com.apple.FinderInfo";
+  const platform::PlistData finderInfo(32, 0x01);
+  auto& files = platform::Platform::current().fileSystem();
+  const std::string a = makeFile("a.txt");
+  const std::string photos = downloads() + "/Photos";
+  makeFile("Photos/b.jpg");
+  fs::create_symlink("b.jpg", photos + "/link");
+  for (const std::string& item : {a, photos, photos + "/b.jpg"}) {
+    FileTags::write(workRed, item);
+    ASSERT_TRUE(files.setExtendedAttribute(item, kFinderInfo, finderInfo));
+  }
+  open();
+  choose(menuFor(a), "Duplicate");
+  choose(menuFor(photos), "Duplicate");
+  advance(0.1);
+
+  for (const std::string& copy :
+       {downloads() + "/a copy.txt", photos + " copy", photos + " copy/b.jpg"}) {
+    SCOPED_TRACE(copy);
+    EXPECT_EQ(FileTags::tags(copy), workRed);
+    EXPECT_EQ(files.extendedAttribute(copy, kFinderInfo), finderInfo);
+  }
+  ASSERT_TRUE(fs::is_symlink(photos + " copy/link"));
+  EXPECT_EQ(fs::read_symlink(photos + " copy/link"), "b.jpg");
+}
+
 TEST_F(FileMenuTest, CopyCopyPathGetInfoAndQuickLook) {
   const std::string odd = makeFile("Caf\u00E9 menu.pdf");
   choose(menuFor(odd), "Copy Path");
