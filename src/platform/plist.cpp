@@ -232,8 +232,8 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   const bool binary = isBinaryPlist(bytes);
   // Shared references let a short binary list stand for millions of values,
   // which the library would make one by one: a list whose tree grows past
-  // what its size allows is not read, nor one the library could not read
-  // whole.
+  // what its size allows is not read, nor one whose tables cannot be
+  // followed to measure it.
   if (binary) {
     const auto grows = binaryPlistExpansion(bytes);
     if (!grows || *grows > expansionBound(bytes.size())) return std::nullopt;
