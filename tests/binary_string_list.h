@@ -4,7 +4,7 @@
 // another object), then the strings, each as ASCII or as UTF-16 units, with
 // offsets and references of the shape's sizes. The property-list library
 // cuts an ASCII string at a zero byte, which is what the tests that use it
-// look at.
+// look at. Beside it, lists whose references share their objects.
 
 #include <cstdint>
 #include <string>
@@ -46,6 +46,50 @@ inline std::vector<std::uint8_t> stringList(const std::vector<std::string>& stri
   out.push_back(static_cast<std::uint8_t>(shape.referenceSize));
   append(out, offsets.size(), 8);
   append(out, static_cast<std::uint64_t>(shape.root), 8);
+  append(out, table, 8);
+  return out;
+}
+
+// A binary list whose root array holds `fanouts[0]` references to one array
+// of `fanouts[1]` references to one array of ..., the last to one ASCII
+// string: a list a few hundred bytes long can stand for millions of
+// strings. With one fanout, the root is a list of one string shared.
+inline std::vector<std::uint8_t> sharedReferences(const std::vector<int>& fanouts,
+                                                  const std::string& leaf) {
+  const auto append = [](std::vector<std::uint8_t>& to, std::uint64_t n, int size) {
+    for (int i = size; i-- > 0;) to.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  };
+  const auto fewest = [](std::uint64_t n) { return n < 0x100 ? 1 : n < 0x10000 ? 2 : 4; };
+  // The kind and the length: in the marker, or after it as an integer.
+  const auto marker = [&](std::vector<std::uint8_t>& to, int kind, std::uint64_t length) {
+    if (length < 15) {
+      to.push_back(static_cast<std::uint8_t>(kind | static_cast<int>(length)));
+      return;
+    }
+    to.push_back(static_cast<std::uint8_t>(kind | 0x0F));
+    const int size = fewest(length);
+    to.push_back(static_cast<std::uint8_t>(0x10 | (size == 1 ? 0 : size == 2 ? 1 : 2)));
+    append(to, length, size);
+  };
+  std::vector<std::uint8_t> out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+  std::vector<std::uint64_t> offsets;
+  const int referenceSize = fewest(fanouts.size() + 1);
+  for (std::size_t level = 0; level < fanouts.size(); ++level) {
+    offsets.push_back(out.size());
+    marker(out, 0xA0, static_cast<std::uint64_t>(fanouts[level]));
+    for (int i = 0; i < fanouts[level]; ++i) append(out, level + 1, referenceSize);
+  }
+  offsets.push_back(out.size());
+  marker(out, 0x50, leaf.size());
+  out.insert(out.end(), leaf.begin(), leaf.end());
+  const std::uint64_t table = out.size();
+  const int offsetSize = fewest(table);
+  for (const std::uint64_t at : offsets) append(out, at, offsetSize);
+  out.insert(out.end(), 6, 0);
+  out.push_back(static_cast<std::uint8_t>(offsetSize));
+  out.push_back(static_cast<std::uint8_t>(referenceSize));
+  append(out, offsets.size(), 8);
+  append(out, 0, 8);
   append(out, table, 8);
   return out;
 }

@@ -23,10 +23,14 @@ std::string folded(const std::string& s) {
 }  // namespace
 
 FileTags::Tag FileTags::Tag::fromString(const std::string& stored) {
-  const auto newline = stored.find('\n');
-  if (newline == std::string::npos) return {stored, 0};
-  Tag tag{stored.substr(0, newline), 0};
-  const std::string rest = stored.substr(newline + 1);
+  // A name stored as UTF-16 can hold a lone surrogate, which the list's
+  // reader keeps in a form of its own: shown as U+FFFD, stored as it was.
+  const std::string text = platform::withLoneSurrogatesReplaced(stored);
+  const auto newline = text.find('\n');
+  Tag tag{text.substr(0, newline), 0};
+  if (text != stored) tag.readFrom = stored;
+  if (newline == std::string::npos) return tag;
+  const std::string rest = text.substr(newline + 1);
   const char* first = rest.data();
   const char* last = rest.data() + rest.size();
   if (first != last && *first == '+') ++first;
@@ -52,25 +56,27 @@ std::string FileTags::Tag::stored() const {
 std::vector<FileTags::Tag> FileTags::tags(const std::string& path) {
   const auto bytes = platform::Platform::current().fileSystem().extendedAttribute(path, kAttribute);
   if (!bytes || bytes->empty()) return {};
+  // A binary list is read as a list of strings at once, each string whole:
+  // the library ends an ASCII string at a zero byte, which a name can hold,
+  // and would make every value that shared references stand for before the
+  // root is known to hold strings.
+  const bool binary = platform::isBinaryPlist(*bytes);
+  if (const auto whole = binary ? platform::binaryPlistRootStrings(*bytes) : std::nullopt) {
+    std::vector<Tag> out;
+    for (const std::string& s : *whole) out.push_back(Tag::fromString(s));
+    return out;
+  }
+  // A text list cannot hold the byte. When a binary list's tables cannot be
+  // followed to its strings, the library may read it, any name may be cut,
+  // and none is stored so.
   const auto list = platform::decodePlist(*bytes);
   if (!list || !list->array()) return {};
-  std::vector<std::string> strings;
-  for (const platform::PlistValue& v : *list->array()) {
-    auto s = v.string();
-    if (!s) return {};  // not an array of strings
-    strings.push_back(std::move(*s));
-  }
-  // The library ends a binary list's ASCII string at a zero byte, which a
-  // name can hold: the strings are read whole from the list itself. A text
-  // list cannot hold the byte. When the list's tables cannot be followed,
-  // any name may be cut, and none is stored so.
-  const bool binary = platform::isBinaryPlist(*bytes);
-  const auto whole = binary ? platform::binaryPlistRootStrings(*bytes) : std::nullopt;
-  const bool followed = whole && whole->size() == strings.size();
   std::vector<Tag> out;
-  for (std::size_t i = 0; i < strings.size(); ++i) {
-    out.push_back(Tag::fromString(followed ? (*whole)[i] : strings[i]));
-    out.back().readCut = binary && !followed;
+  for (const platform::PlistValue& v : *list->array()) {
+    const auto s = v.string();
+    if (!s) return {};  // not an array of strings
+    out.push_back(Tag::fromString(*s));
+    out.back().readCut = binary;
   }
   return out;
 }
@@ -86,15 +92,12 @@ void FileTags::write(const std::vector<Tag>& tags, const std::string& path) {
     if (t.readCut) return;  // its whole name is not known: it cannot be serialised
     strings.push_back(t.stored());
   }
-  // The library cuts a string at a zero byte; lists without one keep its
-  // bytes.
-  const bool zeroByte = std::any_of(strings.begin(), strings.end(), [](const std::string& s) {
-    return s.find('\0') != std::string::npos;
-  });
-  const auto bytes =
-      zeroByte ? platform::encodeBinaryPlistStrings(strings)
-               : platform::encodePlistExactly(platform::PlistArray(strings.begin(), strings.end()),
-                                              platform::PlistFormat::binary);
+  // Lists the library holds keep its bytes. It cuts a string at a zero byte
+  // and holds no lone surrogate: such a list is written by the platform's
+  // own writer.
+  auto bytes = platform::encodePlistExactly(platform::PlistArray(strings.begin(), strings.end()),
+                                            platform::PlistFormat::binary);
+  if (!bytes) bytes = platform::encodeBinaryPlistStrings(strings);
   if (!bytes) return;
   files.setExtendedAttribute(path, kAttribute, *bytes);
 }

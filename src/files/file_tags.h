@@ -23,9 +23,11 @@ struct FileTags {
   struct Tag {
     std::string name;
     std::int64_t color = 0;  // 0: no colour
-    // The stored string, when writing the tag anew would drop text of it: a
-    // colour part that is no integer ("two\nlines\n3"). A tag kept as it
-    // was read is written back so; any other is written anew.
+    // The stored string, when writing the tag anew would change it: a
+    // colour part that is no integer ("two\nlines\n3"), or a lone surrogate
+    // of a name stored as UTF-16 (held in the form the list's reader keeps
+    // it in; the name shows U+FFFD). A tag kept as it was read is written
+    // back so; any other is written anew.
     std::optional<std::string> readFrom;
     // The stored list could not be followed to its strings, and the
     // property-list library may have read this one cut at a zero byte: no

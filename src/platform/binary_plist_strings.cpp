@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
+#include "platform/binary_plist_tables.h"
 #include "platform/valid_utf8.h"
 
 namespace platform {
@@ -11,19 +13,8 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kBinaryMagic = "bplist00";
-constexpr std::size_t kHeaderSize = 8;
-constexpr std::size_t kTrailerSize = 32;
 constexpr std::uint8_t kArrayKind = 0xA0, kASCIIKind = 0x50, kUTF16Kind = 0x60;
 constexpr std::uint8_t kIntegerKind = 0x10;
-
-// `size` bytes at `at` as a big-endian number; none past the end.
-std::optional<std::uint64_t> bigEndian(const PlistData& bytes, std::uint64_t at,
-                                       std::uint64_t size) {
-  if (size == 0 || size > 8 || at > bytes.size() || bytes.size() - at < size) return std::nullopt;
-  std::uint64_t n = 0;
-  for (std::uint64_t i = 0; i < size; ++i) n = n << 8 | bytes[at + i];
-  return n;
-}
 
 void appendUTF8(std::string& out, std::uint32_t code) {
   if (code < 0x80) {
@@ -43,37 +34,51 @@ void appendUTF8(std::string& out, std::uint32_t code) {
   }
 }
 
-// `count` big-endian UTF-16 code units from `units` as UTF-8.
+// `count` big-endian UTF-16 code units from `units` as UTF-8, a lone
+// surrogate in its own three-byte form.
 std::string fromUTF16(const std::uint8_t* units, std::uint64_t count) {
-  constexpr std::uint32_t kReplacement = 0xFFFD;
   const auto unit = [units](std::uint64_t i) -> std::uint32_t {
     return static_cast<std::uint32_t>(units[2 * i] << 8 | units[2 * i + 1]);
   };
   std::string out;
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint32_t u = unit(i);
-    if (u < 0xD800 || u > 0xDFFF) {
-      appendUTF8(out, u);
-    } else if (u < 0xDC00 && i + 1 < count && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < count && unit(i + 1) >= 0xDC00 &&
+        unit(i + 1) <= 0xDFFF) {
       appendUTF8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
       ++i;
     } else {
-      appendUTF8(out, kReplacement);
+      appendUTF8(out, u);
     }
   }
   return out;
 }
 
-// UTF-8 text as UTF-16 code units; none for text that is not UTF-8.
+// Text as UTF-16 code units: UTF-8, in which a lone surrogate may stand in
+// its three-byte form; none for any other text, and for a surrogate pair
+// written as two such forms, which would read back as one character.
 std::optional<std::u16string> toUTF16(const std::string& text) {
-  if (validUTF8(text) != text) return std::nullopt;
+  static constexpr std::uint32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
   std::u16string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    const std::size_t length = c < 0x80   ? 1
+                               : c < 0xC0 ? 0
+                               : c < 0xE0 ? 2
+                               : c < 0xF0 ? 3
+                               : c < 0xF8 ? 4
+                                          : 0;
+    if (length == 0 || text.size() - i < length) return std::nullopt;
     std::uint32_t code = length == 1 ? c : c & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k)
-      code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code < kLowest[length] || code > 0x10FFFF) return std::nullopt;
+    if (code >= 0xDC00 && code <= 0xDFFF && !out.empty() && out.back() >= 0xD800 &&
+        out.back() < 0xDC00)
+      return std::nullopt;
     if (code >= 0x10000) {
       code -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (code >> 10));
@@ -112,64 +117,80 @@ void appendMarker(PlistData& out, std::uint8_t kind, std::uint64_t length) {
 }  // namespace
 
 std::optional<std::vector<std::string>> binaryPlistRootStrings(const PlistData& bytes) {
-  if (!isBinaryPlist(bytes) || bytes.size() < kHeaderSize + kTrailerSize) return std::nullopt;
-  // The trailer: the sizes of an offset and of an object reference at bytes
-  // 6 and 7, the number of objects at 8, the root object at 16 and the
-  // offset table's place at 24, big-endian.
-  const std::size_t trailer = bytes.size() - kTrailerSize;
-  const std::uint64_t offsetSize = bytes[trailer + 6];
-  const std::uint64_t referenceSize = bytes[trailer + 7];
-  const auto count = bigEndian(bytes, trailer + 8, 8);
-  const auto root = bigEndian(bytes, trailer + 16, 8);
-  const auto table = bigEndian(bytes, trailer + 24, 8);
-  if (!count || !root || !table || offsetSize == 0 || offsetSize > 8 || referenceSize == 0 ||
-      referenceSize > 8 || *table > trailer || *count > (trailer - *table) / offsetSize)
-    return std::nullopt;
-  // Where object `i` starts; none outside the objects.
-  const auto object = [&](std::uint64_t i) -> std::optional<std::uint64_t> {
-    if (i >= *count) return std::nullopt;
-    const auto at = bigEndian(bytes, *table + i * offsetSize, offsetSize);
-    if (!at || *at < kHeaderSize || *at >= *table) return std::nullopt;
-    return at;
-  };
-  // Where an object's contents start and how many units of `unit` bytes
-  // they hold; every unit lies before the offset table.
-  struct Contents {
-    std::uint64_t start;
-    std::uint64_t length;
-  };
-  const auto contents = [&](std::uint64_t at, std::uint64_t unit) -> std::optional<Contents> {
-    Contents c{at + 1, bytes[at] & 0x0Fu};
-    if (c.length == 0x0F) {
-      if (c.start >= *table || (bytes[c.start] & 0xF0) != kIntegerKind) return std::nullopt;
-      const std::uint64_t size = std::uint64_t{1} << std::min(bytes[c.start] & 0x0F, 4);
-      const auto n = bigEndian(bytes, c.start + 1, size);
-      if (!n) return std::nullopt;
-      c = {c.start + 1 + size, *n};
-    }
-    if (c.start > *table || c.length > (*table - c.start) / unit) return std::nullopt;
-    return c;
-  };
-  const auto top = object(*root);
+  const auto tables = BinaryPlistTables::of(bytes);
+  if (!tables) return std::nullopt;
+  const auto top = tables->object(tables->root);
   if (!top || (bytes[*top] & 0xF0) != kArrayKind) return std::nullopt;
-  const auto elements = contents(*top, referenceSize);
+  const auto elements = tables->contents(*top, tables->referenceSize);
   if (!elements) return std::nullopt;
-  std::vector<std::string> strings;
-  for (std::uint64_t i = 0; i < elements->length; ++i) {
-    const auto reference = bigEndian(bytes, elements->start + i * referenceSize, referenceSize);
-    const auto at = reference ? object(*reference) : std::nullopt;
+  // Element `i`: the string object it refers to, its kind and its text.
+  struct Element {
+    std::uint64_t object;
+    std::uint8_t kind;
+    BinaryPlistTables::Contents text;
+  };
+  const auto element = [&](std::uint64_t i) -> std::optional<Element> {
+    const auto reference = tables->reference(elements->start + i * tables->referenceSize);
+    const auto at = reference ? tables->object(*reference) : std::nullopt;
     if (!at) return std::nullopt;
     const std::uint8_t kind = bytes[*at] & 0xF0;
     if (kind != kASCIIKind && kind != kUTF16Kind) return std::nullopt;
-    const auto text = contents(*at, kind == kASCIIKind ? 1 : 2);
+    const auto text = tables->contents(*at, kind == kASCIIKind ? 1 : 2);
     if (!text) return std::nullopt;
-    const std::uint8_t* first = bytes.data() + text->start;
-    strings.push_back(kind == kASCIIKind
-                          ? validUTF8(std::string_view(reinterpret_cast<const char*>(first),
-                                                       static_cast<std::size_t>(text->length)))
-                          : fromUTF16(first, text->length));
+    return Element{*reference, kind, *text};
+  };
+  // Many references may share one string. Every element is found first, so
+  // that a list that is no list of strings, or whose strings together pass
+  // what its size allows, is known before any string is made.
+  const std::uint64_t bound = expansionBound(bytes.size());
+  std::uint64_t stored = 0;
+  for (std::uint64_t i = 0; i < elements->length; ++i) {
+    const auto e = element(i);
+    if (!e) return std::nullopt;
+    stored += e->text.length * (e->kind == kASCIIKind ? 1 : 2);
+    if (stored > bound) return std::nullopt;
+  }
+  // Then each string object is read once; held to the bound as read, since
+  // a unit may take more bytes as UTF-8.
+  std::uint64_t made = 0;
+  std::unordered_map<std::uint64_t, std::size_t> readAs;  // object → its first string
+  std::vector<std::string> strings;
+  strings.reserve(static_cast<std::size_t>(elements->length));
+  for (std::uint64_t i = 0; i < elements->length; ++i) {
+    const Element e = *element(i);
+    std::string read;
+    if (const auto earlier = readAs.find(e.object); earlier != readAs.end()) {
+      read = strings[earlier->second];
+    } else {
+      const auto* first = reinterpret_cast<const char*>(bytes.data() + e.text.start);
+      const auto length = static_cast<std::size_t>(e.text.length);
+      read = e.kind == kASCIIKind
+                 ? validUTF8(std::string_view(first, length))
+                 : fromUTF16(reinterpret_cast<const std::uint8_t*>(first), e.text.length);
+      readAs.emplace(e.object, strings.size());
+    }
+    made += read.size();
+    if (made > bound) return std::nullopt;
+    strings.push_back(std::move(read));
   }
   return strings;
+}
+
+std::string withLoneSurrogatesReplaced(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    // U+D800 to U+DFFF: 0xED, then 0xA0 to 0xBF, then a continuation byte.
+    if (byte(i) == 0xED && i + 2 < text.size() && byte(i + 1) >= 0xA0 && byte(i + 1) <= 0xBF &&
+        (byte(i + 2) & 0xC0) == 0x80) {
+      out += "\xEF\xBF\xBD";
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 std::optional<PlistData> encodeBinaryPlistStrings(const std::vector<std::string>& strings) {

@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "platform/atomic_file.h"
+#include "platform/binary_plist_expansion.h"
+#include "platform/binary_plist_tables.h"
 #include "platform/valid_utf8.h"
 
 namespace platform {
@@ -227,6 +229,15 @@ std::optional<PlistData> encodePlistExactly(const PlistValue& value, PlistFormat
 
 std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   if (bytes.empty()) return std::nullopt;
+  const bool binary = isBinaryPlist(bytes);
+  // Shared references let a short binary list stand for millions of values,
+  // which the library would make one by one: a list whose tree grows past
+  // what its size allows is not read, nor one whose tables cannot be
+  // followed to measure it.
+  if (binary) {
+    const auto grows = binaryPlistExpansion(bytes);
+    if (!grows || *grows > expansionBound(bytes.size())) return std::nullopt;
+  }
   plist_t node = nullptr;
   plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<uint32_t>(bytes.size()), &node);
@@ -236,7 +247,6 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   // zero byte instead. So a binary list's keys are read from the list
   // written as XML, the values (dates with their fractions) from the list
   // itself. A text list cannot hold such a key: its parser refuses it.
-  const bool binary = isBinaryPlist(bytes);
   plist_t rewritten = nullptr;
   if (binary) {
     char* xml = nullptr;

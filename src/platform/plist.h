@@ -289,7 +289,10 @@ std::optional<PlistData> encodePlistExactly(const PlistValue& value,
 // Whether the bytes start as a binary list, as the library tells one from
 // a text one.
 bool isBinaryPlist(const PlistData& bytes);
-// Decodes binary or XML; absent when the bytes are not a property list.
+// Decodes binary or XML; absent when the bytes are not a property list, or
+// a binary one whose shared references would make its tree grow past what
+// its size allows or whose tables cannot be followed to measure it
+// (platform/binary_plist_expansion.h).
 std::optional<PlistValue> decodePlist(const PlistData& bytes);
 
 // Reads a property-list file; absent when missing or broken.

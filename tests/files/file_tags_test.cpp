@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "allocation_limit.h"
 #include "binary_string_list.h"
 #include "files/file_tags.h"
 #include "files_fixture.h"
@@ -325,6 +326,110 @@ TEST_F(FileTagsTest, TextPastTheLineBreakStaysWhileTheTagIsKept) {
   FileTags::toggleColor(6, file_);
   EXPECT_EQ(raw(file_),
             platform::encodePlist(platform::PlistArray{"line\nbreak", "Work", "Red\n6"}));
+}
+
+// A list of 760 bytes whose root holds 200 references to an array of 200
+// references to an array of 200 references to one string stands for eight
+// million strings; a root of 1,500 references to one string of 1,500 bytes
+// for 2 MB of names. Neither is read as a list of tags: the file menu's
+// read ends at the first element that is no string, or at what the list's
+// size allows, with almost nothing made, and a click on a dot starts over
+// from no tags.
+TEST_F(FileTagsTest, AListOfSharedReferencesIsReadWithLittleWork) {
+  using testing_support::sharedReferences;
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> list;
+  } cases[] = {
+      {"arrays of shared arrays", sharedReferences({200, 200, 200}, std::string(100, 'x'))},
+      {"a long string shared", sharedReferences({1500}, std::string(1500, 'y'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setRaw(file_, c.list);
+    EXPECT_TRUE(testing_support::withinAllocations(1 << 20, [&] {
+      if (!FileTags::tags(file_).empty()) return false;
+      FileTags::toggleColor(6, file_);
+      return FileTags::tags(file_) == std::vector<Tag>{{"Red", 6}};
+    }));
+  }
+}
+
+// A name stored as UTF-16 with a lone surrogate (units 0061 D800 0062) reads
+// with U+FFFD in its place; every edit that keeps the tag writes the same
+// units back, and one that drops it writes the rest anew.
+TEST_F(FileTagsTest, ALoneSurrogateInANameIsWrittenBackAsStored) {
+  using Strings = std::vector<std::string>;
+  const std::string stored =
+      "a\xED\xA0\x80"
+      "b";  // the lone surrogate as the list's reader keeps it
+  const std::string shown = "a\uFFFDb";
+  // The Mac's bytes for [a<D800>b, "Red\n6"] and for [a<D800>b + "\n4"].
+  const auto storedAndRed =
+      hex("62706c6973743030a20102630061d8000062555265640a36080b1200000000000001010000000000000003"
+          "00000000000000000000000000000018");
+  const auto storedBlue =
+      hex("62706c6973743030a101650061d8000062000a0034080a0000000000000101000000000000000200000000"
+          "000000000000000000000015");
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> list;
+    std::vector<Tag> read;
+    std::function<void()> edit;
+    std::optional<Strings> written;  // none: the attribute removed
+  } edits[] = {
+      {"Done unchanged",
+       storedAndRed,
+       {{shown, 0}, {"Red", 6}},
+       [&] {
+         FileTags::setTags({shown, "Red"}, file_);
+       },
+       Strings{stored, "Red\n6"}},
+      {"a name added",
+       storedAndRed,
+       {{shown, 0}, {"Red", 6}},
+       [&] {
+         FileTags::setTags({shown, "Red", "Work"}, file_);
+       },
+       Strings{stored, "Red\n6", "Work"}},
+      {"red toggled off",
+       storedAndRed,
+       {{shown, 0}, {"Red", 6}},
+       [&] { FileTags::toggleColor(6, file_); },
+       Strings{stored}},
+      {"blue toggled on",
+       storedAndRed,
+       {{shown, 0}, {"Red", 6}},
+       [&] { FileTags::toggleColor(4, file_); },
+       Strings{stored, "Red\n6", "Blue\n4"}},
+      {"only red kept",
+       storedAndRed,
+       {{shown, 0}, {"Red", 6}},
+       [&] { FileTags::setTags({"Red"}, file_); },
+       Strings{"Red\n6"}},
+      {"red toggled on beside a blue one",
+       storedBlue,
+       {{shown, 4}},
+       [&] { FileTags::toggleColor(6, file_); },
+       Strings{stored + "\n4", "Red\n6"}},
+      {"its blue toggled off",
+       storedBlue,
+       {{shown, 4}},
+       [&] { FileTags::toggleColor(4, file_); },
+       std::nullopt},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    setRaw(file_, e.list);
+    ASSERT_EQ(FileTags::tags(file_), e.read);
+    e.edit();
+    const auto bytes = raw(file_);
+    EXPECT_EQ(bytes ? platform::binaryPlistRootStrings(*bytes) : std::nullopt, e.written);
+  }
+  // Done with nothing changed leaves the Mac's bytes as they were.
+  setRaw(file_, storedAndRed);
+  FileTags::setTags({shown, "Red"}, file_);
+  EXPECT_EQ(raw(file_), storedAndRed);
 }
 
 }  // namespace

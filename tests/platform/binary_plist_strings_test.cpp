@@ -75,14 +75,59 @@ TEST(BinaryPlistStringsTest, AZeroByteInAStringIsReadWhole) {
     EXPECT_EQ(value->array()->front().string(), c.read);
     EXPECT_EQ(binaryPlistRootStrings(c.list), Strings{c.whole});
   }
-  // A lone half of a surrogate pair is no character.
-  EXPECT_EQ(binaryPlistRootStrings(oneString(bytes({0x62, 0xD8, 0x3D, 0, 'x'}))),
-            Strings{"\uFFFDx"});
   // The library writes the name cut: through it, it is not written at all.
   EXPECT_EQ(decodePlist(encodePlist(PlistArray{kProjEct}))->array()->front().string(), "Proj");
   EXPECT_FALSE(encodePlistExactly(PlistArray{kProjEct}));
   EXPECT_FALSE(encodePlistExactly(PlistArray{"Work", kProjEct}, PlistFormat::xml));
   EXPECT_EQ(encodePlistExactly(PlistArray{"Work"}), encodePlist(PlistArray{"Work"}));
+}
+
+// A lone half of a surrogate pair is no character, and no UTF-8 text holds
+// it: it is read in its own three-byte form, shown as U+FFFD, and written
+// back as the same unit, in the Mac's own bytes.
+TEST(BinaryPlistStringsTest, ALoneSurrogateIsReadAsItsOwnFormAndWrittenBackAsTheSameUnit) {
+  const struct {
+    const char* name;
+    PlistData list;
+    std::string read;
+    std::string shown;
+  } cases[] = {
+      {"a lead between letters", oneString(bytes({0x63, 0, 'a', 0xD8, 0x00, 0, 'b'})),
+       "a\xED\xA0\x80"
+       "b",
+       "a\uFFFDb"},
+      {"a trail alone", oneString(bytes({0x61, 0xDC, 0x00})), "\xED\xB0\x80", "\uFFFD"},
+      {"a lead at the end", oneString(bytes({0x62, 0, 'x', 0xD8, 0x3D})), "x\xED\xA0\xBD",
+       "x\uFFFD"},
+      {"a trail before a lead", oneString(bytes({0x62, 0xDE, 0x00, 0xD8, 0x3D})),
+       "\xED\xB8\x80\xED\xA0\xBD", "\uFFFD\uFFFD"},
+      {"a pair, one character", oneString(bytes({0x62, 0xD8, 0x3D, 0xDE, 0x00})), "\U0001F600",
+       "\U0001F600"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(binaryPlistRootStrings(c.list), Strings{c.read});
+    EXPECT_EQ(withLoneSurrogatesReplaced(c.read), c.shown);
+    EXPECT_EQ(encodeBinaryPlistStrings({c.read}), c.list);
+  }
+  // Two such forms that make a pair would read back as one character.
+  EXPECT_EQ(encodeBinaryPlistStrings({"\xED\xA0\xBD\xED\xB8\x80"}), std::nullopt);
+  EXPECT_EQ(encodeBinaryPlistStrings({"\xED\xA0"}), std::nullopt);
+}
+
+// A string may be shared by any number of references: it is read once, and
+// a list whose strings together pass what its size allows is not read.
+TEST(BinaryPlistStringsTest, SharedStringsAreReadWithinABoundOfTheListsSize) {
+  using strandle::testing_support::sharedReferences;
+  const std::string hundred(100, 'x');
+  const std::string longer(1500, 'y');
+  const auto shared = binaryPlistRootStrings(sharedReferences({2000}, hundred));
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(*shared, Strings(2000, hundred));
+  // 1,500 references to 1,500 bytes: 2.2 MB from a list of 3 kB.
+  EXPECT_FALSE(binaryPlistRootStrings(sharedReferences({1500}, longer)).has_value());
+  // The first element is an array: no list of strings, whatever it holds.
+  EXPECT_EQ(binaryPlistRootStrings(sharedReferences({200, 200, 200}, hundred)), std::nullopt);
 }
 
 TEST(BinaryPlistStringsTest, TheRootArraysStringsAreFollowedByTheirReferences) {

@@ -7,9 +7,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "allocation_limit.h"
+#include "binary_string_list.h"
 #include "platform/plist.h"
 
 namespace platform {
@@ -83,6 +88,50 @@ TEST(PlistTest, ADateBeyondWhatTheFormatHoldsIsWrittenAsTheNearestOne) {
     ASSERT_TRUE(again && again->date()) << c.date;
     EXPECT_EQ(again->date()->sinceReferenceDate, c.written) << c.date;
   }
+}
+
+// Shared references let a binary list of a few hundred bytes stand for
+// millions of values, all of which the library would make (and write out
+// again as text): such a list reads as absent with little work done, as
+// does a list nested so deep that the library runs out of stack; a list
+// whose references share a little reads whole.
+TEST(PlistTest, AListIsReadOnlyWhileItsTreeStaysWithinABoundOfItsSize) {
+  using strandle::testing_support::sharedReferences;
+  using strandle::testing_support::withinAllocations;
+  const std::string hundred(100, 'x');
+  // 200 references to an array of 200 references to an array of 200
+  // references to one string of 100 bytes: 760 bytes, 8 million strings.
+  const auto nested = sharedReferences({200, 200, 200}, hundred);
+  ASSERT_EQ(nested.size(), 760u);
+  const std::string corpus =
+      std::string(STRANDLE_SOURCE_DIR) + "/tests/fuzz/corpus/plist/shared_references.plist";
+  std::ifstream in(corpus, std::ios::binary);
+  EXPECT_EQ(PlistData(std::istreambuf_iterator<char>(in), {}), nested);
+  // An array that holds itself.
+  const PlistData circle = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xA1, 0, 8,  //
+                            0,   0,   0,   0,   0,   0,   1,   1,   0,    0, 0, 0, 0, 0, 0, 1,
+                            0,   0,   0,   0,   0,   0,   0,   0,   0,    0, 0, 0, 0, 0, 0, 10};
+  const struct {
+    const char* name;
+    PlistData list;
+    std::optional<std::size_t> rootCount;  // none: not read
+  } cases[] = {
+      {"a string shared by 2,000 references", sharedReferences({2000}, hundred), 2000},
+      {"10 references to 10 to 10 to one string", sharedReferences({10, 10, 10}, hundred), 10},
+      {"1,500 references to 1,500 bytes", sharedReferences({1500}, std::string(1500, 'y')),
+       std::nullopt},
+      {"200 references to 200 to 200 to one string", nested, std::nullopt},
+      {"arrays 100,000 deep", sharedReferences(std::vector<int>(100000, 1), "x"), std::nullopt},
+      {"an array that holds itself", circle, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(withinAllocations(32 << 20, [&] {
+      const auto value = decodePlist(c.list);
+      if (!c.rootCount) return !value;
+      return value && value->array() && value->array()->size() == *c.rootCount;
+    })) << c.name;
+  }
+  EXPECT_TRUE(withinAllocations(1 << 20, [&] { return !readDamaged("shared_references.plist"); }));
 }
 
 }  // namespace
