@@ -85,8 +85,8 @@ inline std::vector<nlohmann::json> minuteActions(int minute) {
        {"title", fmt::format("Drawing {}", minute)},
        {"frame", json::array({520, 180, 760, 520})},
        {"space", 1}},
-      // Previews of windows that stay (a window's pictures go with it when
-      // it closes or its app quits).
+      // Previews of windows that stay (a new window's picture is kept by
+      // the pictures' own bound, 300 MB, which an hour does not reach).
       {{"at", 3}, {"do", "hover"}, {"target", "Mail"}},
       {{"at", 6}, {"do", "movePointer"}, {"to", away}},
       {{"at", 8},

@@ -106,7 +106,7 @@ void WindowAnimator::freeze(const std::vector<std::shared_ptr<ui::Layer>>& layer
 
 std::optional<platform::ImageRef> WindowAnimator::freshPicture(std::uint32_t window,
                                                                double maxAge) const {
-  return thumbnails_.currentImage(window, maxAge);
+  return thumbnails_.cachedImage(window, maxAge);
 }
 
 void WindowAnimator::notePrepared(std::int32_t pid) {

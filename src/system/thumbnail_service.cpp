@@ -26,13 +26,6 @@ struct ThumbnailService::State {
     base::TaskHandle<std::optional<ImageRef>> task;
   };
   std::map<std::uint32_t, Making> making;
-  // The window's change count when its `cache` picture was taken, with that
-  // picture's date; none for a picture that came without one.
-  struct Taken {
-    base::Date date;
-    std::uint64_t changeCount = 0;
-  };
-  std::map<std::uint32_t, Taken> taken;
   // Each `cache` picture ready to draw, and the image it was made from.
   struct Drawable {
     ImageRef image;
@@ -69,27 +62,9 @@ std::optional<ImageRef> anyAge(const ThumbnailService::State& s, std::uint32_t w
   return storedPicture(s, window, std::numeric_limits<double>::infinity());
 }
 
-std::optional<std::uint64_t> changeCountOf(std::uint32_t window) {
-  if (!platform::Platform::isInstalled()) return std::nullopt;
-  return platform::Platform::current().windowServer().windowChangeCount(window);
-}
-
-// The stored picture when it is young enough, or taken since the window last changed.
-std::optional<ImageRef> currentPicture(const ThumbnailService::State& s, std::uint32_t window,
-                                       double maxAge) {
-  const auto it = s.cache.find(window);
-  if (it == s.cache.end()) return std::nullopt;
-  if (maxAge >= secondsSince(it->second.date)) return it->second.image;
-  const auto taken = s.taken.find(window);
-  if (taken == s.taken.end() || taken->second.date != it->second.date) return std::nullopt;
-  if (changeCountOf(window) != taken->second.changeCount) return std::nullopt;
-  return it->second.image;
-}
-
 void forgetWindow(ThumbnailService::State& s, std::uint32_t window) {
   s.cache.erase(window);
   s.small.erase(window);
-  s.taken.erase(window);
   s.drawable.erase(window);
 }
 
@@ -153,15 +128,9 @@ base::Task<void> prepareDrawable(StatePtr s, std::uint32_t window) {
   s->drawable[window] = {image, made};
 }
 
-void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window,
-                  std::optional<std::uint64_t> changeCount) {
+void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window) {
   if (s->gone) return;
-  const base::Date now = base::Date::now();
-  s->cache[window] = {std::move(picture), now};
-  if (changeCount)
-    s->taken[window] = {now, *changeCount};
-  else
-    s->taken.erase(window);
+  s->cache[window] = {std::move(picture), base::Date::now()};
   std::size_t total = 0;
   for (const auto& [number, entry] : s->cache) total += bytesOf(entry.image);
   while (total > s->limit && s->cache.size() >= 2) {
@@ -237,13 +206,10 @@ base::Task<std::optional<ImageRef>> captureOnOtherSpace(std::uint32_t window) {
 base::Task<std::optional<ImageRef>> takePicture(StatePtr s, std::uint32_t window,
                                                 bool isOnOtherSpace) {
   if (!ThumbnailService::canCapture()) co_return anyAge(*s, window);
-  // Asked before the picture is taken: a change while it is being taken
-  // leaves the picture out of date at the next look.
-  const std::optional<std::uint64_t> changeCount = changeCountOf(window);
   if (isOnOtherSpace) {
     const auto task = base::detached(base::QoS::userInitiated, captureOnOtherSpace(window));
     if (auto picture = co_await task.value(); picture && *picture) {
-      storePicture(s, *picture, window, changeCount);
+      storePicture(s, *picture, window);
       co_return *picture;
     }
     co_return anyAge(*s, window);
@@ -255,7 +221,7 @@ base::Task<std::optional<ImageRef>> takePicture(StatePtr s, std::uint32_t window
   platform::ScreenCapture* capture = platform::Platform::current().screenCapture();
   if (!capture) co_return anyAge(*s, window);
   if (const auto captured = co_await captureWindowPicture(capture, *shareable)) {
-    storePicture(s, captured->image, window, changeCount);
+    storePicture(s, captured->image, window);
     co_return captured->image;
   }
   co_return anyAge(*s, window);
@@ -282,7 +248,6 @@ ThumbnailService::~ThumbnailService() {
   s.onSmallCopy = nullptr;
   s.cache.clear();
   s.small.clear();
-  s.taken.clear();
   s.drawable.clear();
   s.content.reset();
 }
@@ -304,10 +269,6 @@ std::optional<ImageRef> ThumbnailService::cachedImage(std::uint32_t window, doub
   return storedPicture(*state_, window, maxAge);
 }
 
-std::optional<ImageRef> ThumbnailService::currentImage(std::uint32_t window, double maxAge) const {
-  return currentPicture(*state_, window, maxAge);
-}
-
 void ThumbnailService::forget(std::uint32_t window) {
   expectMainThread("ThumbnailService.forget");
   forgetWindow(*state_, window);
@@ -326,7 +287,7 @@ base::Task<std::optional<ImageRef>> ThumbnailService::smallCopy(std::uint32_t wi
 
 void ThumbnailService::store(platform::ImageRef picture, std::uint32_t window) {
   expectMainThread("ThumbnailService.store");
-  storePicture(state_, std::move(picture), window, std::nullopt);
+  storePicture(state_, std::move(picture), window);
 }
 
 ui::Bitmap ThumbnailService::drawable(const platform::ImageRef& picture) const {
