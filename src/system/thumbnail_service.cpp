@@ -26,6 +26,8 @@ struct ThumbnailService::State {
     base::TaskHandle<std::optional<ImageRef>> task;
   };
   std::map<std::uint32_t, Making> making;
+  // The full picture each `small` entry was made from, not kept alive by it.
+  std::map<std::uint32_t, std::weak_ptr<const platform::Image>> smallSource;
   // Each `cache` picture ready to draw, and the image it was made from.
   struct Drawable {
     ImageRef image;
@@ -37,6 +39,7 @@ struct ThumbnailService::State {
   std::optional<base::TaskHandle<void>> listing;
   std::vector<std::function<void(bool)>> listWaiters;
   int drawn = 0;
+  int stored = 0;
   std::size_t limit = ThumbnailService::kCacheLimit;
   // The service has gone: tasks that still finish store and start nothing.
   bool gone = false;
@@ -65,6 +68,7 @@ std::optional<ImageRef> anyAge(const ThumbnailService::State& s, std::uint32_t w
 void forgetWindow(ThumbnailService::State& s, std::uint32_t window) {
   s.cache.erase(window);
   s.small.erase(window);
+  s.smallSource.erase(window);
   s.drawable.erase(window);
 }
 
@@ -84,9 +88,19 @@ base::Task<std::optional<ImageRef>> smallCopyOf(StatePtr s, std::uint32_t window
   const auto source = s->cache.find(window);
   if (source == s->cache.end()) co_return std::nullopt;
   const Picture picture = source->second;
-  if (const auto it = s->small.find(window);
-      it != s->small.end() && it->second.date == picture.date)
-    co_return it->second.image;
+  if (const auto it = s->small.find(window); it != s->small.end()) {
+    if (it->second.date == picture.date) co_return it->second.image;
+    // The very picture stored again (the window server handed out what it
+    // had composited for a window that did not change): the copy made from
+    // it stands for the new date.
+    if (const auto from = s->smallSource.find(window);
+        from != s->smallSource.end() && from->second.lock() == picture.image) {
+      it->second.date = picture.date;
+      const ImageRef copy = it->second.image;
+      if (s->onSmallCopy) s->onSmallCopy(window, copy);
+      co_return copy;
+    }
+  }
   if (const auto it = s->making.find(window);
       it != s->making.end() && it->second.date == picture.date) {
     const auto task = it->second.task;
@@ -102,6 +116,7 @@ base::Task<std::optional<ImageRef>> smallCopyOf(StatePtr s, std::uint32_t window
   const auto current = s->cache.find(window);
   if (result && current != s->cache.end() && current->second.date == picture.date) {
     s->small[window] = {*result, picture.date};
+    s->smallSource[window] = picture.image;
     if (s->onSmallCopy) s->onSmallCopy(window, *result);
   }
   co_return result;
@@ -121,6 +136,9 @@ base::Task<void> prepareDrawable(StatePtr s, std::uint32_t window) {
   const auto source = s->cache.find(window);
   if (s->gone || source == s->cache.end()) co_return;
   const ImageRef image = source->second.image;
+  if (const auto kept = s->drawable.find(window);
+      kept != s->drawable.end() && kept->second.image == image)
+    co_return;
   const ui::Bitmap made =
       co_await base::detached(base::QoS::userInitiated, drawDrawable(image)).value();
   const auto current = s->cache.find(window);
@@ -130,6 +148,11 @@ base::Task<void> prepareDrawable(StatePtr s, std::uint32_t window) {
 
 void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window) {
   if (s->gone) return;
+  ++s->stored;
+  // A picture replaced by another is no longer drawn from the service.
+  if (const auto kept = s->drawable.find(window);
+      kept != s->drawable.end() && kept->second.image != picture)
+    s->drawable.erase(kept);
   s->cache[window] = {std::move(picture), base::Date::now()};
   std::size_t total = 0;
   for (const auto& [number, entry] : s->cache) total += bytesOf(entry.image);
@@ -140,8 +163,6 @@ void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window) {
     total -= bytesOf(oldest->second.image);
     forgetWindow(*s, oldest->first);
   }
-  // A picture replaced is no longer drawn from the service.
-  s->drawable.erase(window);
   // Every stored picture gets its small copy and is made ready to draw
   // without waiting for a caller.
   base::runOnMain([](StatePtr s, std::uint32_t window) -> base::Task<void> {
@@ -248,6 +269,7 @@ ThumbnailService::~ThumbnailService() {
   s.onSmallCopy = nullptr;
   s.cache.clear();
   s.small.clear();
+  s.smallSource.clear();
   s.drawable.clear();
   s.content.reset();
 }
@@ -311,6 +333,10 @@ void ThumbnailService::setOnSmallCopy(
 
 int ThumbnailService::smallCopiesDrawn() const {
   return state_->drawn;
+}
+
+int ThumbnailService::picturesStored() const {
+  return state_->stored;
 }
 
 bool ThumbnailService::isListing() const {

@@ -10,7 +10,10 @@
 // 300,000,000 bytes of full-size pictures, and when the previews close a
 // window. Its users judge a picture by its age alone. Each stored picture is
 // also made ready to draw off the main thread (its halvings, for the flights
-// that shrink it), and kept so while stored.
+// that shrink it), and kept so while stored. A capture may hand back the
+// very picture stored before (the window server copies what it composited):
+// stored again with the new date, it keeps the small copy and the halvings
+// made from it, since each is made once per source picture.
 //
 // One instance, made by the application controller and shared by the window
 // animator and the previews; confined to the main thread. Its state lives in
@@ -89,7 +92,9 @@ class ThumbnailService {
   // The size `makeSmallCopy` gives.
   static std::pair<int, int> smallSize(int width, int height, int maxWidth, int maxHeight);
 
-  // For tests: how many small copies were drawn, and whether a listing runs.
+  // For tests: how many pictures were stored and small copies drawn, and
+  // whether a listing runs.
+  int picturesStored() const;
   int smallCopiesDrawn() const;
   bool isListing() const;
 

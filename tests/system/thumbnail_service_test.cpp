@@ -362,6 +362,36 @@ TEST_F(ThumbnailServiceTest, AStoredPictureIsMadeReadyToDrawOnceAndLetGoWhenRepl
   EXPECT_TRUE(firstKept.expired());
 }
 
+TEST_F(ThumbnailServiceTest, TheVeryPictureStoredAgainKeepsWhatWasMadeFromItUnderItsNewDate) {
+  ThumbnailService service;
+  std::vector<platform::ImageRef> told;
+  service.setOnSmallCopy([&](std::uint32_t, platform::ImageRef copy) { told.push_back(copy); });
+  const auto picture = platform::Image::filled(1000, 500, 0xFF336699);
+  service.store(picture, notes());
+  advance(1s);
+  ASSERT_EQ(told.size(), 1u);
+  const ui::Bitmap ready = service.drawable(picture);
+  ASSERT_EQ(service.drawable(picture), ready);
+
+  // The same picture again: a new date, the same copy told and stored, the
+  // same picture ready to draw; nothing is drawn anew.
+  service.store(picture, notes());
+  advance(0s);
+  EXPECT_EQ(service.smallCopiesDrawn(), 1);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1], told[0]);
+  EXPECT_EQ(service.small().at(notes()).image, told[0]);
+  EXPECT_EQ(service.small().at(notes()).date, service.cache().at(notes()).date);
+  EXPECT_EQ(service.drawable(picture), ready);
+
+  // Another picture of the same pixels is a new source: its copy is drawn.
+  advance(1s);
+  service.store(platform::Image::filled(1000, 500, 0xFF336699), notes());
+  advance(0s);
+  EXPECT_EQ(service.smallCopiesDrawn(), 2);
+  EXPECT_EQ(service.small().at(notes()).date, service.cache().at(notes()).date);
+}
+
 // The whole program's end in small: the service goes while a listing and a
 // small copy still run, then the platform and the clock go without running
 // them. Nothing the service kept may outlive it.
