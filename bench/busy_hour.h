@@ -70,6 +70,12 @@ inline Memory memoryNow() {
   return m;
 }
 
+// The running-app tiles of Mail and Safari on the built-in desk's bar
+// (screen points, y up), where they stand all hour: the apps that come and go
+// take their tiles after them.
+inline const nlohmann::json kMailTile = nlohmann::json::array({294, 36});
+inline const nlohmann::json kSafariTile = nlohmann::json::array({225, 36});
+
 // The actions of busy minute `minute`, at seconds from the minute's start.
 inline std::vector<nlohmann::json> minuteActions(int minute) {
   using nlohmann::json;
@@ -85,9 +91,11 @@ inline std::vector<nlohmann::json> minuteActions(int minute) {
        {"title", fmt::format("Drawing {}", minute)},
        {"frame", json::array({520, 180, 760, 520})},
        {"space", 1}},
-      // Previews of windows that stay (a window's pictures go with it when
-      // it closes or its app quits).
-      {{"at", 3}, {"do", "hover"}, {"target", "Mail"}},
+      // Previews of windows that stay, over the running apps' tiles (the
+      // pinned grid's tiles of the same names show a title alone): each
+      // hover takes their pictures again. Windows that go are not hovered:
+      // their pictures would stay up to the pictures' own bound, 300 MB.
+      {{"at", 3}, {"do", "hover"}, {"point", kMailTile}},
       {{"at", 6}, {"do", "movePointer"}, {"to", away}},
       {{"at", 8},
        {"do", "copy"},
@@ -113,7 +121,7 @@ inline std::vector<nlohmann::json> minuteActions(int minute) {
        {"do", "dockBadge"},
        {"bundle", "com.apple.mail"},
        {"text", std::to_string(minute % 9 + 1)}},
-      {{"at", 36}, {"do", "hover"}, {"target", "Safari"}},
+      {{"at", 36}, {"do", "hover"}, {"point", kSafariTile}},
       {{"at", 39}, {"do", "movePointer"}, {"to", away}},
       {{"at", 41}, {"do", "click"}, {"target", "Clipboard"}},
       {{"at", 44}, {"do", "click"}, {"point", away}},

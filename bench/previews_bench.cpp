@@ -6,9 +6,10 @@
 // captures). "frameFraction" is the share of the 8.33 ms frame that one move
 // and its frame cost, in the thread's own time (bench/thread_clock.h), as
 // the other bar benches count it; "tiles" how many tiles the sweep crosses;
-// "pictures" the window pictures taken (each gets its small copy) per move;
-// "firstSweepFraction" the share of a move in the first sweep out and back,
-// which takes each window's first picture.
+// "pictures" the window pictures taken per move and "smallCopies" the small
+// copies drawn per move (a picture the window server handed out again keeps
+// the copy made from it); "firstSweepFraction" the share of a move in the
+// first sweep out and back, which takes each window's first picture.
 
 #include <benchmark/benchmark.h>
 
@@ -40,8 +41,11 @@ using Desk = bench::FortyTileDesk;
 // Two seconds of a steady sweep from one end of the bar to the other.
 constexpr int kSteps = 240;
 
-// Window pictures taken so far: every one stored gets its small copy drawn.
+// Window pictures taken so far, and small copies drawn.
 int picturesTaken(Desk& desk) {
+  return desk.store().animator().thumbnails().picturesStored();
+}
+int smallCopiesDrawn(Desk& desk) {
   return desk.store().animator().thumbnails().smallCopiesDrawn();
 }
 
@@ -66,6 +70,7 @@ void sweep(benchmark::State& state, Desk& desk, OneMove oneMove) {
   }
   double seconds = 0;
   const int pictures = picturesTaken(desk);
+  const int copies = smallCopiesDrawn(desk);
   for (auto _ : state) {
     const double start = bench::threadSeconds();
     oneMove(sweepStep(moves++));
@@ -73,6 +78,8 @@ void sweep(benchmark::State& state, Desk& desk, OneMove oneMove) {
   }
   state.counters["pictures"] =
       benchmark::Counter(picturesTaken(desk) - pictures, benchmark::Counter::kAvgIterations);
+  state.counters["smallCopies"] =
+      benchmark::Counter(smallCopiesDrawn(desk) - copies, benchmark::Counter::kAvgIterations);
   state.counters["firstSweepFraction"] = first / (2 * kSteps) / kFrameSeconds;
   state.counters["frameFraction"] =
       seconds / static_cast<double>(state.iterations()) / kFrameSeconds;

@@ -254,9 +254,6 @@ class TimedWindowServer final : public platform::WindowServer {
   bool requestScreenCaptureAccess() override {
     return meter_.time([&] { return inner_.requestScreenCaptureAccess(); });
   }
-  std::optional<std::uint64_t> windowChangeCount(platform::CGWindowID window) override {
-    return meter_.time([&] { return inner_.windowChangeCount(window); });
-  }
 
  private:
   platform::WindowServer& inner_;

@@ -56,8 +56,6 @@ void WindowAnimator::forget(std::int32_t pid) {
   hiddenPictures.erase(pid);
   windowLists.erase(pid);
   reopens.erase(pid);
-  // A later app may get the same process id: it must be asked afresh.
-  unanswered.erase(pid);
   std::erase(preparedPIDs, pid);
   if (const auto it = inPlace.find(pid); it != inPlace.end()) tearDown(it->second, pid);
   if (lastActivation && lastActivation->pid == pid) lastActivation.reset();
@@ -106,7 +104,7 @@ void WindowAnimator::freeze(const std::vector<std::shared_ptr<ui::Layer>>& layer
 
 std::optional<platform::ImageRef> WindowAnimator::freshPicture(std::uint32_t window,
                                                                double maxAge) const {
-  return thumbnails_.currentImage(window, maxAge);
+  return thumbnails_.cachedImage(window, maxAge);
 }
 
 void WindowAnimator::notePrepared(std::int32_t pid) {

@@ -22,14 +22,12 @@ bool isTrusted() {
   return platform::Platform::current().accessibility().isProcessTrusted();
 }
 
-// The windows on screen whose picture is missing, or older than `maxAge`
-// and taken before the window last changed.
+// The windows on screen whose picture is missing or older than `maxAge`.
 std::vector<std::uint32_t> stale(const std::vector<AppWindow>& windows,
                                  const ThumbnailService& thumbnails, double maxAge) {
   std::vector<std::uint32_t> out;
   for (const AppWindow& window : windows)
-    if (!window.isMinimized && !thumbnails.currentImage(window.id, maxAge))
-      out.push_back(window.id);
+    if (!window.isMinimized && !thumbnails.cachedImage(window.id, maxAge)) out.push_back(window.id);
   return out;
 }
 

@@ -7,16 +7,12 @@
 // window check only when they differ; back on the main thread the apps are
 // regrouped and the sections rebuilt when something moved.
 
-#include <algorithm>
-
-#include "flights/window_animator.h"
 #include "model/dock_store.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
 #include "system/lost_pids.h"
 #include "system/space_switch_log.h"
-#include "system/thumbnail_service.h"
 #include "system/window_presence.h"
 #include "ui/animation.h"
 
@@ -32,25 +28,6 @@ std::string ms(double seconds) {
 
 void note(const std::string& text) {
   SpaceSwitchLog::note("windows", text, SwitchClock::Kind::within);
-}
-
-std::vector<std::uint64_t> idsOf(const std::vector<WindowInfo>& windows) {
-  std::vector<std::uint64_t> ids;
-  ids.reserve(windows.size());
-  for (const WindowInfo& w : windows) ids.push_back(w.id);
-  return ids;
-}
-
-// Pictures of windows that the window server no longer lists go (closed,
-// or their app quit): they would otherwise stay until the cache's byte bound.
-void dropPicturesOfGoneWindows(ThumbnailService& thumbnails, std::vector<std::uint64_t> listed) {
-  if (thumbnails.cache().empty()) return;
-  std::sort(listed.begin(), listed.end());
-  std::vector<std::uint32_t> gone;
-  for (const auto& [window, picture] : thumbnails.cache())
-    if (!std::binary_search(listed.begin(), listed.end(), std::uint64_t{window}))
-      gone.push_back(window);
-  for (const std::uint32_t window : gone) thumbnails.forget(window);
 }
 
 // The snapshot travels in a shared pointer: awaiting a task's value copies
@@ -136,9 +113,6 @@ void DockStore::finishWindowRead(WindowSnapshot snapshot, double t0) {
     // The screens and displays are read once for the regroup and the rebuild.
     const std::vector<platform::Screen> screens = platform::Platform::current().screens().screens();
     const std::vector<Display> displays = Display::all(screens);
-    // Only a read whose listings differed can have seen a window go.
-    dropPicturesOfGoneWindows(animator_.thumbnails(),
-                              snapshot.ids ? *snapshot.ids : idsOf(snapshot.full->windows));
     if (snapshot.ids)
       lastFullRead = FullRead{std::move(*snapshot.ids), std::move(snapshot.front), t0};
     const std::vector<WindowInfo>& front = snapshot.ids ? lastFullRead->front : snapshot.front;

@@ -80,17 +80,6 @@ class WindowServer {
   // --- Screen Recording (CGPreflightScreenCaptureAccess / CGRequestScreenCaptureAccess) ---
   virtual bool preflightScreenCaptureAccess() = 0;
   virtual bool requestScreenCaptureAccess() = 0;
-
-  // --- Window content ---
-  // The window server's change count of a window's content: it moves each
-  // time the window is drawn anew (new content, a new size or backing
-  // scale) and never comes back to an earlier value, also not for another
-  // window. Equal answers at two moments mean a picture taken at the first
-  // still shows the window. None for an unknown window, or where the window
-  // server does not tell.
-  virtual std::optional<std::uint64_t> windowChangeCount(CGWindowID /*window*/) {
-    return std::nullopt;
-  }
 };
 
 }  // namespace platform

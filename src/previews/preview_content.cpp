@@ -83,10 +83,8 @@ void PreviewController::captureThumbnails() {
     const std::uint32_t id = preview.id();
     const auto full = thumbnails_.cache().find(id);
     const auto small = thumbnails_.small().find(id);
-    // A picture older than the card's limit still serves while its window
-    // has not changed since it was taken.
     const bool fresh =
-        full != thumbnails_.cache().end() && thumbnails_.currentImage(id, kCardPictureAge) &&
+        full != thumbnails_.cache().end() && thumbnails_.cachedImage(id, kCardPictureAge) &&
         small != thumbnails_.small().end() && small->second.date == full->second.date;
     if (!fresh) needed.emplace_back(id, preview.window.isOnOtherSpace);
   }
@@ -119,7 +117,7 @@ base::Task<void> PreviewController::captureAll(
 base::Task<void> PreviewController::captureOne(PreviewController* controller, std::uint32_t window,
                                                bool isOnOtherSpace) {
   ThumbnailService& thumbnails = controller->thumbnails_;
-  std::optional<platform::ImageRef> full = thumbnails.currentImage(window, kCardPictureAge);
+  std::optional<platform::ImageRef> full = thumbnails.cachedImage(window, kCardPictureAge);
   if (!full) {
     full = co_await thumbnails.image(window, isOnOtherSpace);
     if (base::isCancelled()) co_return;

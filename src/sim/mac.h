@@ -230,16 +230,17 @@ class SimulatedMac : public platform::Platform {
 
   // --- Window pictures (window_pictures.cpp) ---
   // A window's picture as the window server draws it: its body in the app's
-  // colour, a title bar with the title, at `pixelWidth` × `pixelHeight`.
-  platform::ImageRef windowPicture(std::uint32_t number, int pixelWidth, int pixelHeight) const;
+  // colour, a title bar with the title, at `pixelWidth` × `pixelHeight`. As
+  // on a Mac, a capture copies what the window server already composited:
+  // each window keeps its last picture, drawn anew only when what it is
+  // drawn from changed (title, size, the app's colour, new content, the
+  // pixel size asked for); until then every capture hands out that same
+  // picture.
+  platform::ImageRef windowPicture(std::uint32_t number, int pixelWidth, int pixelHeight);
   // The backing scale of the display that holds most of the window.
   double windowScale(std::uint32_t number) const;
-  // The window server's change count of a window: taken from one counter
-  // for all windows whenever what its picture is drawn from (title, size,
-  // backing scale, the app's colour) differs from when it was last asked,
-  // or the app drew the window anew; none for an unknown window.
-  std::optional<std::uint64_t> windowChangeCount(std::uint32_t number);
-  // The app draws new content into the window (the timeline's "redrawWindow").
+  // The app draws new content into the window (the timeline's
+  // "redrawWindow"): its next picture is composited anew.
   void redrawWindow(std::uint32_t number);
   // The colour a window's body is drawn in: its app's.
   std::uint32_t windowColour(const WindowState& window) const;
@@ -496,8 +497,6 @@ class SimulatedMac : public platform::Platform {
   std::uint64_t heldModifiers_ = 0;
   std::uint64_t nextSpace_ = 1;
   std::uint32_t nextWindow_ = 40;
-  // The last change count given to a window (windowChangeCount).
-  std::uint64_t lastChangeCount_ = 0;
   std::int32_t nextPid_ = 400;
   std::uint32_t nextDisplay_ = 1;
   int nextOwnWindow_ = 100000;

@@ -86,7 +86,6 @@ class SimWindowServer : public platform::WindowServer, public platform::OwnWindo
   std::vector<platform::CGDirectDisplayID> displaysWithPoint(base::Point p) override;
   bool preflightScreenCaptureAccess() override;
   bool requestScreenCaptureAccess() override;
-  std::optional<std::uint64_t> windowChangeCount(platform::CGWindowID window) override;
   // How often the program asked (preflight) or requested the permission.
   int preflights = 0;
   int captureRequests = 0;

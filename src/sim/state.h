@@ -16,6 +16,7 @@
 #include "base/geometry.h"
 #include "base/time.h"
 #include "platform/application.h"
+#include "platform/image.h"
 #include "platform/own_windows.h"
 #include "platform/permissions.h"
 #include "platform/system_info.h"
@@ -59,17 +60,25 @@ struct WindowState {
   std::set<std::uint64_t> spacesBeforeFullScreen;
   base::Rect frameBeforeFullScreen;
   std::optional<std::uint64_t> fullScreenSpace;
-  // What the window's picture is drawn from, as the window server last saw
-  // it, and its change count then (SimulatedMac::windowChangeCount).
+  // Moves each time the app draws new content into the window.
+  std::uint64_t changeCount = 0;
+  // What a picture of the window is drawn from (SimulatedMac::windowPicture).
   struct Look {
     std::string title;
     base::Size size;
-    double scale = 0;
     std::uint32_t colour = 0;
+    std::uint64_t changeCount = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
     friend bool operator==(const Look&, const Look&) = default;
   };
-  std::optional<Look> drawnLook;
-  std::uint64_t changeCount = 0;
+  // The picture the window server last composited for the window, and what
+  // it was drawn from.
+  struct Composited {
+    Look look;
+    platform::ImageRef picture;
+  };
+  std::optional<Composited> composited;
 };
 
 struct AppState {

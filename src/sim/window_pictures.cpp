@@ -1,7 +1,8 @@
 // Pictures of other apps' windows as the window server hands them out: the
 // window's face as the screen shows it (sim/window_face.h), drawn at the
 // pixel size asked for (the window's own size at its display's scale, for a
-// capture), without a shadow.
+// capture), without a shadow. Each window keeps the picture last composited
+// for it, so a capture of a window that did not change costs no drawing.
 
 #include <cairo.h>
 
@@ -37,30 +38,20 @@ std::uint32_t SimulatedMac::windowColour(const WindowState& w) const {
   return argb;
 }
 
-std::optional<std::uint64_t> SimulatedMac::windowChangeCount(std::uint32_t number) {
-  const auto it = windows_.find(number);
-  if (it == windows_.end()) return std::nullopt;
-  WindowState& w = it->second;
-  // The picture is drawn from these alone: while they stay, so does the picture.
-  WindowState::Look look{w.title, w.frame.size, windowScale(number), windowColour(w)};
-  if (!w.drawnLook || !(*w.drawnLook == look)) {
-    w.drawnLook = std::move(look);
-    w.changeCount = ++lastChangeCount_;
-  }
-  return w.changeCount;
-}
-
 void SimulatedMac::redrawWindow(std::uint32_t number) {
   const auto it = windows_.find(number);
-  if (it != windows_.end()) it->second.changeCount = ++lastChangeCount_;
+  if (it != windows_.end()) ++it->second.changeCount;
 }
 
 platform::ImageRef SimulatedMac::windowPicture(std::uint32_t number, int pixelWidth,
-                                               int pixelHeight) const {
+                                               int pixelHeight) {
   const auto it = windows_.find(number);
   if (it == windows_.end() || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
-  const WindowState& w = it->second;
+  WindowState& w = it->second;
   const std::uint32_t argb = windowColour(w);
+  // The picture is drawn from these alone: while they stay, so does the picture.
+  WindowState::Look look{w.title, w.frame.size, argb, w.changeCount, pixelWidth, pixelHeight};
+  if (w.composited && w.composited->look == look) return w.composited->picture;
 
   auto image = std::make_shared<platform::Image>();
   image->width = pixelWidth;
@@ -79,6 +70,7 @@ platform::ImageRef SimulatedMac::windowPicture(std::uint32_t number, int pixelWi
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
+  w.composited = WindowState::Composited{std::move(look), image};
   return image;
 }
 

@@ -252,10 +252,6 @@ bool SimWindowServer::preflightScreenCaptureAccess() {
   return mac_.system_.screenRecording;
 }
 
-std::optional<std::uint64_t> SimWindowServer::windowChangeCount(platform::CGWindowID window) {
-  return mac_.windowChangeCount(window);
-}
-
 bool SimWindowServer::requestScreenCaptureAccess() {
   ++captureRequests;
   // The system only asks; the answer comes from the user later (setPermission).

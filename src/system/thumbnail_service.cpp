@@ -26,13 +26,8 @@ struct ThumbnailService::State {
     base::TaskHandle<std::optional<ImageRef>> task;
   };
   std::map<std::uint32_t, Making> making;
-  // The window's change count when its `cache` picture was taken, with that
-  // picture's date; none for a picture that came without one.
-  struct Taken {
-    base::Date date;
-    std::uint64_t changeCount = 0;
-  };
-  std::map<std::uint32_t, Taken> taken;
+  // The full picture each `small` entry was made from, not kept alive by it.
+  std::map<std::uint32_t, std::weak_ptr<const platform::Image>> smallSource;
   // Each `cache` picture ready to draw, and the image it was made from.
   struct Drawable {
     ImageRef image;
@@ -44,6 +39,7 @@ struct ThumbnailService::State {
   std::optional<base::TaskHandle<void>> listing;
   std::vector<std::function<void(bool)>> listWaiters;
   int drawn = 0;
+  int stored = 0;
   std::size_t limit = ThumbnailService::kCacheLimit;
   // The service has gone: tasks that still finish store and start nothing.
   bool gone = false;
@@ -69,27 +65,10 @@ std::optional<ImageRef> anyAge(const ThumbnailService::State& s, std::uint32_t w
   return storedPicture(s, window, std::numeric_limits<double>::infinity());
 }
 
-std::optional<std::uint64_t> changeCountOf(std::uint32_t window) {
-  if (!platform::Platform::isInstalled()) return std::nullopt;
-  return platform::Platform::current().windowServer().windowChangeCount(window);
-}
-
-// The stored picture when it is young enough, or taken since the window last changed.
-std::optional<ImageRef> currentPicture(const ThumbnailService::State& s, std::uint32_t window,
-                                       double maxAge) {
-  const auto it = s.cache.find(window);
-  if (it == s.cache.end()) return std::nullopt;
-  if (maxAge >= secondsSince(it->second.date)) return it->second.image;
-  const auto taken = s.taken.find(window);
-  if (taken == s.taken.end() || taken->second.date != it->second.date) return std::nullopt;
-  if (changeCountOf(window) != taken->second.changeCount) return std::nullopt;
-  return it->second.image;
-}
-
 void forgetWindow(ThumbnailService::State& s, std::uint32_t window) {
   s.cache.erase(window);
   s.small.erase(window);
-  s.taken.erase(window);
+  s.smallSource.erase(window);
   s.drawable.erase(window);
 }
 
@@ -109,9 +88,19 @@ base::Task<std::optional<ImageRef>> smallCopyOf(StatePtr s, std::uint32_t window
   const auto source = s->cache.find(window);
   if (source == s->cache.end()) co_return std::nullopt;
   const Picture picture = source->second;
-  if (const auto it = s->small.find(window);
-      it != s->small.end() && it->second.date == picture.date)
-    co_return it->second.image;
+  if (const auto it = s->small.find(window); it != s->small.end()) {
+    if (it->second.date == picture.date) co_return it->second.image;
+    // The very picture stored again (the window server handed out what it
+    // had composited for a window that did not change): the copy made from
+    // it stands for the new date.
+    if (const auto from = s->smallSource.find(window);
+        from != s->smallSource.end() && from->second.lock() == picture.image) {
+      it->second.date = picture.date;
+      const ImageRef copy = it->second.image;
+      if (s->onSmallCopy) s->onSmallCopy(window, copy);
+      co_return copy;
+    }
+  }
   if (const auto it = s->making.find(window);
       it != s->making.end() && it->second.date == picture.date) {
     const auto task = it->second.task;
@@ -127,6 +116,7 @@ base::Task<std::optional<ImageRef>> smallCopyOf(StatePtr s, std::uint32_t window
   const auto current = s->cache.find(window);
   if (result && current != s->cache.end() && current->second.date == picture.date) {
     s->small[window] = {*result, picture.date};
+    s->smallSource[window] = picture.image;
     if (s->onSmallCopy) s->onSmallCopy(window, *result);
   }
   co_return result;
@@ -146,6 +136,9 @@ base::Task<void> prepareDrawable(StatePtr s, std::uint32_t window) {
   const auto source = s->cache.find(window);
   if (s->gone || source == s->cache.end()) co_return;
   const ImageRef image = source->second.image;
+  if (const auto kept = s->drawable.find(window);
+      kept != s->drawable.end() && kept->second.image == image)
+    co_return;
   const ui::Bitmap made =
       co_await base::detached(base::QoS::userInitiated, drawDrawable(image)).value();
   const auto current = s->cache.find(window);
@@ -153,15 +146,14 @@ base::Task<void> prepareDrawable(StatePtr s, std::uint32_t window) {
   s->drawable[window] = {image, made};
 }
 
-void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window,
-                  std::optional<std::uint64_t> changeCount) {
+void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window) {
   if (s->gone) return;
-  const base::Date now = base::Date::now();
-  s->cache[window] = {std::move(picture), now};
-  if (changeCount)
-    s->taken[window] = {now, *changeCount};
-  else
-    s->taken.erase(window);
+  ++s->stored;
+  // A picture replaced by another is no longer drawn from the service.
+  if (const auto kept = s->drawable.find(window);
+      kept != s->drawable.end() && kept->second.image != picture)
+    s->drawable.erase(kept);
+  s->cache[window] = {std::move(picture), base::Date::now()};
   std::size_t total = 0;
   for (const auto& [number, entry] : s->cache) total += bytesOf(entry.image);
   while (total > s->limit && s->cache.size() >= 2) {
@@ -171,8 +163,6 @@ void storePicture(const StatePtr& s, ImageRef picture, std::uint32_t window,
     total -= bytesOf(oldest->second.image);
     forgetWindow(*s, oldest->first);
   }
-  // A picture replaced is no longer drawn from the service.
-  s->drawable.erase(window);
   // Every stored picture gets its small copy and is made ready to draw
   // without waiting for a caller.
   base::runOnMain([](StatePtr s, std::uint32_t window) -> base::Task<void> {
@@ -237,13 +227,10 @@ base::Task<std::optional<ImageRef>> captureOnOtherSpace(std::uint32_t window) {
 base::Task<std::optional<ImageRef>> takePicture(StatePtr s, std::uint32_t window,
                                                 bool isOnOtherSpace) {
   if (!ThumbnailService::canCapture()) co_return anyAge(*s, window);
-  // Asked before the picture is taken: a change while it is being taken
-  // leaves the picture out of date at the next look.
-  const std::optional<std::uint64_t> changeCount = changeCountOf(window);
   if (isOnOtherSpace) {
     const auto task = base::detached(base::QoS::userInitiated, captureOnOtherSpace(window));
     if (auto picture = co_await task.value(); picture && *picture) {
-      storePicture(s, *picture, window, changeCount);
+      storePicture(s, *picture, window);
       co_return *picture;
     }
     co_return anyAge(*s, window);
@@ -255,7 +242,7 @@ base::Task<std::optional<ImageRef>> takePicture(StatePtr s, std::uint32_t window
   platform::ScreenCapture* capture = platform::Platform::current().screenCapture();
   if (!capture) co_return anyAge(*s, window);
   if (const auto captured = co_await captureWindowPicture(capture, *shareable)) {
-    storePicture(s, captured->image, window, changeCount);
+    storePicture(s, captured->image, window);
     co_return captured->image;
   }
   co_return anyAge(*s, window);
@@ -282,7 +269,7 @@ ThumbnailService::~ThumbnailService() {
   s.onSmallCopy = nullptr;
   s.cache.clear();
   s.small.clear();
-  s.taken.clear();
+  s.smallSource.clear();
   s.drawable.clear();
   s.content.reset();
 }
@@ -304,10 +291,6 @@ std::optional<ImageRef> ThumbnailService::cachedImage(std::uint32_t window, doub
   return storedPicture(*state_, window, maxAge);
 }
 
-std::optional<ImageRef> ThumbnailService::currentImage(std::uint32_t window, double maxAge) const {
-  return currentPicture(*state_, window, maxAge);
-}
-
 void ThumbnailService::forget(std::uint32_t window) {
   expectMainThread("ThumbnailService.forget");
   forgetWindow(*state_, window);
@@ -326,7 +309,7 @@ base::Task<std::optional<ImageRef>> ThumbnailService::smallCopy(std::uint32_t wi
 
 void ThumbnailService::store(platform::ImageRef picture, std::uint32_t window) {
   expectMainThread("ThumbnailService.store");
-  storePicture(state_, std::move(picture), window, std::nullopt);
+  storePicture(state_, std::move(picture), window);
 }
 
 ui::Bitmap ThumbnailService::drawable(const platform::ImageRef& picture) const {
@@ -350,6 +333,10 @@ void ThumbnailService::setOnSmallCopy(
 
 int ThumbnailService::smallCopiesDrawn() const {
   return state_->drawn;
+}
+
+int ThumbnailService::picturesStored() const {
+  return state_->stored;
 }
 
 bool ThumbnailService::isListing() const {

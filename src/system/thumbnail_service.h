@@ -6,12 +6,14 @@
 // picture carries the time it was stored and gets a small copy (at most
 // 416 × 260 pixels) made off the main thread; whatever cannot be captured
 // falls back to the last stored picture of that window, however old. The
-// cache is trimmed, oldest first, above 300,000,000 bytes of full-size
-// pictures, and a window's pictures go when the model sees the window go.
-// Each picture taken remembers the window's change count, so that a picture
-// of a window that has not changed since serves as well as a new one. Each
-// stored picture is also made ready to draw off the main thread (its
-// halvings, for the flights that shrink it), and kept so while stored.
+// cache loses pictures only when it is trimmed, oldest first, above
+// 300,000,000 bytes of full-size pictures, and when the previews close a
+// window. Its users judge a picture by its age alone. Each stored picture is
+// also made ready to draw off the main thread (its halvings, for the flights
+// that shrink it), and kept so while stored. A capture may hand back the
+// very picture stored before (the window server copies what it composited):
+// stored again with the new date, it keeps the small copy and the halvings
+// made from it, since each is made once per source picture.
 //
 // One instance, made by the application controller and shared by the window
 // animator and the previews; confined to the main thread. Its state lives in
@@ -61,18 +63,12 @@ class ThumbnailService {
 
   // The stored picture when it is at most `maxAge` seconds old; no capture.
   std::optional<platform::ImageRef> cachedImage(std::uint32_t window, double maxAge) const;
-  // The stored picture when it still shows the window: at most `maxAge`
-  // seconds old, or older but taken since the window last changed (the
-  // window server's change count is the one it had then). No capture.
-  std::optional<platform::ImageRef> currentImage(std::uint32_t window, double maxAge) const;
   // Takes a new picture, stores and returns it; else the stored one of any age.
   base::Task<std::optional<platform::ImageRef>> image(std::uint32_t window, bool isOnOtherSpace);
   // Puts a picture into the cache as the window's newest, trims the cache
-  // oldest first and starts the picture's small copy. Such a picture is
-  // current only while it is young enough (its window's change count is not
-  // known).
+  // oldest first and starts the picture's small copy.
   void store(platform::ImageRef picture, std::uint32_t window);
-  // The window has gone (closed, its app quit): its pictures go with it.
+  // The previews closed the window: its pictures go with it.
   void forget(std::uint32_t window);
   // The kit's picture of a stored picture, its halvings made when it was
   // stored; for any other picture (or one not made ready yet), a kit
@@ -96,7 +92,9 @@ class ThumbnailService {
   // The size `makeSmallCopy` gives.
   static std::pair<int, int> smallSize(int width, int height, int maxWidth, int maxHeight);
 
-  // For tests: how many small copies were drawn, and whether a listing runs.
+  // For tests: how many pictures were stored and small copies drawn, and
+  // whether a listing runs.
+  int picturesStored() const;
   int smallCopiesDrawn() const;
   bool isListing() const;
 

@@ -131,13 +131,15 @@ TEST_F(FlightsTest, AWindowFrameBecomesAScreenRectangleOnTheFirstScreen) {
   EXPECT_EQ(WindowAnimator::screenFrame({100, 50, 400, 300}), (base::Rect{100, 550, 400, 300}));
 }
 
-TEST_F(FlightsTest, ForgettingAnAppClearsWhatWasKeptForItsProcessButNotItsFlight) {
+TEST_F(FlightsTest, ForgettingAnAppClearsWhatWasKeptForItsProcessButNotItsFlightOrItsSets) {
   const std::int32_t safari = pid("com.apple.Safari");
   capture("com.apple.Safari");
   animator().hide(app("com.apple.Safari"), kTile);
   animator().windows(safari);
   animator().hiddenPictures[safari] = {};
   animator().unanswered.insert(safari);
+  animator().pendingHides.insert(safari);
+  animator().preparing.insert(safari);
   animator().reopens[safari] = base::Date::now();
   animator().lastActivation = WindowAnimator::Activation{safari, base::Date::now()};
 
@@ -145,9 +147,11 @@ TEST_F(FlightsTest, ForgettingAnAppClearsWhatWasKeptForItsProcessButNotItsFlight
   EXPECT_FALSE(animator().hiddenPictures.count(safari));
   EXPECT_FALSE(animator().windowLists.count(safari));
   EXPECT_FALSE(animator().reopens.count(safari));
-  // A process that later gets the same id is asked afresh.
-  EXPECT_FALSE(animator().unanswered.count(safari));
   EXPECT_FALSE(animator().lastActivation);
+  // Left as they are: a pid leaves `unanswered` at its next preparation.
+  EXPECT_TRUE(animator().unanswered.count(safari));
+  EXPECT_TRUE(animator().pendingHides.count(safari));
+  EXPECT_TRUE(animator().preparing.count(safari));
   // The flight runs to its end.
   EXPECT_TRUE(animator().flights.count(safari));
   advance(0.3s);

@@ -74,6 +74,17 @@ class FlightsTest : public testing::Test {
     for (const auto& [number, w] : mac_->windows())
       if (w.pid == pid(bundle)) thumbnails_.store(mac_->windowPicture(number, 40, 30), number);
   }
+  // Takes a picture of each of the app's windows through the service, as
+  // the program does, and waits until all are stored.
+  void takePictures(const std::string& bundle) {
+    for (const auto& [number, w] : mac_->windows())
+      if (w.pid == pid(bundle)) base::runOnMain(thumbnails_.image(number, false));
+    advance(base::Seconds(0.5));
+  }
+  // How long ago the window's picture was stored.
+  double pictureAge(std::uint32_t window) {
+    return base::Date::now().timeIntervalSince(thumbnails_.cache().at(window).date).count();
+  }
   // The one overlay panel (display 1).
   OverlayWindow* overlay() {
     const auto it = animator_->overlays.find(1);

@@ -167,25 +167,28 @@ TEST_F(FlightsTest, AHideWithAStalePictureWaitsAndCapturesEveryVisibleWindow) {
   EXPECT_EQ(animator().hiddenPictures.at(pid("com.apple.Safari")).size(), 2u);
 }
 
-TEST_F(FlightsTest, OlderPicturesOfWindowsThatDidNotChangeStartAHideAtOnce) {
-  // Taken through the service, so each knows its window's change count.
-  for (const char* title : {"Start", "News"})
-    base::runOnMain(thumbnails_.image(window("com.apple.Safari", title), false));
+TEST_F(FlightsTest, AHideWithOnePictureOlderThanThreeSecondsWaitsAndRetakesEveryVisibleWindow) {
+  // Taken through the service, of windows that do not change; News again a
+  // second later.
+  const std::uint32_t start = window("com.apple.Safari", "Start");
+  const std::uint32_t news = window("com.apple.Safari", "News");
+  takePictures("com.apple.Safari");
+  advance(1s);
+  base::runOnMain(thumbnails_.image(news, false));
   advance(0.5s);
-  advance(5s);
-  animator().hide(app("com.apple.Safari"), kTile);
-  EXPECT_TRUE(animator().flights.count(pid("com.apple.Safari")));
-  advance(0.3s);
-  animator().show(app("com.apple.Safari"), kTile);
-  advance(0.5s);
-  ASSERT_FALSE(isHidden("com.apple.Safari"));
+  advance(base::Seconds(3.1 - pictureAge(start)));
+  ASSERT_LE(pictureAge(news), 3.0);
+  const base::Date newsTaken = thumbnails_.cache().at(news).date;
 
-  // One window drew new content: the hide waits for new pictures.
-  mac().redrawWindow(window("com.apple.Safari", "News"));
-  advance(3.1s);
   animator().hide(app("com.apple.Safari"), kTile);
-  EXPECT_FALSE(animator().flights.count(pid("com.apple.Safari")));
   EXPECT_TRUE(animator().pendingHides.count(pid("com.apple.Safari")));
+  EXPECT_FALSE(animator().flights.count(pid("com.apple.Safari")));
+  EXPECT_FALSE(isHidden("com.apple.Safari"));
+  advance(1s);
+  EXPECT_TRUE(isHidden("com.apple.Safari"));
+  EXPECT_LT(pictureAge(start), 1.0);
+  EXPECT_GT(thumbnails_.cache().at(news).date, newsTaken);
+  EXPECT_EQ(animator().hiddenPictures.at(pid("com.apple.Safari")).size(), 2u);
 }
 
 TEST_F(FlightsTest, AShowCancelsAHideThatWaitsForPictures) {

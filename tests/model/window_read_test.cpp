@@ -160,31 +160,25 @@ TEST_F(WindowReadTest, PointerCheckNoticesThePointerLeftTheBars) {
   EXPECT_EQ(windowLines("icons regrouped in "), 1);
 }
 
-TEST_F(WindowReadTest, PicturesOfAWindowGoWithItAtTheNextTick) {
+TEST_F(WindowReadTest, PicturesOfAWindowThatWentAreLeftToTheCachesByteBound) {
   const std::uint32_t start = *mac().findWindow("com.apple.Safari", "Start");
   const std::uint32_t doc = *mac().findWindow("com.example.Editor", "Doc");
   advanceTo(0.6);
   for (const std::uint32_t window : {start, doc})
     thumbnails_.store(platform::Image::filled(8, 8, 0xFF000000), window);
   advanceTo(1.1);
-  // Doc lies on the other desktop, off screen: it is still there.
-  EXPECT_TRUE(thumbnails_.cache().count(start));
-  EXPECT_TRUE(thumbnails_.cache().count(doc));
   ASSERT_TRUE(thumbnails_.small().count(start));
 
+  // The reads that see the window close and the app quit take nothing away.
+  openTimeline();
   mac().closeWindow(start);
-  advanceTo(1.4);
-  EXPECT_TRUE(thumbnails_.cache().count(start));
-  advanceTo(1.6);
-  EXPECT_FALSE(thumbnails_.cache().count(start));
-  EXPECT_FALSE(thumbnails_.small().count(start));
-  EXPECT_TRUE(thumbnails_.cache().count(doc));
-
-  // An app that quits takes its windows' pictures with it.
   mac().terminate("com.example.Editor");
-  advanceTo(2.1);
-  EXPECT_FALSE(thumbnails_.cache().count(doc));
-  EXPECT_FALSE(thumbnails_.small().count(doc));
+  advanceTo(2.6);
+  ASSERT_GE(windowLines("icons regrouped in "), 1);
+  for (const std::uint32_t window : {start, doc}) {
+    EXPECT_TRUE(thumbnails_.cache().count(window)) << window;
+    EXPECT_TRUE(thumbnails_.small().count(window)) << window;
+  }
 }
 
 // A full read asks for the description of the Spaces once: the Space map

@@ -51,36 +51,35 @@ TEST_F(PreviewsTest, ANewSmallCopyOfAShownWindowReachesThePreview) {
   EXPECT_EQ(changes, 0);
 }
 
-TEST_F(PreviewsTest, AHoverLaterTakesNoNewPictureOfAWindowThatDidNotChange) {
+TEST_F(PreviewsTest, AHoverMoreThanHalfASecondAfterTheLastPictureTakesItAgain) {
   boot(desk(72));
   const DisplayGroup group = store().windowAppGroups->at(0);
   const DockItem& mail = itemOf(group, "com.apple.mail");
   ThumbnailService& thumbnails = store().animator().thumbnails();
   const std::uint32_t inbox = *mac().findWindow("com.apple.mail", "Inbox");
-  previews().iconHovered(tile("1:1:com.apple.mail"), mail, &group, std::nullopt);
-  advance(0.5);
-  const platform::ImageRef first = previews().model().windows().at(0).image;
-  ASSERT_TRUE(first);
-  const base::Date taken = thumbnails.cache().at(inbox).date;
-  previews().dismiss();
+  const auto hover = [&] {
+    previews().dismiss();
+    previews().iconHovered(tile("1:1:com.apple.mail"), mail, &group, std::nullopt);
+  };
+  const auto age = [&] {
+    return base::Date::now().timeIntervalSince(thumbnails.cache().at(inbox).date).count();
+  };
+  hover();
+  advance(0.2);
+  ASSERT_TRUE(previews().model().windows().at(0).image);
+  const base::Date first = thumbnails.cache().at(inbox).date;
 
-  // Well past the cards' half second: the window is as it was, so its
-  // picture and small copy are shown at once and nothing is taken.
-  advance(3.0);
-  previews().iconHovered(tile("1:1:com.apple.mail"), mail, &group, std::nullopt);
-  EXPECT_EQ(previews().model().windows().at(0).image, first);
-  EXPECT_FALSE(previews().capturing);
-  advance(0.5);
-  EXPECT_EQ(thumbnails.cache().at(inbox).date, taken);
-  previews().dismiss();
+  // At most half a second old, with its small copy: nothing is taken.
+  advance(0.4 - age());
+  hover();
+  advance(0.1);
+  EXPECT_EQ(thumbnails.cache().at(inbox).date, first);
 
-  // Mail draws new content: the next hover takes a new picture.
-  mac().redrawWindow(inbox);
-  previews().iconHovered(tile("1:1:com.apple.mail"), mail, &group, std::nullopt);
-  ASSERT_TRUE(previews().capturing);
-  advance(0.5);
-  EXPECT_NE(thumbnails.cache().at(inbox).date, taken);
-  EXPECT_NE(previews().model().windows().at(0).image, first);
+  // Older, though Mail's window did not change: taken again.
+  advance(0.6 - age());
+  hover();
+  advance(0.2);
+  EXPECT_GT(thumbnails.cache().at(inbox).date, first);
 }
 
 TEST_F(PreviewsTest, LatePicturesOfATileNoLongerHoveredAreDropped) {

@@ -94,12 +94,12 @@ TEST_F(ThumbnailServiceTest, AWindowOnAnotherSpaceIsTakenThroughTheWindowServer)
   EXPECT_TRUE(service.cachedImage(away(), 2));
 }
 
-TEST_F(ThumbnailServiceTest, AnOlderPictureServesOnlyWhileItsWindowHasNotChanged) {
+TEST_F(ThumbnailServiceTest, ACaptureOfAnUnchangedWindowCopiesWhatTheWindowServerComposited) {
   struct Case {
     const char* name;
     bool isOnOtherSpace;
     std::function<void()> change;
-    bool serves;
+    bool samePicture;
   };
   const std::vector<Case> cases = {
       {"Unchanged", false, [] {}, true},
@@ -121,32 +121,17 @@ TEST_F(ThumbnailServiceTest, AnOlderPictureServesOnlyWhileItsWindowHasNotChanged
     load(kThumbnailServiceDesk);
     const std::uint32_t window = c.isOnOtherSpace ? away() : notes();
     ThumbnailService service;
-    const auto picture = run(service.image(window, c.isOnOtherSpace));
-    ASSERT_TRUE(picture && *picture) << c.name;
+    const auto first = run(service.image(window, c.isOnOtherSpace));
+    ASSERT_TRUE(first && *first) << c.name;
     advance(3s);
     c.change();
+    // The older picture is judged by its age alone, however the window changed.
     EXPECT_FALSE(service.cachedImage(window, 0.5)) << c.name;
-    EXPECT_EQ(service.currentImage(window, 0.5) == picture, c.serves) << c.name;
-    // Young enough, it serves however the window changed.
-    EXPECT_EQ(service.currentImage(window, 5), picture) << c.name;
+    const auto second = run(service.image(window, c.isOnOtherSpace));
+    ASSERT_TRUE(second && *second) << c.name;
+    EXPECT_EQ(*second == *first, c.samePicture) << c.name;
+    EXPECT_EQ(service.cachedImage(window, 1), *second) << c.name;
   }
-}
-
-TEST_F(ThumbnailServiceTest, APictureStoredFromOutsideServesOnlyWhileYoungEnough) {
-  ThumbnailService service;
-  const auto picture = platform::Image::filled(4, 4, 0xFF112233);
-  service.store(picture, notes());
-  EXPECT_EQ(service.currentImage(notes(), 0.5), picture);
-  advance(3s);
-  EXPECT_FALSE(service.currentImage(notes(), 0.5));
-
-  // A picture taken replaced by one stored from outside: the count of the
-  // first no longer vouches for the cache.
-  const auto taken = run(service.image(notes(), false));
-  ASSERT_TRUE(taken);
-  service.store(picture, notes());
-  advance(3s);
-  EXPECT_FALSE(service.currentImage(notes(), 0.5));
 }
 
 TEST_F(ThumbnailServiceTest, AForgottenWindowLeavesNoPictureBehind) {
@@ -156,7 +141,7 @@ TEST_F(ThumbnailServiceTest, AForgottenWindowLeavesNoPictureBehind) {
   service.forget(notes());
   EXPECT_FALSE(service.cache().count(notes()));
   EXPECT_FALSE(service.small().count(notes()));
-  EXPECT_FALSE(service.currentImage(notes(), 100));
+  EXPECT_FALSE(service.cachedImage(notes(), 100));
 }
 
 TEST_F(ThumbnailServiceTest, PermissionIsAskedOfTheSystemAtMostOnceASecond) {
@@ -375,6 +360,36 @@ TEST_F(ThumbnailServiceTest, AStoredPictureIsMadeReadyToDrawOnceAndLetGoWhenRepl
   first.reset();
   advance(0s);
   EXPECT_TRUE(firstKept.expired());
+}
+
+TEST_F(ThumbnailServiceTest, TheVeryPictureStoredAgainKeepsWhatWasMadeFromItUnderItsNewDate) {
+  ThumbnailService service;
+  std::vector<platform::ImageRef> told;
+  service.setOnSmallCopy([&](std::uint32_t, platform::ImageRef copy) { told.push_back(copy); });
+  const auto picture = platform::Image::filled(1000, 500, 0xFF336699);
+  service.store(picture, notes());
+  advance(1s);
+  ASSERT_EQ(told.size(), 1u);
+  const ui::Bitmap ready = service.drawable(picture);
+  ASSERT_EQ(service.drawable(picture), ready);
+
+  // The same picture again: a new date, the same copy told and stored, the
+  // same picture ready to draw; nothing is drawn anew.
+  service.store(picture, notes());
+  advance(0s);
+  EXPECT_EQ(service.smallCopiesDrawn(), 1);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1], told[0]);
+  EXPECT_EQ(service.small().at(notes()).image, told[0]);
+  EXPECT_EQ(service.small().at(notes()).date, service.cache().at(notes()).date);
+  EXPECT_EQ(service.drawable(picture), ready);
+
+  // Another picture of the same pixels is a new source: its copy is drawn.
+  advance(1s);
+  service.store(platform::Image::filled(1000, 500, 0xFF336699), notes());
+  advance(0s);
+  EXPECT_EQ(service.smallCopiesDrawn(), 2);
+  EXPECT_EQ(service.small().at(notes()).date, service.cache().at(notes()).date);
 }
 
 // The whole program's end in small: the service goes while a listing and a
