@@ -28,6 +28,8 @@ class ProgramTest : public testing::Test {
     advance(2.0);
   }
   void TearDown() override {
+    // A read still waiting for an app unwinds while the program it reads for exists.
+    scheduler_.abandonWaits();
     app_.reset();
     installed_.reset();
     mac_.reset();

@@ -40,6 +40,8 @@ class ShellTest : public testing::Test {
   void advance(base::Seconds dt) { scheduler_.advanceBy(dt); }
 
   void TearDown() override {
+    // A read still waiting for an app unwinds while the program it reads for exists.
+    scheduler_.abandonWaits();
     app_.reset();
     installed_.reset();
     mac_.reset();

@@ -1,11 +1,14 @@
 #include "base/scheduler.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <thread>
+
+#include "base/fiber.h"
 
 namespace base {
 
@@ -19,6 +22,10 @@ double toSeconds(std::int64_t ns) {
 
 // The installed scheduler. The one piece of global state besides the platform.
 Scheduler* gInstalled = nullptr;
+
+// A wait without a deadline, and every event's sequence.
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+constexpr std::uint64_t kAnySequence = std::numeric_limits<std::uint64_t>::max();
 }  // namespace
 
 Scheduler::Scheduler(Mode mode, Date startDate, Seconds startUptime)
@@ -32,7 +39,11 @@ Scheduler::Scheduler(Mode mode, Date startDate, Seconds startUptime)
 }
 
 Scheduler::~Scheduler() {
-  // The process's shared objects go first, newest first, while their timers
+  // Threads still waiting never go on: their stacks unwind first, while
+  // everything they may point at here still exists.
+  abandoning_ = true;
+  abandonWaits();
+  // The process's shared objects go next, newest first, while their timers
   // and queues can still reach this scheduler.
   while (!processObjects_.empty()) {
     auto last = std::move(processObjects_.back().second);
@@ -47,7 +58,10 @@ Scheduler::~Scheduler() {
     eventKeys_.clear();
     events.clear();
   }
+  abandonWaits();
   currentTask_.reset();
+  idleFibers_.clear();
+  fibers_.clear();
   gInstalled = previous_;
 }
 
@@ -146,22 +160,133 @@ bool Scheduler::isPending(EventId event) const {
   return eventKeys_.count(event) != 0;
 }
 
-std::optional<Instant> Scheduler::nextDue() const {
-  for (const auto& [key, event] : events_) {
-    if (!blocked_.count(event.thread)) return Instant{Seconds(toSeconds(key.first))};
-  }
-  return std::nullopt;
+// A wait in progress. It lives on the stack that waits.
+struct Scheduler::Waiter {
+  std::int64_t deadline = kNever;
+  const std::function<bool()>* done = nullptr;
+  ThreadId thread = 0;       // the logical thread that waits
+  ThreadId eventThread = 0;  // the thread of the work whose stack waits (0: the driver's)
+  Fiber* fiber = nullptr;    // null: the wait drives the loop itself
+  std::shared_ptr<TaskContext> task;
+};
+
+// What the driving loop does next: run an event, or let a waiter go on.
+struct Scheduler::Step {
+  EventIterator event;
+  Scheduler::Waiter* waiter = nullptr;
+  bool atDeadline = false;
+};
+
+bool Scheduler::isBlocked(ThreadId thread) const {
+  return blocked_.count(thread) != 0;
 }
 
-std::map<Scheduler::Key, Scheduler::Event>::iterator Scheduler::nextRunnable(std::int64_t limit) {
+std::optional<Instant> Scheduler::nextDue() const {
+  std::optional<std::int64_t> next;
+  for (const auto& [key, event] : events_) {
+    if (!isBlocked(event.thread)) {
+      next = key.first;
+      break;
+    }
+  }
+  for (const Waiter* w : waiters_)
+    if (w->deadline != kNever && (!next || w->deadline < *next)) next = w->deadline;
+  if (!next) return std::nullopt;
+  return Instant{Seconds(toSeconds(*next))};
+}
+
+Scheduler::EventIterator Scheduler::nextRunnable(std::int64_t limit, std::uint64_t sequenceLimit) {
   for (auto it = events_.begin(); it != events_.end(); ++it) {
     if (it->first.first > limit) break;
-    if (!blocked_.count(it->second.thread)) return it;
+    if (it->first.second <= sequenceLimit && !isBlocked(it->second.thread)) return it;
   }
   return events_.end();
 }
 
-void Scheduler::runEvent(std::map<Key, Event>::iterator it) {
+bool Scheduler::conditionHolds(const Waiter& waiter) {
+  // Asked as the waiting thread.
+  const ThreadId saved = std::exchange(current_, waiter.thread);
+  const bool holds = (*waiter.done)();
+  current_ = saved;
+  return holds;
+}
+
+// A waiter whose condition holds goes on first, in the order the waits began.
+// Otherwise the earlier of the next event and the next deadline: at equal
+// times the event, since a wait runs to the end of its deadline.
+std::optional<Scheduler::Step> Scheduler::nextStep(std::int64_t limit,
+                                                   std::uint64_t sequenceLimit) {
+  for (Waiter* w : waiters_)
+    if (conditionHolds(*w)) return Step{events_.end(), w, false};
+  const auto event = nextRunnable(limit, sequenceLimit);
+  Waiter* soonest = nullptr;
+  for (Waiter* w : waiters_)
+    if (w->deadline <= limit && (!soonest || w->deadline < soonest->deadline)) soonest = w;
+  if (event != events_.end() && (!soonest || event->first.first <= soonest->deadline))
+    return Step{event, nullptr, false};
+  if (soonest) return Step{events_.end(), soonest, true};
+  return std::nullopt;
+}
+
+// Runs events and lets waiters go on, in time order, up to `limit`. Returns
+// true when `own`, the wait of the stack that drives, is the one to go on.
+bool Scheduler::drive(std::int64_t limit, const Waiter* own, std::uint64_t sequenceLimit) {
+  if (runningFiber_) throw std::logic_error("the scheduler is driven from inside its own work");
+  while (const auto step = nextStep(limit, sequenceLimit)) {
+    if (!step->waiter) {
+      runEvent(step->event);
+      continue;
+    }
+    Waiter& waiter = *step->waiter;
+    if (step->atDeadline) now_ = std::max(now_, waiter.deadline);
+    if (&waiter == own) {
+      endWait(waiter);
+      return true;
+    }
+    resumeWaiter(waiter);
+  }
+  return false;
+}
+
+Fiber& Scheduler::idleFiber() {
+  if (idleFibers_.empty()) {
+    fibers_.push_back(std::make_unique<Fiber>());
+    return *fibers_.back();
+  }
+  Fiber* fiber = idleFibers_.back();
+  idleFibers_.pop_back();
+  return *fiber;
+}
+
+// Enters `fiber` as `thread`, and takes the driver's own state back when the
+// fiber hands control back. True when the fiber's work returned.
+template <class Enter>
+bool Scheduler::onFiber(Fiber& fiber, ThreadId eventThread, ThreadId thread,
+                        std::shared_ptr<TaskContext> task, Enter enter) {
+  const ThreadId saved = std::exchange(current_, thread);
+  auto savedTask = std::exchange(currentTask_, std::move(task));
+  runningFiber_ = &fiber;
+  runningThread_ = eventThread;
+  const auto restore = [&] {
+    runningFiber_ = nullptr;
+    runningThread_ = 0;
+    current_ = saved;
+    currentTask_ = std::move(savedTask);
+  };
+  bool returned = false;
+  try {
+    returned = enter();
+  } catch (...) {
+    restore();
+    idleFibers_.push_back(&fiber);  // the work ended by throwing
+    throw;
+  }
+  restore();
+  if (returned) idleFibers_.push_back(&fiber);
+  return returned;
+}
+
+void Scheduler::runEvent(EventIterator it) {
   const ThreadId thread = it->second.thread;
   std::function<void()> work = std::move(it->second.work);
   now_ = std::max(now_, it->first.first);
@@ -173,15 +298,22 @@ void Scheduler::runEvent(std::map<Key, Event>::iterator it) {
     auto observers = wakeObservers_;
     for (auto& [id, f] : observers) f(thread, true);
   }
-  const ThreadId saved = current_;
-  auto savedTask = currentTask_;
-  current_ = thread;
   ++workRun_;
-  work();
-  work = nullptr;
-  current_ = saved;
-  currentTask_ = std::move(savedTask);
-  settleAwake(thread);
+  Fiber& fiber = idleFiber();
+  // The thread stays awake while its work waits.
+  if (onFiber(fiber, thread, thread, currentTask_, [&] { return fiber.run(std::move(work)); }))
+    settleAwake(thread);
+}
+
+void Scheduler::resumeWaiter(Waiter& waiter) {
+  // The waiter lives on the fiber's stack: what is needed after it goes on is copied first.
+  Fiber& fiber = *waiter.fiber;
+  const ThreadId eventThread = waiter.eventThread;
+  const ThreadId thread = waiter.thread;
+  auto task = std::move(waiter.task);
+  endWait(waiter);
+  if (onFiber(fiber, eventThread, thread, std::move(task), [&] { return fiber.resume(); }))
+    settleAwake(eventThread);
 }
 
 // A thread's run loop goes to sleep once nothing more is due for it now.
@@ -198,28 +330,20 @@ void Scheduler::settleAwake(ThreadId thread) {
 
 void Scheduler::advanceBy(Seconds dt) {
   const std::int64_t limit = now_ + std::max<std::int64_t>(0, toNanos(dt));
-  for (auto it = nextRunnable(limit); it != events_.end(); it = nextRunnable(limit)) runEvent(it);
+  drive(limit, nullptr, kAnySequence);
   now_ = std::max(now_, limit);
 }
 
 void Scheduler::advanceTo(Instant t) {
   const std::int64_t limit = toNanos(t.sinceBoot);
-  for (auto it = nextRunnable(limit); it != events_.end(); it = nextRunnable(limit)) runEvent(it);
+  drive(limit, nullptr, kAnySequence);
   now_ = std::max(now_, limit);
 }
 
 void Scheduler::runDue() {
   // Only what was queued before the call: a task that keeps hopping must not
   // hold the caller forever.
-  const std::uint64_t seqLimit = sequence_;
-  for (;;) {
-    auto it = events_.begin();
-    while (it != events_.end() && it->first.first <= now_ &&
-           (it->first.second > seqLimit || blocked_.count(it->second.thread)))
-      ++it;
-    if (it == events_.end() || it->first.first > now_) break;
-    runEvent(it);
-  }
+  drive(now_, nullptr, sequence_);
 }
 
 std::int64_t Scheduler::realNanos() const {
@@ -232,41 +356,77 @@ void Scheduler::pumpRealTime() {
   advanceBy(Seconds(toSeconds(realNanos() - now_)));
 }
 
+void Scheduler::beginWait(Waiter& waiter) {
+  waiters_.push_back(&waiter);
+  ++blocked_[waiter.thread];
+  if (waiter.eventThread && waiter.eventThread != waiter.thread) ++blocked_[waiter.eventThread];
+}
+
+void Scheduler::endWait(Waiter& waiter) {
+  waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &waiter));
+  const auto release = [this](ThreadId thread) {
+    const auto it = blocked_.find(thread);
+    if (--it->second == 0) blocked_.erase(it);
+  };
+  release(waiter.thread);
+  if (waiter.eventThread && waiter.eventThread != waiter.thread) release(waiter.eventThread);
+}
+
 bool Scheduler::blockCurrentUntil(const std::function<bool()>& done,
                                   std::optional<Instant> deadline) {
-  const ThreadId me = current_;
-  const bool wasBlocked = blocked_.count(me) != 0;
-  blocked_.insert(me);
-  const std::int64_t limit =
-      deadline ? toNanos(deadline->sinceBoot) : std::numeric_limits<std::int64_t>::max();
-  bool ok = done();
-  while (!ok) {
-    if (mode_ == Mode::realTime) {
-      const std::int64_t real = realNanos();
-      auto it = nextRunnable(std::min(real, limit));
-      if (it != events_.end()) {
-        runEvent(it);
-      } else if (real >= limit) {
-        now_ = std::max(now_, limit);
-        break;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        now_ = std::max(now_, std::min(realNanos(), limit));
-      }
-    } else {
-      auto it = nextRunnable(limit);
-      if (it == events_.end()) {
-        if (!deadline) break;  // nothing could ever end the wait
-        now_ = std::max(now_, limit);
-        break;
-      }
-      runEvent(it);
-    }
-    ok = done();
+  if (done()) return true;
+  if (abandoning_) {
+    if (runningFiber_) throw WaitAbandoned{};
+    return false;
   }
-  current_ = me;
-  if (!wasBlocked) blocked_.erase(me);
-  return ok || done();
+  Waiter waiter;
+  if (deadline) waiter.deadline = toNanos(deadline->sinceBoot);
+  waiter.done = &done;
+  waiter.thread = current_;
+  waiter.eventThread = runningThread_;
+  waiter.fiber = runningFiber_;
+  waiter.task = currentTask_;
+  beginWait(waiter);
+  if (!waiter.fiber) return waitOnDriver(waiter);
+  // Set aside until the driving loop lets this thread go on.
+  waiter.fiber->suspend();
+  if (abandoning_) throw WaitAbandoned{};
+  return done();
+}
+
+// A wait made outside any work drives the loop itself until it ends.
+bool Scheduler::waitOnDriver(Waiter& waiter) {
+  bool ended = false;
+  if (mode_ == Mode::realTime) {
+    for (;;) {
+      const std::int64_t real = realNanos();
+      if (drive(std::min(real, waiter.deadline), &waiter, kAnySequence)) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      now_ = std::max(now_, std::min(realNanos(), waiter.deadline));
+    }
+  } else {
+    // Without a deadline it gives up once nothing could end it.
+    ended = drive(waiter.deadline, &waiter, kAnySequence);
+  }
+  if (!ended) endWait(waiter);
+  return (*waiter.done)();
+}
+
+void Scheduler::abandonWaits() {
+  const bool wasAbandoning = std::exchange(abandoning_, true);
+  // The newest first, as frames unwind.
+  while (!waiters_.empty()) {
+    Waiter& waiter = *waiters_.back();
+    if (!waiter.fiber) break;  // a wait on the driver's own stack ends when it returns
+    try {
+      resumeWaiter(waiter);
+    } catch (const WaitAbandoned&) {
+    }
+  }
+  abandoning_ = wasAbandoning;
 }
 
 void Scheduler::runAs(ThreadId thread, const std::function<void()>& work) {

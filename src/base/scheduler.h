@@ -8,8 +8,13 @@
 // machine's steady clock, for the live window).
 //
 // A logical thread may block (a semaphore wait, a synchronous call to an app
-// that answers slowly): the scheduler then runs the other threads' work until
-// the wait ends, and holds back the blocked thread's own work meanwhile.
+// that answers slowly). Every piece of work runs on a stack of its own (a
+// fiber), so a thread that blocks is set aside in the middle of its call while
+// the other threads go on, each waiting thread ends its wait at its own
+// deadline whatever the others wait for, and its own work is held back
+// meanwhile. The driving loop (advanceBy, advanceTo, runDue, and a wait made
+// outside any work) takes, in time order, the next work or the next waiting
+// thread to go on.
 
 #include <cstdint>
 #include <functional>
@@ -28,8 +33,13 @@
 
 namespace base {
 
+class Fiber;
 class LogSink;
 struct TaskContext;
+
+// Thrown inside a wait whose thread will never go on (the scheduler goes
+// away): it unwinds the waiting thread's stack. Only the scheduler catches it.
+struct WaitAbandoned {};
 
 // Quality of service, as dispatch queues and detached tasks carry it.
 enum class QoS { background, utility, defaultQoS, userInitiated, userInteractive };
@@ -92,11 +102,13 @@ class Scheduler {
   // True if the work was still pending.
   bool cancel(EventId event);
   bool isPending(EventId event) const;
-  // The time of the next pending work, if any.
+  // The time of the next pending work or of the next deadline of a wait, if any.
   std::optional<Instant> nextDue() const;
 
   // --- Driving time (virtual mode) ---
-  // Runs all work due up to now + dt, in time order, and leaves the clock there.
+  // Runs all work due up to now + dt, in time order, and leaves the clock
+  // there; a thread whose wait ends by then goes on at its end. Called
+  // outside any work (a test, the runner).
   void advanceBy(Seconds dt);
   void advanceTo(Instant t);
   // Runs the work that was due when called, without moving the clock.
@@ -107,7 +119,11 @@ class Scheduler {
   void pumpRealTime();
 
   // Blocks the current logical thread until `done()` holds or `deadline`
-  // passes, running the other threads' work meanwhile. Returns done().
+  // passes, while the other threads go on. Returns done(). Called from work,
+  // the thread's stack is set aside until then; `done` is asked after each
+  // piece of work, waits in the order they began. Called outside any work, it
+  // drives the loop itself until then; without a deadline it gives up once
+  // nothing is left that could end it.
   bool blockCurrentUntil(const std::function<bool()>& done, std::optional<Instant> deadline);
 
   // Runs `work` as if it ran on `thread` (used for synchronous dispatch).
@@ -129,6 +145,12 @@ class Scheduler {
 
   // Count of work items run so far (for benchmarks and diagnostics).
   std::uint64_t workRun() const { return workRun_; }
+
+  // Ends every wait still pending: each waiting stack is unwound (its
+  // destructors run; the wait throws WaitAbandoned) and its thread never goes
+  // on. For the end of a run, while the objects the waiting frames point at
+  // still exist; the scheduler does it last of all when it goes.
+  void abandonWaits();
 
   // --- Objects that live as long as the process ---
   // The program's few process-wide shared instances (the switch clock, the
@@ -154,9 +176,24 @@ class Scheduler {
   };
   // (time in nanoseconds, sequence): integral, so that repeated intervals add up exactly.
   using Key = std::pair<std::int64_t, std::uint64_t>;
+  using EventIterator = std::map<Key, Event>::iterator;
+  struct Waiter;
+  struct Step;
 
-  void runEvent(std::map<Key, Event>::iterator it);
-  std::map<Key, Event>::iterator nextRunnable(std::int64_t limit);
+  void runEvent(EventIterator it);
+  EventIterator nextRunnable(std::int64_t limit, std::uint64_t sequenceLimit);
+  std::optional<Step> nextStep(std::int64_t limit, std::uint64_t sequenceLimit);
+  bool drive(std::int64_t limit, const Waiter* own, std::uint64_t sequenceLimit);
+  bool waitOnDriver(Waiter& waiter);
+  void resumeWaiter(Waiter& waiter);
+  bool conditionHolds(const Waiter& waiter);
+  void beginWait(Waiter& waiter);
+  void endWait(Waiter& waiter);
+  bool isBlocked(ThreadId thread) const;
+  template <class Enter>
+  bool onFiber(Fiber& fiber, ThreadId eventThread, ThreadId thread,
+               std::shared_ptr<TaskContext> task, Enter enter);
+  Fiber& idleFiber();
   void settleAwake(ThreadId thread);
   std::int64_t realNanos() const;
 
@@ -171,7 +208,7 @@ class Scheduler {
   ThreadId mainThread_ = 0;
   ThreadId current_ = 0;
   std::unordered_map<ThreadId, ThreadInfo> threads_;
-  std::unordered_set<ThreadId> blocked_;
+  std::unordered_map<ThreadId, int> blocked_;  // waits holding each thread
   std::unordered_set<ThreadId> awake_;
   std::map<Key, Event> events_;
   std::unordered_map<EventId, Key> eventKeys_;
@@ -180,6 +217,16 @@ class Scheduler {
   std::shared_ptr<LogSink> logSink_;
   std::shared_ptr<TaskContext> currentTask_;
   std::vector<std::pair<std::type_index, std::shared_ptr<void>>> processObjects_;
+  // Waits in the order they began; each lives on its waiting stack.
+  std::vector<Waiter*> waiters_;
+  bool abandoning_ = false;
+  // Every fiber made, and those free for the next work.
+  std::vector<std::unique_ptr<Fiber>> fibers_;
+  std::vector<Fiber*> idleFibers_;
+  // The fiber that runs now (null on the driver's own stack) and the thread
+  // of its work.
+  Fiber* runningFiber_ = nullptr;
+  ThreadId runningThread_ = 0;
   Scheduler* previous_ = nullptr;
 };
 

@@ -35,7 +35,12 @@ std::shared_ptr<PendingResume> postResume(const std::shared_ptr<TaskContext>& ct
       [pending, h] {
         pending->done = true;
         Scheduler::current().currentTaskSlot() = pending->ctx;
-        h.resume();
+        try {
+          h.resume();
+        } catch (const WaitAbandoned&) {
+          pending->done = false;  // it never goes on: as a resume dropped unrun
+          throw;
+        }
       },
       delay);
   if (eventOut) *eventOut = id;

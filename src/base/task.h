@@ -78,7 +78,15 @@ struct PromiseBase {
     void await_resume() noexcept {}
   };
   FinalAwaiter final_suspend() noexcept { return {}; }
-  void unhandled_exception() { error = std::current_exception(); }
+  void unhandled_exception() {
+    try {
+      throw;
+    } catch (const WaitAbandoned&) {
+      throw;  // a stack that unwinds for good goes on unwinding through the task
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
 };
 
 template <class T>

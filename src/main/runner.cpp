@@ -170,6 +170,12 @@ class Run {
  public:
   Run(const RunOptions& options, std::ostream& out, std::ostream& err)
       : options_(options), out_(out), err_(err), paths_(outputPaths(options)) {}
+  // A run cut short (a signal) ends its waits before the program goes.
+  ~Run() {
+    if (scheduler_) scheduler_->abandonWaits();
+  }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   int execute();
 
@@ -344,6 +350,8 @@ int Run::execute() {
   const auto& errors = mac_->timelineErrors();
   for (const auto& e : errors)
     err_ << "strandle: " << scenarioName_ << ": " << describeFailure(scenario_, e) << "\n";
+  // The process ends here: a thread still waiting for an app never goes on.
+  scheduler_->abandonWaits();
   actions_.reset();
   app_.reset();
   return errors.empty() ? kExitCompleted : kExitFailed;

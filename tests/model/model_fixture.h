@@ -64,6 +64,8 @@ class ModelTest : public testing::Test {
   }
 
   void TearDown() override {
+    // A read still waiting for an app unwinds while the program it reads for exists.
+    scheduler_.abandonWaits();
     store_.reset();
     animator_.reset();
     installed_.reset();

@@ -109,15 +109,13 @@ TEST_F(WidgetWindowsTest, RemovalEndsWithoutTheWidgetGoingInEveryOtherCase) {
   // Refused by the widget, taken but ignored, and a menu that never opens.
   EXPECT_FALSE(offMain(removing(widget(1))));
   EXPECT_TRUE(offMain(removing(widget(2))));
-  // The blocked look runs the clock on by its own waits: 20 looks, 50 ms apart.
-  const auto start = base::Scheduler::current().now();
+  // The blocked look gives up after 20 looks, 50 ms apart.
   const auto h = base::detached(base::QoS::userInitiated, removing(widget(3)));
-  advance(0.01);
+  advance(0.9);
+  EXPECT_FALSE(h.isFinished());
+  advance(0.2);
   ASSERT_TRUE(h.isFinished());
   EXPECT_FALSE(*h.result());
-  const double waited = (base::Scheduler::current().now() - start).count();
-  EXPECT_GE(waited, 0.95);
-  EXPECT_LT(waited, 1.1);
   advance(1);
   EXPECT_EQ(mac_.widgets().size(), 4u);
   // A widget whose window has gone opens no menu.
