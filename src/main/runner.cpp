@@ -27,9 +27,9 @@
 #include "platform/json_text.h"
 #include "platform/platform.h"
 #include "sim/mac.h"
-#include "sim/outside_app_file_limit.h"
 #include "sim/scenario.h"
 #include "ui/layer.h"
+#include "ui/outside_app_file_limit.h"
 
 namespace strandle {
 
@@ -429,7 +429,7 @@ void Run::settleAfterQuit() {
     writes.push_back({all[i].first, all[i].second});
   after["preferencesWritten"] = writes;
   dumpAtOutputs_["afterQuit"] = after;
-  const sim::OutsideAppFileLimit room;
+  const ui::OutsideAppFileLimit room;
   if (paths_.dump) writeDump(*paths_.dump, dumpAtOutputs_);
 }
 
@@ -441,7 +441,7 @@ void Run::scheduleSnapshots(double every, std::int64_t count) {
       s.mainThread(),
       [this, every, count] {
         if (host_->isTerminating()) return;
-        const sim::OutsideAppFileLimit room;
+        const ui::OutsideAppFileLimit room;
         auto files = writeSnapshots(*host_, *paths_.snapshots, snapshotSuffix(every, count));
         written_.insert(written_.end(), files.begin(), files.end());
         scheduleSnapshots(every, count + 1);
@@ -458,7 +458,7 @@ void Run::takeOutputs() {
   dumpAtOutputs_ = dump;
   // The runner's files are no part of the program's: whatever it holds open,
   // they are written.
-  const sim::OutsideAppFileLimit room;
+  const ui::OutsideAppFileLimit room;
   // The log so far goes first: whatever stops the run from here on, what led
   // to it is on disk. The end of the run writes it again, whole.
   if (paths_.log) writeLog(*paths_.log, mac_->logEntries());
@@ -481,7 +481,7 @@ void Run::takeOutputs() {
 }
 
 void Run::finish() {
-  const sim::OutsideAppFileLimit room;
+  const ui::OutsideAppFileLimit room;
   // The log runs to the end, termination steps included.
   if (paths_.log) {
     writeLog(*paths_.log, mac_->logEntries());

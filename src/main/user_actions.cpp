@@ -36,6 +36,10 @@ ui::Window* programWindow(platform::OwnWindow* window) {
   return dynamic_cast<ui::Window*>(window);
 }
 
+std::string describe(base::Point p) {
+  return fmt::format("[{}, {}]", p.x, p.y);
+}
+
 }  // namespace
 
 void UserActions::perform(const sim::TimelineAction& a) {
@@ -51,12 +55,12 @@ void UserActions::perform(const sim::TimelineAction& a) {
     const auto flags = a.fields.find("flags");
     if (flags != a.fields.end() && !flags->is_number_unsigned())
       throw sim::ScenarioError(fmt::format("{}: \"flags\" must be a number", when(a)));
-    click(pointOrTarget(a, "point", "target"), right,
+    click(pointOnDisplay(a, "point", "target"), right,
           flags == a.fields.end() ? 0 : flags->get<std::uint64_t>());
   } else if (a.action == "scroll") {
     scroll(a);
   } else if (a.action == "hover") {
-    moveTo(pointOrTarget(a, "point", "target"));
+    moveTo(pointOnDisplay(a, "point", "target"));
   } else if (a.action == "drag" && a.fields.contains("toValue")) {
     dragSliderToValue(a);
   } else if (a.action == "drag") {
@@ -79,6 +83,26 @@ base::Point UserActions::pointOrTarget(const sim::TimelineAction& a, const char*
                                        const char* targetKey) {
   if (const auto p = point(a, pointKey)) return *p;
   return aimAt(a, targetKey);
+}
+
+base::Point UserActions::pointOnDisplay(const sim::TimelineAction& a, const char* pointKey,
+                                        const char* targetKey) {
+  base::Point p = host_.mac().pointer();
+  std::string what;
+  if (const auto given = pointKey ? point(a, pointKey) : std::nullopt) {
+    p = *given;
+    what = fmt::format("\"{}\" {}", pointKey, describe(p));
+  } else if (const auto target = targetKey ? a.fields.find(targetKey) : a.fields.end();
+             target != a.fields.end()) {
+    p = aimAt(a, targetKey);
+    what = fmt::format("the centre of {}, {},", describe(*target), describe(p));
+  } else {
+    what = fmt::format("the pointer, at {},", describe(p));
+  }
+  const base::Point global = base::flipped(p, host_.mac().mainHeight());
+  for (const auto& display : host_.mac().displays())
+    if (display.frame.contains(global)) return p;
+  throw sim::ScenarioError(fmt::format("{}: {} lies on no display", when(a), what));
 }
 
 base::Point UserActions::aimAt(const sim::TimelineAction& a, const char* key) {
@@ -201,17 +225,13 @@ std::vector<UserActions::DragStop> UserActions::dragStops(const sim::TimelineAct
       sim::TimelineAction stop = a;
       stop.fields = v;
       DragStop s;
-      s.point = pointOrTarget(stop, "to", "target");
+      s.point = pointOnDisplay(stop, "to", "target");
       if (v.contains("rest")) s.rest = seconds(v["rest"], where + ".rest");
       stops.push_back(s);
     }
   }
-  base::Point to = host_.mac().pointer();
-  if (a.fields.contains("toTarget")) {
-    to = aimAt(a, "toTarget");
-  } else if (const auto t = point(a, "to")) {
-    to = *t;
-  }
+  const base::Point to = a.fields.contains("toTarget") ? pointOnDisplay(a, nullptr, "toTarget")
+                                                       : pointOnDisplay(a, "to", nullptr);
   // The pointer goes half way first, so that targets on the way hear it.
   const base::Point last = stops.empty() ? from : stops.back().point;
   stops.push_back({{(last.x + to.x) / 2, (last.y + to.y) / 2}, 0});
@@ -247,7 +267,7 @@ void UserActions::drag(const sim::TimelineAction& a) {
           platform::pbtype::kFileURL,
           host_.fileSystem().fileURLString(host_.mac().homePath(f.get<std::string>())));
     }
-    const base::Point from = point(a, "from").value_or(host_.mac().pointer());
+    const base::Point from = pointOnDisplay(a, "from", nullptr);
     auto stops = dragStops(a, from);
     moveTo(from);
     auto session = ui::DragSession::fromOutside(item, {from.x - 24, from.y - 24, 48, 48});
@@ -258,7 +278,7 @@ void UserActions::drag(const sim::TimelineAction& a) {
     return;
   }
 
-  const base::Point from = pointOrTarget(a, "from", "target");
+  const base::Point from = pointOnDisplay(a, "from", "target");
   auto stops = dragStops(a, from);
   press(from, false);
   ui::Window* window = nullptr;
@@ -409,7 +429,7 @@ void UserActions::dragSliderToValue(const sim::TimelineAction& a) {
   const auto value = a.fields.find("toValue");
   if (!value->is_number())
     throw sim::ScenarioError(fmt::format("{}: \"toValue\" must be a number", when(a)));
-  const base::Point from = aimAt(a, "target");
+  const base::Point from = pointOnDisplay(a, nullptr, "target");
   std::vector<const ui::Window*> windows;
   for (const auto& w : host_.visibleWindows())
     if (const auto* window = programWindow(w.window)) windows.push_back(window);

@@ -68,6 +68,12 @@ class UserActions {
   // The point under `pointKey` if given, else where `targetKey` aims.
   base::Point pointOrTarget(const sim::TimelineAction& action, const char* pointKey,
                             const char* targetKey);
+  // The point under `pointKey` if given, else where `targetKey` aims, else
+  // the pointer (either key may be null), for the pointer's press, rest or
+  // drag: the pointer never leaves the displays, so a point on none fails
+  // the action.
+  base::Point pointOnDisplay(const sim::TimelineAction& action, const char* pointKey,
+                             const char* targetKey);
   // The "drag" action: the program's drag and drop when a view under the
   // start offers a drag, a Finder drag of `files`, else a plain drag. With
   // rests ("via" stops, "rest" at the end) it goes on over virtual time.

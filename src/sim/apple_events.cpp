@@ -4,8 +4,8 @@
 
 #include "platform/file_tree.h"
 #include "sim/mac.h"
-#include "sim/outside_app_file_limit.h"
 #include "sim/services.h"
+#include "ui/outside_app_file_limit.h"
 
 namespace sim {
 
@@ -31,7 +31,7 @@ platform::AppleEvents& SimulatedMac::appleEvents() {
         // The Finder empties the Trash: everything in it goes for good,
         // opened in the Finder's process, not under the app's limit.
         namespace fs = std::filesystem;
-        const OutsideAppFileLimit room;
+        const ui::OutsideAppFileLimit room;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(fs::path(home()) / ".Trash", ec))
           platform::removeItem(entry.path().string());

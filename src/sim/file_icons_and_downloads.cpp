@@ -17,9 +17,9 @@
 
 #include "sim/cairo_image.h"
 #include "sim/mac.h"
-#include "sim/outside_app_file_limit.h"
 #include "sim/services.h"
 #include "ui/color.h"
+#include "ui/outside_app_file_limit.h"
 #include "ui/shape.h"
 #include "ui/text.h"
 
@@ -552,7 +552,7 @@ bool SimulatedMac::performDownload(const TimelineAction& a) {
     fileProgress_->unpublish(progress);
   } else if (a.fields.value("finish", false)) {
     // Written by the downloading app's process, not under this app's limit.
-    const OutsideAppFileLimit room;
+    const ui::OutsideAppFileLimit room;
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
     if (!fs::exists(path, error)) std::ofstream(path) << std::string(64, 'x');

@@ -9,8 +9,8 @@
 
 #include "platform/atomic_file.h"
 #include "sim/mac.h"
-#include "sim/outside_app_file_limit.h"
 #include "sim/services.h"
+#include "ui/outside_app_file_limit.h"
 
 namespace sim {
 
@@ -22,7 +22,7 @@ platform::PlistDict& SimPreferences::loaded(const std::string& domain) {
   auto it = cache_.find(domain);
   if (it != cache_.end()) return it->second;
   const std::string path = pathOf(domain);
-  const OutsideAppFileLimit room;
+  const ui::OutsideAppFileLimit room;
   // What a write stopped by a kill left beside the file.
   if (swept_.insert(domain).second) platform::removeAtomicWriteLeftovers(path);
   platform::PlistDict values;
@@ -39,7 +39,7 @@ platform::PlistDict& SimPreferences::loaded(const std::string& domain) {
 }
 
 bool SimPreferences::write(const std::string& domain) {
-  const OutsideAppFileLimit room;
+  const ui::OutsideAppFileLimit room;
   if (const auto it = unreadable_.find(domain); it != unreadable_.end()) {
     std::error_code ec;
     // Not found is the one answer that lets a write through.

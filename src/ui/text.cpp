@@ -12,6 +12,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "ui/outside_app_file_limit.h"
+
 namespace ui {
 
 namespace {
@@ -39,6 +41,16 @@ constexpr const char* kFontConfig = R"(<?xml version="1.0"?>
 
 // The font map and its measuring context, made once: a cache of immutable
 // font data, not program state.
+//
+// Fonts are the system's: on a Mac an app that holds every file it may open
+// still has its text drawn. Here the font files are opened in the program's
+// process, and not only once: Pango reads each face's tables the first time
+// text is set in it, and cairo opens a face again whenever it has closed it to
+// keep no more than ten open. So every call below that may set text (measure,
+// lay out or draw it) runs outside the app's limit of open files, and none of
+// them takes room from the program or fails for want of it. (A face first
+// loaded without its file sets empty boxes for the rest of the run; one not
+// opened again draws in another face.)
 struct Fonts {
   PangoFontMap* map = nullptr;
   PangoContext* context = nullptr;
@@ -53,6 +65,11 @@ struct Fonts {
   }
 
   Fonts() {
+    const OutsideAppFileLimit room;
+    // The machine's own configuration, which Pango loads on a thread of its
+    // own as the first font map is made: loaded first, here, its files are
+    // read now rather than while the program runs on.
+    FcInit();
     FcConfig* config = FcConfigCreate();
     FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontConfig), FcFalse);
     bool any = false;
@@ -233,6 +250,7 @@ base::Size measureWith(const std::string& text, const TextStyle& style, std::opt
   fonts.noteUse(family, style.font, 0);
   const std::string key = cacheKey(text, style, width, family);
   if (auto it = fonts.measured.find(key); it != fonts.measured.end()) return it->second;
+  const OutsideAppFileLimit room;
   auto layout = makeLayout(fonts.context, text, style, width, family);
   base::Size size = layoutSize(layout.get());
   if (width) size.width = std::min(size.width, std::max(0.0, *width));
@@ -243,6 +261,7 @@ base::Size measureWith(const std::string& text, const TextStyle& style, std::opt
 
 void drawWith(cairo_t* cr, const std::string& text, const TextStyle& style, Color color,
               const base::Rect& rect, const char* family) {
+  const OutsideAppFileLimit room;
   Fonts& fonts = Fonts::shared();
   PangoContext* context = fonts.makeContext();
   pango_cairo_update_context(cr, context);
@@ -299,6 +318,7 @@ bool fontsAvailable() {
 std::vector<std::string> familiesDrawing(const std::string& text, const TextStyle& style) {
   std::vector<std::string> out;
   if (text.empty()) return out;
+  const OutsideAppFileLimit room;
   auto layout = makeLayout(Fonts::shared().context, text, style, std::nullopt, kSystemFontFamily);
   PangoLayoutIter* it = pango_layout_get_iter(layout.get());
   do {
@@ -387,6 +407,7 @@ base::Size measureText(const std::string& text, const TextStyle& style,
 
 double firstBaseline(const std::string& text, const TextStyle& style, std::optional<double> width) {
   const TextStyle fitted = fittedStyle(text.empty() ? " " : text, style, width);
+  const OutsideAppFileLimit room;
   auto layout = makeLayout(Fonts::shared().context, text.empty() ? " " : text, fitted, width,
                            kSystemFontFamily);
   return pango_layout_get_baseline(layout.get()) / static_cast<double>(PANGO_SCALE);

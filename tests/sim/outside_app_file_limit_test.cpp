@@ -3,64 +3,32 @@
 // reads and writes its files, the Finder still empties the Trash and a
 // download still lands, and the app still has no descriptor to spare.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "every_descriptor_taken.h"
 #include "platform/all.h"
-#include "sim/outside_app_file_limit.h"
 #include "sim/sim_fixture.h"
+#include "ui/outside_app_file_limit.h"
 
 namespace sim {
 namespace {
 
 namespace fs = std::filesystem;
 
-// An app's limit of open files, every one of them taken, while it lives.
-class EveryDescriptorTaken {
- public:
-  EveryDescriptorTaken() {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
-    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
-  }
-  ~EveryDescriptorTaken() {
-    for (const int fd : taken_) ::close(fd);
-    ::setrlimit(RLIMIT_NOFILE, &saved_);
-  }
-  EveryDescriptorTaken(const EveryDescriptorTaken&) = delete;
-  EveryDescriptorTaken& operator=(const EveryDescriptorTaken&) = delete;
-
-  // Whether the app could open one more file now.
-  static bool appCanOpen() {
-    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno != EMFILE;
-    ::close(fd);
-    return true;
-  }
-
- private:
-  rlimit saved_{};
-  std::vector<int> taken_;
-};
+using strandle::testing_support::EveryDescriptorTaken;
 
 TEST(OutsideAppFileLimit, OpensPastTheAppsLimitAndGivesItBack) {
   EveryDescriptorTaken taken;
   ASSERT_FALSE(EveryDescriptorTaken::appCanOpen());
   {
-    const OutsideAppFileLimit room;
+    const ui::OutsideAppFileLimit room;
     {
-      const OutsideAppFileLimit nested;
+      const ui::OutsideAppFileLimit nested;
       EXPECT_TRUE(EveryDescriptorTaken::appCanOpen());
     }
     EXPECT_TRUE(EveryDescriptorTaken::appCanOpen());

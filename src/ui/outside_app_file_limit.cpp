@@ -1,8 +1,8 @@
-#include "sim/outside_app_file_limit.h"
+#include "ui/outside_app_file_limit.h"
 
 #include <sys/resource.h>
 
-namespace sim {
+namespace ui {
 
 OutsideAppFileLimit::OutsideAppFileLimit() {
   rlimit limit{};
@@ -20,4 +20,4 @@ OutsideAppFileLimit::~OutsideAppFileLimit() {
   ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-}  // namespace sim
+}  // namespace ui
