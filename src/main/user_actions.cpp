@@ -429,13 +429,16 @@ void UserActions::dragSliderToValue(const sim::TimelineAction& a) {
   const auto value = a.fields.find("toValue");
   if (!value->is_number())
     throw sim::ScenarioError(fmt::format("{}: \"toValue\" must be a number", when(a)));
+  const auto target = a.fields.find("target");
+  if (target == a.fields.end())
+    throw sim::ScenarioError(
+        fmt::format("{}: \"toValue\" needs the slider as \"target\"", when(a)));
   const base::Point from = pointOnDisplay(a, nullptr, "target");
   std::vector<const ui::Window*> windows;
   for (const auto& w : host_.visibleWindows())
     if (const auto* window = programWindow(w.window)) windows.push_back(window);
   std::optional<ui::AccessibleElement> slider;
   for (const char* k : {"label", "identifier", "id"}) {
-    const auto target = a.fields.find("target");
     if (target->is_string())
       slider = ui::findAccessible(windows, target->get<std::string>());
     else if (const auto v = target->find(k); v != target->end() && v->is_string())
