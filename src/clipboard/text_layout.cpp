@@ -1,7 +1,5 @@
 #include "clipboard/text_layout.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -47,22 +45,6 @@ ui::TextStyle styleOf(double size, double gap = 0) {
 // The height of one line of the system font, as a text view of one line takes it.
 double lineHeight(double size) {
   return ui::measureText("Ag", styleOf(size)).height;
-}
-
-// From the top of a line of the system font to its baseline.
-double firstBaseline(double size) {
-  PangoFontMap* map = pango_cairo_font_map_get_default();  // owned by pango
-  std::unique_ptr<PangoContext, decltype(&g_object_unref)> context(
-      pango_font_map_create_context(map), &g_object_unref);
-  std::unique_ptr<PangoLayout, decltype(&g_object_unref)> layout(pango_layout_new(context.get()),
-                                                                 &g_object_unref);
-  PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, ui::kSystemFontFamily);
-  pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
-  pango_layout_set_font_description(layout.get(), desc);
-  pango_font_description_free(desc);
-  pango_layout_set_text(layout.get(), "Ag", -1);
-  return pango_layout_get_baseline(layout.get()) / static_cast<double>(PANGO_SCALE);
 }
 
 bool isSpace(unsigned char c) {
@@ -127,7 +109,7 @@ TextLayout::Metrics TextLayout::measure(double size, double gap) {
   std::string ten = "Ag";
   for (int i = 1; i < 10; ++i) ten += "\nAg";
   const double tenLines = ui::measureText(ten, styleOf(size, gap)).height;
-  Metrics metrics{std::max(0.25, (tenLines - one) / 9), firstBaseline(size)};
+  Metrics metrics{std::max(0.25, (tenLines - one) / 9), ui::hintedFirstBaseline(size)};
   caches.metrics.emplace(size, metrics);
   return metrics;
 }

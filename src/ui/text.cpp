@@ -413,6 +413,21 @@ double firstBaseline(const std::string& text, const TextStyle& style, std::optio
   return pango_layout_get_baseline(layout.get()) / static_cast<double>(PANGO_SCALE);
 }
 
+double hintedFirstBaseline(double size) {
+  Fonts& fonts = Fonts::shared();
+  const OutsideAppFileLimit room;
+  std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)> options(
+      cairo_font_options_copy(fonts.options), &cairo_font_options_destroy);
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_ON);
+  std::unique_ptr<PangoContext, decltype(&g_object_unref)> context(fonts.makeContext(),
+                                                                   &g_object_unref);
+  pango_cairo_context_set_font_options(context.get(), options.get());
+  TextStyle style;
+  style.font = Font::system(size);
+  auto layout = makeLayout(context.get(), "Ag", style, std::nullopt, kSystemFontFamily);
+  return pango_layout_get_baseline(layout.get()) / static_cast<double>(PANGO_SCALE);
+}
+
 void drawText(cairo_t* cr, const std::string& text, const TextStyle& style, Color color,
               const base::Rect& rect) {
   if (text.empty()) return;

@@ -75,6 +75,9 @@ base::Size measureText(const std::string& text, const TextStyle& style,
 double textScale(const std::string& text, const TextStyle& style, std::optional<double> width);
 // From the top of the text laid out in `width` to the baseline of its first line.
 double firstBaseline(const std::string& text, const TextStyle& style, std::optional<double> width);
+// From the top of a line of the system font at `size` to its baseline, with
+// the font's metrics hinted to whole points (as a label's line box takes them).
+double hintedFirstBaseline(double size);
 // Draws the text laid out in `rect.width` (shrunk as measureText shrinks it), from the rectangle's
 // top left, in the current user space of `cr` (y down).
 void drawText(cairo_t* cr, const std::string& text, const TextStyle& style, Color color,
