@@ -29,6 +29,21 @@ Bitmap filled(const std::function<void(cairo_t*)>& draw) {
   return picture;
 }
 
+// A 100 × 20 point picture at 2 pixels a point with a glass of `frame`
+// (its user space's origin at the picture's) drawn on it.
+Bitmap glassDrawn(const base::Rect& frame, double corner = 0) {
+  GlassEffectView glass(frame);
+  glass.cornerRadius = corner;
+  Bitmap picture = Bitmap::create(200, 40, 2);
+  cairo_t* cr = cairo_create(picture.surface());
+  cairo_scale(cr, 2, 2);
+  cairo_translate(cr, frame.minX(), frame.minY());
+  glass.draw(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(picture.surface());
+  return picture;
+}
+
 // The pixels of the picture's rows from `y0` to `y1` covered.
 int covered(const Bitmap& picture, int y0, int y1) {
   int n = 0;
@@ -111,21 +126,9 @@ TEST(FarShapesTest, RoundOutlinesReachingThePictureFromFarDrawTheirPartInIt) {
 // inset near 2^63 with the roundness of a circle) is its fill all over the
 // picture, its rim far outside.
 TEST(FarShapesTest, GlassFarLargerThanThePictureIsItsFillAllOverIt) {
-  const auto drawn = [](const base::Rect& frame, double corner) {
-    GlassEffectView glass(frame);
-    glass.cornerRadius = corner;
-    Bitmap picture = Bitmap::create(200, 40, 2);
-    cairo_t* cr = cairo_create(picture.surface());
-    cairo_scale(cr, 2, 2);
-    cairo_translate(cr, frame.minX(), frame.minY());
-    glass.draw(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(picture.surface());
-    return picture;
-  };
-  const Bitmap near = drawn({-10, -10, 120, 40}, 0);
+  const Bitmap near = glassDrawn({-10, -10, 120, 40});
   for (const double side : {0x1p64, 2e300}) {
-    const Bitmap far = drawn({-side / 2, -side / 2, side, side}, side / 2);
+    const Bitmap far = glassDrawn({-side / 2, -side / 2, side, side}, side / 2);
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 200; ++x)
         ASSERT_EQ(far.rawPixel(x, y), near.rawPixel(x, y)) << side << " at " << x << ", " << y;
@@ -141,14 +144,7 @@ TEST(FarShapesTest, AnOutlineWhollyFarOutsideDrawsNothing) {
 
 TEST(FarShapesTest, GlassOfNoWidthOrHeightDrawsNothing) {
   for (const base::Rect frame : {base::Rect{50, 0, 0, 20}, base::Rect{0, 10, 100, 0}}) {
-    GlassEffectView glass(frame);
-    Bitmap picture = Bitmap::create(200, 40, 2);
-    cairo_t* cr = cairo_create(picture.surface());
-    cairo_scale(cr, 2, 2);
-    cairo_translate(cr, frame.minX(), frame.minY());
-    glass.draw(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(picture.surface());
+    const Bitmap picture = glassDrawn(frame);
     EXPECT_EQ(covered(picture, 0, 40), 0) << frame.width() << " × " << frame.height();
   }
 }
