@@ -54,9 +54,8 @@ void BarGlass::applyBlur() {
         remembered ? number(remembered) : number(backdrop->value(kBlurKeyPath));
     if (!system) continue;
     if (!remembered) backdrop->setValue(kOwnRadiusKey, *system);
-    // The look's blur as it is stored, held to what a screen can show: past
-    // the largest screen's side what lies behind only repeats its edges.
-    const double target = std::min(blurRadius_.value_or(*system), kLargestBlurRadius);
+    // The look's blur as it is stored; the renderer holds it to what it draws.
+    const double target = blurRadius_.value_or(*system);
     if (number(backdrop->value(kBlurKeyPath)) == target) continue;
     backdrop->setValue(kBlurKeyPath, target);
   }

@@ -22,8 +22,6 @@ class BarGlass : public ui::GlassEffectView {
   static constexpr const char* kBackdropLayerClass = ui::GlassEffectView::kBackdropLayerClass;
   static constexpr const char* kBlurKeyPath = ui::GlassEffectView::kBlurRadiusKeyPath;
   static constexpr const char* kOwnRadiusKey = "morvaneOwnBlurRadius";
-  // The largest radius the glass blurs by: the side of the largest screen.
-  static constexpr double kLargestBlurRadius = 16384;
 
   explicit BarGlass(base::Rect frame = {});
 

@@ -17,6 +17,7 @@
 #include "settings/settings_controller.h"
 #include "settings/settings_rows.h"
 #include "settings/settings_sidebar.h"
+#include "settings/whole_number_text.h"
 #include "stores/app_version.h"
 #include "stores/bar_settings.h"
 #include "stores/updater.h"
@@ -46,8 +47,9 @@ std::string shortestNumber(double v) {
   return text;
 }
 
+// A stored height with its fraction dropped.
 std::string wholePoints(double v) {
-  return std::isfinite(v) ? fmt::format("{}", static_cast<long long>(std::trunc(v))) : "?";
+  return std::isfinite(v) ? wholeNumberText(std::trunc(v)) : "?";
 }
 
 base::Task<void> exportLog(State<PaneState> state, std::string line) {
@@ -104,7 +106,8 @@ std::string lastCheckText(std::optional<base::Date> lastCheck, base::Date now) {
 std::string dockIconSizeText(std::optional<float> tileSize) {
   if (!tileSize) return "Not set";
   if (!std::isfinite(*tileSize)) return "?";
-  return fmt::format("{} pt", static_cast<long long>(std::round(16 + 112 * *tileSize)));
+  // Halves away from zero, as std::round does.
+  return wholeNumberText(std::round(16 + 112 * static_cast<double>(*tileSize))) + " pt";
 }
 
 std::string exportSettingsLine(const BarLook& look, std::optional<double> storedHeight) {

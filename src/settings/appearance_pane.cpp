@@ -17,6 +17,7 @@
 #include "settings/settings_controller.h"
 #include "settings/style_pictures.h"
 #include "settings/value_slider.h"
+#include "settings/whole_number_text.h"
 #include "stores/bar_settings.h"
 
 namespace strandle {
@@ -138,16 +139,6 @@ View islandShapeCard(BarLook* look) {
 std::string blurText(double blur) {
   return fmt::format("{:.1f} pt", blur);
 }
-
-namespace {
-
-// A whole number's digits, written from the real itself: a stored value may
-// lie past what an integer holds once it is scaled. Adding 0 turns -0 into 0.
-std::string wholeNumberText(double whole) {
-  return fmt::format("{:.0f}", whole + 0.0);
-}
-
-}  // namespace
 
 std::string percentText(double fraction) {
   return wholeNumberText(std::round(fraction * 100)) + " %";

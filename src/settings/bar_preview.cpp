@@ -13,6 +13,7 @@
 #include "settings/desktop_picture.h"
 #include "settings/icon_bitmaps.h"
 #include "settings/kit_style.h"
+#include "settings/whole_number_text.h"
 
 namespace strandle {
 
@@ -232,7 +233,7 @@ std::vector<DockItem> uniqueApps(const std::vector<DockItem>& apps) {
 
 std::string previewCaption(BarStyle style, double height) {
   return fmt::format("Live · {} · {} pt", style == BarStyle::island ? "Island" : "Bar",
-                     static_cast<long long>(std::trunc(height)));
+                     wholeNumberText(std::trunc(height)));
 }
 
 View BarPreview::body() const {

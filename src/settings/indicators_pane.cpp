@@ -14,6 +14,7 @@
 #include "settings/kit_style.h"
 #include "settings/pill_button_style.h"
 #include "settings/settings_card.h"
+#include "settings/whole_number_text.h"
 
 namespace strandle {
 
@@ -178,7 +179,8 @@ std::string colorDescription(const RGBA& rgba, bool isShort) {
   const std::string list = fmt::format("{:.3f} {:.3f} {:.3f}", rgba[0], rgba[1], rgba[2]);
   const double a = rgba[3];
   if (a < 1) {
-    const long long p = nearest(a * 100);
+    // The nearest whole number, halves away from zero, written from the real.
+    const std::string p = wholeNumberText(std::round(a * 100));
     return isShort ? fmt::format("{} · {}%", hexText(rgba), p)
                    : fmt::format("{}, opacity {}%, sRGB {}", hexText(rgba), p, list);
   }

@@ -302,6 +302,11 @@ double answerDelayFrom(const json& value, const std::string& place) {
 platform::PlistValue plistFromJSON(const json& value) {
   using platform::PlistValue;
   if (value.is_boolean()) return PlistValue(value.get<bool>());
+  // A whole number past what an int64 holds is kept as the real nearest it
+  // rather than wrapped round to a negative one.
+  if (value.is_number_unsigned() &&
+      value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+    return PlistValue(value.get<double>());
   if (value.is_number_integer()) return PlistValue(value.get<std::int64_t>());
   if (value.is_number()) return PlistValue(value.get<double>());
   if (value.is_string()) return PlistValue(value.get<std::string>());

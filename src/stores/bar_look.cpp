@@ -1,6 +1,7 @@
 #include "stores/bar_look.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -47,9 +48,10 @@ std::optional<RGBA> readColor(const char* key) {
   if (!array || array->size() != 4) return std::nullopt;
   RGBA color{};
   for (std::size_t i = 0; i < 4; ++i) {
-    // Only numbers: text and Booleans are no components.
+    // Only numbers: text and Booleans are no components, and neither are NaN
+    // and the infinities (no colour text nor drawing can take them).
     const auto n = (*array)[i].real();
-    if (!n) return std::nullopt;
+    if (!n || !std::isfinite(*n)) return std::nullopt;
     color[i] = *n;
   }
   return color;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -87,7 +88,7 @@ void removeProfileCopy() {
 
 std::optional<double> BarSettings::storedNumber(const char* key) {
   const auto n = defaults().number(key);
-  if (!n || !std::isfinite(*n) || std::abs(*n) >= kStoredNumberLimit) return std::nullopt;
+  if (!n || !std::isfinite(*n)) return std::nullopt;
   return n;
 }
 
@@ -161,7 +162,9 @@ std::string BarSettings::savedDockProfileCopyPath() {
 
 std::optional<float> BarSettings::syncedTileSize() {
   const auto n = storedNumber("syncedTileSize");
-  if (!n) return std::nullopt;
+  // Read as a float: a number past a float's range would be an infinity
+  // there, and reads as none as the infinities do.
+  if (!n || std::abs(*n) > std::numeric_limits<float>::max()) return std::nullopt;
   return static_cast<float>(*n);
 }
 

@@ -6,10 +6,11 @@
 // seen by the next read. A key that is absent, of another type, or holding
 // JSON that does not decode reads as the fallback given with its accessor;
 // the stored value stays untouched until it is next written. A stored number
-// that cannot be used without a fault (NaN, an infinity, or a magnitude of
-// 2^63 or more, where a conversion to a whole number overflows) reads as
-// absent too; any other is passed on as it is, also past what the settings
-// window offers, and what draws it holds it to what can be drawn.
+// that is NaN or an infinity reads as absent too (an infinite size would
+// turn the layout's arithmetic into NaN frames); every finite number is
+// passed on as it is, also past what the settings window offers and past
+// what a whole number holds, and what draws it holds it to what can be
+// drawn.
 //
 // The saved Dock profile is the only record of the user's Dock while the bar
 // mode holds it, so it is never lost quietly: a stored value that does not
@@ -41,13 +42,8 @@ struct BarSettings {
   static constexpr double kLowestBarHeight = 48;
   static constexpr double kHighestBarHeight = 120;
 
-  // The magnitude from which a stored number reads as absent: 2^63, the
-  // first a 64-bit whole number cannot hold.
-  static constexpr double kStoredNumberLimit = 0x1p63;
-
   // The number under `key`, an integer or a real, as it is stored; none when
-  // the key is absent, holds another type, or a number that is not finite or
-  // whose magnitude is kStoredNumberLimit or more.
+  // the key is absent, holds another type, or a number that is not finite.
   static std::optional<double> storedNumber(const char* key);
 
   // "barHeight" in points, as stored, outside what the settings window
@@ -72,8 +68,8 @@ struct BarSettings {
   static constexpr const char* kUnreadableProfileKey = "savedDockProfileUnreadable";
 
   // "syncedTileSize": the last fitted tile size on the Dock's 0-to-1 scale,
-  // read as stored (also outside that scale); none when absent or no usable
-  // number.
+  // read as a float as stored (also outside that scale); none when absent,
+  // no number, not finite or past what a float holds.
   static std::optional<float> syncedTileSize();
   static void setSyncedTileSize(float size);
 

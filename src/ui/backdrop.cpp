@@ -11,11 +11,13 @@
 #include <utility>
 
 #include "base/scheduler.h"
+#include "ui/canvas.h"
 #include "ui/effect_views.h"
 #include "ui/enlarged_blur.h"
 #include "ui/hosting_view.h"
 #include "ui/kit_internal.h"
 #include "ui/look_hash.h"
+#include "ui/outline.h"
 #include "ui/renderer.h"
 #include "ui/shape.h"
 #include "ui/window.h"
@@ -320,7 +322,9 @@ void cutToShape(Bitmap& out, const cairo_matrix_t& m, const base::Rect& shape, d
                                 {x2, y1, x3 - x2, y2 - y1}};
   cairo_set_operator(o, CAIRO_OPERATOR_DEST_IN);
   cairo_set_source_rgba(o, 0, 0, 0, 1);
-  for (const base::Rect& strip : strips) {
+  for (const base::Rect& rim : strips) {
+    // On the picture: the rims of a shape larger than it lie past its edges.
+    const base::Rect strip = rim.intersection({0, 0, box.width(), box.height()});
     if (strip.isEmpty()) continue;
     cairo_save(o);
     cairo_identity_matrix(o);
@@ -476,20 +480,28 @@ bool blurSharp(const BlurGrid& grid, const Bitmap& sharp, const base::Rect& shar
   return true;
 }
 
+// The rectangles of the clip of `cr`, read in device space (read in a user
+// space far from the device's, they would lose their digits).
+cairo_rectangle_list_t* deviceClipRectangles(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_set_matrix(cr, &m);
+  return list;
+}
+
 // The clip of `cr` in device pixels, when it is rectangles of whole pixels
 // (a redraw's damage): every pixel inside was drawn afresh, none outside.
 std::optional<std::vector<base::Rect>> clipPixels(cairo_t* cr) {
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_rectangle_list_t* list = deviceClipRectangles(cr);
   std::optional<std::vector<base::Rect>> out;
   if (list->status == CAIRO_STATUS_SUCCESS) {
     out.emplace();
     for (int i = 0; i < list->num_rectangles && out; ++i) {
       const cairo_rectangle_t& c = list->rectangles[i];
-      double x0 = c.x, y0 = c.y, x1 = c.x + c.width, y1 = c.y + c.height;
-      cairo_user_to_device(cr, &x0, &y0);
-      cairo_user_to_device(cr, &x1, &y1);
-      const double xs[2] = {std::min(x0, x1), std::max(x0, x1)};
-      const double ys[2] = {std::min(y0, y1), std::max(y0, y1)};
+      const double xs[2] = {c.x, c.x + c.width};
+      const double ys[2] = {c.y, c.y + c.height};
       bool whole = true;
       for (const double v : {xs[0], xs[1], ys[0], ys[1]})
         whole = whole && std::abs(v - std::round(v)) < 1e-6;
@@ -503,6 +515,31 @@ std::optional<std::vector<base::Rect>> clipPixels(cairo_t* cr) {
   }
   cairo_rectangle_list_destroy(list);
   return out;
+}
+
+// Past this side (device pixels, the largest screen's) a blur's box is cut
+// to the pixels its target holds: a shape far larger than any screen
+// blurs only the part of it a picture can show.
+constexpr double kLargestWholeBlurBox = 16384;
+
+// The device pixels of the target of `cr`: its picture's, else its clip's.
+base::Rect targetPixels(cairo_t* cr) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (target && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    return {-ox, -oy, static_cast<double>(cairo_image_surface_get_width(target)),
+            static_cast<double>(cairo_image_surface_get_height(target))};
+  }
+  return deviceClipBox(cr).integral();
+}
+
+// `box` (whole device pixels) as a blur is made for it: whole up to the
+// largest screen's side, else the part of it on `pixels` and a pixel
+// around them.
+base::Rect blurBox(const base::Rect& box, const base::Rect& pixels) {
+  if (box.width() <= kLargestWholeBlurBox && box.height() <= kLargestWholeBlurBox) return box;
+  return box.intersection(pixels.insetBy(-1, -1));
 }
 
 // A backdrop as it falls on the device's pixels, and how its blur is kept.
@@ -528,9 +565,11 @@ std::optional<Placed> place(cairo_t* cr, const cairo_matrix_t& m, const Backdrop
   double x0 = p.shape.minX(), y0 = p.shape.minY(), x1 = p.shape.maxX(), y1 = p.shape.maxY();
   cairo_user_to_device(cr, &x0, &y0);
   cairo_user_to_device(cr, &x1, &y1);
+  if (!allFinite(x0, y0, x1, y1)) return std::nullopt;
   p.box = {std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
            std::ceil(y1) - std::floor(y0)};
-  if (p.box.isEmpty() || p.box.width() > 16384 || p.box.height() > 16384) return std::nullopt;
+  p.box = blurBox(p.box, targetPixels(cr));
+  if (p.box.isEmpty()) return std::nullopt;
   p.inX = x0 - p.box.minX(), p.inY = y0 - p.box.minY();
   p.shapeKey = LookHash()
                    .add(behind.screen)
@@ -551,8 +590,18 @@ std::optional<Placed> place(cairo_t* cr, const cairo_matrix_t& m, const Backdrop
 // whole pixels share it.
 std::shared_ptr<const ShapeCut> shapeCut(double scale, base::Size size, double corner, double inX,
                                          double inY, int bw, int bh) {
-  const std::uint64_t key =
-      LookHash().add(size.width).add(size.height).add(corner).add(scale).add(inX).add(inY).value();
+  // The box's size too: the box of a shape larger than the picture is the
+  // picture's part of it.
+  const std::uint64_t key = LookHash()
+                                .add(size.width)
+                                .add(size.height)
+                                .add(corner)
+                                .add(scale)
+                                .add(inX)
+                                .add(inY)
+                                .add(bw)
+                                .add(bh)
+                                .value();
   BackdropPictures* kept = keptPictures();
   if (kept) {
     auto it = std::find_if(kept->cuts.begin(), kept->cuts.end(),
@@ -710,11 +759,14 @@ void blurTogether(const cairo_matrix_t& m, const std::vector<Placed*>& group, co
 }
 
 // Puts down `backdrops` as drawBackdrops does; how many it put down.
-std::size_t putBackdrops(cairo_t* cr, const Backdrop* backdrops, std::size_t count,
-                         base::Point origin, const Behind& behind) {
+std::size_t putBackdrops(cairo_t* cr, const Backdrop* asked, std::size_t count, base::Point origin,
+                         const Behind& behind) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   BackdropPictures* kept = behind.key ? keptPictures() : nullptr;
+  // Each blurred as far as the renderer blurs.
+  std::vector<Backdrop> backdrops(asked, asked + count);
+  for (Backdrop& b : backdrops) b.radius = heldBlurRadius(b.radius);
   std::vector<Placed> placed;
   placed.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -794,13 +846,14 @@ struct BeneathPictures {
 
 }  // namespace
 
-double blurBeneathReach(double radius) {
+double blurBeneathReach(double asked) {
   // The reach in pixels over the scale, and the pixel the shape's box may
   // take on either side.
-  return 2 * radius + 6;
+  return 2 * heldBlurRadius(asked) + 6;
 }
 
-double blurBeneathSpread(double radius, double scale) {
+double blurBeneathSpread(double asked, double scale) {
+  const double radius = heldBlurRadius(asked);
   if (radius <= 0 || !(scale > 0)) return 0;
   const auto [factor, boxRadius] = gridStep(radius, scale);
   // A changed pixel changes the mean of its grid pixel (up to a grid pixel
@@ -816,28 +869,16 @@ namespace {
 // Whether one rectangle of the clip of `cr` holds `area` (device pixels):
 // then every pixel the blur reads was drawn afresh.
 bool clipHolds(cairo_t* cr, const base::Rect& area) {
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_rectangle_list_t* list = deviceClipRectangles(cr);
   bool holds = false;
   if (list->status == CAIRO_STATUS_SUCCESS) {
-    double ux = 1, uy = 0;
-    cairo_user_to_device_distance(cr, &ux, &uy);
     for (int i = 0; i < list->num_rectangles && !holds; ++i) {
       const cairo_rectangle_t& c = list->rectangles[i];
-      double x0 = c.x, y0 = c.y, x1 = c.x + c.width, y1 = c.y + c.height;
-      cairo_user_to_device(cr, &x0, &y0);
-      cairo_user_to_device(cr, &x1, &y1);
-      const base::Rect r{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
-      holds = r.insetBy(-0.5, -0.5).contains(area);
+      holds = base::Rect{c.x, c.y, c.width, c.height}.insetBy(-0.5, -0.5).contains(area);
     }
   } else {
     // A clip that is not rectangles (a rounded shape's): its extents.
-    double x0, y0, x1, y1;
-    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-    cairo_user_to_device(cr, &x0, &y0);
-    cairo_user_to_device(cr, &x1, &y1);
-    holds = base::Rect{std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)}
-                .insetBy(-0.5, -0.5)
-                .contains(area);
+    holds = deviceClipBox(cr).insetBy(-0.5, -0.5).contains(area);
   }
   cairo_rectangle_list_destroy(list);
   return holds;
@@ -931,8 +972,9 @@ Remade remakeAround(KeptBlur& k, cairo_surface_t* target, const std::vector<base
 
 }  // namespace
 
-bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double radius,
+bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, double asked,
                  std::uint64_t owner, KeptBlur* keptBlur, std::optional<Color> tint) {
+  const double radius = heldBlurRadius(asked);
   if (radius <= 0 || shape.isEmpty() || cairo_get_user_data(cr, &kPaintsBehind)) return false;
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -946,17 +988,15 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
   double x0 = shape.minX(), y0 = shape.minY(), x1 = shape.maxX(), y1 = shape.maxY();
   cairo_user_to_device(cr, &x0, &y0);
   cairo_user_to_device(cr, &x1, &y1);
+  if (!allFinite(x0, y0, x1, y1)) return false;
   if (x0 > x1) std::swap(x0, x1);
   if (y0 > y1) std::swap(y0, y1);
-  const base::Rect box{std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
-                       std::ceil(y1) - std::floor(y0)};
-  if (box.isEmpty() || box.width() > 16384 || box.height() > 16384) return false;
   // Device to the target's pixels (a group's target is offset).
-  double ox = 0, oy = 0;
-  cairo_surface_get_device_offset(target, &ox, &oy);
-  const int tw = cairo_image_surface_get_width(target);
-  const int th = cairo_image_surface_get_height(target);
-  const base::Rect picture{-ox, -oy, static_cast<double>(tw), static_cast<double>(th)};
+  const base::Rect picture = targetPixels(cr);
+  const base::Rect box = blurBox({std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
+                                  std::ceil(y1) - std::floor(y0)},
+                                 picture);
+  if (box.isEmpty()) return false;
   const std::uint64_t key =
       LookHash().add(owner).add(box).add(cornerRadius).add(radius).add(scale).value();
   cairo_matrix_t flat;
@@ -1045,15 +1085,7 @@ bool blurBeneath(cairo_t* cr, const base::Rect& shape, double cornerRadius, doub
   }
   // A clip of another shape: the blur put in place in a copy of the pixels
   // it covers, and that copy painted through the clip.
-  double cx0, cy0, cx1, cy1;
-  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-  cairo_user_to_device(cr, &cx0, &cy0);
-  cairo_user_to_device(cr, &cx1, &cy1);
-  const base::Rect area =
-      base::Rect{std::min(cx0, cx1), std::min(cy0, cy1), std::abs(cx1 - cx0), std::abs(cy1 - cy0)}
-          .integral()
-          .intersection(box)
-          .intersection(picture);
+  const base::Rect area = deviceClipBox(cr).integral().intersection(box).intersection(picture);
   if (area.isEmpty()) return true;
   Bitmap copy = pixelsOf(target, picture, area);
   cairo_surface_t* cs = copy.surface();

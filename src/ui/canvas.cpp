@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/outline.h"
+
 namespace ui {
 
 namespace {
@@ -77,8 +79,12 @@ void blurImageSurface(cairo_surface_t* s, double sigma) {
   cairo_surface_mark_dirty(s);
 }
 
-void drawComposited(cairo_t* cr, const base::Rect& bounds, const Composite& e,
+void drawComposited(cairo_t* cr, const base::Rect& bounds, const Composite& asked,
                     const std::function<void()>& draw) {
+  // Blurred and shadowed as far as the renderer blurs.
+  Composite e = asked;
+  e.blurRadius = heldBlurRadius(e.blurRadius);
+  if (e.shadow) e.shadow->radius = heldBlurRadius(e.shadow->radius);
   if (e.isPlain()) {
     draw();
     return;
@@ -100,9 +106,7 @@ void drawComposited(cairo_t* cr, const base::Rect& bounds, const Composite& e,
     area = area.unionWith(area.offsetBy(e.shadow->offset.width, e.shadow->offset.height));
   base::Rect box = deviceBox(cr, area);
   // Limited to the visible clip, so offscreen work stays small.
-  double cx0, cy0, cx1, cy1;
-  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-  const base::Rect clip = deviceBox(cr, {cx0, cy0, cx1 - cx0, cy1 - cy0});
+  const base::Rect clip = deviceClipBox(cr);
   box = box.intersection(clip.insetBy(-deviceLength(cr, grow), -deviceLength(cr, grow)));
   if (box.isNull() || box.isEmpty()) return;
   box = box.integral();
@@ -111,7 +115,7 @@ void drawComposited(cairo_t* cr, const base::Rect& bounds, const Composite& e,
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   cairo_identity_matrix(cr);
-  cairo_rectangle(cr, box.minX(), box.minY(), box.width(), box.height());
+  addRect(cr, box);
   cairo_clip(cr);
   cairo_set_matrix(cr, &m);
   cairo_push_group(cr);
@@ -148,6 +152,16 @@ void drawComposited(cairo_t* cr, const base::Rect& bounds, const Composite& e,
   cairo_paint_with_alpha(cr, e.opacity);
   cairo_pattern_destroy(group);
   cairo_restore(cr);
+}
+
+base::Rect deviceClipBox(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  cairo_set_matrix(cr, &m);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 base::Rect deviceBox(cairo_t* cr, const base::Rect& r) {

@@ -4,6 +4,7 @@
 // opacity, a Gaussian blur and a drop shadow. Both the layer renderer and the
 // declarative views use it.
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -15,8 +16,22 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
 
+// The largest blur radius the renderer draws, in points: the side of the
+// largest screen. Past it what lies behind only repeats its edges, so a
+// blur asked of any larger radius is drawn with this one.
+inline constexpr double kLargestBlurRadius = 16384;
+// `radius` as the renderer blurs by it: held to kLargestBlurRadius; none
+// (0) for what is not a positive number.
+inline double heldBlurRadius(double radius) {
+  return radius > 0 ? std::min(radius, kLargestBlurRadius) : 0;
+}
+
 // Device-space box of a user rectangle under the current matrix.
 base::Rect deviceBox(cairo_t* cr, const base::Rect& r);
+// The clip's extents in device space, read there: read in a user space far
+// from the device's (a view placed many screens away), they would lose
+// their digits on the way back.
+base::Rect deviceClipBox(cairo_t* cr);
 
 struct DropShadow {
   Color color = Color::black().opacity(0.33);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/element_support.h"
+#include "ui/outline.h"
 
 namespace ui {
 
@@ -91,7 +92,7 @@ void drawRoll(const Node& n, const Node& old, RenderContext& rc, double p, bool 
   cairo_t* cr = rc.cr;
   cairo_save(cr);
   const base::Rect clip = frame.unionWith(old.frame);
-  cairo_rectangle(cr, clip.minX(), clip.minY(), clip.width(), clip.height());
+  addRect(cr, clip);
   cairo_clip(cr);
   const Color color = colorOf(rc.paramsOf(n));
   const TextStyle style = textStyleOf(n.env);

@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "ui/element_support.h"
+#include "ui/outline.h"
 
 namespace ui {
 
@@ -51,6 +52,7 @@ class OffsetElement final : public Modifier {
   }
   void render(const Node& n, RenderContext& rc) const override {
     const Params p = rc.paramsOf(n);
+    if (!allFinite(p.v[0], p.v[1])) return;
     cairo_save(rc.cr);
     cairo_translate(rc.cr, p.v[0], p.v[1]);
     rc.renderChildren(n);

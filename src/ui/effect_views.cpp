@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/backdrop.h"
+#include "ui/outline.h"
 #include "ui/shape.h"
 
 namespace ui {
@@ -88,7 +89,7 @@ void VisualEffectView::draw(cairo_t* cr) const {
   const base::Rect b = bounds();
   if (!mask_) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-    cairo_rectangle(cr, b.minX(), b.minY(), b.width(), b.height());
+    addRect(cr, b);
     cairo_fill(cr);
     return;
   }

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "ui/element_support.h"
+#include "ui/outline.h"
 
 namespace ui {
 
@@ -183,6 +184,8 @@ class KeyframeElement final : public Modifier {
   void render(const Node& n, RenderContext& rc) const override {
     const Effects e = apply_(valueAt(rc.graph, n, rc.now));
     const base::Rect f = rc.frameOf(n);
+    if (!allFinite(e.offset.width, e.offset.height, e.rotation, e.scale) || !isFiniteRect(f))
+      return;
     cairo_save(rc.cr);
     cairo_translate(rc.cr, e.offset.width, e.offset.height);
     const base::Point a = e.scaleAnchor.in(f);

@@ -8,6 +8,7 @@
 #include "ui/backing_store.h"
 #include "ui/hosting_view.h"
 #include "ui/kit_internal.h"
+#include "ui/outline.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -39,11 +40,14 @@ void forEachHosting(const Window& window,
 
 // The straight mean colour of the picture's pixels within `r` (points).
 std::optional<Color> meanColor(const Bitmap& picture, const base::Rect& r) {
+  if (!isFiniteRect(r)) return std::nullopt;
   const double s = picture.scale();
-  const int x0 = std::max(0, static_cast<int>(std::floor(r.minX() * s)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(r.minY() * s)));
-  const int x1 = std::min(picture.pixelWidth(), static_cast<int>(std::ceil(r.maxX() * s)));
-  const int y1 = std::min(picture.pixelHeight(), static_cast<int>(std::ceil(r.maxY() * s)));
+  // Held to the picture before they are whole numbers: `r` may lie far past it.
+  const double w = picture.pixelWidth(), h = picture.pixelHeight();
+  const int x0 = static_cast<int>(std::clamp(std::floor(r.minX() * s), 0.0, w));
+  const int y0 = static_cast<int>(std::clamp(std::floor(r.minY() * s), 0.0, h));
+  const int x1 = static_cast<int>(std::clamp(std::ceil(r.maxX() * s), 0.0, w));
+  const int y1 = static_cast<int>(std::clamp(std::ceil(r.maxY() * s), 0.0, h));
   if (x1 <= x0 || y1 <= y0) return std::nullopt;
   double red = 0, green = 0, blue = 0, alpha = 0;
   for (int y = y0; y < y1; ++y)

@@ -9,6 +9,8 @@
 #include <numeric>
 
 #include "ui/element_support.h"
+#include "ui/outline.h"
+#include "ui/sampled_picture.h"
 
 namespace ui {
 
@@ -188,12 +190,18 @@ class ImageElement final : public Element {
   }
   void paint(cairo_t* cr, const base::Rect& f, const Bitmap& bitmap) const {
     cairo_save(cr);
-    cairo_rectangle(cr, f.minX(), f.minY(), f.width(), f.height());
+    addRect(cr, f);
     cairo_clip(cr);
     const base::Size natural = bitmap.size();
     double sx = f.width() / natural.width, sy = f.height() / natural.height;
     if (mode_) sx = sy = (*mode_ == ContentMode::fit) ? std::min(sx, sy) : std::max(sx, sy);
-    cairo_translate(cr, f.midX() - natural.width * sx / 2, f.midY() - natural.height * sy / 2);
+    const base::Point origin{f.midX() - natural.width * sx / 2, f.midY() - natural.height * sy / 2};
+    if (!Outline::isWithinReach(cr, f)) {
+      paintSampled(cr, f, bitmap, origin, {sx / bitmap.scale(), sy / bitmap.scale()});
+      cairo_restore(cr);
+      return;
+    }
+    cairo_translate(cr, origin.x, origin.y);
     cairo_scale(cr, sx / bitmap.scale(), sy / bitmap.scale());
     cairo_set_source_surface(cr, bitmap.surface(), 0, 0);
     // Pixels that land one to one on the device need no filtering at all.
@@ -206,6 +214,24 @@ class ImageElement final : public Element {
     cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_paint(cr);
     cairo_restore(cr);
+  }
+  // A frame far past the target: the part of the picture on it, sampled
+  // from the real mapping (its scale may be more than Cairo's matrices
+  // hold). Only along the device's axes; turned, nothing is drawn.
+  void paintSampled(cairo_t* cr, const base::Rect& f, const Bitmap& bitmap, base::Point origin,
+                    base::Size pixel) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) return;
+    const base::Rect shown = deviceBox(cr, f).intersection(deviceClipBox(cr)).integral();
+    const PictureMapping at{m.xx * origin.x + m.x0, m.yy * origin.y + m.y0, m.xx * pixel.width,
+                            m.yy * pixel.height};
+    const bool smooth = quality_ != Interpolation::none && quality_ != Interpolation::low;
+    const Bitmap sampled = samplePicture(bitmap, at, shown, smooth);
+    if (!sampled) return;
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, sampled.surface(), shown.minX(), shown.minY());
+    cairo_paint(cr);
   }
   bool describe(const Node&, std::string& line) const override {
     line +=
@@ -249,7 +275,7 @@ class SymbolElement final : public StringElement {
     cairo_set_source_rgba(cr, 1, 0, 1, 1);
     cairo_set_line_width(cr, 1);
     const base::Rect r = f.insetBy(0.5, 0.5).isNull() ? f : f.insetBy(0.5, 0.5);
-    cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+    addRect(cr, r);
     cairo_move_to(cr, r.minX(), r.minY());
     cairo_line_to(cr, r.maxX(), r.maxY());
     cairo_move_to(cr, r.maxX(), r.minY());
@@ -432,7 +458,7 @@ class DividerElement final : public Element {
     const base::Rect f = rc.frameOf(n);
     const Color c = DynamicColor::separator().resolve(n.env.colorScheme);
     cairo_set_source_rgba(rc.cr, c.r, c.g, c.b, c.a);
-    cairo_rectangle(rc.cr, f.minX(), f.minY(), f.width(), f.height());
+    addRect(rc.cr, f);
     cairo_fill(rc.cr);
   }
   bool describe(const Node& n, std::string& line) const override {

@@ -17,6 +17,7 @@
 #include "ui/hosting_view.h"
 #include "ui/layer.h"
 #include "ui/look_hash.h"
+#include "ui/outline.h"
 #include "ui/scaled_picture.h"
 #include "ui/shape.h"
 #include "ui/stretched_shadow.h"
@@ -158,7 +159,7 @@ bool drawContents(cairo_t* cr, const LayerState& s, double alpha = 1, Copy choic
   // for cairo to clip to where it paints.
   const std::optional<base::Rect> area = onDeviceAxes(cr, r);
   cairo_new_path(cr);
-  cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+  addRect(cr, r);
   cairo_translate(cr, x, y);
   // Layer space is y-up unless flipped; a picture's rows run downwards.
   cairo_translate(cr, 0, n.height * sy);
@@ -592,7 +593,7 @@ void drawLayerBody(cairo_t* cr, const Layer& layer, const LayerState& s, double 
       if (rounded)
         addRoundedRect(cr, b, s.cornerRadius, s.cornerCurve);
       else
-        cairo_rectangle(cr, b.minX(), b.minY(), b.width(), b.height());
+        addRect(cr, b);
       const Color& c = s.backgroundColor;
       cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
       cairo_fill(cr);
@@ -641,6 +642,13 @@ void drawLayer(cairo_t* cr, const Layer& layer, double now, Span* span) {
   if (layer.hasAnimations()) animated = layer.presentation(now);
   const LayerState& s = animated ? *animated : layer.model();
   if (s.hidden || s.opacity <= 0) return;
+  // A layer placed where no number reaches (a size past the doubles') is
+  // not drawn, nor anything in it.
+  const Transform& t = s.transform;
+  if (!allFinite(s.position.x, s.position.y, s.anchorPoint.x, s.anchorPoint.y, t.translateX,
+                 t.translateY, t.scaleX, t.scaleY, t.rotation) ||
+      !isFiniteRect(s.bounds))
+    return;
   if (span && span->part.at == &layer) {
     span->reached = true;
     if (span->part.kind == ContentPart::Kind::before) return;
@@ -713,7 +721,7 @@ void drawWindowContent(cairo_t* cr, const Window& window, ContentPart part) {
   if (window.isOpaque() && !window.backgroundColor().isClear() && (!split || split->painting())) {
     const Color c = window.backgroundColor();
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-    cairo_rectangle(cr, 0, 0, f.width(), f.height());
+    addRect(cr, {0, 0, f.width(), f.height()});
     cairo_fill(cr);
   }
   if (content) {
@@ -1006,7 +1014,14 @@ void drawItems(cairo_t* cr, const ScreenScene& scene, const SceneGround* ground,
         behind->paint = [&scene, ground, i](cairo_t* g) {
           drawItems(g, scene, ground, i, true, nullptr);
         };
+        // What lies behind shows through a window within its frame only,
+        // also under a glass view that reaches past it.
+        cairo_save(cr);
+        cairo_new_path(cr);
+        addRect(cr, at);
+        cairo_clip(cr);
         drawBackdrops(cr, backdropsOf(*win), at.origin, *behind);
+        cairo_restore(cr);
       }
       cairo_save(cr);
       cairo_translate(cr, at.minX(), at.minY());

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ui/element_support.h"
+#include "ui/outline.h"
 
 namespace ui {
 
@@ -221,6 +222,9 @@ void renderNode(const Node& node, RenderContext& rc) {
   if (node.element->isHidden()) return;
   if (rc.hidesInk && node.element->isInk()) return;
   if (rc.cullStamp && !rc.isVisible(node)) return;
+  // A frame past the doubles (a size that overflowed as it was laid out) has
+  // no place to draw at, nor has anything inside it.
+  if (const base::Rect f = rc.frameOf(node); !f.isNull() && !isFiniteRect(f)) return;
   if (node.slot && node.slot->contentChange && drawContentChange(node, rc)) return;
   node.element->render(node, rc);
 }

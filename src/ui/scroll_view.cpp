@@ -13,6 +13,7 @@
 
 #include "ui/element_support.h"
 #include "ui/hosting_view.h"
+#include "ui/outline.h"
 #include "ui/scroll_state.h"
 #include "ui/window.h"
 
@@ -94,7 +95,7 @@ class ScrollElement final : public LayoutModifier {
   void render(const Node& n, RenderContext& rc) const override {
     const base::Rect f = rc.frameOf(n);
     cairo_save(rc.cr);
-    cairo_rectangle(rc.cr, f.minX(), f.minY(), f.width(), f.height());
+    addRect(rc.cr, f);
     cairo_clip(rc.cr);
     rc.renderChildren(n);
     cairo_restore(rc.cr);

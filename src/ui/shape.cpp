@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/outline.h"
+
 namespace ui {
 
 std::vector<GradientStop> evenStops(const std::vector<Color>& colors) {
@@ -63,44 +65,51 @@ std::string describe(const Paint& paint) {
 
 namespace {
 
-// Cairo holds coordinates as fixed-point numbers that wrap past about eight
-// million device pixels. An outline reaching further than this past the
-// clip is cut this far outside it, beyond every corner, line and shadow
-// drawn there: as the window clips it, only the clip's part ever shows.
-constexpr double kCutMargin = 65536;  // device pixels
+// Quarter ellipses as cubic curves: the control points lie this far along
+// the tangents, in radii.
+constexpr double kQuarterArc = 0.5522847498307936;
 
-// `rect` cut to the clip of `cr` and the margin around it, when its corners
-// of `run` (user space) stay clear of the clip either way; none when it
-// lies wholly outside that.
-std::optional<base::Rect> cutToClip(cairo_t* cr, const base::Rect& rect, double run) {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-  double mx = kCutMargin, my = kCutMargin;
-  cairo_device_to_user_distance(cr, &mx, &my);
-  const double m = std::max(std::abs(mx), std::abs(my));
-  x0 -= m, y0 -= m, x1 += m, y1 += m;
-  if (rect.minX() >= x0 && rect.maxX() <= x1 && rect.minY() >= y0 && rect.maxY() <= y1) return rect;
-  if (rect.maxX() < x0 || rect.minX() > x1 || rect.maxY() < y0 || rect.minY() > y1)
-    return std::nullopt;
-  // A corner running further than half the margin could reach the clip
-  // from where it would be cut: such an outline is drawn whole.
-  if (2 * run > m) return rect;
-  const double left = std::max(rect.minX(), x0), top = std::max(rect.minY(), y0);
-  return base::Rect{left, top, std::min(rect.maxX(), x1) - left, std::min(rect.maxY(), y1) - top};
+// An ellipse in `rect` through Cairo's arcs, when it lies within reach of
+// the clip; else as four curves, cut as any outline is.
+void addEllipse(cairo_t* cr, const base::Rect& rect, bool isCircle) {
+  const double rx = isCircle ? std::min(rect.width(), rect.height()) / 2 : rect.width() / 2;
+  const double ry = isCircle ? rx : rect.height() / 2;
+  const double cx = rect.midX(), cy = rect.midY();
+  const bool within = Outline::isWithinReach(cr, {cx - rx, cy - ry, 2 * rx, 2 * ry});
+  if (within && isCircle) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, rx, 0, 2 * std::numbers::pi);
+    cairo_close_path(cr);
+    return;
+  }
+  if (within) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, std::max(rx, 1e-6), std::max(ry, 1e-6));
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+    return;
+  }
+  const double kx = kQuarterArc * rx, ky = kQuarterArc * ry;
+  Outline outline;
+  outline.moveTo({cx + rx, cy});
+  outline.curveTo({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
+  outline.curveTo({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
+  outline.curveTo({cx - rx, cy - ky}, {cx - kx, cy - ry}, {cx, cy - ry});
+  outline.curveTo({cx + kx, cy - ry}, {cx + rx, cy - ky}, {cx + rx, cy});
+  outline.addTo(cr);
 }
 
 }  // namespace
 
-void addRoundedRect(cairo_t* cr, const base::Rect& whole, double radius, CornerCurve curve) {
-  const double wholeR = std::clamp(radius, 0.0, std::min(whole.width(), whole.height()) / 2);
-  const std::optional<base::Rect> cut = cutToClip(cr, whole, 1.528 * wholeR);
-  if (!cut) return;
-  const base::Rect& rect = *cut;
+void addRoundedRect(cairo_t* cr, const base::Rect& rect, double radius, CornerCurve curve) {
   const double x = rect.minX(), y = rect.minY(), w = rect.width(), h = rect.height();
   const double maxR = std::min(w, h) / 2;
-  double r = std::clamp(radius, 0.0, maxR);
-  if (r <= 0) {
-    cairo_rectangle(cr, x, y, w, h);
+  const double r = std::clamp(radius, 0.0, maxR);
+  if (!(r > 0)) {
+    addRect(cr, rect);
     return;
   }
   // Each corner takes `run` of both edges; its control points sit `c` from
@@ -113,17 +122,17 @@ void addRoundedRect(cairo_t* cr, const base::Rect& whole, double radius, CornerC
     const double t = std::clamp((run - r) / (r * 0.528), 0.0, 1.0);
     c = r * (0.4477 + (0.2717 - 0.4477) * t);
   }
-  cairo_new_sub_path(cr);
-  cairo_move_to(cr, x + run, y);
-  cairo_line_to(cr, x + w - run, y);
-  cairo_curve_to(cr, x + w - c, y, x + w, y + c, x + w, y + run);
-  cairo_line_to(cr, x + w, y + h - run);
-  cairo_curve_to(cr, x + w, y + h - c, x + w - c, y + h, x + w - run, y + h);
-  cairo_line_to(cr, x + run, y + h);
-  cairo_curve_to(cr, x + c, y + h, x, y + h - c, x, y + h - run);
-  cairo_line_to(cr, x, y + run);
-  cairo_curve_to(cr, x, y + c, x + c, y, x + run, y);
-  cairo_close_path(cr);
+  Outline outline;
+  outline.moveTo({x + run, y});
+  outline.lineTo({x + w - run, y});
+  outline.curveTo({x + w - c, y}, {x + w, y + c}, {x + w, y + run});
+  outline.lineTo({x + w, y + h - run});
+  outline.curveTo({x + w, y + h - c}, {x + w - c, y + h}, {x + w - run, y + h});
+  outline.lineTo({x + run, y + h});
+  outline.curveTo({x + c, y + h}, {x, y + h - c}, {x, y + h - run});
+  outline.lineTo({x, y + run});
+  outline.curveTo({x, y + c}, {x + c, y}, {x + run, y});
+  outline.addTo(cr);
 }
 
 void Shape::addPath(cairo_t* cr, const base::Rect& rect) const {
@@ -137,24 +146,11 @@ void Shape::addPath(cairo_t* cr, const base::Rect& rect) const {
     case Kind::capsule:
       addRoundedRect(cr, rect, std::min(rect.width(), rect.height()) / 2, CornerCurve::circular);
       break;
-    case Kind::circle: {
-      // Round outlines are drawn whole, or not at all far outside the clip.
-      if (!cutToClip(cr, rect, std::numeric_limits<double>::infinity())) break;
-      const double r = std::min(rect.width(), rect.height()) / 2;
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, rect.midX(), rect.midY(), r, 0, 2 * std::numbers::pi);
-      cairo_close_path(cr);
+    case Kind::circle:
+      addEllipse(cr, rect, true);
       break;
-    }
     case Kind::ellipse:
-      if (!cutToClip(cr, rect, std::numeric_limits<double>::infinity())) break;
-      cairo_save(cr);
-      cairo_translate(cr, rect.midX(), rect.midY());
-      cairo_scale(cr, std::max(rect.width() / 2, 1e-6), std::max(rect.height() / 2, 1e-6));
-      cairo_new_sub_path(cr);
-      cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
-      cairo_close_path(cr);
-      cairo_restore(cr);
+      addEllipse(cr, rect, false);
       break;
   }
 }

@@ -12,6 +12,8 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "ui/canvas.h"
+#include "ui/outline.h"
 #include "ui/outside_app_file_limit.h"
 
 namespace ui {
@@ -275,6 +277,14 @@ void drawWith(cairo_t* cr, const std::string& text, const TextStyle& style, Colo
   std::optional<double> width;
   if (!fits) width = rect.width();
   if (fits && limitsParagraphs(text, style)) width = natural.width + 0.5;
+  // Text that lies wholly past what can show of the target, or where no
+  // number reaches, is not laid out for Cairo: its glyphs would be placed
+  // past what Cairo's coordinates hold.
+  const base::Rect box{x, rect.minY(), width.value_or(natural.width), natural.height};
+  if (!isFiniteRect(box) || !deviceBox(cr, box).intersects(Outline::reachOf(cr))) {
+    g_object_unref(context);
+    return;
+  }
   cairo_matrix_t device;
   cairo_get_matrix(cr, &device);
   const double scale = std::hypot(device.xx, device.yx);
@@ -446,9 +456,11 @@ void drawSymbol(cairo_t* cr, char32_t codepoint, const Font& font, Color color,
   // Centred in the rectangle, scaled down when it is smaller than the glyph.
   const double scale = std::min({1.0, rect.width() / std::max(natural.width, 1e-6),
                                  rect.height() / std::max(natural.height, 1e-6)});
+  const double x = rect.midX() - natural.width * scale / 2;
+  const double y = rect.midY() - natural.height * scale / 2;
+  if (!allFinite(x, y, scale)) return;
   cairo_save(cr);
-  cairo_translate(cr, rect.midX() - natural.width * scale / 2,
-                  rect.midY() - natural.height * scale / 2);
+  cairo_translate(cr, x, y);
   cairo_scale(cr, scale, scale);
   drawWith(cr, utf8(codepoint), style, color, {0, 0, natural.width + 1, natural.height},
            kSymbolFontFamily);

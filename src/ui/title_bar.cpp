@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/outline.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -45,9 +46,9 @@ void drawTitleBar(cairo_t* cr, const base::Rect& bar, const std::string& title, 
   const TitleBarLook look = TitleBarLook::of(scheme);
   cairo_save(cr);
   cairo_new_path(cr);
-  cairo_rectangle(cr, bar.minX(), bar.minY(), bar.width(), bar.height());
+  addRect(cr, bar);
   fill(cr, look.fill);
-  cairo_rectangle(cr, bar.minX(), bar.maxY() - 0.5, bar.width(), 0.5);
+  addRect(cr, {bar.minX(), bar.maxY() - 0.5, bar.width(), 0.5});
   fill(cr, look.hairline);
   const Color lights[3] = {Color::rgb(1, 0.37, 0.34), Color::rgb(1, 0.74, 0.18),
                            Color::rgb(0.16, 0.79, 0.25)};

@@ -256,10 +256,10 @@ TEST_F(SavedDockProfileTest, CopyIsNotUsedOnceTheUserHasChangedTheDock) {
   EXPECT_EQ(dock().orientation, 4);
 }
 
-// A height that no whole number holds gives the bars 72 pt; any other is the
-// bars' height, and the Dock's strip is fitted to it capped at 36 pt. None
-// leaves the Dock with a tile size that is not one, and the user's Dock
-// comes back at the quit.
+// A height that is no number (NaN, an infinity) gives the bars 72 pt; any
+// other is the bars' height, past what a whole number holds too, and the
+// Dock's strip is fitted to it capped at 36 pt. None leaves the Dock with a
+// tile size that is not one, and the user's Dock comes back at the quit.
 TEST_F(SavedDockProfileTest, NoStoredHeightBreaksTheDock) {
   const struct {
     double stored;
@@ -267,15 +267,16 @@ TEST_F(SavedDockProfileTest, NoStoredHeightBreaksTheDock) {
   } cases[] = {
       {std::numeric_limits<double>::quiet_NaN(), BarSettings::kDefaultBarHeight},
       {std::numeric_limits<double>::infinity(), BarSettings::kDefaultBarHeight},
-      {1e300, BarSettings::kDefaultBarHeight},
       {-72, -72},
       {1e6, 1e6},
-      // Up to the integer range, the height is the bars'; from 2^63 on, none.
       {0x1p60, 0x1p60},
       {0x1.fffffffffffffp62, 0x1.fffffffffffffp62},
       {-0x1.fffffffffffffp62, -0x1.fffffffffffffp62},
-      {0x1p63, BarSettings::kDefaultBarHeight},
-      {-0x1p63, BarSettings::kDefaultBarHeight},
+      {0x1p63, 0x1p63},
+      {-0x1p63, -0x1p63},
+      {1e19, 1e19},
+      {-1e19, -1e19},
+      {1e300, 1e300},
   };
   for (const auto& c : cases) {
     TearDown();

@@ -196,14 +196,19 @@ TEST_F(BarViewTest, AnIslandFarPastThePanelIsDrawnAsThePanelClipsIt) {
 }
 
 // A blur past what any screen shows is the glass's blur as the look has it,
-// and the glass blurs by the largest screen's side.
-TEST_F(BarViewTest, AnIslandsBlurPastAnyScreenIsHeldOnItsGlass) {
-  boot(desk(72, "26.0", R"(, "style": "island", "glassBlur": 1e6)"));
-  EXPECT_EQ(controller().look().glassBlur.get(), 1e6);
-  const BarGlass* glass = islandGlass();
-  ASSERT_NE(glass, nullptr);
-  EXPECT_EQ(glass->blurRadius(), 1e6);
-  EXPECT_EQ(backdropRadius(*glass), BarGlass::kLargestBlurRadius);
+// written as it is on the glass's backdrop layers (the renderer holds it to
+// what it draws), past what a whole number holds too.
+TEST_F(BarViewTest, AnIslandsBlurPastAnyScreenIsWrittenOnItsGlassAsItIs) {
+  for (const auto& [stored, blur] : {std::pair{"1e6", 1e6}, {"1e19", 1e19}, {"1e300", 1e300}}) {
+    TearDown();
+    boot(desk(72, "26.0", std::string(R"(, "style": "island", "glassBlur": )") + stored));
+    EXPECT_EQ(controller().look().glassBlur.get(), blur);
+    const BarGlass* glass = islandGlass();
+    ASSERT_NE(glass, nullptr);
+    EXPECT_EQ(glass->blurRadius(), blur);
+    EXPECT_EQ(backdropRadius(*glass), blur);
+    ui::renderWindow(*bar().panel, 2);
+  }
 
   controller().look().glassBlur.set(20);
   advance(0.1);

@@ -84,32 +84,37 @@ TEST_F(ScenarioRunTest, StoredHeightsPastTheSettingsAreTheBars) {
   }
 }
 
-// Every stored size up to the integer range is drawn: the bar, its island
-// and the Appearance pane with its badges and sliders, light and dark, in
-// pictures of the screen; from 2^63 on a size is no number and the standard
-// stands. A negative height leaves a bar of no height, an edge gap past half
-// the bar an island of no height, and a negative padding past half the row
-// an island of no width: none of them has a settings button to click.
-// (JSON holds no NaN nor infinity: the stores' own tests read those.)
-TEST_F(ScenarioRunTest, StoredSizesUpToTheIntegerRangeAreDrawn) {
-  // Each stored value, and whether it reads as a number.
-  const std::pair<std::string, bool> values[] = {
-      {"9007199254740992", true},         {"9007199254740994", true},
-      {"1152921504606846976", true},      {"9.223372036854774784e18", true},
-      {"-9.223372036854774784e18", true}, {"9.223372036854775808e18", false},
-      {"-9.223372036854775808e18", false}};
+// Every stored size is drawn, past what a whole number holds too: the bar,
+// its island and the Appearance pane with its badges and sliders, light and
+// dark, in pictures of the screen and in the ink of its texts. A negative
+// height leaves a bar of no height, an edge gap past half the bar an island
+// of no height, and a negative padding past half the row an island of no
+// width: none of them has a settings button to click. (JSON holds no NaN nor
+// infinity: the stores' own tests read those.)
+TEST_F(ScenarioRunTest, StoredSizesAreDrawnHoweverLarge) {
+  const std::string values[] = {"9007199254740992",
+                                "9007199254740994",
+                                "1152921504606846976",
+                                "9.223372036854774784e18",
+                                "-9.223372036854774784e18",
+                                "9.223372036854775808e18",
+                                "-9.223372036854775808e18",
+                                "1e19",
+                                "-1e19",
+                                "1e300",
+                                "-1e300"};
   struct Case {
     std::string stored;  // JSON members
     bool barStands;      // with a height
     bool opensSettings;  // with a settings button to click
   };
   std::vector<Case> cases;
-  for (const auto& [v, isNumber] : values) {
+  for (const std::string& v : values) {
     const bool isNegative = v.front() == '-';
     cases.push_back({R"("islandRoundness": )" + v + R"(, "glassBlur": )" + v, true, true});
-    cases.push_back({R"("islandPadding": )" + v, true, !isNumber || !isNegative});
-    cases.push_back({R"("islandInset": )" + v, true, !isNumber || isNegative});
-    cases.push_back({R"("barHeight": )" + v, !isNumber || !isNegative, !isNumber || !isNegative});
+    cases.push_back({R"("islandPadding": )" + v, true, !isNegative});
+    cases.push_back({R"("islandInset": )" + v, true, isNegative});
+    cases.push_back({R"("barHeight": )" + v, !isNegative, !isNegative});
   }
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -129,7 +134,7 @@ TEST_F(ScenarioRunTest, StoredSizesUpToTheIntegerRangeAreDrawn) {
                                       << R"(,
       "run": 3})";
     const Outcome o = run({"--scenario", path("sizes.json"), "--dump", path("state.json"),
-                           "--snapshots", path("pictures")});
+                           "--snapshots", path("pictures"), "--ink", path("ink.json")});
     ASSERT_EQ(o.status, kExitCompleted) << o.err;
     const auto state = readJSON(path("state.json"));
     EXPECT_TRUE(state["timelineErrors"].empty()) << state["timelineErrors"];
@@ -141,6 +146,34 @@ TEST_F(ScenarioRunTest, StoredSizesUpToTheIntegerRangeAreDrawn) {
     EXPECT_EQ(shown.find("\"Padding\"") != std::string::npos, c.opensSettings)
         << state["panels"].dump(2);
     EXPECT_TRUE(std::filesystem::exists(path("pictures/display-1.png")));
+    EXPECT_TRUE(std::filesystem::exists(path("ink.json")));
+  }
+}
+
+// The island of a stored roundness of 1 with a padding and an edge gap near
+// 2^63 (a circle many screens across around the bar), and every island
+// number and the height at 10^300, are drawn in pictures and ink, light and
+// dark, and the run ends as any other.
+TEST_F(ScenarioRunTest, AnIslandFarLargerThanTheScreenIsDrawn) {
+  for (const char* stored :
+       {R"("islandRoundness": 1, "islandPadding": 9223372036854774784, "islandInset": -9.2e18)",
+        R"("islandRoundness": 1e300, "islandInset": 1e300, "islandPadding": 1e300,
+           "barHeight": 1e300)"}) {
+    for (const char* appearance : {"light", "dark"}) {
+      SCOPED_TRACE(std::string(stored) + " " + appearance);
+      std::ofstream(path("island.json")) << R"({
+        "system": {"version": "26.0", "appearance": ")"
+                                         << appearance << R"("},
+        "defaults": {"com.tarnell.Morvane": {"style": "island", )"
+                                         << stored << R"(}},
+        "run": 2})";
+      std::filesystem::remove_all(path("pictures"));
+      const Outcome o = run({"--scenario", path("island.json"), "--dump", path("state.json"),
+                             "--snapshots", path("pictures"), "--ink", path("ink.json")});
+      ASSERT_EQ(o.status, kExitCompleted) << o.err;
+      EXPECT_TRUE(std::filesystem::exists(path("pictures/display-1.png")));
+      EXPECT_TRUE(std::filesystem::exists(path("ink.json")));
+    }
   }
 }
 

@@ -37,9 +37,19 @@ TEST(AboutTextTest, VersionsSizesAndChecks) {
     std::optional<float> tile;
     std::string text;
   };
-  for (const Case& c : std::vector<Case>{
-           {0.5f, "72 pt"}, {0.f, "16 pt"}, {1.f, "128 pt"}, {std::nullopt, "Not set"}})
-    EXPECT_EQ(dockIconSizeText(c.tile), c.text);
+  for (const Case& c :
+       std::vector<Case>{{0.5f, "72 pt"},
+                         {0.f, "16 pt"},
+                         {1.f, "128 pt"},
+                         {std::nullopt, "Not set"},
+                         // On either side of 2^63 / 112, where 16 + 112 t leaves the whole
+                         // numbers of 64 bits: as the double it is, digits and all.
+                         {0x1p56f, "8070450532247928832 pt"},
+                         {0x1p57f, "16140901064495857664 pt"},
+                         {1e17f, "11199999824235593728 pt"},
+                         {-1e17f, "-11199999824235593728 pt"},
+                         {3e38f, "33600000061574864487114047359488270270464 pt"}})
+    EXPECT_EQ(dockIconSizeText(c.tile), c.text) << c.text;
   const base::Date now{1000000};
   EXPECT_EQ(lastCheckText(std::nullopt, now), "Not checked yet.");
   EXPECT_EQ(lastCheckText(base::Date{now.sinceReferenceDate - 300}, now),
@@ -76,14 +86,24 @@ TEST_F(AboutPaneTest, TheSettingsLineNamesTheLook) {
 }
 
 // The stored height as it is, its fraction dropped, also past what the
-// settings offer; a height that is no number shows the 72 pt the bars use.
+// settings offer and past what a whole number holds; a height that is no
+// number shows the 72 pt the bars use.
 TEST_F(AboutPaneTest, TheBarHeightRowShowsTheStoredHeight) {
   const struct {
     double stored;
     const char* shown;
   } cases[] = {
-      {130, "130 pt"}, {121.7, "121 pt"}, {1e6, "1000000 pt"},
-      {-5.5, "-5 pt"}, {-0.5, "0 pt"},    {std::numeric_limits<double>::quiet_NaN(), "72 pt"},
+      {130, "130 pt"},
+      {121.7, "121 pt"},
+      {1e6, "1000000 pt"},
+      {-5.5, "-5 pt"},
+      {-0.5, "0 pt"},
+      {std::numeric_limits<double>::quiet_NaN(), "72 pt"},
+      {0x1.fffffffffffffp62, "9223372036854774784 pt"},
+      {0x1p63, "9223372036854775808 pt"},
+      {1e19, "10000000000000000000 pt"},
+      {-1e19, "-10000000000000000000 pt"},
+      {std::numeric_limits<double>::infinity(), "72 pt"},
   };
   for (const auto& c : cases) {
     start();

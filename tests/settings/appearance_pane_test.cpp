@@ -83,9 +83,8 @@ TEST(AppearanceTextTest, ValueTexts) {
   EXPECT_EQ(percentText(-0.001), "0 %");
 }
 
-// Numbers stored far past the sliders, up to the integer range, are the
-// badges' as they are; from 2^63 on they are no numbers, and the standards
-// stand.
+// Numbers stored far past the sliders, past what a whole number holds too,
+// are the badges' as they are (but a blur below 3, which reads as 3).
 struct StoredBadges {
   const char* stored;  // under each of the four island and glass keys, as JSON
   const char* blur;
@@ -96,7 +95,7 @@ struct StoredBadges {
 class AppearanceBadgesTest : public AppearancePaneTest,
                              public testing::WithParamInterface<StoredBadges> {};
 
-TEST_P(AppearanceBadgesTest, BadgesShowStoredNumbersUpToTheIntegerRange) {
+TEST_P(AppearanceBadgesTest, BadgesShowStoredNumbersAsTheyAre) {
   const StoredBadges& c = GetParam();
   const std::string n = c.stored;
   start(R"("style": "island", "glassBlur": )" + n + R"(, "islandPadding": )" + n +
@@ -120,8 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  "9223372036854774784 pt", "922337203685477449728 %"},
                     StoredBadges{"-9.223372036854774784e18", "3.0 pt", "-9223372036854774784 pt",
                                  "-922337203685477449728 %"},
-                    StoredBadges{"9.223372036854775808e18", "4.5 pt", "14 pt", "68 %"},
-                    StoredBadges{"-9.223372036854775808e18", "4.5 pt", "14 pt", "68 %"}));
+                    StoredBadges{"9.223372036854775808e18", "9223372036854775808.0 pt",
+                                 "9223372036854775808 pt", "922337203685477580800 %"},
+                    StoredBadges{"-9.223372036854775808e18", "3.0 pt", "-9223372036854775808 pt",
+                                 "-922337203685477580800 %"},
+                    StoredBadges{"1e19", "10000000000000000000.0 pt", "10000000000000000000 pt",
+                                 "1000000000000000000000 %"},
+                    StoredBadges{"-1e19", "3.0 pt", "-10000000000000000000 pt",
+                                 "-1000000000000000000000 %"}));
 
 TEST_F(AppearancePaneTest, ReleasingTheHeightSliderRefitsTheDockOnce) {
   start();

@@ -162,6 +162,23 @@ TEST_F(BarPreviewTest, AHeightPastTheScreenIsNamedAndDrawnAsStored) {
   EXPECT_EQ(drawn(-5, "-5").picture, drawn(0, "0").picture);
 }
 
+// The caption names a stored height past what a whole number holds as the
+// whole number it is, its fraction dropped.
+TEST_F(BarPreviewTest, TheCaptionNamesAHeightPastTheIntegersAsStored) {
+  for (const auto& [stored, caption] : {std::pair{0x1p63, "9223372036854775808"},
+                                        {1e19, "10000000000000000000"},
+                                        {-1e19, "-10000000000000000000"}}) {
+    start();
+    look().style.set(BarStyle::island);
+    defaults().set("barHeight", stored);
+    open();
+    clickOn("Appearance");
+    EXPECT_NE(dump().find(std::string("\"Live · Island · ") + caption + " pt\""), std::string::npos)
+        << stored;
+    TearDown();
+  }
+}
+
 // The miniature's island as the bar's, scaled: (h − 2 × inset) × scale
 // high, centred on the band of the bar's height, and padded by padding ×
 // scale on each side of its row, also below zero.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -268,6 +270,9 @@ TEST_F(ControlKitTest, TheKnobStandsAtTheValuesPlaceAlsoPastTheBounds) {
       // A blur of 2^53 pt on the 3…12 slider.
       {"LargestBlur", 3, 12, 0x1p53, 9 + (0x1p53 - 3) / 9 * 418, 9 + (0x1p53 - 3) / 9 * 418},
       {"FarBeforeTheStart", 0, 1, -1e6, -417999991, 0},
+      // Past what a whole number holds, either way.
+      {"PastTheIntegers", 0, 1, 1e19, 9 + 1e19 * 418, 9 + 1e19 * 418},
+      {"BeforeTheIntegers", 0, 1, -1e19, 9 - 1e19 * 418, 0},
   };
   for (const auto& c : cases) {
     show(
@@ -294,8 +299,10 @@ TEST_F(ControlKitTest, TheKnobStandsAtTheValuesPlaceAlsoPastTheBounds) {
     ASSERT_EQ(capsuleWidths.size(), 2u) << d;  // the track, then the fill
     ASSERT_TRUE(knobOffset) << d;
     EXPECT_EQ(capsuleWidths[0], 436) << c.name;
-    EXPECT_NEAR(capsuleWidths[1], c.fill, 0.005) << c.name;
-    EXPECT_NEAR(*knobOffset, c.knobCentre - ValueSlider::kKnob / 2, 0.005) << c.name;
+    // To a hundredth of a point, or the doubles' own step that far out.
+    const auto within = [](double expected) { return std::max(0.005, std::abs(expected) * 1e-15); };
+    EXPECT_NEAR(capsuleWidths[1], c.fill, within(c.fill)) << c.name;
+    EXPECT_NEAR(*knobOffset, c.knobCentre - ValueSlider::kKnob / 2, within(c.knobCentre)) << c.name;
 
     const ui::Bitmap drawn = ui::renderWindow(window_, 1);
     const auto white = [&](double x) { return drawn.pixel(static_cast<int>(x), 11).r > 0.98; };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/app_controller.h"
 #include "platform/pasteboards.h"
 #include "settings/color_panel.h"
@@ -50,6 +52,16 @@ TEST(ColorTextTest, HexAndDescriptions) {
        "#FF0000, opacity 100%, sRGB 1.000 0.000 0.000"},
       // Out of range: limited in the hex text, as it is in the list.
       {{1.2, -0.1, 0.5, 1}, "#FF0080", "#FF0080", "#FF0080, sRGB 1.200 -0.100 0.500"},
+      // An opacity whose hundredfold lies past 2^63 (2^60 and 10^17 below
+      // zero): the nearest whole number, written from the real.
+      {{0, 0.5, 1, -0x1p60},
+       "#0080FF",
+       "#0080FF · -115292150460684697600%",
+       "#0080FF, opacity -115292150460684697600%, sRGB 0.000 0.500 1.000"},
+      {{0, 0.5, 1, -1e17},
+       "#0080FF",
+       "#0080FF · -10000000000000000000%",
+       "#0080FF, opacity -10000000000000000000%, sRGB 0.000 0.500 1.000"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hexText(c.rgba), c.hex);
@@ -59,6 +71,27 @@ TEST(ColorTextTest, HexAndDescriptions) {
   const RGBA swatch{48.0 / 255, 209.0 / 255, 88.0 / 255, 1};
   EXPECT_TRUE(sameColor({48.4 / 255, 209.0 / 255, 88.0 / 255, 1}, swatch));
   EXPECT_FALSE(sameColor({48.6 / 255, 209.0 / 255, 88.0 / 255, 1}, swatch));
+}
+
+// A stored colour whose opacity lies far below zero shows its opacity, and
+// "Copy as Text" copies it, as the whole number it is. A colour holding NaN
+// is unreadable: the row shows the standard colour, as for a list of three
+// numbers, and so does the copied text.
+TEST_F(IndicatorsPaneTest, AStoredOpacityPastTheIntegersAndAColourHoldingNaN) {
+  boot(R"({"displays": [{"id": 1, "frame": [0, 0, 1512, 982]}],
+           "defaults": {"com.tarnell.Morvane": {"dotColorRGBA": [0, 0.5, 1, -1e17]}}})");
+  defaults().set("dotGrayRGBA",
+                 platform::PlistArray{0.5, std::numeric_limits<double>::quiet_NaN(), 0.5, 1.0});
+  launch();
+  advance(base::Seconds(2));
+  showPane();
+  EXPECT_NE(dump().find("\"#0080FF · -10000000000000000000%\""), std::string::npos) << dump();
+  EXPECT_NE(dump().find("\"#81858E\""), std::string::npos) << dump();
+  EXPECT_FALSE(look().dotGray.get());
+  clickOn("copyDotColors");
+  EXPECT_EQ(mac().pasteboards().general().string(),
+            "Strandle running dot colors:\nColor: #0080FF, opacity -10000000000000000000%, sRGB "
+            "0.000 0.500 1.000\nGray: #81858E, sRGB 0.506 0.522 0.557");
 }
 
 TEST_F(IndicatorsPaneTest, TheRowCaptionsTakeTheRoomUpToTheColourText) {

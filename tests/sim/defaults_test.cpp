@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/all.h"
@@ -50,6 +51,22 @@ TEST_F(DefaultsTest, WrongTypeReadsAbsentAndRemoveForgets) {
   defaults.remove("mode");
   EXPECT_TRUE(defaults.synchronize());
   EXPECT_FALSE(defaults.object("mode"));
+}
+
+// A whole number in a desk's defaults past what an int64 holds is the real
+// nearest it, not a negative number wrapped round; one an int64 holds stays
+// an integer.
+TEST_F(DefaultsTest, AWholeNumberPastTheIntegersIsKeptAsTheRealNearestIt) {
+  load(R"({"defaults": {"com.tarnell.Morvane": {"islandPadding": 9223372036854775808,
+           "barHeight": 18446744073709551615, "islandInset": 9223372036854775807,
+           "glassBlur": -9223372036854775808}}})");
+  auto defaults = platform::UserDefaults::standard();
+  EXPECT_EQ(defaults.object("islandPadding"), platform::PlistValue(0x1p63));
+  EXPECT_EQ(defaults.object("barHeight"), platform::PlistValue(0x1p64));
+  EXPECT_EQ(defaults.object("islandInset"),
+            platform::PlistValue(std::numeric_limits<std::int64_t>::max()));
+  EXPECT_EQ(defaults.object("glassBlur"),
+            platform::PlistValue(std::numeric_limits<std::int64_t>::min()));
 }
 
 std::string contents(const std::string& path) {

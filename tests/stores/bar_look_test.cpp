@@ -43,8 +43,9 @@ TEST_F(BarLookTest, StyleDependsOnTheSystemVersion) {
   }
 }
 
-// Numbers past the sliders' ends are kept; only what is no size at all falls
-// back, and a blur below 3 is raised to 3.
+// Numbers past the sliders' ends are kept, past what a whole number holds
+// too; only NaN and the infinities fall back, and a blur below 3 is raised
+// to 3.
 TEST_F(BarLookTest, NumbersThatAreNoSizeFallBackAndOthersAreKept) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   constexpr double inf = std::numeric_limits<double>::infinity();
@@ -53,12 +54,18 @@ TEST_F(BarLookTest, NumbersThatAreNoSizeFallBackAndOthersAreKept) {
     double stored;
     double read;
   } cases[] = {
-      {"glassBlur", nan, 4.5},        {"glassBlur", inf, 4.5},         {"glassBlur", 12.5, 12.5},
-      {"glassBlur", -inf, 4.5},       {"glassBlur", 12, 12},           {"glassBlur", 2, 3},
-      {"islandRoundness", nan, 0.68}, {"islandRoundness", 1.01, 1.01}, {"islandRoundness", 1, 1},
-      {"islandInset", inf, 0},        {"islandInset", 9, 9},           {"islandInset", 8, 8},
-      {"islandPadding", -inf, 14},    {"islandPadding", 3.5, 3.5},     {"islandPadding", 1e308, 14},
-      {"islandPadding", 24, 24},
+      {"glassBlur", nan, 4.5},         {"glassBlur", inf, 4.5},
+      {"glassBlur", 12.5, 12.5},       {"glassBlur", -inf, 4.5},
+      {"glassBlur", 12, 12},           {"glassBlur", 2, 3},
+      {"islandRoundness", nan, 0.68},  {"islandRoundness", 1.01, 1.01},
+      {"islandRoundness", 1, 1},       {"islandInset", inf, 0},
+      {"islandInset", 9, 9},           {"islandInset", 8, 8},
+      {"islandPadding", -inf, 14},     {"islandPadding", 3.5, 3.5},
+      {"islandPadding", 24, 24},       {"glassBlur", 1e19, 1e19},
+      {"glassBlur", -1e19, 3},         {"glassBlur", -1e300, 3},
+      {"islandRoundness", 1e19, 1e19}, {"islandRoundness", -1e19, -1e19},
+      {"islandInset", 1e300, 1e300},   {"islandInset", -1e19, -1e19},
+      {"islandPadding", 1e308, 1e308}, {"islandPadding", -1e19, -1e19},
   };
   for (const auto& c : cases) {
     bootWith("26.0", "{}");
@@ -91,6 +98,35 @@ TEST_F(BarLookTest, StoredValuesAndTheirFallbacks) {
   EXPECT_EQ(*plain.glass, GlassKind::clear);
   EXPECT_EQ(*plain.glassBlur, 4.5);
   EXPECT_EQ(*plain.islandRoundness, 0.68);
+}
+
+// A dot colour is read only when it is four numbers that are numbers: NaN
+// or an infinity among them makes the list unreadable, as three numbers do,
+// and the standard colour stands. Any finite component is kept as stored.
+TEST_F(BarLookTest, ADotColourHoldingNaNOrAnInfinityIsNone) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    PlistArray stored;
+    std::optional<RGBA> read;
+  } cases[] = {
+      {{0.0, 0.5, 1.0, nan}, std::nullopt},
+      {{nan, 0.5, 1.0, 1.0}, std::nullopt},
+      {{0.0, inf, 1.0, 1.0}, std::nullopt},
+      {{0.0, 0.5, 1.0, -inf}, std::nullopt},
+      {{0.0, 0.5, 1.0, -1e17}, RGBA{0, 0.5, 1, -1e17}},
+      {{1e300, -1e300, 1.0, 1e19}, RGBA{1e300, -1e300, 1, 1e19}},
+  };
+  for (const auto& c : cases) {
+    bootWith("26.0", "{}");
+    defaults().set("dotColorRGBA", c.stored);
+    defaults().set("dotGrayRGBA", c.stored);
+    const BarLook look;
+    EXPECT_EQ(*look.dotColor, c.read);
+    EXPECT_EQ(*look.dotGray, c.read);
+    // Nothing is written back at the read.
+    EXPECT_TRUE(defaults().array("dotColorRGBA"));
+  }
 }
 
 TEST_F(BarLookTest, ToolsAreReadInCanonicalOrderWithSettingsAlways) {

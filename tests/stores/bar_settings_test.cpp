@@ -61,12 +61,13 @@ TEST_F(BarSettingsTest, NumbersAndBooleansFallBackWhenAbsentOrOfAnotherType) {
 }
 
 // A height or a tile size is the number stored, also outside the settings'
-// 48 to 120 or the Dock's 0 to 1, up to the integer range; only NaN, the
-// infinities and magnitudes from 2^63 on, which no whole number holds, read
-// as none.
+// 48 to 120 or the Dock's 0 to 1 and past what a whole number holds; only
+// NaN and the infinities read as none, and a tile size past what a float
+// holds (read as a float, it would be an infinity).
 TEST_F(BarSettingsTest, OnlyNumbersThatAreNoSizeReadAsAbsent) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double largestFloat = std::numeric_limits<float>::max();
   const struct {
     const char* key;
     PlistValue stored;
@@ -75,8 +76,6 @@ TEST_F(BarSettingsTest, OnlyNumbersThatAreNoSizeReadAsAbsent) {
       {"barHeight", PlistValue(nan), std::nullopt},
       {"barHeight", PlistValue(inf), std::nullopt},
       {"barHeight", PlistValue(-inf), std::nullopt},
-      {"barHeight", PlistValue(1e300), std::nullopt},
-      // Up to the integer range, as a real or an integer; from 2^63 on, none.
       {"barHeight", PlistValue(std::int64_t{1} << 53), 0x1p53},
       {"barHeight", PlistValue((std::int64_t{1} << 53) + 2), 0x1p53 + 2},
       {"barHeight", PlistValue(0x1p53 + 2), 0x1p53 + 2},
@@ -84,12 +83,23 @@ TEST_F(BarSettingsTest, OnlyNumbersThatAreNoSizeReadAsAbsent) {
       {"barHeight", PlistValue(std::int64_t{1} << 62), 0x1p62},
       {"barHeight", PlistValue(0x1.fffffffffffffp62), 0x1.fffffffffffffp62},
       {"barHeight", PlistValue(-0x1.fffffffffffffp62), -0x1.fffffffffffffp62},
-      {"barHeight", PlistValue(0x1p63), std::nullopt},
-      {"barHeight", PlistValue(-0x1p63), std::nullopt},
-      {"barHeight", PlistValue(std::numeric_limits<std::int64_t>::max()), std::nullopt},
-      {"barHeight", PlistValue(std::numeric_limits<std::int64_t>::min()), std::nullopt},
+      // From 2^63 on, as any other number.
+      {"barHeight", PlistValue(0x1p63), 0x1p63},
+      {"barHeight", PlistValue(-0x1p63), -0x1p63},
+      {"barHeight", PlistValue(std::numeric_limits<std::int64_t>::max()), 0x1p63},
+      {"barHeight", PlistValue(std::numeric_limits<std::int64_t>::min()), -0x1p63},
+      {"barHeight", PlistValue(1e19), 1e19},
+      {"barHeight", PlistValue(-1e19), -1e19},
+      {"barHeight", PlistValue(1e300), 1e300},
+      {"barHeight", PlistValue(std::numeric_limits<double>::max()),
+       std::numeric_limits<double>::max()},
       {"syncedTileSize", PlistValue(0x1p60), 0x1p60},
-      {"syncedTileSize", PlistValue(0x1p63), std::nullopt},
+      {"syncedTileSize", PlistValue(0x1p63), 0x1p63},
+      {"syncedTileSize", PlistValue(1e17), double{1e17f}},
+      {"syncedTileSize", PlistValue(-1e19), double{-1e19f}},
+      {"syncedTileSize", PlistValue(largestFloat), largestFloat},
+      {"syncedTileSize", PlistValue(-largestFloat), -largestFloat},
+      {"syncedTileSize", PlistValue(1e300), std::nullopt},
       {"syncedTileSize", PlistValue(inf), std::nullopt},
       {"barHeight", PlistValue(47.9), 47.9},
       {"barHeight", PlistValue(48), 48},
@@ -97,7 +107,6 @@ TEST_F(BarSettingsTest, OnlyNumbersThatAreNoSizeReadAsAbsent) {
       {"barHeight", PlistValue(120.5), 120.5},
       {"barHeight", PlistValue(-72), -72},
       {"syncedTileSize", PlistValue(nan), std::nullopt},
-      {"syncedTileSize", PlistValue(1e300), std::nullopt},
       {"syncedTileSize", PlistValue(-0.25), -0.25},
       {"syncedTileSize", PlistValue(1.5), 1.5},
       {"syncedTileSize", PlistValue(0), 0},

@@ -52,8 +52,9 @@ std::string text(const std::vector<BarTool>& tools) {
 }
 
 // The columns of the table: what may be stored under any key.
-constexpr const char* kColumns[] = {"integer",        "real",         "Boolean",   "numeric text",
-                                    "\"YES\"/\"NO\"", "out of range", "wrong type"};
+constexpr const char* kColumns[] = {"integer",      "real",           "Boolean",
+                                    "numeric text", "\"YES\"/\"NO\"", "past the integers",
+                                    "wrong type"};
 
 struct Cell {
   PlistValue stored;
@@ -86,7 +87,7 @@ TEST_F(StoredValuesTest, EveryKeyIsReadByItsStoredType) {
         {true, "72"},
         {" 48 ", "72"},
         {"NO", "72"},
-        {1e20, "72"},
+        {1e20, "1e+20"},
         {data, "72"}}},
       {"syncedTileSize",
        [] {
@@ -98,7 +99,7 @@ TEST_F(StoredValuesTest, EveryKeyIsReadByItsStoredType) {
         {false, "none"},
         {"0.5", "none"},
         {"YES", "none"},
-        {1e20, "none"},
+        {1e20, "1.0000000200408773e+20"},
         {PlistArray{0.5}, "none"}}},
       {"previewsSingleWindows",
        [] { return text(BarSettings::previewsSingleWindows()); },
@@ -143,7 +144,7 @@ TEST_F(StoredValuesTest, EveryKeyIsReadByItsStoredType) {
         {true, "4.5"},
         {"6", "4.5"},
         {"YES", "4.5"},
-        {1e20, "4.5"},
+        {1e20, "1e+20"},
         {data, "4.5"}}},
       {"islandRoundness",
        [] { return text(BarLook().islandRoundness.get()); },
@@ -152,11 +153,17 @@ TEST_F(StoredValuesTest, EveryKeyIsReadByItsStoredType) {
         {true, "0.68"},
         {"0.2", "0.68"},
         {"NO", "0.68"},
-        {1e20, "0.68"},
+        {1e20, "1e+20"},
         {data, "0.68"}}},
       {"islandInset",
        [] { return text(BarLook().islandInset.get()); },
-       {{3, "3"}, {2.5, "2.5"}, {true, "0"}, {"3", "0"}, {"YES", "0"}, {1e20, "0"}, {data, "0"}}},
+       {{3, "3"},
+        {2.5, "2.5"},
+        {true, "0"},
+        {"3", "0"},
+        {"YES", "0"},
+        {1e20, "1e+20"},
+        {data, "0"}}},
       {"islandPadding",
        [] { return text(BarLook().islandPadding.get()); },
        {{20, "20"},
@@ -164,7 +171,7 @@ TEST_F(StoredValuesTest, EveryKeyIsReadByItsStoredType) {
         {true, "14"},
         {"20", "14"},
         {"YES", "14"},
-        {1e20, "14"},
+        {1e20, "1e+20"},
         {data, "14"}}},
       {"dotColorRGBA",
        [] { return text(BarLook().dotColor.get()); },
@@ -295,26 +302,35 @@ TEST_F(StoredValuesTest, EveryKeyIsReadByItsStoredType) {
 }
 
 // The sizes the bars are drawn with, each as its reader passes it on: the
-// stored number, also far past what the settings window offers (the bars
-// hold it where they draw it), with only the blur raised to 3. What no whole
-// number can hold (NaN, an infinity, a magnitude from 2^63 on) gives the
-// reader's fallback. No read changes what is stored.
+// stored number, also far past what the settings window offers and past
+// what a whole number holds (the bars hold it where they draw it), with only
+// the blur raised to 3. NaN and the infinities give the reader's fallback.
+// No read changes what is stored.
 TEST_F(StoredValuesTest, SizesArePassedOnAsStored) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
   constexpr double kBelowLimit = 0x1.fffffffffffffp62;
-  const double columns[] = {130,    121.7,   20,         30,     -5,          1e6,
-                            kNaN,   0x1p53,  0x1p53 + 2, 0x1p60, kBelowLimit, -kBelowLimit,
-                            0x1p63, -0x1p63, kInf,       -kInf,  1e300};
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const double columns[] = {130,    121.7,      20,     30,          -5,           1e6,    kNaN,
+                            0x1p53, 0x1p53 + 2, 0x1p60, kBelowLimit, -kBelowLimit, 0x1p63, -0x1p63,
+                            1e19,   -1e19,      1e300,  -1e300,      kLargest,     kInf,   -kInf};
   constexpr std::size_t kColumnCount = std::size(columns);
-  const std::string p53 = text(0x1p53);
-  const std::string p53plus2 = text(0x1p53 + 2);
-  const std::string p60 = text(0x1p60);
-  const std::string below = text(kBelowLimit);
+  std::vector<std::string> asStored;
+  for (const double c : columns) asStored.push_back(text(c));
+  const auto row = [&](const std::string& nan, const std::string& infinite,
+                       std::optional<std::string> belowThree = std::nullopt) {
+    std::vector<std::string> cells = asStored;
+    for (std::size_t i = 0; i < kColumnCount; ++i) {
+      if (std::isnan(columns[i])) cells[i] = nan;
+      if (std::isinf(columns[i])) cells[i] = infinite;
+      if (belowThree && std::isfinite(columns[i]) && columns[i] < 3) cells[i] = *belowThree;
+    }
+    return cells;
+  };
   struct SizeRow {
     const char* key;
     std::function<std::string()> read;
-    std::string cells[kColumnCount];
+    std::vector<std::string> cells;
   };
   const SizeRow rows[] = {
       {"barHeight",
@@ -322,36 +338,40 @@ TEST_F(StoredValuesTest, SizesArePassedOnAsStored) {
          const auto height = BarSettings::barHeight();
          return height ? text(*height) : "none";
        },
-       {"130", "121.7", "20", "30", "-5", "1000000", "none", p53, p53plus2, p60, below, "-" + below,
-        "none", "none", "none", "none", "none"}},
-      {"glassBlur",
-       [] { return text(BarLook().glassBlur.get()); },
-       {"130", "121.7", "20", "30", "3", "1000000", "4.5", p53, p53plus2, p60, below, "3", "4.5",
-        "4.5", "4.5", "4.5", "4.5"}},
-      {"islandRoundness",
-       [] { return text(BarLook().islandRoundness.get()); },
-       {"130", "121.7", "20", "30", "-5", "1000000", "0.68", p53, p53plus2, p60, below, "-" + below,
-        "0.68", "0.68", "0.68", "0.68", "0.68"}},
-      {"islandInset",
-       [] { return text(BarLook().islandInset.get()); },
-       {"130", "121.7", "20", "30", "-5", "1000000", "0", p53, p53plus2, p60, below, "-" + below,
-        "0", "0", "0", "0", "0"}},
-      {"islandPadding",
-       [] { return text(BarLook().islandPadding.get()); },
-       {"130", "121.7", "20", "30", "-5", "1000000", "14", p53, p53plus2, p60, below, "-" + below,
-        "14", "14", "14", "14", "14"}},
+       row("none", "none")},
+      {"glassBlur", [] { return text(BarLook().glassBlur.get()); }, row("4.5", "4.5", "3")},
+      {"islandRoundness", [] { return text(BarLook().islandRoundness.get()); },
+       row("0.68", "0.68")},
+      {"islandInset", [] { return text(BarLook().islandInset.get()); }, row("0", "0")},
+      {"islandPadding", [] { return text(BarLook().islandPadding.get()); }, row("14", "14")},
   };
-  for (const SizeRow& row : rows) {
+  for (const SizeRow& r : rows) {
     for (std::size_t column = 0; column < kColumnCount; ++column) {
       const double stored = columns[column];
-      defaults().set(row.key, stored);
-      EXPECT_EQ(row.read(), row.cells[column]) << row.key << " " << stored;
-      const auto kept = defaults().number(row.key);
-      ASSERT_TRUE(kept) << row.key << " " << stored;
+      defaults().set(r.key, stored);
+      EXPECT_EQ(r.read(), r.cells[column]) << r.key << " " << stored;
+      const auto kept = defaults().number(r.key);
+      ASSERT_TRUE(kept) << r.key << " " << stored;
       EXPECT_TRUE(*kept == stored || (std::isnan(*kept) && std::isnan(stored)))
-          << row.key << " " << stored;
+          << r.key << " " << stored;
     }
-    defaults().remove(row.key);
+    defaults().remove(r.key);
+  }
+}
+
+// Integers stored past what a real holds exactly read as the real nearest
+// them: from 2^63 − 512 on that is 2^63, a number as any other.
+TEST_F(StoredValuesTest, TheLargestIntegersReadAsTheRealsNearestThem) {
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kSmallest = std::numeric_limits<std::int64_t>::min();
+  for (const auto& [stored, read] : {std::pair{kLargest - 511, 0x1p63},
+                                     {kLargest, 0x1p63},
+                                     {kSmallest, -0x1p63},
+                                     {kLargest - 512, 0x1.fffffffffffffp62}}) {
+    defaults().set("barHeight", PlistValue(stored));
+    EXPECT_EQ(BarSettings::barHeight(), read) << stored;
+    defaults().set("islandPadding", PlistValue(stored));
+    EXPECT_EQ(BarLook().islandPadding.get(), read) << stored;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "base/scheduler.h"
 #include "edge_ramp.h"
 #include "first_difference.h"
+#include "ui/canvas.h"
 #include "ui/effect_views.h"
 #include "ui/hosting_view.h"
 #include "ui/renderer.h"
@@ -131,14 +132,14 @@ TEST_F(BackdropTest, WhatLiesBehindIsBlurredAgainOnlyWhenItChanges) {
   EXPECT_EQ(backdropsBlurred(), before + 3);
 }
 
-TEST_F(BackdropTest, ASharpEdgeInTheWindowsOwnContentSpreadsUnderItsGlass) {
-  // Black on the left of x = 110 and white on the right, drawn by the
-  // window itself; the glass over the bottom half.
-  Window window("panel");
-  window.setFrame({0, 0, 220, 60});
-  window.setOpaque(false);
-  window.setBackgroundColor(Color::clear());
-  window.setHasShadow(false);
+// A window 220 × 60 points whose own content is black on the left of
+// x = 110 and white on the right, with a clear glass of `frame` over it.
+std::unique_ptr<Window> halvesUnderGlass(const base::Rect& frame, double corner = 0) {
+  auto window = std::make_unique<Window>("panel");
+  window->setFrame({0, 0, 220, 60});
+  window->setOpaque(false);
+  window->setBackgroundColor(Color::clear());
+  window->setHasShadow(false);
   auto content = std::make_shared<NativeView>(base::Rect{0, 0, 220, 60});
   for (const auto& [x, color] :
        {std::pair{0.0, Color::black()}, std::pair{110.0, Color::white()}}) {
@@ -147,16 +148,69 @@ TEST_F(BackdropTest, ASharpEdgeInTheWindowsOwnContentSpreadsUnderItsGlass) {
     half->fillColor = color;
     content->addSubview(half);
   }
-  auto glass = std::make_shared<GlassEffectView>(base::Rect{0, 0, 220, 30});
+  auto glass = std::make_shared<GlassEffectView>(frame);
   glass->style = GlassEffectView::Style::clear;
+  glass->cornerRadius = corner;
   content->addSubview(glass);
-  window.setContentView(content);
-  window.orderFront();
+  window->setContentView(content);
+  window->orderFront();
+  return window;
+}
 
-  const Bitmap picture = renderWindow(window, 1);
+TEST_F(BackdropTest, ASharpEdgeInTheWindowsOwnContentSpreadsUnderItsGlass) {
+  // The glass over the bottom half.
+  const auto window = halvesUnderGlass({0, 0, 220, 30});
+  const Bitmap picture = renderWindow(*window, 1);
   EXPECT_LE(rampWidth(picture, 15), 2);  // above the glass
   EXPECT_GE(rampWidth(picture, 45), 9);  // under it, by the system's radius
   EXPECT_LE(rampWidth(picture, 45), 17);
+}
+
+// Glass far larger than any screen (an island of a stored padding and inset
+// near 2^63, as round as a circle) blurs what lies under it where the
+// picture shows it, as glass of the picture's size does: over the window's
+// own content and over the screen behind the window.
+TEST_F(BackdropTest, GlassFarLargerThanThePictureBlursWhatLiesUnderItThere) {
+  for (const double side : {1e7, 0x1p64}) {
+    SCOPED_TRACE(side);
+    const base::Rect far{110 - side / 2, 30 - side / 2, side, side};
+    const auto window = halvesUnderGlass(far, side / 2);
+    const Bitmap own = renderWindow(*window, 1);
+    for (const int y : {15, 45}) {
+      EXPECT_GE(rampWidth(own, y), 9) << y;
+      EXPECT_LE(rampWidth(own, y), 17) << y;
+    }
+    auto holder = std::make_shared<NativeView>(base::Rect{0, 0, 220, 60});
+    auto glass = std::make_shared<GlassEffectView>(far);
+    glass->style = GlassEffectView::Style::clear;
+    glass->cornerRadius = side / 2;
+    holder->addSubview(glass);
+    window_.setContentView(holder);
+    const Bitmap behind = renderScene(scene());
+    EXPECT_GE(edgeWidth(behind, 170), 9);
+    EXPECT_LE(edgeWidth(behind, 170), 17);
+    EXPECT_LE(edgeWidth(behind, 100), 2);  // above the window
+  }
+}
+
+// A blur radius past the largest the renderer draws (the largest screen's
+// side) is drawn as that one, over the screen behind and over the window's
+// own content alike.
+TEST_F(BackdropTest, ABlurPastTheLargestRadiusIsDrawnAsThatOne) {
+  const auto window = halvesUnderGlass({0, 0, 220, 30});
+  GlassEffectView& glass = static_cast<GlassEffectView&>(*window->contentView()->subviews().back());
+  const auto drawn = [&](double radius) {
+    glass_->layer()->sublayers().front()->setValue(kRadiusPath, radius);
+    glass.layer()->sublayers().front()->setValue(kRadiusPath, radius);
+    return std::pair{renderScene(scene()), renderWindow(*window, 1)};
+  };
+  const auto [behind, own] = drawn(kLargestBlurRadius);
+  for (const double radius : {1e19, 1e300}) {
+    SCOPED_TRACE(radius);
+    const auto [farBehind, farOwn] = drawn(radius);
+    EXPECT_EQ(firstDifference(farBehind, behind), std::nullopt);
+    EXPECT_EQ(firstDifference(farOwn, own), std::nullopt);
+  }
 }
 
 TEST_F(BackdropTest, TheRegularMaterialShowsWhatLiesBeneathItBlurredUnderItsTint) {
