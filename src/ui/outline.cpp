@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "ui/canvas.h"
@@ -137,17 +138,23 @@ base::Rect Outline::reachOf(cairo_t* cr) {
 void Outline::addTo(cairo_t* cr) const {
   if (items_.empty()) return;
   const base::Rect box = reachOf(cr);
-  // Every point in device space, and whether the whole outline lies within reach.
-  std::vector<Item> device = items_;
-  bool within = true;
-  for (Item& item : device) {
+  // Item `item` in device space; none where a point of it is not finite there.
+  const auto inDevice = [cr](Item item) -> std::optional<Item> {
     for (Point* p : {&item.c1, &item.c2, &item.to}) {
-      if (!isFinite(*p)) return;
+      if (!isFinite(*p)) return std::nullopt;
       cairo_user_to_device(cr, &p->x, &p->y);
-      if (!isFinite(*p)) return;
+      if (!isFinite(*p)) return std::nullopt;
     }
-    within = within && holds(box, item.to) &&
-             (item.step != Step::curve || (holds(box, item.c1) && holds(box, item.c2)));
+    return item;
+  };
+  // Whether the whole outline lies within reach: the usual case, given to
+  // Cairo as it is, with nothing copied.
+  bool within = true;
+  for (const Item& item : items_) {
+    const auto d = inDevice(item);
+    if (!d) return;
+    within = within && holds(box, d->to) &&
+             (d->step != Step::curve || (holds(box, d->c1) && holds(box, d->c2)));
   }
   if (within) {
     for (const Item& item : items_) {
@@ -168,6 +175,9 @@ void Outline::addTo(cairo_t* cr) const {
     return;
   }
   // Each closed piece cut to the box in device space, and added as it is there.
+  std::vector<Item> device;
+  device.reserve(items_.size());
+  for (const Item& item : items_) device.push_back(*inDevice(item));
   cairo_save(cr);
   cairo_identity_matrix(cr);
   for (std::size_t first = 0; first < device.size();) {
@@ -225,6 +235,7 @@ void addRect(cairo_t* cr, const base::Rect& rect) {
     return;
   }
   Outline outline;
+  outline.reserve(4);
   outline.moveTo({x, y});
   outline.lineTo({x + w, y});
   outline.lineTo({x + w, y + h});

@@ -25,6 +25,8 @@ class Outline {
   // How far past the clip (device pixels) an outline reaches before it is cut.
   static constexpr double kReach = 65536;
 
+  // Room for `steps` moves, lines and curves: an outline is built for each shape drawn.
+  void reserve(std::size_t steps) { items_.reserve(steps); }
   void moveTo(base::Point p);
   void lineTo(base::Point p);
   void curveTo(base::Point c1, base::Point c2, base::Point p);

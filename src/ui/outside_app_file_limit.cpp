@@ -9,14 +9,13 @@ OutsideAppFileLimit::OutsideAppFileLimit() {
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
   const rlim_t app = limit.rlim_cur;
   limit.rlim_cur = limit.rlim_max;
-  if (::setrlimit(RLIMIT_NOFILE, &limit) == 0) restore_ = app;
+  if (::setrlimit(RLIMIT_NOFILE, &limit) == 0) restore_ = Restore{app, limit.rlim_max};
 }
 
 OutsideAppFileLimit::~OutsideAppFileLimit() {
   if (!restore_) return;
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-  limit.rlim_cur = static_cast<rlim_t>(*restore_);
+  // The hard limit as it was read: nothing on this thread changes it meanwhile.
+  const rlimit limit{static_cast<rlim_t>(restore_->soft), static_cast<rlim_t>(restore_->hard)};
   ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 

@@ -29,9 +29,13 @@ class OutsideAppFileLimit {
   OutsideAppFileLimit& operator=(const OutsideAppFileLimit&) = delete;
 
  private:
-  // The soft limit to set back; none when it was not raised (already at the
-  // hard limit, or it could not be read or set).
-  std::optional<std::uint64_t> restore_;
+  // The limits to set back; none when the soft one was not raised (already
+  // at the hard limit, or it could not be read or set).
+  struct Restore {
+    std::uint64_t soft;
+    std::uint64_t hard;
+  };
+  std::optional<Restore> restore_;
 };
 
 }  // namespace ui

@@ -94,6 +94,7 @@ void addEllipse(cairo_t* cr, const base::Rect& rect, bool isCircle) {
   }
   const double kx = kQuarterArc * rx, ky = kQuarterArc * ry;
   Outline outline;
+  outline.reserve(5);
   outline.moveTo({cx + rx, cy});
   outline.curveTo({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
   outline.curveTo({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
@@ -123,6 +124,7 @@ void addRoundedRect(cairo_t* cr, const base::Rect& rect, double radius, CornerCu
     c = r * (0.4477 + (0.2717 - 0.4477) * t);
   }
   Outline outline;
+  outline.reserve(9);
   outline.moveTo({x + run, y});
   outline.lineTo({x + w - run, y});
   outline.curveTo({x + w - c, y}, {x + w, y + c}, {x + w, y + run});
