@@ -162,9 +162,15 @@ std::string BarSettings::savedDockProfileCopyPath() {
 
 std::optional<float> BarSettings::syncedTileSize() {
   const auto n = storedNumber("syncedTileSize");
-  // Read as a float: a number past a float's range would be an infinity
-  // there, and reads as none as the infinities do.
-  if (!n || std::abs(*n) > std::numeric_limits<float>::max()) return std::nullopt;
+  if (!n) return std::nullopt;
+  // Read as a float, rounding to nearest as the conversion does: up to half
+  // a unit past the largest float gives the largest float, from there on an
+  // infinity, which reads as none as the stored infinities do. (The cast
+  // itself is undefined past the largest float.)
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  constexpr double kHalfwayPastLargest = 0x1.ffffffp127;
+  if (std::abs(*n) >= kHalfwayPastLargest) return std::nullopt;
+  if (std::abs(*n) > kLargest) return static_cast<float>(std::copysign(kLargest, *n));
   return static_cast<float>(*n);
 }
 

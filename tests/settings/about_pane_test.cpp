@@ -121,6 +121,29 @@ TEST_F(AboutPaneTest, TheBarHeightRowShowsTheStoredHeight) {
   }
 }
 
+// The stored tile size is read as a float: up to half a unit past the
+// largest float it is the largest float, whose size has 41 digits.
+TEST_F(AboutPaneTest, TheDockIconSizeRowReadsTheStoredTileSizeAsAFloat) {
+  const struct {
+    double stored;
+    const char* shown;
+  } cases[] = {
+      {3.4028235e38, "38111622823515232298910868550265895649280 pt"},
+      {0x1.ffffffp127, "Not set"},
+  };
+  for (const auto& c : cases) {
+    start();
+    defaults().set("syncedTileSize", c.stored);
+    showPane();
+    const std::string pane = dump();
+    const auto title = textFrame(pane, "Dock icon size under the bar");
+    const auto value = textFrame(pane, c.shown);
+    ASSERT_TRUE(title && value) << c.stored << "\n" << pane;
+    EXPECT_NEAR(value->midY(), title->midY(), 0.5) << c.stored;
+    TearDown();
+  }
+}
+
 TEST_F(AboutPaneTest, AWrappingSwitchRowIsNotSqueezedByTheCardsAroundIt) {
   start();
   showPane();

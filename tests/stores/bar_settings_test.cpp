@@ -99,6 +99,14 @@ TEST_F(BarSettingsTest, OnlyNumbersThatAreNoSizeReadAsAbsent) {
       {"syncedTileSize", PlistValue(-1e19), double{-1e19f}},
       {"syncedTileSize", PlistValue(largestFloat), largestFloat},
       {"syncedTileSize", PlistValue(-largestFloat), -largestFloat},
+      // Up to half a unit past the largest float rounds to it; the halfway
+      // point itself rounds to even, an infinity.
+      {"syncedTileSize", PlistValue(3.4028235e38), largestFloat},
+      {"syncedTileSize", PlistValue(-3.4028235e38), -largestFloat},
+      {"syncedTileSize", PlistValue(std::nextafter(0x1.ffffffp127, 0.0)), largestFloat},
+      {"syncedTileSize", PlistValue(0x1.ffffffp127), std::nullopt},
+      {"syncedTileSize", PlistValue(-0x1.ffffffp127), std::nullopt},
+      {"syncedTileSize", PlistValue(0x1p128), std::nullopt},
       {"syncedTileSize", PlistValue(1e300), std::nullopt},
       {"syncedTileSize", PlistValue(inf), std::nullopt},
       {"barHeight", PlistValue(47.9), 47.9},
