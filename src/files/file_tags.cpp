@@ -53,6 +53,11 @@ std::string FileTags::Tag::stored() const {
   return color == 0 ? name : name + "\n" + std::to_string(color);
 }
 
+std::string FileTags::Tag::storedName() const {
+  if (!readFrom) return name;
+  return readFrom->substr(0, readFrom->find('\n'));
+}
+
 std::vector<FileTags::Tag> FileTags::tags(const std::string& path) {
   const auto bytes = platform::Platform::current().fileSystem().extendedAttribute(path, kAttribute);
   if (!bytes || bytes->empty()) return {};
@@ -125,7 +130,7 @@ void FileTags::setTags(const std::vector<std::string>& names, const std::string&
   for (const std::string& name : kept) {
     const std::string key = folded(name);
     const auto existing = std::find_if(current.begin(), current.end(),
-                                       [&](const Tag& t) { return folded(t.name) == key; });
+                                       [&](const Tag& t) { return folded(t.storedName()) == key; });
     if (existing != current.end()) {
       result.push_back(*existing);
       continue;

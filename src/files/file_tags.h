@@ -40,6 +40,10 @@ struct FileTags {
     // a decimal integer is 0.
     static Tag fromString(const std::string& stored);
     std::string stored() const;
+    // The name as stored: `name`, or the part of `readFrom` before its first
+    // line feed, a lone surrogate kept. The Tags… dialog's token of the tag
+    // carries it, so that the tag is written back as it was.
+    std::string storedName() const;
     // Equal names and colours, however each was read.
     friend bool operator==(const Tag& a, const Tag& b) {
       return a.name == b.name && a.color == b.color;
@@ -56,8 +60,8 @@ struct FileTags {
   static void write(const std::vector<Tag>& tags, const std::string& path);
   // The typed names replace the file's tags: trimmed of the whitespace set
   // (line breaks stay), empty names and names whose lower-cased forms were
-  // typed before dropped, an existing tag (ignoring case) kept as read, a
-  // label name taking its colour.
+  // typed before dropped, an existing tag (its stored name, ignoring case)
+  // kept as read, a label name taking its colour.
   static void setTags(const std::vector<std::string>& names, const std::string& path);
   // Removes every tag of colour `color`, or adds one named after its label.
   static void toggleColor(std::int64_t color, const std::string& path);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/binary_plist_tables.h"
+#include "platform/utf16_units.h"
 #include "platform/valid_utf8.h"
 
 namespace platform {
@@ -16,79 +17,13 @@ constexpr std::string_view kBinaryMagic = "bplist00";
 constexpr std::uint8_t kArrayKind = 0xA0, kASCIIKind = 0x50, kUTF16Kind = 0x60;
 constexpr std::uint8_t kIntegerKind = 0x10;
 
-void appendUTF8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | code >> 18);
-    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // `count` big-endian UTF-16 code units from `units` as UTF-8, a lone
 // surrogate in its own three-byte form.
 std::string fromUTF16(const std::uint8_t* units, std::uint64_t count) {
-  const auto unit = [units](std::uint64_t i) -> std::uint32_t {
-    return static_cast<std::uint32_t>(units[2 * i] << 8 | units[2 * i + 1]);
-  };
-  std::string out;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint32_t u = unit(i);
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < count && unit(i + 1) >= 0xDC00 &&
-        unit(i + 1) <= 0xDFFF) {
-      appendUTF8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
-      ++i;
-    } else {
-      appendUTF8(out, u);
-    }
-  }
-  return out;
-}
-
-// Text as UTF-16 code units: UTF-8, in which a lone surrogate may stand in
-// its three-byte form; none for any other text, and for a surrogate pair
-// written as two such forms, which would read back as one character.
-std::optional<std::u16string> toUTF16(const std::string& text) {
-  static constexpr std::uint32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = c < 0x80   ? 1
-                               : c < 0xC0 ? 0
-                               : c < 0xE0 ? 2
-                               : c < 0xF0 ? 3
-                               : c < 0xF8 ? 4
-                                          : 0;
-    if (length == 0 || text.size() - i < length) return std::nullopt;
-    std::uint32_t code = length == 1 ? c : c & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      code = code << 6 | (next & 0x3F);
-    }
-    if (code < kLowest[length] || code > 0x10FFFF) return std::nullopt;
-    if (code >= 0xDC00 && code <= 0xDFFF && !out.empty() && out.back() >= 0xD800 &&
-        out.back() < 0xDC00)
-      return std::nullopt;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (code >> 10));
-      out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(code);
-    }
-    i += length;
-  }
-  return out;
+  std::u16string text(static_cast<std::size_t>(count), u'\0');
+  for (std::uint64_t i = 0; i < count; ++i)
+    text[i] = static_cast<char16_t>(units[2 * i] << 8 | units[2 * i + 1]);
+  return textOfUnits(text);
 }
 
 // The fewest bytes of 1, 2, 4 or 8 that hold `n`.
@@ -208,7 +143,7 @@ std::optional<PlistData> encodeBinaryPlistStrings(const std::vector<std::string>
       out.insert(out.end(), s.begin(), s.end());
       continue;
     }
-    const auto units = toUTF16(s);
+    const auto units = unitsOfText(s);
     if (!units) return std::nullopt;
     appendMarker(out, kUTF16Kind, units->size());
     for (const char16_t u : *units) appendBigEndian(out, u, 2);

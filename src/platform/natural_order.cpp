@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/utf16_units.h"
+
 namespace platform {
 
 namespace {
@@ -458,23 +460,18 @@ std::string naturalSortKey(std::string_view name) {
 namespace {
 
 // A UTF-8 text through one of ICU's UTF-16 case mappings, which may
-// lengthen it; the text itself when ICU refuses.
+// lengthen it; the text itself when ICU refuses. A lone surrogate stays the
+// unit it is, as in the Mac's strings, apart from U+FFFD.
 template <class Mapping>
 std::string caseMapped(std::string_view text, Mapping map) {
-  const std::u16string source = utf16(text);
+  const std::u16string source = unitsOfText(text).value_or(utf16(text));
   std::u16string mapped(source.size() * 3 + 1, u'\0');
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length = map(
       reinterpret_cast<UChar*>(mapped.data()), static_cast<int32_t>(mapped.size()),
       reinterpret_cast<const UChar*>(source.data()), static_cast<int32_t>(source.size()), &status);
   if (U_FAILURE(status)) return std::string(text);
-  std::string out(static_cast<std::size_t>(length) * 3 + 1, '\0');
-  int32_t written = 0;
-  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &written,
-              reinterpret_cast<const UChar*>(mapped.data()), length, &status);
-  if (U_FAILURE(status)) return std::string(text);
-  out.resize(static_cast<std::size_t>(written));
-  return out;
+  return textOfUnits(std::u16string_view(mapped.data(), static_cast<std::size_t>(length)));
 }
 
 }  // namespace

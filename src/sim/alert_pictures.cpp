@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/binary_plist_strings.h"
 #include "sim/cairo_image.h"
 #include "ui/color.h"
 #include "ui/shape.h"
@@ -84,6 +85,10 @@ platform::ImageRef drawAlert(const platform::Alert& alert, const AlertFace& face
   const auto scheme = face.dark ? ui::ColorScheme::dark : ui::ColorScheme::light;
   const ui::Color label = ui::DynamicColor::primaryLabel().resolve(scheme);
   const ui::Color separator = ui::DynamicColor::separator().resolve(scheme);
+  // A token's string may hold a lone surrogate, which text shows as U+FFFD.
+  std::vector<std::string> shownTokens;
+  for (const std::string& token : face.tokens.value_or(std::vector<std::string>{}))
+    shownTokens.push_back(platform::withLoneSurrogatesReplaced(token));
 
   const std::vector<std::string> buttons = alertButtons(alert);
   std::vector<double> buttonWidths;
@@ -110,7 +115,7 @@ platform::ImageRef drawAlert(const platform::Alert& alert, const AlertFace& face
     y = informativeTop + informativeHeight;
   }
   std::vector<TokenPlace> tokens;
-  if (face.tokens) tokens = placeTokens(*face.tokens, kTokenFieldWidth);
+  if (face.tokens) tokens = placeTokens(shownTokens, kTokenFieldWidth);
   const double accessoryTop = y + 12;
   const double accessoryHeight = face.tokens ? tokenFieldHeight(tokens)
                                  : face.text ? kFieldHeight
@@ -173,8 +178,8 @@ platform::ImageRef drawAlert(const platform::Alert& alert, const AlertFace& face
       source(cr, ui::Color::accent().opacity(face.dark ? 0.6 : 0.4));
       cairo_stroke(cr);
       const ui::TextStyle name = style(13, ui::FontWeight::regular, ui::TextAlignment::leading, 1);
-      const double nameHeight = ui::measureText((*face.tokens)[i], name).height;
-      ui::drawText(cr, (*face.tokens)[i], name, label,
+      const double nameHeight = ui::measureText(shownTokens[i], name).height;
+      ui::drawText(cr, shownTokens[i], name, label,
                    {chip.minX() + kTokenPadding, chip.minY() + (kTokenHeight - nameHeight) / 2,
                     place.textWidth, nameHeight});
     }

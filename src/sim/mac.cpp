@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/scheduler.h"
+#include "platform/binary_plist_strings.h"
 #include "platform/file_tree.h"
 #include "sim/apple_events.h"
 #include "sim/desktop.h"
@@ -936,7 +937,11 @@ void SimulatedMac::recordAlert(const platform::Alert& alert, int response) {
                           {"level", alert.windowLevel.value_or(kModalPanelLevel)}});
   // The accessory as the alert opened with it.
   if (alert.textField) alertsShown_.back()["text"] = *alert.textField;
-  if (alert.tokenField) alertsShown_.back()["tokens"] = *alert.tokenField;
+  if (alert.tokenField) {
+    auto& tokens = alertsShown_.back()["tokens"] = nlohmann::json::array();
+    for (const std::string& token : *alert.tokenField)
+      tokens.push_back(platform::withLoneSurrogatesReplaced(token));  // as the field shows it
+  }
   if (alert.selection)
     alertsShown_.back()["selection"] = {alert.selection->first, alert.selection->second};
 }

@@ -13,6 +13,7 @@
 
 #include "base/run_loop.h"
 #include "base/scheduler.h"
+#include "platform/binary_plist_strings.h"
 #include "sim/alert_pictures.h"
 #include "sim/desktop.h"
 #include "sim/mac.h"
@@ -352,8 +353,12 @@ std::optional<std::string> answerInSteps(const SimulatedMac::AlertAnswer& answer
     if (!alert.tokenField) return "has no token field";
     std::vector<std::string> tokens =
         answer.tokens ? typedTokens(*answer.tokens) : *alert.tokenField;
+    // A token is removed by the text it shows (a lone surrogate as U+FFFD).
     for (const std::string& name : answer.removeTokens)
-      if (std::erase(tokens, name) == 0) return fmt::format("has no token \"{}\"", name);
+      if (std::erase_if(tokens, [&name](const std::string& token) {
+            return platform::withLoneSurrogatesReplaced(token) == name;
+          }) == 0)
+        return fmt::format("has no token \"{}\"", name);
     const std::vector<std::string> added = typedTokens(answer.addTokens);
     tokens.insert(tokens.end(), added.begin(), added.end());
     answered.tokens = std::move(tokens);

@@ -160,8 +160,11 @@ void editTags(const std::string& path, StackController& controller) {
   alert.messageText = "Tags for \u201C" + mac().fileSystem().displayName(path) + "\u201D";
   alert.informativeText = "Type a tag and press Return. A color's name, like " +
                           (labels.size() >= 7 ? labels[6] : std::string()) + ", gives that color.";
+  // Each token carries its tag's stored name, which the field shows as text
+  // shows (a lone surrogate as U+FFFD), so that two tags that show alike
+  // are both written back as stored.
   std::vector<std::string> names;
-  for (const FileTags::Tag& tag : FileTags::tags(path)) names.push_back(tag.name);
+  for (const FileTags::Tag& tag : FileTags::tags(path)) names.push_back(tag.storedName());
   alert.tokenField = std::move(names);
   alert.buttons = {"Done", "Cancel"};
   const platform::AlertResult answer = runModalAlert(alert, controller);

@@ -356,8 +356,9 @@ TEST_F(FileTagsTest, AListOfSharedReferencesIsReadWithLittleWork) {
 }
 
 // A name stored as UTF-16 with a lone surrogate (units 0061 D800 0062) reads
-// with U+FFFD in its place; every edit that keeps the tag writes the same
-// units back, and one that drops it writes the rest anew.
+// with U+FFFD in its place; every edit that keeps the tag (the dialog hands
+// back its stored name) writes the same units back, and one that drops it
+// writes the rest anew. A name typed with U+FFFD itself is another name.
 TEST_F(FileTagsTest, ALoneSurrogateInANameIsWrittenBackAsStored) {
   using Strings = std::vector<std::string>;
   const std::string stored =
@@ -382,14 +383,21 @@ TEST_F(FileTagsTest, ALoneSurrogateInANameIsWrittenBackAsStored) {
        storedAndRed,
        {{shown, 0}, {"Red", 6}},
        [&] {
-         FileTags::setTags({shown, "Red"}, file_);
+         FileTags::setTags({stored, "Red"}, file_);
        },
        Strings{stored, "Red\n6"}},
+      {"U+FFFD typed in its place",
+       storedAndRed,
+       {{shown, 0}, {"Red", 6}},
+       [&] {
+         FileTags::setTags({shown, "Red"}, file_);
+       },
+       Strings{shown, "Red\n6"}},
       {"a name added",
        storedAndRed,
        {{shown, 0}, {"Red", 6}},
        [&] {
-         FileTags::setTags({shown, "Red", "Work"}, file_);
+         FileTags::setTags({stored, "Red", "Work"}, file_);
        },
        Strings{stored, "Red\n6", "Work"}},
       {"red toggled off",
@@ -428,7 +436,7 @@ TEST_F(FileTagsTest, ALoneSurrogateInANameIsWrittenBackAsStored) {
   }
   // Done with nothing changed leaves the Mac's bytes as they were.
   setRaw(file_, storedAndRed);
-  FileTags::setTags({shown, "Red"}, file_);
+  FileTags::setTags({stored, "Red"}, file_);
   EXPECT_EQ(raw(file_), storedAndRed);
 }
 

@@ -71,6 +71,9 @@ TEST(NaturalOrderTest, LowerCasingIsNotFolding) {
       {"\u039F\u03A3", "\u03BF\u03C2", "\u03BF\u03C3"},  // a final sigma
       {"A\0B"s, "a\0b"s, "a\0b"s},
       {"A\xFF", "a\uFFFD", "a\uFFFD"},  // a byte that is no UTF-8
+      // A lone surrogate in its three-byte form stays that unit, apart from U+FFFD.
+      {"A\xED\xA0\x80", "a\xED\xA0\x80", "a\xED\xA0\x80"},
+      {"A\uFFFD", "a\uFFFD", "a\uFFFD"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lowercased(c.text), c.lower) << c.text;

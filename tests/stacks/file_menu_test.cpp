@@ -418,6 +418,39 @@ TEST_F(FileMenuTest, TheTagsDialogNeverCutsANameWithAZeroByte) {
   }
 }
 
+// A file tagged "a\uFFFDb" and "a<D800>b" (stored as UTF-16 with a lone
+// surrogate): the dialog shows two tokens that look alike, and each carries
+// its tag's stored name, so Done with the field unchanged keeps both.
+TEST_F(FileMenuTest, TheTagsDialogKeepsTagsThatShowAlike) {
+  using Answer = sim::SimulatedMac::AlertAnswer;
+  using Strings = std::vector<std::string>;
+  const std::string replacement = "a\uFFFDb";
+  const std::string lone =
+      "a\xED\xA0\x80"
+      "b";  // the lone surrogate as the list's reader keeps it
+  const std::string report = makeFile("report.pdf");
+  auto& files = platform::Platform::current().fileSystem();
+  const struct {
+    const char* name;
+    Answer answer;
+    Strings stored;
+  } answers[] = {
+      {"Done unchanged", Answer{.button = "Done"}, {replacement, lone}},
+      {"a name added", Answer{.addTokens = {"Urgent"}}, {replacement, lone, "Urgent"}},
+      {"both removed", Answer{.removeTokens = {replacement}}, {}},
+  };
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.name);
+    const auto list = platform::encodeBinaryPlistStrings({replacement, lone});  // as UTF-16
+    ASSERT_TRUE(list && files.setExtendedAttribute(report, FileTags::kAttribute, *list));
+    mac().queueAlertAnswer(a.answer);
+    choose(menuFor(report), "Tags\u2026");
+    EXPECT_EQ(mac().alertsShown().back()["tokens"], nlohmann::json({replacement, replacement}));
+    const auto stored = files.extendedAttribute(report, FileTags::kAttribute);
+    EXPECT_EQ(stored ? platform::binaryPlistRootStrings(*stored) : Strings{}, a.stored);
+  }
+}
+
 TEST_F(FileMenuTest, OpenAndShowInFinderCloseTheStackFirst) {
   const std::string report = makeFile("report.pdf");
   open();
