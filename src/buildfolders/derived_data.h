@@ -142,6 +142,10 @@ class DerivedData {
   // Deletes each deletable url for good, going on after a failure; gives
   // back the deletable urls that are still there afterwards.
   static std::vector<URL> removeFolders(const std::vector<URL>& urls, const URL& root);
+  // Deletes one folder for good, `removed` told after every entry that went;
+  // false when it is still there afterwards, logged with whether the scan
+  // lists it again (its "info.plist", kept to the last, was put back).
+  static bool removeFolder(const URL& url, const std::function<void()>& removed = {});
 
   // --- Icons (project_icons.cpp) ---
   // Quick Look in the finders' place: gives a thumbnail of a file, if it can.

@@ -160,20 +160,25 @@ bool DerivedData::isDeletable(const URL& url, const URL& root) {
 std::vector<DerivedData::URL> DerivedData::removeFolders(const std::vector<URL>& urls,
                                                          const URL& root) {
   std::vector<URL> remaining;
-  for (const URL& url : urls) {
-    if (!isDeletable(url, root)) continue;
-    // Each folder opened from the one above it, a link removed as a link, a
-    // few descriptors held whatever the depth, the info file last.
-    removeFolderTree(withoutTrailingSlash(url));
-    // Whatever is left of it, the folder is still there.
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(withoutTrailingSlash(url), ec))) {
-      Diagnostics::log("DerivedData folder \"" + url.string() +
-                       "\" not deleted whole; it is listed again");
-      remaining.push_back(url);
-    }
-  }
+  for (const URL& url : urls)
+    if (isDeletable(url, root) && !removeFolder(url)) remaining.push_back(url);
   return remaining;
+}
+
+bool DerivedData::removeFolder(const URL& url, const std::function<void()>& removed) {
+  const URL folder = withoutTrailingSlash(url);
+  // Each folder opened from the one above it, a link removed as a link, a
+  // few descriptors held whatever the depth, the info file last.
+  removeFolderTree(folder, removed);
+  // Whatever is left of it, the folder is still there; it is listed again
+  // only when the scan reads it still.
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(folder, ec))) return true;
+  const bool listed = readFolder(fs::directory_entry(folder, ec)).has_value();
+  Diagnostics::log("DerivedData folder \"" + url.string() + "\" not deleted whole; " +
+                   (listed ? "it is listed again"
+                           : "it has no readable info.plist left, so it is not listed again"));
+  return false;
 }
 
 }  // namespace strandle

@@ -113,14 +113,19 @@ class Removal {
   // last, read now.
   bool holdsOnlyKept(const Descriptor& folder);
   // The entry kept to the last as it is before it goes, to be put back when
-  // the folder then stays: a file's bytes and permissions.
+  // the folder then stays: a file's bytes and permissions, or a link's target.
   struct KeptFile {
     std::string bytes;
     mode_t mode = 0;
+    bool isLink = false;  // `bytes` is the target
   };
-  // None when it is not there or is no file (a link, a pipe), which goes
-  // unsaved, and when a file cannot be read (why in `unread`), which stays.
+  // None when it is not there or is neither a file nor a link (a pipe),
+  // which goes unsaved, and when it cannot be read (why in `unread`), which
+  // stays.
   std::optional<KeptFile> readKept(const Descriptor& folder, std::error_code& unread);
+  // Puts it back whole or not at all: a link made at once, a file written
+  // under a name of its own first and then linked in place. One of its name
+  // that came in meanwhile is left as it is.
   std::error_code restoreKept(const Descriptor& folder, const KeptFile& kept);
   // The folder `name` in `at`; none when there is no folder to walk: gone
   // already, no folder after all and removed as what it is (a link or a
@@ -199,6 +204,27 @@ std::error_code Removal::run(const std::string& path) {
 std::optional<Removal::KeptFile> Removal::readKept(const Descriptor& folder,
                                                    std::error_code& unread) {
   const char* name = options_.keptToLast.c_str();
+  struct stat status {};
+  if (::fstatat(folder.get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) unread = lastError();
+    return std::nullopt;
+  }
+  if (S_ISLNK(status.st_mode)) {
+    // The target, however long: a link that grew meanwhile is read again.
+    std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    for (;;) {
+      const ssize_t length = ::readlinkat(folder.get(), name, target.data(), target.size());
+      if (length < 0) {
+        if (errno != ENOENT) unread = lastError();
+        return std::nullopt;
+      }
+      if (static_cast<std::size_t>(length) < target.size()) {
+        target.resize(static_cast<std::size_t>(length));
+        return KeptFile{std::move(target), 0, true};
+      }
+      target.resize(target.size() * 2);
+    }
+  }
   // Not blocking: a pipe of that name is no file to wait for.
   const Descriptor file = waits_.open([&] {
     return Descriptor(::openat(folder.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -208,7 +234,6 @@ std::optional<Removal::KeptFile> Removal::readKept(const Descriptor& folder,
       unread = {file.error(), std::generic_category()};
     return std::nullopt;
   }
-  struct stat status {};
   if (::fstat(file.get(), &status) != 0) {
     unread = lastError();
     return std::nullopt;
@@ -225,17 +250,33 @@ std::optional<Removal::KeptFile> Removal::readKept(const Descriptor& folder,
 
 std::error_code Removal::restoreKept(const Descriptor& folder, const KeptFile& kept) {
   const char* name = options_.keptToLast.c_str();
-  const Descriptor file = waits_.open([&] {
-    return Descriptor(::openat(folder.get(), name,
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               S_IRUSR | S_IWUSR));
-  });
-  // One of that name came in too: the folder is recognisable as it is.
-  if (!file && file.error() == EEXIST) return {};
+  if (kept.isLink) {
+    if (::symlinkat(kept.bytes.c_str(), folder.get(), name) == 0 || errno == EEXIST) return {};
+    return lastError();
+  }
+  // The bytes go under a name of their own, left by no one else (one a
+  // kill left here before is written anew), and appear under the kept name
+  // only once whole.
+  const std::string writing = "." + options_.keptToLast + ".putting-back";
+  const auto create = [&] {
+    return waits_.open([&] {
+      return Descriptor(::openat(folder.get(), writing.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                 S_IRUSR | S_IWUSR));
+    });
+  };
+  Descriptor file = create();
+  if (!file && file.error() == EEXIST && ::unlinkat(folder.get(), writing.c_str(), 0) == 0)
+    file = create();
   if (!file) return {file.error(), std::generic_category()};
-  if (auto error = writeWhole(file.get(), kept.bytes.data(), kept.bytes.size())) return error;
-  if (::fchmod(file.get(), kept.mode) != 0) return lastError();
-  return {};
+  std::error_code error = writeWhole(file.get(), kept.bytes.data(), kept.bytes.size());
+  if (!error && ::fchmod(file.get(), kept.mode) != 0) error = lastError();
+  // One of the kept name that came in meanwhile is left as it came.
+  if (!error && ::linkat(folder.get(), writing.c_str(), folder.get(), name, 0) != 0 &&
+      errno != EEXIST)
+    error = lastError();
+  ::unlinkat(folder.get(), writing.c_str(), 0);
+  return error;
 }
 
 void Removal::removeAllButFolders(const Descriptor& folder, Level& level, bool isTop) {

@@ -21,9 +21,11 @@ struct RemovalOptions {
   // else below went and the folder, read again, holds nothing beside it: a
   // removal cut short, or raced by an entry moved or written there
   // meanwhile, leaves it, and the folder stays recognisable for another
-  // try. A file of that name is read before it goes and written back, its
+  // try. A file of that name is read before it goes and put back, its
   // bytes and permissions, when the folder itself then does not go (an
-  // entry came in between). Empty for none.
+  // entry came in between); a link, as the same link. The put-back is whole
+  // or nothing: a file appears under the name only once written. Empty for
+  // none.
   std::string keptToLast;
   // Told after every entry removed: a file, a link or a folder, the item
   // itself included.

@@ -346,5 +346,55 @@ TEST_F(FolderWalksTest, ADeletionRacedAtItsLastStepPutsTheInfoFileBack) {
   expectListedThenDeletedWhole(folder);
 }
 
+// A build folder whose "info.plist" is a link to a property list is listed
+// (the scan follows the link). When its removal fails at the last step the
+// link comes back as the same link and the log says the folder is listed
+// again; when what stands there then is no property list, the log says it
+// is not.
+TEST_F(FolderWalksTest, ALinkedInfoFileIsPutBackAndTheLogSaysWhetherTheFolderIsListed) {
+  const struct {
+    const char* name;
+    bool infoTakenByAFolder;
+    const char* logged;
+  } cases[] = {
+      {"put back", false, "it is listed again"},
+      {"a folder of its name came in", true, "so it is not listed again"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = makeFolder("App-1", makeProject("P/App.xcodeproj"));
+    const fs::path target = home() / "infos" / "App.plist";
+    fs::create_directories(target.parent_path());
+    fs::rename(folder / "info.plist", target);
+    fs::create_symlink(target, folder / "info.plist");
+    writeFile(folder / "Build" / "Obj" / "a.o", 10);
+    const std::size_t logged = mac_.logEntries().size();
+
+    bool isWritten = false;
+    EXPECT_FALSE(DerivedData::removeFolder(folder, [&] {
+      if (!fs::exists(fs::symlink_status(folder / "info.plist")) &&
+          !std::exchange(isWritten, true)) {
+        writeFile(folder / "late.o", 10);
+        if (c.infoTakenByAFolder) fs::create_directory(folder / "info.plist");
+      }
+    }));
+    EXPECT_TRUE(isWritten);
+    EXPECT_FALSE(fs::exists(folder / "Build"));
+    EXPECT_EQ(fs::is_symlink(folder / "info.plist"), !c.infoTakenByAFolder);
+    if (!c.infoTakenByAFolder) {
+      EXPECT_EQ(fs::read_symlink(folder / "info.plist"), target);
+    }
+    ASSERT_GT(mac_.logEntries().size(), logged);
+    const std::string& line = mac_.logEntries().back().message;
+    EXPECT_NE(line.find("not deleted whole; "), std::string::npos) << line;
+    EXPECT_NE(line.find(c.logged), std::string::npos) << line;
+
+    if (!c.infoTakenByAFolder) expectListedThenDeletedWhole(folder);
+    removeFolderTree(folder);
+    EXPECT_TRUE(fs::exists(target));
+    fs::remove_all(target.parent_path());
+  }
+}
+
 }  // namespace
 }  // namespace strandle

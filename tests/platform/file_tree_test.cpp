@@ -10,9 +10,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -355,6 +357,68 @@ TEST_F(FileTreeTest, TheEntryKeptToTheLastComesBackWhenTheFolderThenStays) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("tree"))));
     removeItem(path("elsewhere"));
   }
+}
+
+// A kept entry that is a link comes back as the same link, its target as
+// it was (a missing one too) and untouched.
+TEST_F(FileTreeTest, AKeptLinkComesBackAsTheSameLink) {
+  for (const std::string& target : {path("elsewhere/info"), std::string("../gone/info")}) {
+    SCOPED_TRACE(target);
+    fs::create_directories(path("tree/sub"));
+    fs::create_directories(path("elsewhere"));
+    std::ofstream(path("elsewhere/info")) << "info";
+    fs::create_symlink(target, path("tree/keep"));
+    std::ofstream(path("tree/sub/a.txt")) << "x";
+    bool isChanged = false;
+    const RemovalOptions options{
+        .keptToLast = "keep", .removed = [&] {
+          if (!fs::exists(fs::symlink_status(path("tree/keep"))) && !std::exchange(isChanged, true))
+            std::ofstream(path("tree/late.o")) << "x";
+        }};
+    EXPECT_TRUE(removeItem(path("tree"), options));
+    EXPECT_TRUE(isChanged);
+    ASSERT_TRUE(fs::is_symlink(path("tree/keep")));
+    EXPECT_EQ(fs::read_symlink(path("tree/keep")).string(), target);
+    std::ifstream info(path("elsewhere/info"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(info), {}), "info");
+
+    EXPECT_FALSE(removeItem(path("tree"), options));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("tree"))));
+    EXPECT_TRUE(fs::exists(path("elsewhere/info")));
+    removeItem(path("elsewhere"));
+  }
+}
+
+// The put-back is whole or nothing: when the kept file cannot be written
+// whole (here the file-size limit stops it after 4 bytes, as a full disk or
+// a kill would), no part of it stands under its name, and nothing of the
+// attempt is left in the folder.
+TEST_F(FileTreeTest, AKeptFileIsPutBackWholeOrNotAtAll) {
+  fs::create_directories(path("tree"));
+  std::ofstream(path("tree/keep")) << "bplist00 kept whole";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{4, 4};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
+    bool isChanged = false;
+    const RemovalOptions options{
+        .keptToLast = "keep", .removed = [&] {
+          if (!std::exchange(isChanged, true))
+            ::close(::open(path("tree/late.o").c_str(), O_WRONLY | O_CREAT, 0644));
+        }};
+    const bool stays = static_cast<bool>(removeItem(path("tree"), options));
+    ::_exit(stays && isChanged ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(path("tree")))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"late.o"});
 }
 
 }  // namespace
