@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/program_log.h"
 #include "platform/binary_plist_strings.h"
+#include "platform/binary_plist_tables.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
 #include "platform/platform.h"
@@ -59,8 +61,12 @@ std::string FileTags::Tag::storedName() const {
 }
 
 std::vector<FileTags::Tag> FileTags::tags(const std::string& path) {
+  return editableTags(path).value_or(std::vector<Tag>{});
+}
+
+std::optional<std::vector<FileTags::Tag>> FileTags::editableTags(const std::string& path) {
   const auto bytes = platform::Platform::current().fileSystem().extendedAttribute(path, kAttribute);
-  if (!bytes || bytes->empty()) return {};
+  if (!bytes || bytes->empty()) return std::vector<Tag>{};
   // A binary list is read as a list of strings at once, each string whole:
   // the library ends an ASCII string at a zero byte, which a name can hold,
   // and would make every value that shared references stand for before the
@@ -71,15 +77,18 @@ std::vector<FileTags::Tag> FileTags::tags(const std::string& path) {
     for (const std::string& s : *whole) out.push_back(Tag::fromString(s));
     return out;
   }
+  // A list of strings that is valid but larger than a read may make: no
+  // tags shown, and none to edit, since an edit would write over them.
+  if (binary && platform::binaryPlistRootStringsTooLarge(*bytes)) return std::nullopt;
   // A text list cannot hold the byte. When a binary list's tables cannot be
   // followed to its strings, the library may read it, any name may be cut,
   // and none is stored so.
   const auto list = platform::decodePlist(*bytes);
-  if (!list || !list->array()) return {};
+  if (!list || !list->array()) return std::vector<Tag>{};
   std::vector<Tag> out;
   for (const platform::PlistValue& v : *list->array()) {
     const auto s = v.string();
-    if (!s) return {};  // not an array of strings
+    if (!s) return std::vector<Tag>{};  // not an array of strings
     out.push_back(Tag::fromString(*s));
     out.back().readCut = binary;
   }
@@ -107,6 +116,12 @@ void FileTags::write(const std::vector<Tag>& tags, const std::string& path) {
   files.setExtendedAttribute(path, kAttribute, *bytes);
 }
 
+void FileTags::logLeftAsItIs(const std::string& path) {
+  logDiagnostics("the Finder tags of " + path +
+                 " are left as they are: their list would take more than " +
+                 std::to_string(platform::kReadBound >> 20) + " MiB to read");
+}
+
 std::string FileTags::labelName(std::int64_t color) {
   const auto labels = platform::Platform::current().workspace().fileLabels();
   if (color < 0 || static_cast<std::size_t>(color) >= labels.size()) return {};
@@ -114,7 +129,9 @@ std::string FileTags::labelName(std::int64_t color) {
 }
 
 void FileTags::setTags(const std::vector<std::string>& names, const std::string& path) {
-  const std::vector<Tag> current = tags(path);
+  const auto read = editableTags(path);
+  if (!read) return logLeftAsItIs(path);
+  const std::vector<Tag>& current = *read;
   const auto labels = platform::Platform::current().workspace().fileLabels();
   std::vector<std::string> kept;
   std::vector<std::string> seen;
@@ -149,7 +166,9 @@ void FileTags::setTags(const std::vector<std::string>& names, const std::string&
 }
 
 void FileTags::toggleColor(std::int64_t color, const std::string& path) {
-  std::vector<Tag> current = tags(path);
+  auto read = editableTags(path);
+  if (!read) return logLeftAsItIs(path);
+  std::vector<Tag>& current = *read;
   const auto hasColor = [color](const Tag& t) { return t.color == color; };
   if (std::any_of(current.begin(), current.end(), hasColor)) {
     std::erase_if(current, hasColor);

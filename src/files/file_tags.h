@@ -51,7 +51,7 @@ struct FileTags {
   };
 
   // The file's tags in stored order; none when it has none or they cannot be
-  // read.
+  // read (also when their list is too large to read: see `editableTags`).
   static std::vector<Tag> tags(const std::string& path);
   // Replaces the attribute (removes it for an empty list). A list that
   // cannot be serialised whole (a name that may have been read cut, text
@@ -67,6 +67,12 @@ struct FileTags {
   static void toggleColor(std::int64_t color, const std::string& path);
   // The Finder label name of a colour number; empty past the list's end.
   static std::string labelName(std::int64_t color);
+
+ private:
+  // The tags as an edit starts from them: none when the stored list holds
+  // strings past what a read may make, which an edit must leave as it is.
+  static std::optional<std::vector<Tag>> editableTags(const std::string& path);
+  static void logLeftAsItIs(const std::string& path);
 };
 
 }  // namespace strandle

@@ -14,9 +14,9 @@
 
 namespace platform {
 
-// The bytes of text the list's tree comes to (an estimate: for each value
-// of the tree a line, its indentation and its contents), to be held to
-// `expansionBound` of the list's size. Objects are found as the library
+// The bytes the list's tree comes to when it is read (an estimate: for each
+// value of the tree a line, its indentation and its contents), to be held
+// to `kReadBound`. Objects are found as the library
 // finds them, anywhere before the offset table. None for bytes that are no
 // binary list and for a list whose tables cannot be followed: a reference
 // past the objects or outside the list, a collection whose references lie

@@ -51,64 +51,67 @@ void appendMarker(PlistData& out, std::uint8_t kind, std::uint64_t length) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> binaryPlistRootStrings(const PlistData& bytes) {
+namespace {
+
+// What a read of the root array's strings comes to.
+enum class RootStringsOutcome { read, notStrings, tooLarge };
+
+RootStringsOutcome readRootStrings(const PlistData& bytes, std::vector<std::string>& strings) {
+  using enum RootStringsOutcome;
   const auto tables = BinaryPlistTables::of(bytes);
-  if (!tables) return std::nullopt;
+  if (!tables) return notStrings;
   const auto top = tables->object(tables->root);
-  if (!top || (bytes[*top] & 0xF0) != kArrayKind) return std::nullopt;
+  if (!top || (bytes[*top] & 0xF0) != kArrayKind) return notStrings;
   const auto elements = tables->contents(*top, tables->referenceSize);
-  if (!elements) return std::nullopt;
-  // Element `i`: the string object it refers to, its kind and its text.
-  struct Element {
-    std::uint64_t object;
-    std::uint8_t kind;
-    BinaryPlistTables::Contents text;
-  };
-  const auto element = [&](std::uint64_t i) -> std::optional<Element> {
+  if (!elements) return notStrings;
+  // Element `i`: the string object it refers to.
+  const auto element = [&](std::uint64_t i) -> std::optional<std::uint64_t> {
     const auto reference = tables->reference(elements->start + i * tables->referenceSize);
     const auto at = reference ? tables->object(*reference) : std::nullopt;
     if (!at) return std::nullopt;
     const std::uint8_t kind = bytes[*at] & 0xF0;
     if (kind != kASCIIKind && kind != kUTF16Kind) return std::nullopt;
-    const auto text = tables->contents(*at, kind == kASCIIKind ? 1 : 2);
-    if (!text) return std::nullopt;
-    return Element{*reference, kind, *text};
+    return reference;
   };
-  // Many references may share one string. Every element is found first, so
-  // that a list that is no list of strings, or whose strings together pass
-  // what its size allows, is known before any string is made.
-  const std::uint64_t bound = expansionBound(bytes.size());
-  std::uint64_t stored = 0;
-  for (std::uint64_t i = 0; i < elements->length; ++i) {
-    const auto e = element(i);
-    if (!e) return std::nullopt;
-    stored += e->text.length * (e->kind == kASCIIKind ? 1 : 2);
-    if (stored > bound) return std::nullopt;
-  }
-  // Then each string object is read once; held to the bound as read, since
-  // a unit may take more bytes as UTF-8.
+  // Many references may share one string: each string object is read once,
+  // and every element is found before the list is made, so that a list that
+  // is no list of strings, or whose strings together pass what a read may
+  // make, is known with no more work than the list's own size.
+  std::unordered_map<std::uint64_t, std::string> texts;  // object → its text
   std::uint64_t made = 0;
-  std::unordered_map<std::uint64_t, std::size_t> readAs;  // object → its first string
-  std::vector<std::string> strings;
-  strings.reserve(static_cast<std::size_t>(elements->length));
   for (std::uint64_t i = 0; i < elements->length; ++i) {
-    const Element e = *element(i);
-    std::string read;
-    if (const auto earlier = readAs.find(e.object); earlier != readAs.end()) {
-      read = strings[earlier->second];
-    } else {
-      const auto* first = reinterpret_cast<const char*>(bytes.data() + e.text.start);
-      const auto length = static_cast<std::size_t>(e.text.length);
-      read = e.kind == kASCIIKind
-                 ? validUTF8(std::string_view(first, length))
-                 : fromUTF16(reinterpret_cast<const std::uint8_t*>(first), e.text.length);
-      readAs.emplace(e.object, strings.size());
+    const auto object = element(i);
+    if (!object) return notStrings;
+    auto [it, isNew] = texts.try_emplace(*object);
+    if (isNew) {
+      const std::uint64_t at = *tables->object(*object);
+      const bool isASCII = (bytes[at] & 0xF0) == kASCIIKind;
+      const auto text = tables->contents(at, isASCII ? 1 : 2);
+      if (!text) return notStrings;
+      const auto* first = reinterpret_cast<const char*>(bytes.data() + text->start);
+      it->second = isASCII ? validUTF8(std::string_view(first, text->length))
+                           : fromUTF16(reinterpret_cast<const std::uint8_t*>(first), text->length);
     }
-    made += read.size();
-    if (made > bound) return std::nullopt;
-    strings.push_back(std::move(read));
+    made += it->second.size();
   }
+  if (made > kReadBound) return tooLarge;
+  strings.clear();
+  strings.reserve(static_cast<std::size_t>(elements->length));
+  for (std::uint64_t i = 0; i < elements->length; ++i) strings.push_back(texts.at(*element(i)));
+  return read;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> binaryPlistRootStrings(const PlistData& bytes) {
+  std::vector<std::string> strings;
+  if (readRootStrings(bytes, strings) != RootStringsOutcome::read) return std::nullopt;
   return strings;
+}
+
+bool binaryPlistRootStringsTooLarge(const PlistData& bytes) {
+  std::vector<std::string> strings;
+  return readRootStrings(bytes, strings) == RootStringsOutcome::tooLarge;
 }
 
 std::string withLoneSurrogatesReplaced(std::string_view text) {

@@ -27,8 +27,11 @@ namespace platform {
 // is no string ends the read, and a string object shared by many references
 // is read once. Absent for bytes that are no binary list, whose tables lead
 // outside the list, whose root is no array of strings, or whose strings
-// together pass `expansionBound` of its size (see binary_plist_tables.h).
+// together pass `kReadBound` (see binary_plist_tables.h).
 std::optional<std::vector<std::string>> binaryPlistRootStrings(const PlistData& bytes);
+// Whether the bytes are a list of strings that binaryPlistRootStrings does
+// not read for their size alone: a list that must not be written over.
+bool binaryPlistRootStringsTooLarge(const PlistData& bytes);
 
 // Text read by binaryPlistRootStrings as it is shown: each lone surrogate
 // as U+FFFD.

@@ -56,10 +56,4 @@ std::optional<BinaryPlistTables::Contents> BinaryPlistTables::contents(std::uint
   return c;
 }
 
-std::uint64_t expansionBound(std::size_t size) {
-  constexpr std::uint64_t kFloor = std::uint64_t{1} << 20;
-  constexpr std::uint64_t kPerByte = 64;
-  return kFloor + kPerByte * static_cast<std::uint64_t>(size);
-}
-
 }  // namespace platform

@@ -231,12 +231,12 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   if (bytes.empty()) return std::nullopt;
   const bool binary = isBinaryPlist(bytes);
   // Shared references let a short binary list stand for millions of values,
-  // which the library would make one by one: a list whose tree grows past
-  // what its size allows is not read, nor one whose tables cannot be
-  // followed to measure it.
+  // which the library would make one by one: a list whose tree passes what
+  // a read may make is not read, nor one whose tables cannot be followed to
+  // measure it.
   if (binary) {
     const auto grows = binaryPlistExpansion(bytes);
-    if (!grows || *grows > expansionBound(bytes.size())) return std::nullopt;
+    if (!grows || *grows > kReadBound) return std::nullopt;
   }
   plist_t node = nullptr;
   plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
@@ -295,6 +295,12 @@ std::optional<PlistData> readRegularFile(const std::string& path) {
 }
 
 }  // namespace
+
+bool isTooLargeToRead(const PlistData& bytes) {
+  if (!isBinaryPlist(bytes)) return false;
+  const auto grows = binaryPlistExpansion(bytes);
+  return grows && *grows > kReadBound;
+}
 
 std::optional<PlistValue> readPlistFile(const std::string& path) {
   const std::optional<PlistData> bytes = readRegularFile(path);

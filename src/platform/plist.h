@@ -290,10 +290,14 @@ std::optional<PlistData> encodePlistExactly(const PlistValue& value,
 // a text one.
 bool isBinaryPlist(const PlistData& bytes);
 // Decodes binary or XML; absent when the bytes are not a property list, or
-// a binary one whose shared references would make its tree grow past what
-// its size allows or whose tables cannot be followed to measure it
-// (platform/binary_plist_expansion.h).
+// a binary one whose shared references would make its tree pass what a read
+// may make (`kReadBound`, 64 MiB) or whose tables cannot be followed to
+// measure it (platform/binary_plist_expansion.h).
 std::optional<PlistValue> decodePlist(const PlistData& bytes);
+// Whether the bytes are a binary list that decodePlist does not read for
+// the size of its tree alone: valid, and never to be written over or moved
+// aside as broken.
+bool isTooLargeToRead(const PlistData& bytes);
 
 // Reads a property-list file; absent when missing or broken.
 std::optional<PlistValue> readPlistFile(const std::string& path);

@@ -6,10 +6,11 @@
 // Values are property-list values; a typed read of a value of another type
 // reads as absent: text is no number and no Boolean, a Boolean is no number.
 // Synchronizing writes what is pending and takes in what other processes
-// wrote. A file of the program's own domain that cannot be read is kept
+// wrote. A file of the program's own domain that cannot be parsed is kept
 // beside itself as "<domain>.plist.broken" (then "-2", "-3", …; never
 // overwritten) before the first read or write of that domain, and logged
-// once.
+// once; a valid one too large to read stays where it is, is logged once and
+// is never written over.
 
 #include <cstdint>
 #include <optional>
@@ -35,10 +36,17 @@ class Preferences {
   virtual bool appSynchronize(const std::string& domain) = 0;
   // Every key of a domain.
   virtual PlistDict copyDomain(const std::string& domain) = 0;
-  // The file of `domain` when it is there but cannot be read, told once: the
+  // A domain's file that is there but is not read: broken (no property
+  // list), or a valid list too large to read (`isTooLargeToRead`).
+  struct UnreadableFile {
+    std::string path;
+    bool isTooLarge = false;
+  };
+  // The file of `domain` when it is there but is not read, told once: the
   // store reads such a domain as empty and never writes over that file while
-  // it is there, so that the caller can move it aside. None otherwise.
-  virtual std::optional<std::string> takeUnreadableFile(const std::string& domain) {
+  // it is there, so that the caller can move a broken one aside. None
+  // otherwise.
+  virtual std::optional<UnreadableFile> takeUnreadableFile(const std::string& domain) {
     (void)domain;
     return std::nullopt;
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/program_log.h"
+#include "platform/binary_plist_tables.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
 
@@ -152,8 +153,16 @@ void UserDefaults::keepUnreadableAside() const {
   if (!isOwnDomain_) return;
   const auto file = preferences_->takeUnreadableFile(domain_);
   if (!file) return;
-  const std::string name = std::filesystem::path(*file).filename().string();
-  if (const auto kept = moveAside(*file)) {
+  const std::string name = std::filesystem::path(file->path).filename().string();
+  // A valid file is not broken: it stays for what can read it.
+  if (file->isTooLarge) {
+    strandle::logDiagnostics("the settings file " + name +
+                             " is too large to read (its values would take more than " +
+                             std::to_string(kReadBound >> 20) +
+                             " MiB); it stays as it is and its settings are not written over");
+    return;
+  }
+  if (const auto kept = moveAside(file->path)) {
     strandle::logDiagnostics("the settings file " + name + " could not be read; kept as " +
                              std::filesystem::path(*kept).filename().string() + ", starting empty");
     return;

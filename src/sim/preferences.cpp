@@ -6,6 +6,8 @@
 // outside the app's limit of open files, as it would in its own process.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/atomic_file.h"
 #include "sim/mac.h"
@@ -32,8 +34,11 @@ platform::PlistDict& SimPreferences::loaded(const std::string& domain) {
     unreadable_.erase(domain);  // mended or replaced meanwhile
   } else {
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
-      unreadable_.try_emplace(domain, false);
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+      std::ifstream in(path, std::ios::binary);
+      const platform::PlistData bytes(std::istreambuf_iterator<char>(in), {});
+      unreadable_.try_emplace(domain, Unreadable{platform::isTooLargeToRead(bytes)});
+    }
   }
   return cache_.emplace(domain, std::move(values)).first->second;
 }
@@ -86,13 +91,14 @@ platform::PlistDict SimPreferences::copyDomain(const std::string& domain) {
   return loaded(domain);
 }
 
-std::optional<std::string> SimPreferences::takeUnreadableFile(const std::string& domain) {
+std::optional<platform::Preferences::UnreadableFile> SimPreferences::takeUnreadableFile(
+    const std::string& domain) {
   if (domain.empty() || domain.find('/') != std::string::npos) return std::nullopt;
   loaded(domain);
   const auto it = unreadable_.find(domain);
-  if (it == unreadable_.end() || it->second) return std::nullopt;
-  it->second = true;
-  return pathOf(domain);
+  if (it == unreadable_.end() || it->second.isTold) return std::nullopt;
+  it->second.isTold = true;
+  return UnreadableFile{pathOf(domain), it->second.isTooLarge};
 }
 
 }  // namespace sim

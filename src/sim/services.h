@@ -215,7 +215,7 @@ class SimPreferences : public platform::Preferences {
                    const std::string& domain) override;
   bool appSynchronize(const std::string& domain) override;
   platform::PlistDict copyDomain(const std::string& domain) override;
-  std::optional<std::string> takeUnreadableFile(const std::string& domain) override;
+  std::optional<UnreadableFile> takeUnreadableFile(const std::string& domain) override;
   std::string pathOf(const std::string& domain) const;
   // Domain and key of every value set or removed, in order.
   std::vector<std::pair<std::string, std::string>> writes;
@@ -226,9 +226,14 @@ class SimPreferences : public platform::Preferences {
   SimulatedMac& mac_;
   std::string appDomain_;
   std::map<std::string, platform::PlistDict> cache_;
-  // Domains whose file is there but could not be read, and whether that was
-  // told; such a file is never written over while it is there.
-  std::map<std::string, bool> unreadable_;
+  // Domains whose file is there but could not be read, whether it is a
+  // valid list too large to read, and whether that was told; such a file is
+  // never written over while it is there.
+  struct Unreadable {
+    bool isTooLarge = false;
+    bool isTold = false;
+  };
+  std::map<std::string, Unreadable> unreadable_;
   // Domains whose leftover temporary files were removed in this run.
   std::set<std::string> swept_;
 };

@@ -328,31 +328,33 @@ TEST_F(FileTagsTest, TextPastTheLineBreakStaysWhileTheTagIsKept) {
             platform::encodePlist(platform::PlistArray{"line\nbreak", "Work", "Red\n6"}));
 }
 
-// A list of 760 bytes whose root holds 200 references to an array of 200
-// references to an array of 200 references to one string stands for eight
-// million strings; a root of 1,500 references to one string of 1,500 bytes
-// for 2 MB of names. Neither is read as a list of tags: the file menu's
-// read ends at the first element that is no string, or at what the list's
-// size allows, with almost nothing made, and a click on a dot starts over
-// from no tags.
-TEST_F(FileTagsTest, AListOfSharedReferencesIsReadWithLittleWork) {
+// A list whose references share objects, as the Mac's writer shares equal
+// strings, is read as the Mac reads it, however larger than its file its
+// tags are: 1,200 references to one name of 1,000 characters are 1,200
+// tags, and a red-dot click adds red to them. Arrays of shared arrays hold
+// no list of strings: no tags, read with little work, and an edit replaces
+// them. (A list of strings past what a read may make, which every edit
+// leaves as it is, needs an attribute larger than this file system holds:
+// the reader's own tests tell it apart.)
+TEST_F(FileTagsTest, AListOfSharedReferencesIsReadAsTheMacReadsIt) {
   using testing_support::sharedReferences;
-  const struct {
-    const char* name;
-    std::vector<std::uint8_t> list;
-  } cases[] = {
-      {"arrays of shared arrays", sharedReferences({200, 200, 200}, std::string(100, 'x'))},
-      {"a long string shared", sharedReferences({1500}, std::string(1500, 'y'))},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    setRaw(file_, c.list);
-    EXPECT_TRUE(testing_support::withinAllocations(1 << 20, [&] {
-      if (!FileTags::tags(file_).empty()) return false;
-      FileTags::toggleColor(6, file_);
-      return FileTags::tags(file_) == std::vector<Tag>{{"Red", 6}};
-    }));
-  }
+  using Strings = std::vector<std::string>;
+  const std::string thousand(1000, 'y');
+
+  setRaw(file_, sharedReferences({200, 200, 200}, std::string(100, 'x')));
+  EXPECT_TRUE(testing_support::withinAllocations(1 << 20, [&] {
+    if (!FileTags::tags(file_).empty()) return false;
+    FileTags::toggleColor(6, file_);
+    return FileTags::tags(file_) == std::vector<Tag>{{"Red", 6}};
+  }));
+
+  setRaw(file_, sharedReferences({1200}, thousand));
+  EXPECT_EQ(FileTags::tags(file_), std::vector<Tag>(1200, Tag{thousand, 0}));
+  FileTags::toggleColor(6, file_);
+  Strings written(1200, thousand);
+  written.push_back("Red\n6");
+  const auto bytes = raw(file_);
+  EXPECT_EQ(bytes ? platform::binaryPlistRootStrings(*bytes) : std::nullopt, written);
 }
 
 // A name stored as UTF-16 with a lone surrogate (units 0061 D800 0062) reads

@@ -116,18 +116,29 @@ TEST(BinaryPlistStringsTest, ALoneSurrogateIsReadAsItsOwnFormAndWrittenBackAsThe
 }
 
 // A string may be shared by any number of references: it is read once, and
-// a list whose strings together pass what its size allows is not read.
-TEST(BinaryPlistStringsTest, SharedStringsAreReadWithinABoundOfTheListsSize) {
+// a list is read however much larger than its file it grows, while its
+// strings together stay within what a read may make (64 MiB). One past that
+// is not read and is known as such: its edits must leave it.
+TEST(BinaryPlistStringsTest, SharedStringsAreReadWithinWhatAReadMayMake) {
   using strandle::testing_support::sharedReferences;
   const std::string hundred(100, 'x');
-  const std::string longer(1500, 'y');
   const auto shared = binaryPlistRootStrings(sharedReferences({2000}, hundred));
   ASSERT_TRUE(shared);
   EXPECT_EQ(*shared, Strings(2000, hundred));
-  // 1,500 references to 1,500 bytes: 2.2 MB from a list of 3 kB.
-  EXPECT_FALSE(binaryPlistRootStrings(sharedReferences({1500}, longer)).has_value());
+  // 1,200 references to 1,000 characters: 1.2 MB from a list of 3 kB.
+  const std::string thousand(1000, 'y');
+  const auto list = sharedReferences({1200}, thousand);
+  EXPECT_LT(list.size(), 2500u);
+  EXPECT_EQ(binaryPlistRootStrings(list), Strings(1200, thousand));
+  EXPECT_FALSE(binaryPlistRootStringsTooLarge(list));
+  // 40,000 references to 2,000 bytes: 80 MB.
+  const auto tooLarge = sharedReferences({40000}, std::string(2000, 'z'));
+  EXPECT_EQ(binaryPlistRootStrings(tooLarge), std::nullopt);
+  EXPECT_TRUE(binaryPlistRootStringsTooLarge(tooLarge));
   // The first element is an array: no list of strings, whatever it holds.
-  EXPECT_EQ(binaryPlistRootStrings(sharedReferences({200, 200, 200}, hundred)), std::nullopt);
+  const auto nested = sharedReferences({200, 200, 200}, hundred);
+  EXPECT_EQ(binaryPlistRootStrings(nested), std::nullopt);
+  EXPECT_FALSE(binaryPlistRootStringsTooLarge(nested));
 }
 
 TEST(BinaryPlistStringsTest, TheRootArraysStringsAreFollowedByTheirReferences) {

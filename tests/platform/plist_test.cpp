@@ -95,7 +95,11 @@ TEST(PlistTest, ADateBeyondWhatTheFormatHoldsIsWrittenAsTheNearestOne) {
 // again as text): such a list reads as absent with little work done, as
 // does a list nested so deep that the library runs out of stack; a list
 // whose references share a little reads whole.
-TEST(PlistTest, AListIsReadOnlyWhileItsTreeStaysWithinABoundOfItsSize) {
+// A binary list is read whatever its tree's size against its file's, while
+// the tree stays within what a read may make (64 MiB); past that, or when
+// its tables cannot be followed, it is not read, with little work. Only a
+// list past that bound is told apart as too large to read.
+TEST(PlistTest, AListIsReadWhileItsTreeStaysWithinWhatAReadMayMake) {
   using strandle::testing_support::sharedReferences;
   using strandle::testing_support::withinAllocations;
   const std::string hundred(100, 'x');
@@ -115,21 +119,29 @@ TEST(PlistTest, AListIsReadOnlyWhileItsTreeStaysWithinABoundOfItsSize) {
     const char* name;
     PlistData list;
     std::optional<std::size_t> rootCount;  // none: not read
+    bool isTooLarge;
   } cases[] = {
-      {"a string shared by 2,000 references", sharedReferences({2000}, hundred), 2000},
-      {"10 references to 10 to 10 to one string", sharedReferences({10, 10, 10}, hundred), 10},
-      {"1,500 references to 1,500 bytes", sharedReferences({1500}, std::string(1500, 'y')),
-       std::nullopt},
-      {"200 references to 200 to 200 to one string", nested, std::nullopt},
-      {"arrays 100,000 deep", sharedReferences(std::vector<int>(100000, 1), "x"), std::nullopt},
-      {"an array that holds itself", circle, std::nullopt},
+      {"a string shared by 2,000 references", sharedReferences({2000}, hundred), 2000, false},
+      {"10 references to 10 to 10 to one string", sharedReferences({10, 10, 10}, hundred), 10,
+       false},
+      {"1,200 references to 1,000 bytes", sharedReferences({1200}, std::string(1000, 'y')), 1200,
+       false},
+      {"40,000 references to 2,000 bytes", sharedReferences({40000}, std::string(2000, 'z')),
+       std::nullopt, true},
+      {"200 references to 200 to 200 to one string", nested, std::nullopt, true},
+      {"arrays 100,000 deep", sharedReferences(std::vector<int>(100000, 1), "x"), std::nullopt,
+       true},
+      {"an array that holds itself", circle, std::nullopt, false},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(withinAllocations(32 << 20, [&] {
+    // A list not read takes no more than its measure, a few bytes an object
+    // of its file; one read, a few times its tree.
+    EXPECT_TRUE(withinAllocations(c.rootCount ? 64 << 20 : 32 << 20, [&] {
       const auto value = decodePlist(c.list);
       if (!c.rootCount) return !value;
       return value && value->array() && value->array()->size() == *c.rootCount;
     })) << c.name;
+    EXPECT_EQ(isTooLargeToRead(c.list), c.isTooLarge) << c.name;
   }
   EXPECT_TRUE(withinAllocations(1 << 20, [&] { return !readDamaged("shared_references.plist"); }));
 }

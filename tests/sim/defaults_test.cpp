@@ -105,6 +105,76 @@ TEST_F(DefaultsTest, BrokenFileReadsEmptyAndIsKeptAsideBeforeTheNextWrite) {
   EXPECT_EQ(logged, 2);
 }
 
+// A binary settings list {"mode": "morvane", "big": [`count` references to
+// one string of `length` bytes]}, as the Mac's writer shares equal strings.
+std::string settingsWithSharedString(int count, int length) {
+  std::string out = "bplist00";
+  std::vector<std::uint32_t> offsets;
+  const auto object = [&](std::string bytes) {
+    offsets.push_back(static_cast<std::uint32_t>(out.size()));
+    out += bytes;
+  };
+  const auto big16 = [](int n) { return std::string{char(n >> 8), char(n & 0xFF)}; };
+  object(std::string("\xD2\x01\x02\x03\x04", 5));  // the keys, then their values
+  object("\x54mode");
+  object(
+      "\x53"
+      "big");
+  object("\x57morvane");
+  object("\xAF\x11" + big16(count) + std::string(static_cast<std::size_t>(count), '\x05'));
+  object("\x5F\x11" + big16(length) + std::string(static_cast<std::size_t>(length), 'x'));
+  const auto table = static_cast<std::uint32_t>(out.size());
+  for (const std::uint32_t at : offsets)
+    for (int shift = 24; shift >= 0; shift -= 8) out += char(at >> shift & 0xFF);
+  out += std::string(6, '\0');
+  out += "\x04\x01";  // offsets of 4 bytes, references of 1
+  const auto eight = [](std::uint64_t n) {
+    std::string b;
+    for (int shift = 56; shift >= 0; shift -= 8) b += char(n >> shift & 0xFF);
+    return b;
+  };
+  out += eight(offsets.size()) + eight(0) + eight(table);
+  return out;
+}
+
+// A valid settings file whose references share one string is read however
+// larger than its file its values are; one whose values would pass what a
+// read may make (64 MiB) is no broken file: it stays where it is, is never
+// written over, and the log says why.
+TEST_F(DefaultsTest, AValidFileIsReadOrLeftAsItIsNeverMovedAside) {
+  load("{}");
+  auto defaults = platform::UserDefaults::standard();
+  const std::string plist = mac_->home() + "/Library/Preferences/" + defaults.domain() + ".plist";
+  defaults.set("barHeight", 80);
+
+  const std::string shared = settingsWithSharedString(1200, 1000);  // 1.2 MB of values
+  EXPECT_LT(shared.size(), 2500u);
+  std::ofstream(plist, std::ios::binary | std::ios::trunc) << shared;
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(defaults.string("mode"), "morvane");
+  ASSERT_TRUE(defaults.array("big"));
+  EXPECT_EQ(defaults.array("big")->size(), 1200u);
+  defaults.set("barHeight", 90);
+  EXPECT_EQ(platform::readPlistFile(plist)->find("barHeight")->integer(), 90);
+  EXPECT_FALSE(std::filesystem::exists(plist + ".broken"));
+
+  const std::string tooLarge = settingsWithSharedString(40000, 2000);  // 80 MB of values
+  std::ofstream(plist, std::ios::binary | std::ios::trunc) << tooLarge;
+  const std::size_t before = mac_->logEntries().size();
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_FALSE(defaults.object("mode"));
+  defaults.set("barHeight", 100);
+  EXPECT_EQ(contents(plist), tooLarge);
+  EXPECT_FALSE(std::filesystem::exists(plist + ".broken"));
+  std::vector<std::string> logged;
+  for (std::size_t i = before; i < mac_->logEntries().size(); ++i)
+    logged.push_back(mac_->logEntries()[i].message);
+  EXPECT_EQ(logged, std::vector<std::string>{"the settings file " + defaults.domain() +
+                                             ".plist is too large to read (its values would take "
+                                             "more than 64 MiB); it stays as it is and its "
+                                             "settings are not written over"});
+}
+
 // Another program's file is not the program's to move; it is not written over either.
 TEST_F(DefaultsTest, ABrokenFileOfAnotherDomainIsNeverWrittenOver) {
   load("{}");
