@@ -40,6 +40,11 @@ std::string describe(base::Point p) {
   return fmt::format("[{}, {}]", p.x, p.y);
 }
 
+// The button's bit in NSEvent.pressedMouseButtons.
+std::uint32_t buttonBit(bool right) {
+  return right ? 2u : 1u;
+}
+
 }  // namespace
 
 void UserActions::perform(const sim::TimelineAction& a) {
@@ -306,13 +311,11 @@ void UserActions::drag(const sim::TimelineAction& a) {
 // pass with the pointer still, the program's timers running meanwhile.
 void UserActions::travel(std::shared_ptr<ui::DragSession> session, std::vector<DragStop> stops,
                          std::size_t next, std::optional<int> window, DragEnd end) {
-  auto& mac = host_.mac();
-  mac.setPressedButtons(1);
+  host_.mac().setPressedButtons(host_.mac().pressedButtons() | buttonBit(false));
   resting_.erase(session);
   for (; next < stops.size(); ++next) {
     const base::Point p = stops[next].point;
-    mac.movePointer(p);
-    sendToMonitors(platform::EventType::leftMouseDragged, p, window.has_value(), window);
+    movePointer(p, window);
     session->moveTo(p, programWindowAt(p));
     if (stops[next].rest > 0) {
       auto& s = base::Scheduler::current();
@@ -332,7 +335,7 @@ void UserActions::travel(std::shared_ptr<ui::DragSession> session, std::vector<D
   const base::Point to = stops.back().point;
   const unsigned operation = session->drop(to, programWindowAt(to));
   sendToMonitors(platform::EventType::leftMouseUp, to, window.has_value(), window);
-  mac.setPressedButtons(0);
+  letGo(1, to);
   end(to, operation);
 }
 
@@ -355,16 +358,34 @@ void UserActions::updateWhileResting(std::weak_ptr<ui::DragSession> weak, base::
 }
 
 void UserActions::moveTo(base::Point screen) {
-  host_.mac().movePointer(screen);
+  movePointer(screen, pressedIn_);
+}
+
+void UserActions::movePointer(base::Point screen, std::optional<int> pressedIn) {
+  host_.mac().movePointer(screen, pressedIn);
   std::vector<ui::Window*> windows;
   for (const auto& w : host_.visibleWindows())
     if (auto* window = programWindow(w.window)) windows.push_back(window);
   ui::dispatchMouseMoved(windows, screen);
 }
 
+void UserActions::letGo(std::uint32_t buttons, base::Point screen) {
+  auto& mac = host_.mac();
+  const std::uint32_t held = mac.pressedButtons();
+  mac.setPressedButtons(held & ~buttons);
+  // The tracking areas that sat out the drag catch up with the pointer.
+  if (held != 0 && mac.pressedButtons() == 0) {
+    std::vector<ui::Window*> windows;
+    for (const auto& w : host_.visibleWindows())
+      if (auto* window = programWindow(w.window)) windows.push_back(window);
+    ui::dispatchMouseMoved(windows, screen);
+  }
+}
+
 void UserActions::press(base::Point screen, bool right, std::uint64_t flags) {
   flags |= host_.mac().heldModifiers();
   if (host_.mac().pointer() != screen) moveTo(screen);
+  host_.mac().setPressedButtons(host_.mac().pressedButtons() | buttonBit(right));
   const auto hit = windowAt(screen);
   const auto type =
       right ? platform::EventType::rightMouseDown : platform::EventType::leftMouseDown;
@@ -405,16 +426,15 @@ void UserActions::release(base::Point screen, bool right) {
         if (auto* window = programWindow(w.window))
           window->mouseUp(screen, right ? ui::MouseButton::right : ui::MouseButton::left);
     pressedIn_.reset();
-    return;
+  } else {
+    sendToMonitors(type, screen, false, std::nullopt);
   }
-  sendToMonitors(type, screen, false, std::nullopt);
+  letGo(buttonBit(right), screen);
 }
 
 void UserActions::dragTo(base::Point screen, bool right) {
-  host_.mac().movePointer(screen);
-  sendToMonitors(
-      right ? platform::EventType::rightMouseDragged : platform::EventType::leftMouseDragged,
-      screen, pressedIn_.has_value(), pressedIn_);
+  // The Mac makes the move a dragged event of the button held.
+  moveTo(screen);
   if (!right) dragInPressedWindow(screen);
 }
 

@@ -7,6 +7,7 @@
 // whose accessibility label or identifier matches, front to back, scrolled
 // into view first when a scroll view hides it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,6 +96,13 @@ class UserActions {
   // of the rest that began at `since`, then the next, until the rest ends.
   void updateWhileResting(std::weak_ptr<ui::DragSession> session, base::Point screen,
                           base::Instant since, double rest, int count);
+  // The pointer moves, with the program's window that took the press if
+  // any: the Mac sends a moved or a dragged event by the buttons held, and
+  // the program's tracking areas hear the move.
+  void movePointer(base::Point screen, std::optional<int> pressedIn);
+  // The `buttons` (NSEvent.pressedMouseButtons bits) come up at `screen`;
+  // once none is held, the tracking areas are brought up to date.
+  void letGo(std::uint32_t buttons, base::Point screen);
   ui::Window* programWindowAt(base::Point screen) const;
   void sendToMonitors(platform::EventType type, base::Point screen, bool toProgram,
                       std::optional<int> window, std::uint64_t flags = 0);

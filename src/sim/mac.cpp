@@ -832,14 +832,24 @@ void SimulatedMac::switchToSpace(std::uint64_t space, bool slide) {
   }
 }
 
-void SimulatedMac::movePointer(base::Point screenPoint) {
+void SimulatedMac::movePointer(base::Point screenPoint, std::optional<int> pressedIn) {
   pointer_ = screenPoint;
   dockFollowsPointer();
   platform::Event e;
-  e.type = platform::EventType::mouseMoved;
   e.locationInScreen = screenPoint;
+  e.modifierFlags = heldModifiers_;
   e.timestamp = base::Scheduler::current().now().sinceBoot.count();
-  events_->dispatch(e, false);
+  if (pressedButtons_ == 0) {
+    e.type = platform::EventType::mouseMoved;
+    events_->dispatch(e, false);
+    return;
+  }
+  e.type = (pressedButtons_ & 1)   ? platform::EventType::leftMouseDragged
+           : (pressedButtons_ & 2) ? platform::EventType::rightMouseDragged
+                                   : platform::EventType::otherMouseDragged;
+  e.clickCount = 1;
+  e.windowNumber = pressedIn;
+  events_->dispatch(e, pressedIn.has_value());
 }
 
 // --- Displays ---

@@ -155,9 +155,14 @@ class SimulatedMac : public platform::Platform {
   void setFullScreen(std::uint32_t number, bool on);
   // Makes `space` current on its display (after the slide, when `slide`).
   void switchToSpace(std::uint64_t space, bool slide = false);
-  void movePointer(base::Point screenPoint);
+  // The pointer moves. With no button held the monitors hear a mouse-moved
+  // event; with one held, a dragged event of the lowest button held (left,
+  // then right, then other), which goes to the program when its window
+  // `pressedIn` took the press and to the global monitors otherwise.
+  void movePointer(base::Point screenPoint, std::optional<int> pressedIn = std::nullopt);
   // The mouse buttons held down (NSEvent.pressedMouseButtons bits), as a drag holds them.
   void setPressedButtons(std::uint32_t buttons) { pressedButtons_ = buttons; }
+  std::uint32_t pressedButtons() const { return pressedButtons_; }
   // The modifier keys the user holds down (platform::modifier bits): what
   // NSEvent.modifierFlags says, what every click and key carries, and which
   // alternates a menu shows.

@@ -612,9 +612,17 @@ void HostingView::relayout() {
 // The window looks at its tracking areas again (and where the pointer rests
 // among them) only when a pass added, moved or removed one or a
 // representable view: a pass that changed none leaves every hover as it was.
+// A representable only updated in place keeps its place, so its views are
+// not asked to update their areas (as the Mac asks only when a view's
+// geometry changes); the pointer is still compared with the areas.
 void HostingView::updateWindowTracking() {
-  if (!std::exchange(trackingChanged_, false)) return;
-  if (Window* w = window()) w->updateTrackingAreas();
+  const bool updated = std::exchange(representableUpdated_, false);
+  Window* w = window();
+  if (std::exchange(trackingChanged_, false)) {
+    if (w) w->updateTrackingAreas();
+  } else if (updated && w) {
+    w->checkTrackingAreas();
+  }
 }
 
 // Views that went in an animated change leave by their transition.
@@ -761,7 +769,7 @@ void HostingView::syncNode(const Node& n, Slot& s) {
   if (s.nativeUpdatedBy != n.element) {
     if (const auto* update = n.element->updateNative()) {
       (*update)(v);
-      trackingChanged_ = true;  // it may have changed what the view tracks
+      representableUpdated_ = true;  // it may have changed what the view tracks
     }
     s.nativeUpdatedBy = n.element;
   }

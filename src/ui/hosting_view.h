@@ -209,6 +209,9 @@ class HostingView : public NativeView {
   std::uint64_t relayouts_ = 0;
   // A pass added, moved or removed a tracking area or a representable view.
   bool trackingChanged_ = false;
+  // A pass updated a representable view in place: what it tracks may have
+  // changed, where it lies did not.
+  bool representableUpdated_ = false;
   std::string pressed_;
   // The drag gesture the press went to: where it began, whether it has moved far enough.
   struct DragInProgress {

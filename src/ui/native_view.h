@@ -62,6 +62,9 @@ inline constexpr unsigned mouseMoved = 0x02;
 inline constexpr unsigned activeAlways = 0x80;
 inline constexpr unsigned assumeInside = 0x100;
 inline constexpr unsigned inVisibleRect = 0x200;
+// Without it an area hears nothing while a mouse button is held; it catches
+// up with the pointer when the buttons are let go.
+inline constexpr unsigned enabledDuringMouseDrag = 0x400;
 }  // namespace TrackingOptions
 
 // A view found by its accessibility label or identifier.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/application.h"
+#include "platform/events.h"
 #include "platform/platform.h"
 #include "ui/format.h"
 #include "ui/hosting_view.h"
@@ -161,7 +162,7 @@ void Window::orderWindow(platform::WindowOrdering ordering, std::optional<int> r
 
 // --- Pointer ---
 
-void Window::collectCrossings(base::Point screen, std::vector<Crossing>& out) {
+void Window::collectCrossings(base::Point screen, bool buttonHeld, std::vector<Crossing>& out) {
   mouseLocation_ = screen;
   if (!contentView_) return;
   const bool live = visible_ && !ignoresMouseEvents_ && alpha_ > 0;
@@ -169,6 +170,7 @@ void Window::collectCrossings(base::Point screen, std::vector<Crossing>& out) {
   std::function<void(NativeView&)> walk = [&](NativeView& v) {
     const bool shown = live && !v.isHiddenOrHasHiddenAncestor();
     for (TrackingArea& a : v.mutableTrackingAreas()) {
+      if (buttonHeld && !(a.options & TrackingOptions::enabledDuringMouseDrag)) continue;
       const bool inside = shown && v.trackingRectInWindow(a).contains(p);
       if (inside != a.inside) out.push_back({&v, a.id, inside});
     }
@@ -184,10 +186,12 @@ void dispatchMouseMoved(const std::vector<Window*>& windows, base::Point screen)
     bool entered;
     base::Point inWindow;
   };
+  const bool buttonHeld = platform::Platform::isInstalled() &&
+                          platform::Platform::current().events().pressedMouseButtons() != 0;
   std::vector<Pending> crossings;
   for (Window* w : windows) {
     std::vector<Window::Crossing> found;
-    w->collectCrossings(screen, found);
+    w->collectCrossings(screen, buttonHeld, found);
     for (auto& c : found)
       crossings.push_back(
           {c.view->weak_from_this(), c.area, c.entered, w->convertPointFromScreen(screen)});
@@ -225,6 +229,10 @@ void Window::updateTrackingAreas() {
     };
     walk(*contentView_);
   }
+  checkTrackingAreas();
+}
+
+void Window::checkTrackingAreas() {
   if (mouseLocation_.x > -1e8) mouseMoved(mouseLocation_);
 }
 

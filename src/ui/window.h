@@ -179,6 +179,8 @@ class Window : public platform::OwnWindow {
   bool scrollWheel(base::Point screen, double deltaX, double deltaY);
   // Re-evaluates tracking areas at the last pointer location (after layout).
   void updateTrackingAreas();
+  // Compares the tracking areas as they stand with the last pointer location.
+  void checkTrackingAreas();
   // Counts the changes to where its views lie in window space: a view moved,
   // resized, hidden or shown, or joining or leaving the window. What keeps a
   // view's rectangle in window space checks it before using what it kept.
@@ -229,7 +231,8 @@ class Window : public platform::OwnWindow {
     std::uint64_t area;
     bool entered;
   };
-  void collectCrossings(base::Point screen, std::vector<Crossing>& out);
+  // `buttonHeld`: only the areas enabled during a drag may cross.
+  void collectCrossings(base::Point screen, bool buttonHeld, std::vector<Crossing>& out);
   void changed();
 
   std::string kind_;
@@ -263,7 +266,9 @@ class Window : public platform::OwnWindow {
 };
 
 // Delivers one pointer move to several windows: every exit in any of them
-// runs before any enter.
+// runs before any enter. While a mouse button is held only the areas made
+// with TrackingOptions::enabledDuringMouseDrag hear it; the others keep
+// their last state until a move with no button held.
 void dispatchMouseMoved(const std::vector<Window*>& windows, base::Point screen);
 
 // The first match among `windows` (front to back), visible ones only.

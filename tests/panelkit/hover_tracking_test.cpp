@@ -1,7 +1,8 @@
 // Hover tracking on a simulated Mac after the tracked view's place changed:
 // the tracker keeps each view's rectangle between pointer moves, so a view
 // that a layout moved, whose window moved or resized, or that a hidden
-// superview hides must be decided at its new place on the next move.
+// superview hides must be decided at its new place on the next move. A drag
+// is no hover, and only a tracking area made for drags hears one.
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,73 @@ TEST_F(HoverTrackingTest, AViewUnderAHiddenSuperviewIsLeftAndShownAgainIsEntered
   host_->setHidden(false);
   mac_->movePointer({152, 450});
   EXPECT_EQ(log_, (std::vector<std::string>{"+", "-", "+"}));
+}
+
+// A drag is no hover: while a button is held the tracker's area and monitors
+// hear nothing, and the square is entered when the button comes up over it,
+// as the tracking areas catch up with the pointer then.
+TEST_F(HoverTrackingTest, ADragOverAViewIsNoHoverUntilTheButtonComesUp) {
+  open();
+  const auto moveTo = [&](base::Point p) {
+    mac_->movePointer(p);
+    ui::dispatchMouseMoved({panel_.get()}, p);
+    settle();
+  };
+  mac_->setPressedButtons(1);
+  moveTo({150, 450});
+  moveTo({160, 450});
+  EXPECT_TRUE(log_.empty());
+  mac_->setPressedButtons(0);
+  ui::dispatchMouseMoved({panel_.get()}, {160, 450});
+  EXPECT_EQ(log_, (std::vector<std::string>{"+"}));
+}
+
+// A view that logs its one tracking area's crossings.
+class AreaView : public ui::NativeView {
+ public:
+  AreaView(unsigned options, std::vector<std::string>& log) : log_(log) {
+    addTrackingArea({0, 0, 100, 100}, options);
+  }
+  void mouseEntered(const ui::MouseEvent&, const ui::TrackingArea&) override {
+    log_.push_back("+");
+  }
+  void mouseExited(const ui::MouseEvent&, const ui::TrackingArea&) override { log_.push_back("-"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(HoverTrackingTest, OnlyAnAreaEnabledDuringADragHearsAMoveWhileAButtonIsHeld) {
+  const struct Case {
+    const char* name;
+    unsigned options;
+    std::vector<std::string> duringDrag;
+    std::vector<std::string> afterRelease;
+  } cases[] = {
+      {"WithoutTheOption", 0, {}, {"+"}},
+      {"EnabledDuringMouseDrag",
+       ui::TrackingOptions::enabledDuringMouseDrag,
+       {"+", "-", "+"},
+       {"+", "-", "+"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> log;
+    ui::Window window("test");
+    window.setFrame({100, 400, 100, 100});
+    window.setContentView(std::make_shared<AreaView>(
+        ui::TrackingOptions::mouseEnteredAndExited | ui::TrackingOptions::activeAlways | c.options,
+        log));
+    window.orderFrontRegardless();
+    mac_->setPressedButtons(2);
+    for (const base::Point p : {base::Point{150, 450}, {700, 800}, {150, 450}})
+      ui::dispatchMouseMoved({&window}, p);
+    EXPECT_EQ(log, c.duringDrag);
+    mac_->setPressedButtons(0);
+    ui::dispatchMouseMoved({&window}, {150, 450});
+    EXPECT_EQ(log, c.afterRelease);
+    window.orderOut();
+  }
 }
 
 }  // namespace

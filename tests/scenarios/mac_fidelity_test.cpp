@@ -1,7 +1,8 @@
 // Whole runs on the parts of the simulated Mac that the program depends on:
 // a menu's Option alternate chosen while the user holds Option, an app
 // relaunching onto a Space whose display went, a resting drag's destination
-// hearing it again, and a Trash the program may not read.
+// hearing it again, a drag that is no hover, and a Trash the program may not
+// read.
 
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,41 @@ TEST_F(ScenarioRunTest, ADragThatRestsIsReleasedOnlyAfterItsRests) {
     const std::string report = path(std::string("home-") + c.run) + "/Documents/report.txt";
     const auto& favorites = state["bars"][0]["sections"]["favorites"];
     EXPECT_EQ(favorites.dump().find(report) != std::string::npos, c.released) << favorites;
+  }
+}
+
+// Safari runs with its window "Start". The pointer hovering its tile shows
+// the window cards; a Finder drag resting on the tile from 1 s to 4 s shows
+// none while the button is held, as the tile's tracking area hears nothing
+// then, and once the button is let go over the tile the area catches up and
+// the cards come.
+TEST_F(ScenarioRunTest, ADragRestingOnATileShowsNoWindowCardsWhereAHoverDoes) {
+  const struct Case {
+    const char* name;
+    bool hover;
+    const char* run;
+    bool shown;
+  } cases[] = {{"Hover", true, "2.5", true},
+               {"DragResting", false, "3.5", false},
+               {"DragReleased", false, "6", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ifstream in(scenario("drag_rests_on_tile.json"));
+    auto desk = nlohmann::json::parse(in);
+    if (c.hover)
+      desk["timeline"] =
+          nlohmann::json::array({{{"at", 1.0}, {"do", "hover"}, {"target", "Safari"}}});
+    std::ofstream(path("desk.json")) << desk.dump();
+    const Outcome o = run({"--scenario", path("desk.json"), "--run", c.run, "--home",
+                           path(std::string("home-") + c.name), "--dump", path("state.json")});
+    ASSERT_EQ(o.status, kExitCompleted) << o.err;
+    const auto state = readJSON(path("state.json"));
+    EXPECT_TRUE(state["timelineErrors"].empty()) << state["timelineErrors"];
+    bool shown = false;
+    for (const auto& panel : state["panels"])
+      if (panel["kind"] == "cards" && panel["visible"] == true)
+        shown = panel["labels"] == nlohmann::json::array({"Start"});
+    EXPECT_EQ(shown, c.shown) << state["panels"];
   }
 }
 
