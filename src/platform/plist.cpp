@@ -302,6 +302,11 @@ bool isTooLargeToRead(const PlistData& bytes) {
   return grows && *grows > kReadBound;
 }
 
+bool isPlistFileTooLargeToRead(const std::string& path) {
+  const std::optional<PlistData> bytes = readRegularFile(path);
+  return bytes && isTooLargeToRead(*bytes);
+}
+
 std::optional<PlistValue> readPlistFile(const std::string& path) {
   const std::optional<PlistData> bytes = readRegularFile(path);
   if (!bytes) return std::nullopt;

@@ -301,6 +301,9 @@ bool isTooLargeToRead(const PlistData& bytes);
 
 // Reads a property-list file; absent when missing or broken.
 std::optional<PlistValue> readPlistFile(const std::string& path);
+// Whether the file is a regular file holding a list too large to read
+// (`isTooLargeToRead`).
+bool isPlistFileTooLargeToRead(const std::string& path);
 // Writes atomically (see platform/atomic_file.h).
 bool writePlistFile(const std::string& path, const PlistValue& value,
                     PlistFormat format = PlistFormat::binary);

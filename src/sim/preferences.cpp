@@ -6,8 +6,6 @@
 // outside the app's limit of open files, as it would in its own process.
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/atomic_file.h"
 #include "sim/mac.h"
@@ -34,11 +32,8 @@ platform::PlistDict& SimPreferences::loaded(const std::string& domain) {
     unreadable_.erase(domain);  // mended or replaced meanwhile
   } else {
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-      std::ifstream in(path, std::ios::binary);
-      const platform::PlistData bytes(std::istreambuf_iterator<char>(in), {});
-      unreadable_.try_emplace(domain, Unreadable{platform::isTooLargeToRead(bytes)});
-    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+      unreadable_.try_emplace(domain, Unreadable{platform::isPlistFileTooLargeToRead(path)});
   }
   return cache_.emplace(domain, std::move(values)).first->second;
 }
