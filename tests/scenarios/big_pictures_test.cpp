@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <fmt/format.h>
@@ -22,6 +23,10 @@ struct BigDesk {
   double scale;
   bool wide;
 };
+
+void PrintTo(const BigDesk& desk, std::ostream* out) {
+  *out << desk.name;
+}
 
 // A small display: the snapshots at 3x stay quick to write and read.
 constexpr double kDisplayWidth = 900, kDisplayHeight = 700;
