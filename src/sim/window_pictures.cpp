@@ -14,6 +14,11 @@
 
 namespace sim {
 
+namespace {
+// The largest side an image surface may have is 32767 pixels.
+constexpr int kTileSide = 16384;
+}  // namespace
+
 double SimulatedMac::windowScale(std::uint32_t number) const {
   if (displays_.empty()) return 1;
   const auto it = windows_.find(number);
@@ -58,18 +63,26 @@ platform::ImageRef SimulatedMac::windowPicture(std::uint32_t number, int pixelWi
   image->height = pixelHeight;
   image->pixels.resize(static_cast<std::size_t>(pixelWidth) *
                        static_cast<std::size_t>(pixelHeight));
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(image->pixels.data()), CAIRO_FORMAT_ARGB32, pixelWidth,
-      pixelHeight, image->bytesPerRow());
-  cairo_t* cr = cairo_create(surface);
   const double width = std::max(1.0, w.frame.width());
   const double height = std::max(1.0, w.frame.height());
-  cairo_scale(cr, pixelWidth / width, pixelHeight / height);
-  // As the screen shows it.
-  drawWindowFace(cr, {0, 0, width, height}, w.title, argb);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
+  // In tiles that an image surface holds, each over its part of the rows: a
+  // window many screens long at 2x or 3x is wider than one surface may be.
+  for (int top = 0; top < pixelHeight; top += kTileSide)
+    for (int left = 0; left < pixelWidth; left += kTileSide) {
+      cairo_surface_t* surface = cairo_image_surface_create_for_data(
+          reinterpret_cast<unsigned char*>(image->pixels.data() +
+                                           static_cast<std::size_t>(top) * pixelWidth + left),
+          CAIRO_FORMAT_ARGB32, std::min(kTileSide, pixelWidth - left),
+          std::min(kTileSide, pixelHeight - top), image->bytesPerRow());
+      cairo_t* cr = cairo_create(surface);
+      cairo_translate(cr, -left, -top);
+      cairo_scale(cr, pixelWidth / width, pixelHeight / height);
+      // As the screen shows it.
+      drawWindowFace(cr, {0, 0, width, height}, w.title, argb);
+      cairo_destroy(cr);
+      cairo_surface_flush(surface);
+      cairo_surface_destroy(surface);
+    }
   w.composited = WindowState::Composited{std::move(look), image};
   return image;
 }

@@ -82,16 +82,11 @@ Copies& copiesOf(cairo_surface_t* surface) {
 
 // Each pixel the mean of the 2x2 block it covers (the last row and column
 // repeated where a side is odd); premultiplied channels average as they are.
-Bitmap halve(const Bitmap& source, double scale) {
-  const int w = source.pixelWidth(), h = source.pixelHeight();
+// Rows are `stride` bytes apart in the source and `outStride` in the output,
+// which is ((w + 1) / 2) x ((h + 1) / 2), at least 1 x 1.
+void halvePixels(const unsigned char* src, int w, int h, std::ptrdiff_t stride, unsigned char* dst,
+                 std::ptrdiff_t outStride) {
   const int hw = std::max(1, (w + 1) / 2), hh = std::max(1, (h + 1) / 2);
-  Bitmap out = Bitmap::create(hw, hh, scale);
-  cairo_surface_flush(source.surface());
-  cairo_surface_flush(out.surface());
-  const unsigned char* src = cairo_image_surface_get_data(source.surface());
-  unsigned char* dst = cairo_image_surface_get_data(out.surface());
-  const int ss = cairo_image_surface_get_stride(source.surface());
-  const int ds = cairo_image_surface_get_stride(out.surface());
   // Two channels at a time in 16-bit lanes: four bytes and the rounding sum
   // to at most 1022, so no lane carries into the next.
   constexpr std::uint32_t kLanes = 0x00FF00FF, kRound = 0x00020002;
@@ -102,11 +97,10 @@ Bitmap halve(const Bitmap& source, double scale) {
     return ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);
   };
   for (int y = 0; y < hh; ++y) {
-    const auto* r0 = reinterpret_cast<const std::uint32_t*>(
-        src + static_cast<std::ptrdiff_t>(std::min(2 * y, h - 1)) * ss);
-    const auto* r1 = reinterpret_cast<const std::uint32_t*>(
-        src + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, h - 1)) * ss);
-    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * ds);
+    const auto* r0 = reinterpret_cast<const std::uint32_t*>(src + std::min(2 * y, h - 1) * stride);
+    const auto* r1 =
+        reinterpret_cast<const std::uint32_t*>(src + std::min(2 * y + 1, h - 1) * stride);
+    auto* d = reinterpret_cast<std::uint32_t*>(dst + y * outStride);
     const int pairs = w / 2;  // columns with both of their source pixels
     for (int x = 0; x < pairs; ++x) d[x] = mean(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
     for (int x = pairs; x < hw; ++x) {
@@ -114,8 +108,51 @@ Bitmap halve(const Bitmap& source, double scale) {
       d[x] = mean(r0[x0], r0[x1], r1[x0], r1[x1]);
     }
   }
+}
+
+Bitmap halve(const Bitmap& source, double scale) {
+  const int w = source.pixelWidth(), h = source.pixelHeight();
+  Bitmap out = Bitmap::create(std::max(1, (w + 1) / 2), std::max(1, (h + 1) / 2), scale);
+  cairo_surface_flush(source.surface());
+  cairo_surface_flush(out.surface());
+  halvePixels(cairo_image_surface_get_data(source.surface()), w, h,
+              cairo_image_surface_get_stride(source.surface()),
+              cairo_image_surface_get_data(out.surface()),
+              cairo_image_surface_get_stride(out.surface()));
   cairo_surface_mark_dirty(out.surface());
   return out;
+}
+
+// A picture wider or taller than an image surface holds, halved until it
+// fits (a window picture of a window many screens long, at 2x or 3x): what
+// the screen shows of it is drawn from that copy, the same size in points.
+// The picture's own pixels stay as they are.
+platform::ImageRef fittingCopy(const platform::Image& image) {
+  platform::ImageRef copy;
+  const platform::Image* from = &image;
+  while (from->width > Bitmap::kLargestSide || from->height > Bitmap::kLargestSide) {
+    auto half = std::make_shared<platform::Image>();
+    half->width = std::max(1, (from->width + 1) / 2);
+    half->height = std::max(1, (from->height + 1) / 2);
+    half->pixels.resize(static_cast<std::size_t>(half->width) *
+                        static_cast<std::size_t>(half->height));
+    halvePixels(reinterpret_cast<const unsigned char*>(from->pixels.data()), from->width,
+                from->height, from->bytesPerRow(),
+                reinterpret_cast<unsigned char*>(half->pixels.data()), half->bytesPerRow());
+    copy = std::move(half);
+    from = copy.get();
+  }
+  return copy;
+}
+
+bool hasAllPixels(const platform::Image& image) {
+  return image.width > 0 && image.height > 0 &&
+         image.pixels.size() >=
+             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+}
+
+bool fits(const platform::Image& image) {
+  return image.width <= Bitmap::kLargestSide && image.height <= Bitmap::kLargestSide;
 }
 }  // namespace
 
@@ -127,13 +164,16 @@ Bitmap Bitmap::create(int w, int h, double scale) {
 }
 
 Bitmap Bitmap::fromImage(const platform::Image& image, double scale) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() < static_cast<std::size_t>(image.width) * image.height)
-    return {};
+  if (!hasAllPixels(image)) return {};
+  if (!fits(image)) {
+    const platform::ImageRef copy = fittingCopy(image);
+    return fromImage(copy, scale * copy->width / image.width);
+  }
   Bitmap b = create(image.width, image.height, scale);
   cairo_surface_t* surface = b.surface();
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
+  if (!data) return {};  // no room for the pixels
   const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < image.height; ++y)
     std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,
@@ -164,8 +204,7 @@ platform::ImageRef Bitmap::toImage() const {
 }
 
 Bitmap Bitmap::fromImage(platform::ImageRef image, double scale) {
-  if (!image || image->width <= 0 || image->height <= 0 ||
-      image->pixels.size() < static_cast<std::size_t>(image->width) * image->height ||
+  if (!image || !hasAllPixels(*image) || !fits(*image) ||
       cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image->width) != image->bytesPerRow())
     return image ? fromImage(*image, scale) : Bitmap();
   // Cairo only reads the pixels of a picture it draws from.

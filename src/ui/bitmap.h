@@ -35,8 +35,12 @@ class Bitmap {
   static Bitmap create(int pixelWidth, int pixelHeight, double scale = 1);
   // A picture filled with one colour (an app icon stand-in).
   static Bitmap solid(base::Size points, Color color, double scale = 1);
+  // The widest and tallest picture an image surface holds, in pixels.
+  static constexpr int kLargestSide = 32767;
   // The pixels of a platform image (0xAARRGGBB rows); empty for an image
-  // without pixels or with fewer pixels than its size.
+  // without pixels or with fewer pixels than its size. An image wider or
+  // taller than kLargestSide comes as its halving that fits (halved again
+  // while it does not), the same size in points: its scale falls with it.
   static Bitmap fromImage(const platform::Image& image, double scale = 1);
   // The same, sharing the image's pixels instead of copying them: the image
   // stays alive as long as the picture (its pixels never change either).

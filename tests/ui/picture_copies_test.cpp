@@ -383,6 +383,41 @@ TEST(PictureCopiesTest, APictureSharesTheImagesPixelsAndKeepsThemAlive) {
   EXPECT_FALSE(Bitmap::fromImage(platform::ImageRef(short_)));
 }
 
+// A picture wider or taller than an image surface may be comes as its
+// halving, the same size in points, each pixel the mean of the four it
+// covers; one that fits is not touched.
+TEST(PictureCopiesTest, APictureTooLargeForASurfaceComesHalvedToTheSameSize) {
+  struct Case {
+    int width, height;
+    int pixelWidth, pixelHeight;
+  };
+  for (const Case c : {Case{32768, 2, 16384, 1}, Case{2, 49152, 1, 24576},
+                       Case{Bitmap::kLargestSide, 2, Bitmap::kLargestSide, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    auto image = std::make_shared<platform::Image>();
+    image->width = c.width;
+    image->height = c.height;
+    image->pixels.resize(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
+    // Columns, then rows, alternating white and clear: a mean of half white.
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        image->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
+                      static_cast<std::size_t>(x)] =
+            ((c.width > 2 ? x : y) % 2 == 0) ? 0xFFFFFFFF : 0;
+    for (const Bitmap& picture : {Bitmap::fromImage(*image, 2), Bitmap::fromImage(image, 2)}) {
+      ASSERT_TRUE(picture);
+      EXPECT_EQ(picture.pixelWidth(), c.pixelWidth);
+      EXPECT_EQ(picture.pixelHeight(), c.pixelHeight);
+      EXPECT_NEAR(picture.size().width, c.width / 2.0, 1e-9);
+      const int x = picture.pixelWidth() - 1, y = picture.pixelHeight() - 1;
+      if (c.pixelWidth == c.width)
+        EXPECT_EQ(picture.rawPixel(x, y), image->pixels.back());
+      else
+        EXPECT_EQ(picture.rawPixel(x, y), 0x80808080u);
+    }
+  }
+}
+
 // A flight's pictures, siblings overlapping several deep, are laid in one
 // pass, row by row: the same pixels as each drawn on its own in turn,
 // whether they move, fade, are flipped, clipped, on a screen of two pixels
