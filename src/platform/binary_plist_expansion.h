@@ -16,13 +16,13 @@ namespace platform {
 
 // The bytes the list's tree comes to when it is read (an estimate: for each
 // value of the tree a line, its indentation and its contents), to be held
-// to `kReadBound`. Objects are found as the library
-// finds them, anywhere before the offset table. None for bytes that are no
-// binary list and for a list whose tables cannot be followed: a reference
-// past the objects or outside the list, a collection whose references lie
-// past the offset table, a reference back to a collection that holds it
-// (the library reads none of these whole), offsets or references of more
-// than 8 bytes, a length in an integer of more than 8.
+// to `kReadBound`. Objects are found as the library finds them, anywhere
+// before the offset table. None for bytes that are no binary list and for
+// a list whose tables cannot be followed: a reference past the objects or
+// outside the list, a collection whose references lie past the offset
+// table, a reference back to a collection that holds it (the library reads
+// none of these whole), offsets or references of more than 8 bytes, a
+// length in an integer of more than 8.
 std::optional<std::uint64_t> binaryPlistExpansion(const PlistData& bytes);
 
 }  // namespace platform

@@ -56,7 +56,8 @@ namespace {
 // What a read of the root array's strings comes to.
 enum class RootStringsOutcome { read, notStrings, tooLarge };
 
-RootStringsOutcome readRootStrings(const PlistData& bytes, std::vector<std::string>& strings) {
+// The strings go to `strings` only when they are read and it is given.
+RootStringsOutcome readRootStrings(const PlistData& bytes, std::vector<std::string>* strings) {
   using enum RootStringsOutcome;
   const auto tables = BinaryPlistTables::of(bytes);
   if (!tables) return notStrings;
@@ -95,9 +96,9 @@ RootStringsOutcome readRootStrings(const PlistData& bytes, std::vector<std::stri
     made += it->second.size();
   }
   if (made > kReadBound) return tooLarge;
-  strings.clear();
-  strings.reserve(static_cast<std::size_t>(elements->length));
-  for (std::uint64_t i = 0; i < elements->length; ++i) strings.push_back(texts.at(*element(i)));
+  if (!strings) return read;
+  strings->reserve(static_cast<std::size_t>(elements->length));
+  for (std::uint64_t i = 0; i < elements->length; ++i) strings->push_back(texts.at(*element(i)));
   return read;
 }
 
@@ -105,13 +106,12 @@ RootStringsOutcome readRootStrings(const PlistData& bytes, std::vector<std::stri
 
 std::optional<std::vector<std::string>> binaryPlistRootStrings(const PlistData& bytes) {
   std::vector<std::string> strings;
-  if (readRootStrings(bytes, strings) != RootStringsOutcome::read) return std::nullopt;
+  if (readRootStrings(bytes, &strings) != RootStringsOutcome::read) return std::nullopt;
   return strings;
 }
 
 bool binaryPlistRootStringsTooLarge(const PlistData& bytes) {
-  std::vector<std::string> strings;
-  return readRootStrings(bytes, strings) == RootStringsOutcome::tooLarge;
+  return readRootStrings(bytes, nullptr) == RootStringsOutcome::tooLarge;
 }
 
 std::string withLoneSurrogatesReplaced(std::string_view text) {

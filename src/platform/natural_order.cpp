@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/utf16_units.h"
@@ -464,7 +465,8 @@ namespace {
 // unit it is, as in the Mac's strings, apart from U+FFFD.
 template <class Mapping>
 std::string caseMapped(std::string_view text, Mapping map) {
-  const std::u16string source = unitsOfText(text).value_or(utf16(text));
+  std::optional<std::u16string> units = unitsOfText(text);
+  const std::u16string source = units ? std::move(*units) : utf16(text);
   std::u16string mapped(source.size() * 3 + 1, u'\0');
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length = map(
