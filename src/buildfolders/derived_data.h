@@ -21,7 +21,9 @@
 // that folder is never the home folder, a folder holding it, "/" or a volume
 // root, links resolved (see `safeLocation`); no other folder stands in for a
 // refused one. A folder that could not be deleted is listed again, also
-// after a deletion cut short by a quit or a kill: its "info.plist" goes last.
+// after a deletion cut short by a quit or a kill: its "info.plist" goes last,
+// and waits beside the folder, where the scan reads it, while the folder
+// itself goes.
 //
 //   DerivedData model;
 //   model.reload();                       // scan, then sizes and icons
@@ -144,7 +146,8 @@ class DerivedData {
   static std::vector<URL> removeFolders(const std::vector<URL>& urls, const URL& root);
   // Deletes one folder for good, `removed` told after every entry that went;
   // false when it is still there afterwards, logged with whether the scan
-  // lists it again (its "info.plist", kept to the last, was put back).
+  // lists it again (its "info.plist", kept to the last, is back or waits
+  // beside it).
   static bool removeFolder(const URL& url, const std::function<void()>& removed = {});
 
   // --- Icons (project_icons.cpp) ---

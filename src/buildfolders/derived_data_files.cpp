@@ -52,6 +52,15 @@ bool isVolumeRoot(const fs::path& path) {
   return self.st_dev != parent.st_dev;
 }
 
+// The folder's "info.plist"; where it has none, the one that a removal of
+// the folder, cut short or raced, left waiting beside it.
+fs::path infoFile(const fs::path& folder) {
+  const fs::path own = folder / "info.plist";
+  std::error_code ec;
+  if (fs::symlink_status(own, ec).type() == fs::file_type::not_found) return infoSetAside(folder);
+  return own;
+}
+
 }  // namespace
 
 std::optional<std::string> DerivedData::unsafeLocationReason(const URL& path, const URL& home) {
@@ -120,7 +129,7 @@ std::optional<DerivedDataFolder> DerivedData::readFolder(const fs::directory_ent
   const URL& entry = listed.path();
   if (entry.filename() == kModuleCacheName)
     return DerivedDataFolder{entry, std::nullopt, "Module Cache", false};
-  const auto info = platform::readPlistFile((entry / "info.plist").string());
+  const auto info = platform::readPlistFile(infoFile(entry).string());
   if (!info || !info->isDict()) return std::nullopt;
   const platform::PlistValue* workspace = info->find("WorkspacePath");
   if (!workspace || !workspace->isString()) return std::nullopt;
@@ -168,7 +177,8 @@ std::vector<DerivedData::URL> DerivedData::removeFolders(const std::vector<URL>&
 bool DerivedData::removeFolder(const URL& url, const std::function<void()>& removed) {
   const URL folder = withoutTrailingSlash(url);
   // Each folder opened from the one above it, a link removed as a link, a
-  // few descriptors held whatever the depth, the info file last.
+  // few descriptors held whatever the depth, the info file last and, while
+  // the folder itself goes, waiting beside it.
   removeFolderTree(folder, removed);
   // Whatever is left of it, the folder is still there; it is listed again
   // only when the scan reads it still.

@@ -4,10 +4,14 @@
 // deletion cut short (a quit, a kill, an entry that would not go, one that a
 // build still writing moved or wrote there meanwhile) leaves the folder
 // listable: the next scan lists what is left of it, and it can be deleted
-// again. The walk is the platform's
-// removal of a whole item: a tree too deep for a path goes whole, a link goes
-// as a link, never what it leads to, and whatever the tree's depth it holds
-// a few descriptors. Any thread; touches no model.
+// again. While the folder itself goes, its "info.plist" waits beside it
+// under a name of the cleaner's own, moved there and back by renaming: the
+// deletion writes nothing, so a full disk, a quota or a file-size limit
+// cannot stop it halfway, and the scan reads a folder's "info.plist" there
+// while the folder has none. The walk is the platform's removal of a whole
+// item: a tree too deep for a path goes whole, a link goes as a link, never
+// what it leads to, and whatever the tree's depth it holds a few
+// descriptors. Any thread; touches no model.
 //
 //   removeFolderTree(root / "App-abc");
 
@@ -16,7 +20,8 @@
 
 namespace strandle {
 
-// Told after every entry removed: a file, a link or a folder.
+// Told after every entry removed: a file, a link or a folder, and the info
+// file as it goes aside.
 using RemovalWatch = std::function<void()>;
 
 // Removes `folder` and everything below it for good, going on past an entry
@@ -24,5 +29,10 @@ using RemovalWatch = std::function<void()>;
 // the way to `folder` may be links; `folder` itself is removed as a link
 // when it is one.
 bool removeFolderTree(const std::filesystem::path& folder, const RemovalWatch& removed = {});
+
+// Where the "info.plist" of `folder` (a build folder, no trailing slash)
+// waits while the folder itself is being removed: beside the folder, hidden
+// (so never listed), named after it. A removal cut short may leave it there.
+std::filesystem::path infoSetAside(const std::filesystem::path& folder);
 
 }  // namespace strandle

@@ -63,30 +63,6 @@ std::error_code climb(Descriptor& folder, const Identity& parent, DescriptorWait
   return {};
 }
 
-// Hands every piece of the open file `from` to `take(bytes, size)`, which
-// gives an error to stop, until its end.
-template <class Take>
-std::error_code readEach(int from, Take&& take) {
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t read = ::read(from, buffer.data(), buffer.size());
-    if (read < 0 && errno == EINTR) continue;
-    if (read < 0) return lastError();
-    if (read == 0) return {};
-    if (auto error = take(buffer.data(), static_cast<std::size_t>(read))) return error;
-  }
-}
-
-std::error_code writeWhole(int to, const char* bytes, std::size_t size) {
-  for (std::size_t written = 0; written < size;) {
-    const ssize_t n = ::write(to, bytes + written, size - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return lastError();
-    written += static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
 // --- Removing ---
 
 // One item and everything below it, removed depth first without recursion,
@@ -112,21 +88,14 @@ class Removal {
   // Whether the open top folder holds nothing but the entry kept to the
   // last, read now.
   bool holdsOnlyKept(const Descriptor& folder);
-  // The entry kept to the last as it is before it goes, to be put back when
-  // the folder then stays: a file's bytes and permissions, or a link's target.
-  struct KeptFile {
-    std::string bytes;
-    mode_t mode = 0;
-    bool isLink = false;  // `bytes` is the target
-  };
-  // None when it is not there or is neither a file nor a link (a pipe),
-  // which goes unsaved, and when it cannot be read (why in `unread`), which
-  // stays.
-  std::optional<KeptFile> readKept(const Descriptor& folder, std::error_code& unread);
-  // Puts it back whole or not at all: a link made at once, a file written
-  // under a name of its own first and then linked in place. One of its name
-  // that came in meanwhile is left as it is.
-  std::error_code restoreKept(const Descriptor& folder, const KeptFile& kept);
+  // Takes the entry kept to the last out of the open top folder, to its
+  // place aside (or, with none, removes it); whether it now waits there.
+  // One that will not go stays, and so does the folder.
+  bool setKeptAside(const Descriptor& folder);
+  // Once the folder has stayed: the entry back in it from its place aside,
+  // unless one of its name came in meanwhile. Where it cannot go back it
+  // waits aside still, for another try.
+  void putKeptBack(const Descriptor& folder);
   // The folder `name` in `at`; none when there is no folder to walk: gone
   // already, no folder after all and removed as what it is (a link or a
   // file that took its place), or not to be opened (noted).
@@ -180,103 +149,44 @@ std::error_code Removal::run(const std::string& path) {
     }
     fail(remove(folder.get(), done.c_str(), AT_REMOVEDIR));
   }
-  // What stays must keep the entry kept to the last beside it. An entry
-  // the walk never saw may stand there now: one moved under a new name, or
-  // written, while the folder was being emptied.
-  std::optional<KeptFile> kept;
-  if (!options_.keptToLast.empty() && !first_ && holdsOnlyKept(folder)) {
-    std::error_code unread;
-    kept = readKept(folder, unread);
-    // A file that could not be saved stays: it could not be put back.
-    if (unread)
-      keepFirst(first_, unread);
-    else
-      fail(remove(folder.get(), options_.keptToLast.c_str(), 0));
-  }
+  // What stays must keep the entry kept to the last, in it or waiting
+  // aside. An entry the walk never saw may stand there now: one moved under
+  // a new name, or written, while the folder was being emptied.
+  bool isAside = false;
+  if (!options_.keptToLast.empty() && !first_ && holdsOnlyKept(folder))
+    isAside = setKeptAside(folder);
   const int error = remove(AT_FDCWD, path.c_str(), AT_REMOVEDIR);
-  if (error == 0) return {};
+  if (error == 0) {
+    // Waiting aside, from now or from a removal cut short: it goes with
+    // the folder.
+    if (!options_.keptAside.empty()) ::unlink(options_.keptAside.c_str());
+    return {};
+  }
   fail(error);
   // One came in after the last read: the folder stays, with its kept entry.
-  if (kept) keepFirst(first_, restoreKept(folder, *kept));
+  if (isAside) putKeptBack(folder);
   return first_;
 }
 
-std::optional<Removal::KeptFile> Removal::readKept(const Descriptor& folder,
-                                                   std::error_code& unread) {
+bool Removal::setKeptAside(const Descriptor& folder) {
   const char* name = options_.keptToLast.c_str();
-  struct stat status {};
-  if (::fstatat(folder.get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) unread = lastError();
-    return std::nullopt;
+  if (options_.keptAside.empty()) {
+    fail(remove(folder.get(), name, 0));
+    return false;
   }
-  if (S_ISLNK(status.st_mode)) {
-    // The target, however long: a link that grew meanwhile is read again.
-    std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
-    for (;;) {
-      const ssize_t length = ::readlinkat(folder.get(), name, target.data(), target.size());
-      if (length < 0) {
-        if (errno != ENOENT) unread = lastError();
-        return std::nullopt;
-      }
-      if (static_cast<std::size_t>(length) < target.size()) {
-        target.resize(static_cast<std::size_t>(length));
-        return KeptFile{std::move(target), 0, true};
-      }
-      target.resize(target.size() * 2);
-    }
+  if (::renameat(folder.get(), name, AT_FDCWD, options_.keptAside.c_str()) != 0) {
+    if (errno != ENOENT) fail(errno);
+    return false;
   }
-  // Not blocking: a pipe of that name is no file to wait for.
-  const Descriptor file = waits_.open([&] {
-    return Descriptor(::openat(folder.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  });
-  if (!file) {
-    if (file.error() != ENOENT && file.error() != ELOOP)
-      unread = {file.error(), std::generic_category()};
-    return std::nullopt;
-  }
-  if (::fstat(file.get(), &status) != 0) {
-    unread = lastError();
-    return std::nullopt;
-  }
-  if (!S_ISREG(status.st_mode)) return std::nullopt;
-  KeptFile kept{{}, status.st_mode & 07777};
-  unread = readEach(file.get(), [&](const char* bytes, std::size_t size) {
-    kept.bytes.append(bytes, size);
-    return std::error_code();
-  });
-  if (unread) return std::nullopt;
-  return kept;
+  if (options_.removed) options_.removed();
+  return true;
 }
 
-std::error_code Removal::restoreKept(const Descriptor& folder, const KeptFile& kept) {
-  const char* name = options_.keptToLast.c_str();
-  if (kept.isLink) {
-    if (::symlinkat(kept.bytes.c_str(), folder.get(), name) == 0 || errno == EEXIST) return {};
-    return lastError();
-  }
-  // The bytes go under a name of their own, left by no one else (one a
-  // kill left here before is written anew), and appear under the kept name
-  // only once whole.
-  const std::string writing = "." + options_.keptToLast + ".putting-back";
-  const auto create = [&] {
-    return waits_.open([&] {
-      return Descriptor(::openat(folder.get(), writing.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                 S_IRUSR | S_IWUSR));
-    });
-  };
-  Descriptor file = create();
-  if (!file && file.error() == EEXIST && ::unlinkat(folder.get(), writing.c_str(), 0) == 0)
-    file = create();
-  if (!file) return {file.error(), std::generic_category()};
-  std::error_code error = writeWhole(file.get(), kept.bytes.data(), kept.bytes.size());
-  if (!error && ::fchmod(file.get(), kept.mode) != 0) error = lastError();
-  // One of the kept name that came in meanwhile is left as it came.
-  if (!error && ::linkat(folder.get(), writing.c_str(), folder.get(), name, 0) != 0 &&
-      errno != EEXIST)
-    error = lastError();
-  ::unlinkat(folder.get(), writing.c_str(), 0);
-  return error;
+void Removal::putKeptBack(const Descriptor& folder) {
+  // An entry of its name that came in stands for it; the kept one waits
+  // aside until the folder goes.
+  ::renameat2(AT_FDCWD, options_.keptAside.c_str(), folder.get(), options_.keptToLast.c_str(),
+              RENAME_NOREPLACE);
 }
 
 void Removal::removeAllButFolders(const Descriptor& folder, Level& level, bool isTop) {
@@ -336,6 +246,30 @@ int Removal::remove(int at, const char* name, int flags) {
 }
 
 // --- Copying ---
+
+// Hands every piece of the open file `from` to `take(bytes, size)`, which
+// gives an error to stop, until its end.
+template <class Take>
+std::error_code readEach(int from, Take&& take) {
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t read = ::read(from, buffer.data(), buffer.size());
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return lastError();
+    if (read == 0) return {};
+    if (auto error = take(buffer.data(), static_cast<std::size_t>(read))) return error;
+  }
+}
+
+std::error_code writeWhole(int to, const char* bytes, std::size_t size) {
+  for (std::size_t written = 0; written < size;) {
+    const ssize_t n = ::write(to, bytes + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return lastError();
+    written += static_cast<std::size_t>(n);
+  }
+  return {};
+}
 
 std::error_code copyBytes(int from, int to) {
   return readEach(from,

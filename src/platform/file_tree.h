@@ -21,21 +21,27 @@ struct RemovalOptions {
   // else below went and the folder, read again, holds nothing beside it: a
   // removal cut short, or raced by an entry moved or written there
   // meanwhile, leaves it, and the folder stays recognisable for another
-  // try. A file of that name is read before it goes and put back, its
-  // bytes and permissions, when the folder itself then does not go (an
-  // entry came in between); a link, as the same link. The put-back is whole
-  // or nothing: a file appears under the name only once written. Empty for
-  // none.
+  // try. Empty for none.
   std::string keptToLast;
+  // Where the entry kept to the last waits while the folder itself goes: a
+  // path outside the folder on its volume, whatever stands there replaced.
+  // The entry is moved there by a rename, which writes no bytes and needs
+  // no room, and moved back, the same file or link, when the folder then
+  // stays (an entry came in between), unless one of its name came in too.
+  // What waits there goes only once the folder has gone, also when an
+  // earlier removal cut short left it: at every step the entry is in the
+  // folder, waits there, or the folder is gone. Empty: the entry is
+  // removed just before the folder.
+  std::string keptAside;
   // Told after every entry removed: a file, a link or a folder, the item
-  // itself included.
+  // itself included, and the entry kept to the last as it goes aside.
   std::function<void()> removed;
 };
 
 // Removes `path` and, for a folder, everything below it. What can be
 // removed goes, also when something else cannot; the first error then (none
 // when all went, or when nothing was at `path`): an error exactly when
-// something is still at `path`.
+// something is still at `path`. A removal writes no file's bytes.
 std::error_code removeItem(const std::string& path, const RemovalOptions& options = {});
 
 // Copies `from` to `to`, which must not exist yet: files with their bytes,

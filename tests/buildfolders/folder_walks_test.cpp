@@ -1,20 +1,27 @@
 // The cleaner's walks under a Mac app's limit of 256 open files: chains of
 // folders far deeper than that, with a folder waiting beside every level,
 // measure exactly in every run and are deleted whole, also with only a few
-// descriptors free; and a deletion killed midway, or raced by a rename or by
-// a file written at its last step, leaves the folder listed at the next
-// scan, so that it can be deleted again.
+// descriptors free; and a deletion killed after any of its steps, raced by
+// a rename or by a file written at its last step, or run on a full disk or
+// under a file-size limit, leaves the folder listed at the next scan, so
+// that it can be deleted again.
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stddef.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -228,8 +235,10 @@ TEST_F(FolderWalksTest, WithOnlyAFewDescriptorsFreeTheWalksStillMeasureAndDelete
 }
 
 // Removes `folder` in a child process that is killed, from here, right
-// after its `removals`-th removal; whether it was.
-bool killedWhileRemoving(const fs::path& folder, int removals) {
+// after its `removals`-th removal; whether it was. `atRemoval` runs in the
+// child after each removal, with their count so far.
+bool killedWhileRemoving(const fs::path& folder, int removals,
+                         const std::function<void(int)>& atRemoval = {}) {
   int told[2];
   if (::pipe2(told, O_CLOEXEC) != 0) return false;
   const pid_t child = ::fork();
@@ -238,7 +247,9 @@ bool killedWhileRemoving(const fs::path& folder, int removals) {
     ::close(told[0]);
     int count = 0;
     removeFolderTree(folder, [&] {
-      if (++count < removals) return;
+      ++count;
+      if (atRemoval) atRemoval(count);
+      if (count < removals) return;
       const char byte = 1;
       if (::write(told[1], &byte, 1) != 1) ::_exit(1);
       for (;;) ::pause();
@@ -393,6 +404,163 @@ TEST_F(FolderWalksTest, ALinkedInfoFileIsPutBackAndTheLogSaysWhetherTheFolderIsL
     removeFolderTree(folder);
     EXPECT_TRUE(fs::exists(target));
     fs::remove_all(target.parent_path());
+  }
+}
+
+// Killed right after any step of a deletion, a folder still on disk is
+// listed at the next scan, and Clean All then deletes it whole with nothing
+// left beside it: while the folder itself goes, its info file waits beside
+// it, also when an object file came in at that moment and for a folder whose
+// name is too long to carry the waiting file's own suffix.
+TEST_F(FolderWalksTest, ADeletionKilledAfterAnyStepLeavesAFolderOnDiskListed) {
+  // The removals told, in order: "top", "a.o", "Obj", "Build", the info
+  // file going aside, the folder itself.
+  constexpr int kSteps = 6;
+  constexpr int kInfoAside = 5;
+  struct Case {
+    std::string name;
+    std::string folder;
+    int killedAfter;
+    bool isLate;  // an object file moved in as the info file goes aside
+  };
+  std::vector<Case> cases;
+  for (int step = 1; step <= kSteps; ++step)
+    cases.push_back(
+        {"after step " + std::to_string(step), "App-" + std::to_string(step), step, false});
+  cases.push_back({"an object file came in", "Late-1", kInfoAside, true});
+  cases.push_back({"a name of 250 bytes", std::string(248, 'N') + "-1", kInfoAside, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = makeFolder(c.folder, makeProject("P/App.xcodeproj"));
+    writeFile(folder / "top", 10);
+    writeFile(folder / "Build" / "Obj" / "a.o", 10);
+    const fs::path late = home() / "late.o";
+    if (c.isLate) writeFile(late, 10);
+
+    ASSERT_TRUE(killedWhileRemoving(folder, c.killedAfter, [&](int told) {
+      if (c.isLate && told == kInfoAside) ::rename(late.c_str(), (folder / "late.o").c_str());
+    }));
+    if (c.killedAfter == kSteps) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+      EXPECT_TRUE(DerivedData::scan().empty());
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(fs::symlink_status(folder)));
+    expectListedThenDeletedWhole(folder);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(infoSetAside(folder))));
+  }
+}
+
+// For the life of this process, every call that takes room on a disk
+// (writing bytes, making a file, folder or link, and with `refusesRenames`
+// renaming) fails with `error`, as on a full disk (ENOSPC) or with a spent
+// quota (EDQUOT); reading, listing and removing go on. Whether it took.
+bool refuseRoom(int error, bool refusesRenames) {
+  std::vector<long> refused = {
+      SYS_write,    SYS_writev,    SYS_pwrite64,        SYS_pwritev,
+      SYS_pwritev2, SYS_fallocate, SYS_ftruncate,       SYS_truncate,
+      SYS_linkat,   SYS_symlinkat, SYS_mkdirat,         SYS_mknodat,
+      SYS_sendfile, SYS_splice,    SYS_copy_file_range, SYS_io_uring_setup};
+#ifdef SYS_link
+  refused.insert(refused.end(), {SYS_link, SYS_symlink, SYS_mkdir, SYS_mknod, SYS_creat});
+#endif
+  if (refusesRenames) refused.insert(refused.end(), {SYS_renameat, SYS_renameat2});
+#ifdef SYS_rename
+  if (refusesRenames) refused.push_back(SYS_rename);
+#endif
+  const auto refuse = static_cast<std::uint32_t>(SECCOMP_RET_ERRNO | (error & SECCOMP_RET_DATA));
+  std::vector<sock_filter> program = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+  for (const long call : refused) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
+  }
+  // An open refused only when it makes a file: the flags' low word.
+  std::vector<std::pair<long, int>> opens = {{SYS_openat, 2}};
+#ifdef SYS_open
+  opens.push_back({SYS_open, 1});
+#endif
+  for (const auto& [call, flagsArgument] : opens) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 4));
+    program.push_back(
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                 static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * flagsArgument)));
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_CREAT, 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, refuse));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
+}
+
+// Clean All while the build still writes, on a disk that has no room or
+// under a file-size limit a third of the info file's size (its signal at
+// the default, which ends the process): an object file comes in once the
+// info file has gone aside, and the deletion, writing nothing, puts it back
+// by renaming and runs to its end. Where renames are refused too, the info
+// file never leaves. Either way the folder keeps its info file byte for
+// byte, the next reload lists it, and Clean All then deletes it whole.
+TEST_F(FolderWalksTest, ADeletionOnAFullDiskOrUnderAFileSizeLimitLeavesTheFolderListed) {
+  const struct Case {
+    const char* name;
+    std::function<bool()> limit;  // run in the child; whether it took
+    bool isRaced;
+  } cases[] = {
+      {"a full disk", [] { return refuseRoom(ENOSPC, false); }, true},
+      {"a spent quota", [] { return refuseRoom(EDQUOT, false); }, true},
+      {"a full disk that refuses renames", [] { return refuseRoom(ENOSPC, true); }, false},
+      {"a file-size limit of 100,000 bytes",
+       [] {
+         const rlimit limit{100'000, 100'000};
+         return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = root() / "App-1";
+    fs::create_directories(folder);
+    ASSERT_TRUE(platform::writePlistFile(
+        (folder / "info.plist").string(),
+        platform::PlistDict{{"WorkspacePath", makeProject("P/App.xcodeproj")},
+                            {"Notes", std::string(300'000, 'n')}}));
+    writeFile(folder / "Build" / "Obj" / "a.o", 10);
+    const fs::path late = home() / "late.o";
+    writeFile(late, 10);
+    const auto bytesOf = [](const fs::path& file) {
+      std::ifstream in(file, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string info = bytesOf(folder / "info.plist");
+    ASSERT_GT(info.size(), 300'000u);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!c.limit()) ::_exit(10);
+      bool isRaced = false;
+      const bool isGone = removeFolderTree(folder, [&] {
+        std::error_code ec;
+        if (!isRaced && !fs::exists(fs::symlink_status(folder / "info.plist", ec))) {
+          isRaced = true;
+          ::rename(late.c_str(), (folder / "late.o").c_str());
+        }
+      });
+      ::_exit(isGone ? 11 : isRaced ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.isRaced ? 0 : 1);
+    EXPECT_EQ(fs::exists(folder / "late.o"), c.isRaced);
+    EXPECT_FALSE(fs::exists(folder / "Build"));
+    EXPECT_EQ(bytesOf(folder / "info.plist"), info);
+
+    expectListedThenDeletedWhole(folder);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(infoSetAside(folder))));
+    fs::remove(late);
   }
 }
 

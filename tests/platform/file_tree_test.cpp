@@ -10,7 +10,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -265,7 +265,7 @@ TEST_F(FileTreeTest, TheEntryKeptToTheLastGoesAfterAllElseAndEveryRemovalIsTold)
   fs::create_directory_symlink(path("outside"), path("tree/link"));
 
   std::vector<bool> keptWasThere;
-  const RemovalOptions options{.keptToLast = "keep", .removed = [&] {
+  const RemovalOptions options{.keptToLast = "keep", .keptAside = {}, .removed = [&] {
                                  keptWasThere.push_back(fs::exists(path("tree/keep")));
                                }};
   EXPECT_FALSE(removeItem(path("tree"), options));
@@ -298,9 +298,10 @@ TEST_F(FileTreeTest, TheEntryKeptToTheLastStaysBesideAnEntryThatAppearedMeanwhil
     // The top's files go before any folder below is entered: the change
     // comes after "a.txt" went and before "sub" is walked.
     bool isChanged = false;
-    const RemovalOptions options{.keptToLast = "keep", .removed = [&] {
-                                   if (!std::exchange(isChanged, true)) c.change();
-                                 }};
+    const RemovalOptions options{
+        .keptToLast = "keep", .keptAside = path(".keep aside"), .removed = [&] {
+          if (!std::exchange(isChanged, true)) c.change();
+        }};
     EXPECT_TRUE(removeItem(path("tree"), options)) << c.name;
     EXPECT_TRUE(fs::exists(path("tree/keep"))) << c.name;
     EXPECT_TRUE(fs::exists(path(c.appeared))) << c.name;
@@ -313,8 +314,9 @@ TEST_F(FileTreeTest, TheEntryKeptToTheLastStaysBesideAnEntryThatAppearedMeanwhil
 
 // An entry that comes in after the folder was read for the last time and
 // before the folder itself goes: the folder stays, so its kept entry comes
-// back as it was, bytes and permissions, and the folder stays recognisable;
-// one of the kept entry's name that came in is left as it came.
+// back from where it waited as it was, bytes and permissions, and the
+// folder stays recognisable; one of the kept entry's name that came in is
+// left as it came.
 TEST_F(FileTreeTest, TheEntryKeptToTheLastComesBackWhenTheFolderThenStays) {
   constexpr char kInfo[] = "bplist00\xd1\x01\x02\0kept";
   const std::string info(kInfo, sizeof kInfo - 1);
@@ -340,7 +342,7 @@ TEST_F(FileTreeTest, TheEntryKeptToTheLastComesBackWhenTheFolderThenStays) {
     std::ofstream(path("tree/sub/a.txt")) << "x";
     bool isChanged = false;
     const RemovalOptions options{
-        .keptToLast = "keep", .removed = [&] {
+        .keptToLast = "keep", .keptAside = path(".keep aside"), .removed = [&] {
           if (!fs::exists(path("tree/keep")) && !std::exchange(isChanged, true)) c.change();
         }};
     EXPECT_TRUE(removeItem(path("tree"), options));
@@ -371,7 +373,7 @@ TEST_F(FileTreeTest, AKeptLinkComesBackAsTheSameLink) {
     std::ofstream(path("tree/sub/a.txt")) << "x";
     bool isChanged = false;
     const RemovalOptions options{
-        .keptToLast = "keep", .removed = [&] {
+        .keptToLast = "keep", .keptAside = path(".keep aside"), .removed = [&] {
           if (!fs::exists(fs::symlink_status(path("tree/keep"))) && !std::exchange(isChanged, true))
             std::ofstream(path("tree/late.o")) << "x";
         }};
@@ -389,22 +391,21 @@ TEST_F(FileTreeTest, AKeptLinkComesBackAsTheSameLink) {
   }
 }
 
-// The put-back is whole or nothing: when the kept file cannot be written
-// whole (here the file-size limit stops it after 4 bytes, as a full disk or
-// a kill would), no part of it stands under its name, and nothing of the
-// attempt is left in the folder.
-TEST_F(FileTreeTest, AKeptFileIsPutBackWholeOrNotAtAll) {
+// The kept entry goes aside and back by renaming, writing nothing: under a
+// file-size limit far below its size (the signal of a write past it at its
+// default, which ends the process) it comes back whole, and nothing else of
+// the removal is left in the folder or beside it.
+TEST_F(FileTreeTest, AKeptFileComesBackWholeUnderAFileSizeLimit) {
   fs::create_directories(path("tree"));
   std::ofstream(path("tree/keep")) << "bplist00 kept whole";
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
     const rlimit small{4, 4};
     if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
     bool isChanged = false;
     const RemovalOptions options{
-        .keptToLast = "keep", .removed = [&] {
+        .keptToLast = "keep", .keptAside = path(".keep aside"), .removed = [&] {
           if (!std::exchange(isChanged, true))
             ::close(::open(path("tree/late.o").c_str(), O_WRONLY | O_CREAT, 0644));
         }};
@@ -418,7 +419,34 @@ TEST_F(FileTreeTest, AKeptFileIsPutBackWholeOrNotAtAll) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(path("tree")))
     left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"late.o"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"keep", "late.o"}));
+  std::ifstream kept(path("tree/keep"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "bplist00 kept whole");
+  EXPECT_FALSE(fs::exists(path(".keep aside")));
+}
+
+// Where the kept entry waits while the folder goes: what a removal cut
+// short left standing there goes with the folder, and stays while the
+// folder does (here an entry came in while it was being emptied).
+TEST_F(FileTreeTest, WhatWaitsAsideGoesOnlyWithTheFolder) {
+  for (const bool folderGoes : {true, false}) {
+    SCOPED_TRACE(folderGoes ? "the folder goes" : "the folder stays");
+    fs::create_directories(path("tree/sub"));
+    std::ofstream(path("tree/sub/a.txt")) << "x";
+    std::ofstream(path(".keep aside")) << "left by a removal cut short";
+    bool isChanged = folderGoes;
+    const RemovalOptions options{
+        .keptToLast = "keep", .keptAside = path(".keep aside"), .removed = [&] {
+          if (!std::exchange(isChanged, true)) std::ofstream(path("tree/new.txt")) << "x";
+        }};
+    EXPECT_EQ(static_cast<bool>(removeItem(path("tree"), options)), !folderGoes);
+    EXPECT_EQ(fs::exists(path(".keep aside")), !folderGoes);
+    if (!folderGoes) {
+      EXPECT_FALSE(removeItem(path("tree"), options));
+      EXPECT_FALSE(fs::exists(path(".keep aside")));
+    }
+  }
 }
 
 }  // namespace
