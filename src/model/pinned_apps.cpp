@@ -73,15 +73,15 @@ void DockStore::movePinned(const std::string& id, const std::string& before) {
   std::erase(ids, id);
   const auto at = before == kFinder ? ids.begin() : std::find(ids.begin(), ids.end(), before);
   ids.insert(at, id);
+  // An app moved to the place it has: nothing is shown again or written.
   if (ids == pinnedIDs) return;
   setPinnedIDs(std::move(ids));
 }
 
 void DockStore::setPinnedIDs(std::vector<std::string> ids) {
   std::erase_if(ids, [](const std::string& id) { return !isBundleIdentifier(id); });
-  // An unchanged list is neither shown again nor written: a write restarts
-  // the user's Dock.
-  if (ids == pinnedIDs) return;
+  // Every list is shown and written, also one equal to the bar's: the
+  // callers that must leave an unchanged list alone check for it themselves.
   pinnedIDs = std::move(ids);
   rebuildAnimated(0.5, 0.85);
   if (pinnedWrite) pinnedWrite->cancel();

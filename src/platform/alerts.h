@@ -1,14 +1,16 @@
 #pragma once
 // Alerts run modally (NSAlert): a message, an informative text, an optional
-// accessory (a text field or a token field), and buttons; running one blocks
-// the caller until the user presses a button. The first button is the
-// default one.
+// accessory (a text field or a token field) with the frame its maker gave
+// it, and buttons; running one blocks the caller until the user presses a
+// button. The first button is the default one.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "base/geometry.h"
 
 namespace platform {
 
@@ -28,9 +30,19 @@ struct Alert {
   // present: its object value, the list of its tokens' strings in order.
   // An alert has one accessory at most.
   std::optional<std::vector<std::string>> tokenField;
+  // The accessory field's frame, in points, as its maker set it: the alert
+  // lays the field out at that size, and what the field holds beyond it is
+  // scrolled out of sight (a long text, the token rows below the first).
+  // A field made without a frame has an empty one and shows nothing.
+  base::Rect fieldFrame;
+  // setInitialFirstResponder: with the field: the field is being edited
+  // when the alert comes up. Only then has it a field editor, through which
+  // a selection is made; otherwise the window picks its own first responder.
+  bool fieldIsInitialFirstResponder = false;
   // Set once the alert is on screen: the level its window is raised to
   // (none: the platform's own) and the part of the text field's text that is
-  // selected, as a UTF-16 offset and length (none: the whole text).
+  // selected through its field editor, as a UTF-16 offset and length (none:
+  // the whole text); a field that is not being edited has no selection.
   std::optional<int> windowLevel;
   std::optional<std::pair<int, int>> selection;
 

@@ -17,9 +17,7 @@ namespace {
 
 constexpr double kPadding = 20;
 constexpr double kMinContentWidth = 240;
-// The accessories at the widths the program makes them.
-constexpr double kTextFieldWidth = 280, kTokenFieldWidth = 300;
-constexpr double kFieldHeight = 24;
+constexpr double kFocusRing = 3;  // the width of the ring around a field being edited
 constexpr double kTokenHeight = 18, kTokenGap = 4, kTokenInset = 3, kTokenPadding = 7;
 constexpr double kButtonHeight = 22, kButtonGap = 12, kButtonMinWidth = 72;
 
@@ -50,28 +48,25 @@ struct TokenPlace {
   double textWidth = 0;
 };
 
-// The tokens laid out from the field's top left, a row after another.
-std::vector<TokenPlace> placeTokens(const std::vector<std::string>& tokens, double fieldWidth) {
+// The tokens in sight, laid out from the field's top left, a row after
+// another; the rows that start below the field are out of sight.
+std::vector<TokenPlace> placeTokens(const std::vector<std::string>& tokens, base::Size field) {
   std::vector<TokenPlace> places;
-  const double left = kTokenInset, right = fieldWidth - kTokenInset;
+  const double left = kTokenInset, right = field.width - kTokenInset;
   double x = left, y = kTokenInset;
   for (const std::string& token : tokens) {
-    const double textWidth =
-        std::min(ui::measureText(token, style(13)).width, right - left - 2 * kTokenPadding);
+    const double textWidth = std::max(
+        0.0, std::min(ui::measureText(token, style(13)).width, right - left - 2 * kTokenPadding));
     const double width = textWidth + 2 * kTokenPadding;
     if (x > left && x + width > right) {
       x = left;
       y += kTokenHeight + kTokenInset;
     }
+    if (y >= field.height) break;
     places.push_back({{x, y, width, kTokenHeight}, textWidth});
     x += width + kTokenGap;
   }
   return places;
-}
-
-double tokenFieldHeight(const std::vector<TokenPlace>& places) {
-  if (places.empty()) return kFieldHeight;
-  return std::max(kFieldHeight, places.back().chip.maxY() + kTokenInset);
 }
 
 }  // namespace
@@ -79,6 +74,15 @@ double tokenFieldHeight(const std::vector<TokenPlace>& places) {
 std::vector<std::string> alertButtons(const platform::Alert& alert) {
   if (alert.buttons.empty()) return {"OK"};
   return alert.buttons;
+}
+
+bool hasField(const platform::Alert& alert) {
+  return alert.textField || alert.tokenField;
+}
+
+std::optional<std::pair<int, int>> openingSelection(const platform::Alert& alert) {
+  if (!alert.textField || !alert.fieldIsInitialFirstResponder) return std::nullopt;
+  return alert.selection;
 }
 
 platform::ImageRef drawAlert(const platform::Alert& alert, const AlertFace& face) {
@@ -98,8 +102,12 @@ platform::ImageRef drawAlert(const platform::Alert& alert, const AlertFace& face
         std::max(kButtonMinWidth, std::ceil(ui::measureText(title, style(13)).width) + 28));
     buttonsWidth += buttonWidths.back() + (buttonWidths.size() > 1 ? kButtonGap : 0);
   }
-  const double accessoryWidth = face.tokens ? kTokenFieldWidth : face.text ? kTextFieldWidth : 0;
-  const double content = std::max({kMinContentWidth, accessoryWidth, buttonsWidth});
+  // The field at its frame's size; one made without a frame takes no room.
+  base::Size fieldSize;
+  if (face.text || face.tokens)
+    fieldSize = {std::max(0.0, alert.fieldFrame.width()), std::max(0.0, alert.fieldFrame.height())};
+  const bool showsField = fieldSize.width > 0 && fieldSize.height > 0;
+  const double content = std::max({kMinContentWidth, fieldSize.width, buttonsWidth});
   const double width = content + 2 * kPadding;
 
   const ui::TextStyle message = style(13, ui::FontWeight::bold, ui::TextAlignment::center);
@@ -115,12 +123,9 @@ platform::ImageRef drawAlert(const platform::Alert& alert, const AlertFace& face
     y = informativeTop + informativeHeight;
   }
   std::vector<TokenPlace> tokens;
-  if (face.tokens) tokens = placeTokens(shownTokens, kTokenFieldWidth);
+  if (face.tokens && showsField) tokens = placeTokens(shownTokens, fieldSize);
   const double accessoryTop = y + 12;
-  const double accessoryHeight = face.tokens ? tokenFieldHeight(tokens)
-                                 : face.text ? kFieldHeight
-                                             : 0;
-  if (accessoryHeight > 0) y = accessoryTop + accessoryHeight;
+  if (showsField) y = accessoryTop + fieldSize.height;
   const double buttonsTop = y + 20;
   const double height = std::ceil(buttonsTop + kButtonHeight + kPadding);
 
@@ -142,18 +147,34 @@ platform::ImageRef drawAlert(const platform::Alert& alert, const AlertFace& face
     ui::drawText(cr, alert.informativeText, informative, label,
                  {kPadding, informativeTop, content, informativeHeight});
 
-  if (accessoryHeight > 0) {
-    const base::Rect field{kPadding, accessoryTop, accessoryWidth, accessoryHeight};
+  if (showsField) {
+    const base::Rect field{{kPadding, accessoryTop}, fieldSize};
+    if (alert.fieldIsInitialFirstResponder) {
+      // The focus ring, outside the field's edge.
+      const double out = kFocusRing / 2;
+      ui::addRoundedRect(cr,
+                         {field.minX() - out, field.minY() - out, field.width() + 2 * out,
+                          field.height() + 2 * out},
+                         4 + out, ui::CornerCurve::circular);
+      source(cr, ui::Color::accent().opacity(face.dark ? 0.6 : 0.5));
+      cairo_set_line_width(cr, kFocusRing);
+      cairo_stroke(cr);
+      cairo_set_line_width(cr, 0.5);
+    }
     ui::addRoundedRect(cr, field, 4, ui::CornerCurve::circular);
     source(cr, face.dark ? ui::Color::white(1, 0.06) : ui::Color::white());
     cairo_fill_preserve(cr);
     source(cr, face.dark ? ui::Color::white(1, 0.2) : ui::Color{0, 0, 0, 0.2});
     cairo_stroke(cr);
+    // What the field holds beyond its frame is out of sight.
+    cairo_save(cr);
+    cairo_rectangle(cr, field.minX(), field.minY(), field.width(), field.height());
+    cairo_clip(cr);
     if (face.text) {
       const std::string text = ui::shownText(*face.text);
       const ui::TextStyle line = style(13, ui::FontWeight::regular, ui::TextAlignment::leading, 1);
       const double textHeight = ui::measureText(text, line).height;
-      const double textTop = field.minY() + (kFieldHeight - textHeight) / 2;
+      const double textTop = field.minY() + (field.height() - textHeight) / 2;
       const double textLeft = field.minX() + 4, textWidth = field.width() - 8;
       if (face.selection) {
         // The selected text's background, behind the text.
@@ -183,6 +204,7 @@ platform::ImageRef drawAlert(const platform::Alert& alert, const AlertFace& face
                    {chip.minX() + kTokenPadding, chip.minY() + (kTokenHeight - nameHeight) / 2,
                     place.textWidth, nameHeight});
     }
+    cairo_restore(cr);
   }
 
   // The first button is the rightmost, then each to the left of the one before.

@@ -11,6 +11,7 @@
 #include "base/scheduler.h"
 #include "platform/binary_plist_strings.h"
 #include "platform/file_tree.h"
+#include "sim/alert_pictures.h"
 #include "sim/apple_events.h"
 #include "sim/desktop.h"
 #include "sim/power.h"
@@ -952,8 +953,13 @@ void SimulatedMac::recordAlert(const platform::Alert& alert, int response) {
     for (const std::string& token : *alert.tokenField)
       tokens.push_back(platform::withLoneSurrogatesReplaced(token));  // as the field shows it
   }
-  if (alert.selection)
-    alertsShown_.back()["selection"] = {alert.selection->first, alert.selection->second};
+  if (const auto selection = openingSelection(alert))
+    alertsShown_.back()["selection"] = {selection->first, selection->second};
+  if (hasField(alert)) {
+    const base::Rect& f = alert.fieldFrame;
+    alertsShown_.back()["fieldFrame"] = {f.minX(), f.minY(), f.width(), f.height()};
+    if (alert.fieldIsInitialFirstResponder) alertsShown_.back()["firstResponder"] = "field";
+  }
 }
 
 int SimulatedMac::systemPanelWindow(platform::SystemPanel panel) {

@@ -402,7 +402,7 @@ platform::AlertResult SimAlerts::runModal(const platform::Alert& alert) {
   // The field keeps its selection until the user types.
   const bool typed = result.text != alert.textField;
   mac_.alertPictures_.push_back(
-      drawAlert(alert, {result.text, typed ? std::nullopt : alert.selection, result.tokens,
+      drawAlert(alert, {result.text, typed ? std::nullopt : openingSelection(alert), result.tokens,
                         mac_.system_.appearance == platform::Appearance::darkAqua}));
   mac_.recordAlert(alert, result.response);
   return result;

@@ -35,6 +35,9 @@ namespace {
 constexpr const char* kServicePasteboard = "com.tarnell.morvane.service";
 constexpr const char* kArchiver = "/usr/bin/ditto";
 constexpr double kAppIconSide = 16;  // points, an Open With item's image
+// The dialogs' fields, in points at the origin.
+constexpr base::Rect kNameFieldFrame{0, 0, 280, 24};
+constexpr base::Rect kTagsFieldFrame{0, 0, 300, 24};
 
 platform::Platform& mac() {
   return platform::Platform::current();
@@ -107,9 +110,11 @@ void rename(const std::string& path, StackController& controller) {
   platform::Alert alert;
   alert.messageText = "Rename \u201C" + mac().fileSystem().displayName(path) + "\u201D";
   alert.textField = current;
+  alert.fieldFrame = kNameFieldFrame;
   // Typing replaces the name and keeps the extension.
   alert.selection = std::pair{0, utf16Length(fs::path(current).stem().string())};
   alert.buttons = {"Rename", "Cancel"};
+  alert.fieldIsInitialFirstResponder = true;
   const platform::AlertResult answer = runModalAlert(alert, controller);
   if (answer.response != platform::kAlertFirstButtonReturn) return;
   const std::string name(platform::trimmedOfWhitespace(answer.text.value_or("")));
@@ -166,7 +171,9 @@ void editTags(const std::string& path, StackController& controller) {
   std::vector<std::string> names;
   for (const FileTags::Tag& tag : FileTags::tags(path)) names.push_back(tag.storedName());
   alert.tokenField = std::move(names);
+  alert.fieldFrame = kTagsFieldFrame;
   alert.buttons = {"Done", "Cancel"};
+  alert.fieldIsInitialFirstResponder = true;
   const platform::AlertResult answer = runModalAlert(alert, controller);
   if (answer.response != platform::kAlertFirstButtonReturn) return;
   // Each token is one name, commas and all; the tag store trims them and

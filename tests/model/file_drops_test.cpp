@@ -1,6 +1,6 @@
 // Files dropped on the bar: apps pinned at the place of the drop, files
 // opened with the tile's app, files on the bar's own area made favourites;
-// and a drop that leaves the pinned list as it was writes nothing.
+// and a drop of apps writes the pinned list it makes, changed or not.
 
 #include <gtest/gtest.h>
 
@@ -158,13 +158,36 @@ TEST_F(FileDropTest, AFolderDroppedOnTheBarsAreaTwiceOverIsOneFavouriteKeepingIt
   EXPECT_EQ(store().favorites->back().items.front().id(), document().path());
 }
 
-TEST_F(FileDropTest, ADropThatLeavesThePinnedListAsItWasWritesNothing) {
-  const int before = restarts();
-  store().dropFiles({url("/Applications/Mail.app")}, pinned("com.apple.mail"), true);
-  EXPECT_FALSE(store().pinnedWrite);
-  advance(1.1s);
-  EXPECT_EQ(restarts(), before);
-  EXPECT_EQ(DockPreferences::pinnedApps(), (Ids{"com.apple.Safari", "com.apple.mail"}));
+// A drop of apps only where pinning is allowed applies the list it makes,
+// also when that list is the one the bar holds: the Dock's list is written
+// again a second later and the Dock restarts once.
+TEST_F(FileDropTest, ADropThatLeavesThePinnedListAsItWasStillRewritesItOnce) {
+  struct Row {
+    const char* name;
+    FileURL app;
+    const char* target;
+  };
+  const Row rows[] = {
+      {"an app on its own pinned tile", url("/Applications/Mail.app"), "com.apple.mail"},
+      {"an app whose bundle cannot be read", url("/Applications/Gone.app"), "com.apple.Safari"},
+      {"the Finder's bundle", url("/System/Library/CoreServices/Finder.app"), "com.apple.mail"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int before = restarts();
+    markStale();
+    store().dropFiles({row.app}, pinned(row.target), true);
+    EXPECT_TRUE(wasRebuilt());
+    EXPECT_TRUE(store().pinnedWrite);
+    advance(0.9s);
+    EXPECT_EQ(restarts(), before);
+    advance(0.2s);
+    EXPECT_FALSE(store().pinnedWrite);
+    EXPECT_EQ(DockPreferences::pinnedApps(), (Ids{"com.apple.Safari", "com.apple.mail"}));
+    advance(3s);
+    EXPECT_EQ(restarts(), before + 1);
+    EXPECT_EQ(store().pinnedIDs, (Ids{"com.apple.Safari", "com.apple.mail"}));
+  }
 }
 
 TEST_F(FileDropTest, AChangedListIsWrittenOnceASecondAfterTheDrop) {

@@ -39,6 +39,11 @@ class ModelTest : public testing::Test {
   platform::UserDefaults defaults() const { return platform::UserDefaults::standard(); }
   void advance(base::Seconds dt) { scheduler_.advanceBy(dt); }
 
+  // An icon kept for an app with no tile on the bar: the next build of the
+  // sections drops it, so that its absence tells that a build ran.
+  void markStale() { store_->icons["com.example.NoTile"] = {}; }
+  bool wasRebuilt() const { return !store_->icons.contains("com.example.NoTile"); }
+
   // Lines written so far in a log category.
   std::vector<std::string> lines(const std::string& category) const {
     std::vector<std::string> out;

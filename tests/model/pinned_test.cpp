@@ -83,6 +83,56 @@ TEST_F(PinnedTest, BurstOfEditsShowsAtOnceAndIsWrittenOnceASecondAfterTheLast) {
   EXPECT_EQ(restarts(), before + 1);
 }
 
+// Every list handed to the bar is shown again and written, also one equal
+// to the list it holds: the Dock restarts once, a second after.
+TEST_F(PinnedTest, AnUnchangedListIsRebuiltAndWrittenOnceASecondLater) {
+  struct Case {
+    const char* name;
+    Ids list;
+  } cases[] = {
+      {"the same list", {"com.apple.Safari", "com.apple.mail"}},
+      {"the same once an id without bundle is left out",
+       {"com.apple.Safari", "pid:77", "com.apple.mail"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    start();
+    advance(0.6s);
+    const auto stored = dockValue();
+    const int before = restarts();
+    markStale();
+    store().setPinnedIDs(c.list);
+    EXPECT_TRUE(wasRebuilt());
+    EXPECT_EQ(store().pinnedIDs, (Ids{"com.apple.Safari", "com.apple.mail"}));
+    EXPECT_TRUE(store().pinnedWrite);
+    advance(0.9s);
+    EXPECT_EQ(restarts(), before);
+    advance(0.2s);
+    EXPECT_FALSE(store().pinnedWrite);
+    EXPECT_EQ(DockPreferences::pinnedApps(), (Ids{"com.apple.Safari", "com.apple.mail"}));
+    EXPECT_EQ(dockValue(), stored);
+    advance(5s);
+    EXPECT_EQ(restarts(), before + 1);
+  }
+}
+
+// The Dock's list could not be read: an unchanged list is shown again, and
+// still nothing is written over the Dock's.
+TEST_F(PinnedTest, AnUnchangedListIsNotWrittenWhileTheDocksListIsUnread) {
+  setDockValue(unreadable());
+  start();
+  const int before = restarts();
+  markStale();
+  store().setPinnedIDs({});
+  EXPECT_TRUE(wasRebuilt());
+  EXPECT_FALSE(store().pinnedWrite);
+  advance(3s);
+  EXPECT_EQ(dockValue(), unreadable());
+  EXPECT_EQ(restarts(), before);
+}
+
 TEST_F(PinnedTest, ChangeMadeInTheDockReachesTheBarWithinTwoSeconds) {
   start();
   mac().setDock(nlohmann::json::parse(R"({"persistent-apps": ["com.example.Editor"]})"), "test");

@@ -3,7 +3,8 @@
 // flies back), and into the pinned section (pinned where it entered, the
 // Dock's list written once, a second after the drop, which restarts it);
 // and documents from the Finder onto an app tile (opened with that app) and
-// onto the Trash.
+// onto the Trash; an app from the Finder onto its own pinned tile (its place
+// kept, the Dock's list written again a second later).
 
 #include <filesystem>
 
@@ -57,6 +58,25 @@ TEST_F(ScenarioRunTest, AppIconsMoveBetweenDesktopsAndIntoThePinnedApps) {
                                       "com.example.Sketch"])"));
   // One write of the pinned list, one restart of the Dock.
   EXPECT_EQ(state["dock"]["restarts"], 1);
+}
+
+TEST_F(ScenarioRunTest, AnAppDroppedOnItsOwnPinnedTileRestartsTheDockOnce) {
+  const auto early =
+      run({"--scenario", scenario("app_dropped_on_its_tile.json"), "--dump", path("early.json")});
+  ASSERT_EQ(early.status, kExitCompleted) << early.err;
+  const auto before = readJSON(path("early.json"));
+  EXPECT_TRUE(before["timelineErrors"].empty()) << before["timelineErrors"];
+  ASSERT_EQ(before["drags"].size(), 1u);
+  EXPECT_EQ(before["drags"][0]["operation"], "copy");
+  EXPECT_EQ(before["dock"]["restarts"], 0);
+
+  const auto o = run({"--scenario", scenario("app_dropped_on_its_tile.json"), "--run", "4",
+                      "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(path("state.json"));
+  EXPECT_EQ(state["dock"]["restarts"], 1);
+  EXPECT_EQ(state["bars"][0]["sections"]["pinned"],
+            nlohmann::json::parse(R"(["com.apple.finder", "com.apple.Safari", "com.apple.mail"])"));
 }
 
 }  // namespace

@@ -2,13 +2,20 @@
 // toggles that colour's tag on the file, a click beside the dots changes
 // nothing, and each menu shows the tags the file has when it opens. The
 // Tags… dialog: a desk reads the token field's tokens in the dump and edits
-// them in its answer, and a name with a comma stays one tag. The copy of
-// the home a run leaves keeps the tags.
+// them in its answer, and a name with a comma stays one tag; a file with
+// hundreds of tags opens it at the size of any other, its field as the
+// program sized it. The copy of the home a run leaves keeps the tags.
 
 #include <sys/xattr.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "binary_string_list.h"
+#include "platform/extended_attributes.h"
 #include "platform/plist.h"
 #include "scenarios/scenario_fixture.h"
+#include "ui/bitmap.h"
 
 namespace strandle {
 namespace {
@@ -88,6 +95,47 @@ TEST_F(ScenarioRunTest, ADeskReadsAndEditsTheTagsDialogsTokens) {
     shown.push_back({alert["tokens"], alert["response"]});
   EXPECT_EQ(shown, nlohmann::json::parse(R"([[[], 1000], [["Smith, John"], 1000],
       [["Smith, John"], 1000], [["Smith, John", "Urgent"], 1000], [["Urgent"], 1001]])"));
+}
+
+// 800 tags of 40 characters (one name shared in the list, as the Mac may
+// store it): the dialog's token field keeps the program's 300 x 24 points,
+// its tokens beyond it out of sight, and its picture is written at the size
+// of the same dialog for a file with one tag.
+TEST_F(ScenarioRunTest, TheTagsDialogOfAFileWithHundredsOfTagsKeepsItsSize) {
+  const std::string downloads = path("home") + "/Downloads";
+  std::filesystem::create_directories(downloads);
+  const auto tag = [&](const std::string& name, const std::vector<std::uint8_t>& list) {
+    std::ofstream(downloads + "/" + name) << name;
+    const std::string attribute =
+        platform::linuxAttributeName("com.apple.metadata:_kMDItemUserTags");
+    ASSERT_EQ(
+        setxattr((downloads + "/" + name).c_str(), attribute.c_str(), list.data(), list.size(), 0),
+        0);
+  };
+  const std::string forty(40, 'q');
+  tag("crowded.txt", testing_support::sharedReferences({800}, forty));
+  tag("single.txt", testing_support::stringList({"Work"}));
+
+  const auto o = run({"--scenario", scenario("crowded_tags_dialog.json"), "--home", path("home"),
+                      "--dump", path("state.json"), "--snapshots", path("pictures")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto dump = readJSON(path("state.json"));
+  EXPECT_TRUE(dump["timelineErrors"].empty()) << dump["timelineErrors"];
+  const auto& shown = dump["alertsShown"];
+  ASSERT_EQ(shown.size(), 3u) << shown;
+  EXPECT_EQ(shown[0]["tokens"].size(), 800u);
+  for (const int i : {0, 1}) {
+    EXPECT_EQ(shown[i].value("fieldFrame", nlohmann::json()), nlohmann::json({0, 0, 300, 24})) << i;
+    EXPECT_EQ(shown[i].value("firstResponder", ""), "field") << i;
+  }
+  EXPECT_EQ(shown[2].value("fieldFrame", nlohmann::json()), nlohmann::json({0, 0, 280, 24}));
+  EXPECT_EQ(shown[2].value("firstResponder", ""), "field");
+
+  const auto crowded = ui::Bitmap::readPNG(path("pictures") + "/alert-1.png");
+  const auto single = ui::Bitmap::readPNG(path("pictures") + "/alert-2.png");
+  ASSERT_TRUE(crowded && single);
+  EXPECT_EQ(crowded->pixelWidth(), single->pixelWidth());
+  EXPECT_EQ(crowded->pixelHeight(), single->pixelHeight());
 }
 
 }  // namespace

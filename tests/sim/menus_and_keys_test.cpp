@@ -238,6 +238,7 @@ TEST_F(MenusAndKeysTest, AnAlertsPictureShowsItsTokensAsTheAnswerLeftThem) {
     alert.messageText = "Tags";
     alert.buttons = {"Done", "Cancel"};
     alert.tokenField = std::move(tokens);
+    alert.fieldFrame = {0, 0, 300, 24};
     perform(std::string(R"({"do": "answer", "alert": )") + answer + "}");
     mac().alerts().runModal(alert);
     const platform::Image& image = *mac_->alertPictures().back();
@@ -247,6 +248,84 @@ TEST_F(MenusAndKeysTest, AnAlertsPictureShowsItsTokensAsTheAnswerLeftThem) {
   EXPECT_EQ(typed, picture({"Smith, John", "Urgent"}, R"("Done")"));
   EXPECT_NE(typed, picture({"Smith, John"}, R"("Done")"));
   EXPECT_EQ(mac_->alertPictures().size(), 3u);
+}
+
+// The alert lays its field out in the frame the program gave it: the
+// picture grows with the frame, never with what the field holds.
+TEST_F(MenusAndKeysTest, AnAlertLaysItsFieldOutInTheFrameItWasGiven) {
+  const auto size = [&](base::Rect frame, std::vector<std::string> tokens) {
+    platform::Alert alert;
+    alert.messageText = "Tags";
+    alert.buttons = {"Done", "Cancel"};
+    alert.tokenField = std::move(tokens);
+    alert.fieldFrame = frame;
+    mac().alerts().runModal(alert);
+    const platform::Image& image = *mac_->alertPictures().back();
+    return std::pair(image.width, image.height);
+  };
+  const std::vector<std::string> many(800, std::string(40, 'q'));
+  const auto wide = size({0, 0, 300, 24}, {"Work"});
+  EXPECT_EQ(size({0, 0, 300, 24}, many), wide);
+  // 300 points and 20 on each side, two pixels a point.
+  EXPECT_EQ(wide.first, 680);
+  EXPECT_EQ(size({0, 0, 400, 24}, {"Work"}), std::pair(880, wide.second));
+  EXPECT_EQ(size({0, 0, 300, 60}, {"Work"}), std::pair(680, wide.second + 72));
+  // A field made without a frame takes no room.
+  EXPECT_EQ(size({}, many), std::pair(wide.first - 120, wide.second - 72));
+}
+
+// Tokens on the rows below a field's height are out of sight: the field
+// shows its first row only, the same whatever follows.
+TEST_F(MenusAndKeysTest, TokensBeyondTheFieldAreOutOfSight) {
+  const auto picture = [&](std::vector<std::string> tokens) {
+    platform::Alert alert;
+    alert.messageText = "Tags";
+    alert.buttons = {"Done", "Cancel"};
+    alert.tokenField = std::move(tokens);
+    alert.fieldFrame = {0, 0, 300, 24};
+    mac().alerts().runModal(alert);
+    return mac_->alertPictures().back()->pixels;
+  };
+  const std::string first(40, 'q'), other(40, 'r');
+  const auto one = picture({first});
+  EXPECT_EQ(picture({first, other, other}), one);
+  EXPECT_NE(picture({other}), one);
+}
+
+// The dump records the field's frame and whether it is being edited as the
+// alert comes up; only a field being edited has a field editor, through
+// which the program's selection is made.
+TEST_F(MenusAndKeysTest, AnAlertsRecordHoldsItsFieldsFrameAndFirstResponder) {
+  struct Case {
+    const char* name;
+    bool textField;
+    bool firstResponder;
+    nlohmann::json record;  // the keys below, as recorded
+  };
+  for (const Case& c : {
+           Case{"edited",
+                true,
+                true,
+                {{"fieldFrame", {0, 0, 280, 24}},
+                 {"firstResponder", "field"},
+                 {"selection", {0, 6}}}},
+           Case{"not edited", true, false, {{"fieldFrame", {0, 0, 280, 24}}}},
+           Case{"no field", false, true, nlohmann::json::object()},
+       }) {
+    SCOPED_TRACE(c.name);
+    platform::Alert alert;
+    alert.messageText = "Rename";
+    alert.buttons = {"Rename", "Cancel"};
+    if (c.textField) alert.textField = "report.pdf";
+    alert.fieldFrame = {0, 0, 280, 24};
+    alert.fieldIsInitialFirstResponder = c.firstResponder;
+    alert.selection = std::pair{0, 6};
+    mac().alerts().runModal(alert);
+    nlohmann::json record = nlohmann::json::object();
+    for (const char* key : {"fieldFrame", "firstResponder", "selection"})
+      if (mac_->alertsShown().back().contains(key)) record[key] = mac_->alertsShown().back()[key];
+    EXPECT_EQ(record, c.record);
+  }
 }
 
 }  // namespace

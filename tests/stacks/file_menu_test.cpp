@@ -239,6 +239,20 @@ TEST_F(FileMenuTest, TheRenameAndTagsAlertsCarryTheDefaultStyle) {
   }
 }
 
+// Rename's text field is 280 x 24 points, Tags…' token field 300 x 24, each
+// at the origin and the field the alert's window edits first.
+TEST_F(FileMenuTest, TheRenameAndTagsFieldsHaveTheirFramesAndAreEditedFirst) {
+  const std::string report = makeFile("report.pdf");
+  for (const auto& [item, frame] : {std::pair{"Rename\u2026", nlohmann::json{0, 0, 280, 24}},
+                                    std::pair{"Tags\u2026", nlohmann::json{0, 0, 300, 24}}}) {
+    mac().queueAlertAnswer("Cancel");
+    choose(menuFor(report), item);
+    const nlohmann::json& shown = mac().alertsShown().back();
+    EXPECT_EQ(shown.value("fieldFrame", nlohmann::json()), frame) << item;
+    EXPECT_EQ(shown.value("firstResponder", ""), "field") << item;
+  }
+}
+
 TEST_F(FileMenuTest, QuickLookBringsTheProgramForward) {
   const std::string report = makeFile("report.pdf");
   auto& app = platform::Platform::current().application();
