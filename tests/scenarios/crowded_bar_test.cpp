@@ -226,9 +226,9 @@ TEST_F(BarRunTest, SixtyFavouritesDraggedOneByOneOntoTheTrashOfABarOf260AllLeave
   // 260 favourite folders in tiles of four; f0 to f59 go to the Trash. Each
   // folder is watched with a descriptor of its own, so the program holds
   // every one it may have. The sanitizers check an object's dynamic type
-  // through a pipe the first time they meet the type: the same desk run
-  // first past the app's limit lets them meet its types before the run that
-  // leaves none.
+  // through a pipe the first time they meet the type: the desk's first five
+  // drags (a tile of four emptied, one of the next taken), run first past
+  // the app's limit, let them meet its types before the run that leaves none.
   {
     const ui::OutsideAppFileLimit room;
     const std::string rehearsal = homeWithFavouriteFolders(path("rehearsal"), {}, 65);
