@@ -70,6 +70,11 @@ std::shared_ptr<void> observeModels(const BarView& bar, std::function<void()> in
   on(look.tools);
   on(look.showsTrash);
   on(bar.services().pointer.display);
+  // The favourites row as it shows a drop, which the fit measures.
+  FavoritesDrag& drag = *(*bar.viewState())->favoritesDrag;
+  on(drag.target);
+  on(drag.gapIndex);
+  on(drag.items);
   // Not the tool panels' open states, the keep-awake modes or an available
   // update: only the tools row's buttons show them, and the row watches them
   // in a scope of its own.
@@ -99,17 +104,21 @@ BarView::BarView(DockStore& store, const BarServices& services, base::Rect barFr
 
 ui::View BarView::body() const {
   const BarView self = *this;
-  return ui::Observing(
-      [self](std::function<void()> invalidate) { return observeModels(self, invalidate); },
-      [self] {
-        return ui::WithState<ViewState>({}, [self](ui::State<ViewState> state) {
-          BarView bar = self;
-          bar.state_ = state;
+  // The view state first, so that the bar watches the drag state it holds.
+  return ui::WithState<ViewState>({}, [self](ui::State<ViewState> state) {
+    BarView withState = self;
+    withState.state_ = state;
+    return ui::Observing(
+        [withState](std::function<void()> invalidate) {
+          return observeModels(withState, invalidate);
+        },
+        [withState] {
+          BarView bar = withState;
           bar.sizes_ = bar.fittedSizes();
           bar.shared_ = std::make_shared<const BarView>(bar);
           return bar.content();
         });
-      });
+  });
 }
 
 TileSizes BarView::fittedSizes() const {

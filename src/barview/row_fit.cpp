@@ -1,6 +1,8 @@
 #include "barview/row_fit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "barview/bar_sizes.h"
@@ -24,6 +26,23 @@ double run(std::size_t count, double width, double spacing) {
 // A two-row grid of `count` cells of side `side`, filled column by column.
 double twoRows(std::size_t count, double side) {
   return run((count + 1) / 2, side, kGridSpacing);
+}
+
+// The side of the smallest tile the row holds at `sizes`.
+double smallestTile(const RowContents& row, const TileSizes& sizes) {
+  const bool hasBox =
+      std::any_of(row.favorites.begin(), row.favorites.end(), [](std::size_t n) { return n >= 2; });
+  const bool hasSingle =
+      std::any_of(row.favorites.begin(), row.favorites.end(), [](std::size_t n) { return n < 2; });
+  const bool hasWindowApp =
+      row.emptyDesktops > 0 || std::any_of(row.groups.begin(), row.groups.end(),
+                                           [](const RowContents::Group& g) { return g.tiles > 0; });
+  double smallest = std::numeric_limits<double>::infinity();
+  if (row.pinned > 0 || row.background > 0 || row.tools > 0 || hasBox)
+    smallest = std::min(smallest, sizes.gridRow);
+  if (hasWindowApp) smallest = std::min(smallest, sizes.largeTile());
+  if (row.showsTrash || hasSingle) smallest = std::min(smallest, sizes.trashTile());
+  return smallest;
 }
 
 }  // namespace
@@ -84,8 +103,16 @@ TileSizes fittedSizes(const RowContents& row, double barHeight, double available
     }
     return fits;
   };
-  if (const auto scale = largestFitting(true)) return TileSizes::at(barHeight, *scale, true);
-  return TileSizes::at(barHeight, largestFitting(false).value_or(0), false);
+  const TileSizes together = TileSizes::at(barHeight, largestFitting(false).value_or(0), false);
+  // Holding the grids is worth it only while the tiles that give way stay
+  // no smaller than the smallest tile of every tile scaled together: a row
+  // that only just fits so would squeeze the Trash to a speck where it
+  // could stand as large as the grids.
+  if (const auto scale = largestFitting(true)) {
+    const TileSizes held = TileSizes::at(barHeight, *scale, true);
+    if (smallestTile(row, held) >= smallestTile(row, together)) return held;
+  }
+  return together;
 }
 
 }  // namespace strandle

@@ -38,7 +38,9 @@ double rowWidth(const RowContents& row, const TileSizes& sizes);
 // The sizes of `barHeight` when the row fits in `available` points;
 // otherwise every tile scaled down together, by the largest scale at which
 // the row fits, the grids and the tools no smaller than kSmallestHitSide
-// while the rest can give way, and smaller still only when nothing else fits.
+// while the rest can give way, and smaller still when nothing else fits or
+// when holding them would leave a tile that gives way smaller than the
+// smallest tile of every tile scaled together.
 TileSizes fittedSizes(const RowContents& row, double barHeight, double available);
 
 }  // namespace strandle

@@ -1,8 +1,13 @@
 // The bar's sections laid out at two bar heights in both looks: the grid
 // rows, the small and large icons, the Trash, the dividers and the island,
-// read from the layout dump.
+// read from the layout dump; a crowded bar fitted to what its row shows,
+// also while the favourites show where a drop would land.
+
+#include <filesystem>
+#include <fstream>
 
 #include "barview_fixture.h"
+#include "ui/drag_session.h"
 
 namespace strandle {
 namespace {
@@ -113,6 +118,47 @@ INSTANTIATE_TEST_SUITE_P(Looks, CrowdedBarTest,
                                                    R"(, "style": "island", "islandPadding": -20)",
                                                    0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BarViewTest, ACrowdedBarIsFittedToTheFavouritesAsTheyShowADropAndAgainWhenItLeaves) {
+  boot(crowdedDesk(12, 22, R"(, "style": "bar")"));
+  ui::DragItem files;
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+    const std::string path = mac().home() + "/Documents/" + name;
+    std::filesystem::create_directories(mac().home() + "/Documents");
+    std::ofstream(path) << name;
+    files.representations.emplace_back("public.file-url", FileURL::fromPath(path).absoluteString);
+  }
+  const std::string before = dump();
+  const base::Rect trash = frameOf(line(before, "label=\"Trash\""));
+
+  // Four files from the Finder held just inside the left edge of Downloads:
+  // four empty tiles open before it, a row wider than the bar's fit left room for.
+  const base::Rect downloads = bar().panel->findAccessible("Downloads")->screenFrame;
+  const base::Point over{downloads.minX() + 1, downloads.midY()};
+  mac().setPressedButtons(1);
+  const auto drag = ui::DragSession::fromOutside(files, {0, 0, 10, 10});
+  mac().movePointer(over);
+  drag->moveTo(over, bar().panel.get());
+  advance(0.5);
+  const std::string during = dump();
+  SCOPED_TRACE(during);
+  const base::Rect pinned = frameOf(line(during, "id=\"pinnedApps\""));
+  const base::Rect tools = frameOf(line(during, "id=\"tools\""));
+  const base::Rect shrunk = frameOf(line(during, "label=\"Trash\""));
+  EXPECT_GE(pinned.minX(), 8);
+  EXPECT_LE(tools.maxX(), 1512 - 8);
+  EXPECT_LT(shrunk.maxX(), tools.minX());
+  EXPECT_LT(shrunk.width(), trash.width());
+
+  // Off the bar the row shows the favourites again, and the bar its first fit.
+  const base::Point away{700, 500};
+  mac().movePointer(away);
+  drag->moveTo(away, nullptr);
+  advance(0.5);
+  EXPECT_EQ(frameOf(line(dump(), "label=\"Trash\"")), trash);
+  drag->drop(away, nullptr);
+  mac().setPressedButtons(0);
+}
 
 TEST_F(BarViewTest, ABarWithRoomKeepsItsFullSizeTiles) {
   boot(crowdedDesk(4, 6, R"(, "style": "bar")"));

@@ -1,8 +1,11 @@
 // The row's fitting: a row with room keeps the bar height's sizes; a crowded
 // one scales every tile down together, never past the screen, with the grids
-// and the tools still large enough to hit while the window apps can give way.
+// and the tools still large enough to hit while the window apps can give way,
+// unless that would leave the tiles that give way smaller still.
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include "barview/row_fit.h"
 
@@ -79,6 +82,50 @@ TEST(RowFitTest, ARowOfManyFavouritesFitsWithTheGapsBetweenThemAndTheTrash) {
     EXPECT_GE(s.gridRow, kSmallestHitSide);
   }
 }
+
+// A bar crowded with favourites: the Finder pinned and in the background,
+// four tools, the Trash, a first tile of `first` items, then `boxes` tiles
+// of four.
+RowContents favouritesRow(std::vector<std::size_t> first, std::size_t boxes) {
+  RowContents row;
+  row.pinned = 1;
+  row.background = 1;
+  row.favorites = std::move(first);
+  row.favorites.insert(row.favorites.end(), boxes, 4);
+  row.showsTrash = true;
+  row.tools = 4;
+  return row;
+}
+
+struct FavouritesCase {
+  const char* name;
+  RowContents row;
+  double gridRow, trashIcon;
+  friend void PrintTo(const FavouritesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FavouritesFitTest : public testing::TestWithParam<FavouritesCase> {};
+
+TEST_P(FavouritesFitTest, TheGridsGiveWayWithTheTrashRatherThanSqueezeItToASpeck) {
+  // Held at 12, the grids would leave the Trash a few points wide (2 at 210
+  // favourites as a0 is dragged out of its tile); scaled together with it,
+  // the grids lose two points and the Trash stays large.
+  const FavouritesCase& c = GetParam();
+  const TileSizes s = fittedSizes(c.row, kBarHeight, kAvailable);
+  EXPECT_LE(rowWidth(c.row, s), kAvailable);
+  EXPECT_EQ(s.gridRow, c.gridRow);
+  EXPECT_EQ(s.trashIcon, c.trashIcon);
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTwoHundredAndTenFavourites, FavouritesFitTest,
+                         testing::Values(FavouritesCase{"Of186", favouritesRow({2}, 46), 12, 12},
+                                         FavouritesCase{"Of206", favouritesRow({2}, 51), 10, 15},
+                                         FavouritesCase{"Of210", favouritesRow({2}, 52), 10, 15},
+                                         // a0 dragged out of its tile, over the gap before it.
+                                         FavouritesCase{"Of210AsOneIsDraggedOut",
+                                                        favouritesRow({1, 1}, 52), 10, 14},
+                                         FavouritesCase{"Of214", favouritesRow({2}, 53), 10, 14}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RowFitTest, WhenEvenTheSmallestGridsDoNotFitEverythingGivesWay) {
   RowContents row = rowOf(40);
