@@ -276,7 +276,7 @@ void UserActions::drag(const sim::TimelineAction& a) {
     auto stops = dragStops(a, from);
     moveTo(from);
     auto session = ui::DragSession::fromOutside(item, {from.x - 24, from.y - 24, 48, 48});
-    travel(std::move(session), std::move(stops), 0, std::nullopt,
+    setOff(std::move(session), std::move(stops), std::nullopt,
            [record, from, item](base::Point to, unsigned operation) {
              record(from, to, operation, item, "Finder");
            });
@@ -300,10 +300,25 @@ void UserActions::drag(const sim::TimelineAction& a) {
   window->pressTakenByDrag();
   const auto pressed = std::exchange(pressedIn_, std::nullopt);
   const ui::DragItem item = session->item();
-  travel(std::move(session), std::move(stops), 0, pressed,
+  setOff(std::move(session), std::move(stops), pressed,
          [record, from, item](base::Point to, unsigned operation) {
            record(from, to, operation, item, "Strandle");
          });
+}
+
+// The press and the drag's start are events of their own on a Mac, and the
+// main queue runs before the next one: what the program queued on them (a
+// hover's recompute, the previews dismissed as the drag began) runs with
+// the pointer where the press was, before any move of the drag reaches a
+// window. The drag takes no time for it.
+void UserActions::setOff(std::shared_ptr<ui::DragSession> session, std::vector<DragStop> stops,
+                         std::optional<int> window, DragEnd end) {
+  auto& s = base::Scheduler::current();
+  resting_.insert(session);
+  const std::weak_ptr<ui::DragSession> weak = session;
+  s.post(s.mainThread(), [this, weak, stops = std::move(stops), window, end = std::move(end)] {
+    if (auto held = weak.lock()) travel(std::move(held), stops, 0, window, end);
+  });
 }
 
 // The mouse events go to the program when the drag began in its window.
@@ -385,7 +400,17 @@ void UserActions::letGo(std::uint32_t buttons, base::Point screen) {
 void UserActions::press(base::Point screen, bool right, std::uint64_t flags) {
   flags |= host_.mac().heldModifiers();
   if (host_.mac().pointer() != screen) moveTo(screen);
-  host_.mac().setPressedButtons(host_.mac().pressedButtons() | buttonBit(right));
+  const std::uint32_t bit = buttonBit(right);
+  if (!resting_.empty()) {
+    // A drag session holds the mouse until it ends: another button's press
+    // goes to it, not to the views or the monitors under the pointer.
+    if ((host_.mac().pressedButtons() & bit) == 0) {
+      host_.mac().setPressedButtons(host_.mac().pressedButtons() | bit);
+      heldBySession_ |= bit;
+    }
+    return;
+  }
+  host_.mac().setPressedButtons(host_.mac().pressedButtons() | bit);
   const auto hit = windowAt(screen);
   const auto type =
       right ? platform::EventType::rightMouseDown : platform::EventType::leftMouseDown;
@@ -418,6 +443,15 @@ void UserActions::press(base::Point screen, bool right, std::uint64_t flags) {
 }
 
 void UserActions::release(base::Point screen, bool right) {
+  const std::uint32_t bit = buttonBit(right);
+  if (heldBySession_ & bit) {
+    // Its press went to a drag session: so does its release.
+    heldBySession_ &= ~bit;
+    letGo(bit, screen);
+    return;
+  }
+  // The drag session's own button comes up only as the drag drops.
+  if (!resting_.empty() && (host_.mac().pressedButtons() & bit)) return;
   const auto type = right ? platform::EventType::rightMouseUp : platform::EventType::leftMouseUp;
   if (pressedIn_) {
     sendToMonitors(type, screen, true, pressedIn_);

@@ -41,7 +41,8 @@ class UserActions {
 
   // --- The pointer, in screen coordinates (bottom-left origin) ---
   void moveTo(base::Point screen);
-  // `flags`: the modifier keys held (platform::modifier bits).
+  // `flags`: the modifier keys held (platform::modifier bits). While a drag
+  // session runs, a press and its release go to it and reach no view.
   void press(base::Point screen, bool right, std::uint64_t flags = 0);
   void release(base::Point screen, bool right);
   void dragTo(base::Point screen, bool right);
@@ -87,6 +88,9 @@ class UserActions {
   std::vector<DragStop> dragStops(const sim::TimelineAction& action, base::Point from);
   // Where the drag was released and the operation done.
   using DragEnd = std::function<void(base::Point, unsigned)>;
+  // Starts the drag's moves once the program has handled its press and start.
+  void setOff(std::shared_ptr<ui::DragSession> session, std::vector<DragStop> stops,
+              std::optional<int> window, DragEnd end);
   // Moves the drag through `stops` from `next` on, then drops it.
   void travel(std::shared_ptr<ui::DragSession> session, std::vector<DragStop> stops,
               std::size_t next, std::optional<int> window, DragEnd end);
@@ -112,8 +116,10 @@ class UserActions {
 
   HostPlatform& host_;
   std::optional<int> pressedIn_;  // the program's window that took the press
-  // The drags resting over virtual time: they go on only while this object
-  // lives, and end with it.
+  // The buttons (NSEvent.pressedMouseButtons bits) whose press a drag session took.
+  std::uint32_t heldBySession_ = 0;
+  // The drags under way over virtual time (resting, or about to move): they
+  // go on only while this object lives, and end with it.
   std::set<std::shared_ptr<ui::DragSession>> resting_;
 };
 

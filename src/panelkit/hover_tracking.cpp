@@ -27,6 +27,7 @@ struct TrackingRegistry {
   std::vector<std::unique_ptr<platform::EventMonitor>> monitors;
   bool anyInside = false;
   bool recomputeScheduled = false;
+  std::uint64_t passes = 0;
   // The decisions' storage, kept between moves so that a move allocates
   // nothing (a decision made inside another's callbacks takes its own).
   std::vector<Decision> decisions;
@@ -48,9 +49,25 @@ bool mouseInRect(base::Point p, const base::Rect& r) {
   return p.x >= r.minX() && p.x < r.maxX() && p.y > r.minY() && p.y <= r.maxY();
 }
 
+// A tracking view is the main thread's: when its last reference goes away
+// elsewhere, it is destroyed there on the main queue (or with the queue, if
+// the queue goes first).
+void destroyOnMainThread(HoverTracker::TrackingView* view) {
+  if (!base::Scheduler::isInstalled() || base::Scheduler::current().isMainThread()) {
+    delete view;
+    return;
+  }
+  base::DispatchQueue::main().async(
+      [held = std::make_shared<std::unique_ptr<HoverTracker::TrackingView>>(view)] {
+        held->reset();
+      });
+}
+
 }  // namespace
 
-HoverTracker::TrackingView::TrackingView() = default;
+HoverTracker::TrackingView::TrackingView() {
+  expectMainThread("HoverTracker.TrackingView.init");
+}
 
 HoverTracker::TrackingView::~TrackingView() = default;
 
@@ -78,11 +95,13 @@ void HoverTracker::TrackingView::viewDidMoveToWindow() {
 }
 
 void HoverTracker::TrackingView::updateTrackingAreas() {
+  expectMainThread("HoverTracker.updateTrackingAreas");
   addTrackingAreaIfNeeded();
   scheduleRecompute();
 }
 
 void HoverTracker::TrackingView::viewWillMoveToWindow(ui::Window* newWindow) {
+  expectMainThread("HoverTracker.viewWillMoveToWindow");
   placedIn_ = nullptr;
   if (newWindow) return;
   if (isInside) {
@@ -94,18 +113,22 @@ void HoverTracker::TrackingView::viewWillMoveToWindow(ui::Window* newWindow) {
 }
 
 void HoverTracker::TrackingView::mouseEntered(const ui::MouseEvent&, const ui::TrackingArea&) {
+  expectMainThread("HoverTracker.mouseEntered");
   recompute();
 }
 
 void HoverTracker::TrackingView::mouseExited(const ui::MouseEvent&, const ui::TrackingArea&) {
+  expectMainThread("HoverTracker.mouseExited");
   recompute();
 }
 
 ui::NativeView* HoverTracker::TrackingView::hitTest(base::Point) {
+  expectMainThread("HoverTracker.hitTest");
   return nullptr;
 }
 
 void HoverTracker::TrackingView::installMonitors() {
+  expectMainThread("HoverTracker.installMonitors");
   auto& reg = registry();
   if (!reg.monitors.empty() || !platform::Platform::isInstalled()) return;
   auto& events = platform::Platform::current().events();
@@ -120,6 +143,7 @@ void HoverTracker::TrackingView::installMonitors() {
 }
 
 void HoverTracker::TrackingView::scheduleRecompute() {
+  expectMainThread("HoverTracker.scheduleRecompute");
   auto& reg = registry();
   if (reg.recomputeScheduled) return;
   reg.recomputeScheduled = true;
@@ -146,15 +170,15 @@ void HoverTracker::TrackingView::recompute() {
   const base::Point p = platform::Platform::current().events().mouseLocation();
 
   // Quick exit: nothing was inside and the pointer is over none of the
-  // windows that hold tracked views (grown by a point on every side).
+  // application's visible windows (grown by a point on every side).
   if (!reg.anyInside) {
-    const bool nearAny = std::any_of(reg.views.begin(), reg.views.end(), [&](const auto& weak) {
-      const auto v = weak.lock();
-      const ui::Window* w = v ? v->window() : nullptr;
-      return w && w->isVisible() && w->frame().insetBy(-1, -1).contains(p);
+    const auto& windows = ui::applicationWindows();
+    const bool nearAny = std::any_of(windows.begin(), windows.end(), [&](const ui::Window* w) {
+      return w->isVisible() && w->frame().insetBy(-1, -1).contains(p);
     });
     if (!nearAny) return;
   }
+  ++reg.passes;
 
   // Every decision is taken before any callback runs.
   std::vector<Decision> snapshot = std::move(reg.decisions);
@@ -188,10 +212,24 @@ void HoverTracker::TrackingView::recompute() {
   reg.decisions = std::move(snapshot);
 }
 
+std::uint64_t HoverTracker::TrackingView::passes() {
+  return registry().passes;
+}
+
+std::shared_ptr<HoverTracker::TrackingView> HoverTracker::makeNSView() {
+  expectMainThread("HoverTracker.makeNSView");
+  return std::shared_ptr<TrackingView>(new TrackingView, destroyOnMainThread);
+}
+
+void HoverTracker::updateNSView(TrackingView& view) const {
+  expectMainThread("HoverTracker.updateNSView");
+  view.action = action;
+}
+
 ui::View HoverTracker::body() const {
-  return ui::Representable([] { return std::make_shared<TrackingView>(); },
-                           [action = action](ui::NativeView& view) {
-                             static_cast<TrackingView&>(view).action = action;
+  return ui::Representable([] { return makeNSView(); },
+                           [tracker = *this](ui::NativeView& view) {
+                             tracker.updateNSView(static_cast<TrackingView&>(view));
                            });
 }
 

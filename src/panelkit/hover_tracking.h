@@ -8,6 +8,10 @@
 // mouse-moved monitor) and whenever a tracking area fires; within one
 // decision every leave runs before any enter. Clicks, drags and scrolls
 // pass through the tracker to the views below it.
+//
+// Main thread only: every entry point checks that it runs there, and a
+// tracking view whose last reference goes away on another thread is
+// destroyed on the main thread.
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +49,9 @@ struct HoverTracker {
     static void installMonitors();
     static void scheduleRecompute();
     static void recompute();
+    // How many recomputes went past the quick exit and decided every view:
+    // a move away from the program's visible windows leaves it as it was.
+    static std::uint64_t passes();
 
     // The part of the view the pointer can be over, in window space, and
     // whether the view or one of its superviews is hidden; kept while the
@@ -63,7 +70,10 @@ struct HoverTracker {
     std::uint64_t placedAt_ = 0;  // the window's view geometry generation
   };
 
-  // The representable: makes a tracking view once, hands it the latest action.
+  // The representable's operations: the view is made once, with no action,
+  // and every update hands it the tracker's latest action.
+  static std::shared_ptr<TrackingView> makeNSView();
+  void updateNSView(TrackingView& view) const;
   ui::View body() const;
 };
 

@@ -217,7 +217,11 @@ NativeView* NativeView::hitTest(base::Point pointInSuperview) {
 }
 
 std::uint64_t NativeView::addTrackingArea(base::Rect rect, unsigned options) {
-  TrackingArea a{nextTracking_++, rect, options, (options & TrackingOptions::assumeInside) != 0};
+  TrackingArea a;
+  a.id = nextTracking_++;
+  a.rect = rect;
+  a.options = options;
+  a.inside = (options & TrackingOptions::assumeInside) != 0;
   trackingAreas_.push_back(a);
   return a.id;
 }

@@ -62,8 +62,9 @@ inline constexpr unsigned mouseMoved = 0x02;
 inline constexpr unsigned activeAlways = 0x80;
 inline constexpr unsigned assumeInside = 0x100;
 inline constexpr unsigned inVisibleRect = 0x200;
-// Without it an area hears nothing while a mouse button is held; it catches
-// up with the pointer when the buttons are let go.
+// Without it an area hears nothing while a mouse button is held; when the
+// buttons are let go it catches up with the pointer, hearing each crossing
+// it missed.
 inline constexpr unsigned enabledDuringMouseDrag = 0x400;
 }  // namespace TrackingOptions
 
@@ -95,6 +96,11 @@ struct TrackingArea {
   base::Rect rect;  // view space; ignored with inVisibleRect
   unsigned options = 0;
   bool inside = false;  // as last reported
+  // While it sits out a drag: where the pointer stood at the drag's last
+  // move (none before the first), and whether the pointer crossed its edge
+  // since it last reported.
+  std::optional<bool> insideDuringDrag;
+  bool crossedDuringDrag = false;
 };
 
 class NativeView : public std::enable_shared_from_this<NativeView>, public LayerDelegate {

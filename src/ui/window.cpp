@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "base/scheduler.h"
 #include "platform/application.h"
 #include "platform/events.h"
 #include "platform/platform.h"
@@ -28,10 +29,27 @@ void tellAppearanceChanged(NativeView& view) {
   for (const auto& subview : subviews) tellAppearanceChanged(*subview);
 }
 
+// The application's list of its windows; the process's, so the scheduler's.
+struct ApplicationWindows {
+  std::vector<Window*> list;
+};
+
+std::vector<Window*>* applicationWindowList() {
+  if (!base::Scheduler::isInstalled()) return nullptr;
+  return &base::Scheduler::current().processShared<ApplicationWindows>().list;
+}
+
 }  // namespace
+
+const std::vector<Window*>& applicationWindows() {
+  static const std::vector<Window*> none;
+  const auto* list = applicationWindowList();
+  return list ? *list : none;
+}
 
 Window::Window(std::string kind, unsigned styleMask, base::Rect contentRect)
     : kind_(std::move(kind)), styleMask_(styleMask), frame_(frameRectFor(contentRect, styleMask)) {
+  if (auto* windows = applicationWindowList()) windows->push_back(this);
   if (platform::Platform::isInstalled()) {
     registry_ = &platform::Platform::current().ownWindows();
     number_ = registry_->addOwnWindow(this);
@@ -44,6 +62,7 @@ Window::Window(std::string kind, unsigned styleMask, base::Rect contentRect)
 }
 
 Window::~Window() {
+  if (auto* windows = applicationWindowList()) std::erase(*windows, this);
   if (contentView_) contentView_->setWindow(nullptr);
   // Only tell the registry that took us in, and only while it is installed.
   if (registry_ && platform::Platform::isInstalled() &&
@@ -170,9 +189,26 @@ void Window::collectCrossings(base::Point screen, bool buttonHeld, std::vector<C
   std::function<void(NativeView&)> walk = [&](NativeView& v) {
     const bool shown = live && !v.isHiddenOrHasHiddenAncestor();
     for (TrackingArea& a : v.mutableTrackingAreas()) {
-      if (buttonHeld && !(a.options & TrackingOptions::enabledDuringMouseDrag)) continue;
       const bool inside = shown && v.trackingRectInWindow(a).contains(p);
-      if (inside != a.inside) out.push_back({&v, a.id, inside});
+      if (buttonHeld && !(a.options & TrackingOptions::enabledDuringMouseDrag)) {
+        // It sits the drag out, and keeps what it misses for the release.
+        if (inside != a.insideDuringDrag.value_or(a.inside)) a.crossedDuringDrag = true;
+        a.insideDuringDrag = inside;
+        continue;
+      }
+      const bool crossed = std::exchange(a.crossedDuringDrag, false);
+      a.insideDuringDrag.reset();
+      if (inside != a.inside) {
+        out.push_back({&v, a.id, inside ? Crossing::enter : Crossing::exit});
+      } else if (crossed && inside) {
+        // The pointer left it during the drag and is back.
+        out.push_back({&v, a.id, Crossing::exit});
+        out.push_back({&v, a.id, Crossing::enter});
+      } else if (crossed) {
+        // The pointer came over it during the drag and went on.
+        out.push_back({&v, a.id, Crossing::enter});
+        out.push_back({&v, a.id, Crossing::exitAfterEntering});
+      }
     }
     for (auto& s : v.subviews()) walk(*s);
   };
@@ -183,7 +219,7 @@ void dispatchMouseMoved(const std::vector<Window*>& windows, base::Point screen)
   struct Pending {
     std::weak_ptr<NativeView> view;
     std::uint64_t area;
-    bool entered;
+    Window::Crossing::Kind kind;
     base::Point inWindow;
   };
   const bool buttonHeld = platform::Platform::isInstalled() &&
@@ -194,12 +230,15 @@ void dispatchMouseMoved(const std::vector<Window*>& windows, base::Point screen)
     w->collectCrossings(screen, buttonHeld, found);
     for (auto& c : found)
       crossings.push_back(
-          {c.view->weak_from_this(), c.area, c.entered, w->convertPointFromScreen(screen)});
+          {c.view->weak_from_this(), c.area, c.kind, w->convertPointFromScreen(screen)});
   }
-  // Every exit before any enter; each in the order found.
-  for (bool entering : {false, true}) {
+  // Every exit before any enter, and the exits of areas the pointer only
+  // passed over during a drag last; each in the order found.
+  for (const auto kind :
+       {Window::Crossing::exit, Window::Crossing::enter, Window::Crossing::exitAfterEntering}) {
+    const bool entering = kind == Window::Crossing::enter;
     for (auto& c : crossings) {
-      if (c.entered != entering) continue;
+      if (c.kind != kind) continue;
       auto view = c.view.lock();
       if (!view) continue;
       for (TrackingArea& a : view->mutableTrackingAreas()) {

@@ -227,11 +227,15 @@ class Window : public platform::OwnWindow {
  private:
   friend void dispatchMouseMoved(const std::vector<Window*>& windows, base::Point screen);
   struct Crossing {
+    // In the order they are told: exits, entries, then the exits of the
+    // areas the pointer passed over during a drag.
+    enum Kind { exit, enter, exitAfterEntering };
     NativeView* view;
     std::uint64_t area;
-    bool entered;
+    Kind kind;
   };
-  // `buttonHeld`: only the areas enabled during a drag may cross.
+  // `buttonHeld`: only the areas enabled during a drag may cross; the others
+  // note what they miss, and hear it once no button is held.
   void collectCrossings(base::Point screen, bool buttonHeld, std::vector<Crossing>& out);
   void changed();
 
@@ -268,8 +272,15 @@ class Window : public platform::OwnWindow {
 // Delivers one pointer move to several windows: every exit in any of them
 // runs before any enter. While a mouse button is held only the areas made
 // with TrackingOptions::enabledDuringMouseDrag hear it; the others keep
-// their last state until a move with no button held.
+// their last state until a move with no button held, which brings each up
+// to date with every crossing it missed: an area the pointer left during
+// the drag and is back in hears the exit and the entry, one it passed over
+// hears the entry and then the exit, after every other.
 void dispatchMouseMoved(const std::vector<Window*>& windows, base::Point screen);
+
+// NSApp.windows: every window of the program made and not yet released,
+// in the order they were made, visible or not (main thread only).
+const std::vector<Window*>& applicationWindows();
 
 // The first match among `windows` (front to back), visible ones only.
 std::optional<AccessibleElement> findAccessible(const std::vector<const Window*>& windows,

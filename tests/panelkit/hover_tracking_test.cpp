@@ -2,16 +2,20 @@
 // the tracker keeps each view's rectangle between pointer moves, so a view
 // that a layout moved, whose window moved or resized, or that a hidden
 // superview hides must be decided at its new place on the next move. A drag
-// is no hover, and only a tracking area made for drags hears one.
+// is no hover, and only a tracking area made for drags hears one; the others
+// hear at the release what they missed. The tracker is the main thread's,
+// and its quick exit looks at every visible window of the program.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/log.h"
 #include "base/scheduler.h"
 #include "panelkit/hover_tracking.h"
 #include "platform/platform.h"
@@ -199,6 +203,134 @@ TEST_F(HoverTrackingTest, OnlyAnAreaEnabledDuringADragHearsAMoveWhileAButtonIsHe
     EXPECT_EQ(log, c.afterRelease);
     window.orderOut();
   }
+}
+
+// While a button is held an area notes what it misses; once none is, it
+// hears it: both crossings when the pointer left it and came back, or passed
+// over it, and the one that stands otherwise.
+TEST_F(HoverTrackingTest, AnAreaHearsAtTheReleaseEveryCrossingItMissed) {
+  const struct Case {
+    const char* name;
+    base::Point start;
+    std::vector<base::Point> dragged;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"LeftAndBack", {150, 450}, {{700, 800}, {150, 450}}, {"+", "-", "+"}},
+      {"PassedOver", {700, 800}, {{150, 450}, {700, 800}}, {"+", "-"}},
+      {"Entered", {700, 800}, {{150, 450}}, {"+"}},
+      {"Left", {150, 450}, {{700, 800}}, {"+", "-"}},
+      {"NeverCrossed", {150, 450}, {{160, 450}, {150, 450}}, {"+"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> log;
+    ui::Window window("test");
+    window.setFrame({100, 400, 100, 100});
+    window.setContentView(std::make_shared<AreaView>(
+        ui::TrackingOptions::mouseEnteredAndExited | ui::TrackingOptions::activeAlways, log));
+    window.orderFrontRegardless();
+    ui::dispatchMouseMoved({&window}, c.start);
+    mac_->setPressedButtons(1);
+    for (const base::Point p : c.dragged) ui::dispatchMouseMoved({&window}, p);
+    mac_->setPressedButtons(0);
+    ui::dispatchMouseMoved({&window}, c.dragged.back());
+    EXPECT_EQ(log, c.heard);
+    window.orderOut();
+  }
+}
+
+// Each entry point says in the log when it runs off the main thread, and goes on.
+TEST_F(HoverTrackingTest, EveryEntryPointReportsRunningOffTheMainThread) {
+  const auto view = HoverTracker::makeNSView();
+  const HoverTracker tracker{[](bool) {}};
+  const ui::TrackingArea area;
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } rows[] = {
+      {"HoverTracker.TrackingView.init", [] { HoverTracker::TrackingView made; }},
+      {"HoverTracker.makeNSView", [] { HoverTracker::makeNSView(); }},
+      {"HoverTracker.updateNSView", [&] { tracker.updateNSView(*view); }},
+      {"HoverTracker.viewDidMoveToWindow", [&] { view->viewDidMoveToWindow(); }},
+      {"HoverTracker.updateTrackingAreas", [&] { view->updateTrackingAreas(); }},
+      {"HoverTracker.viewWillMoveToWindow", [&] { view->viewWillMoveToWindow(nullptr); }},
+      {"HoverTracker.mouseEntered", [&] { view->mouseEntered({}, area); }},
+      {"HoverTracker.mouseExited", [&] { view->mouseExited({}, area); }},
+      {"HoverTracker.hitTest",
+       [&] {
+         EXPECT_EQ(view->hitTest({0, 0}), nullptr);
+       }},
+      {"HoverTracker.installMonitors", [] { HoverTracker::TrackingView::installMonitors(); }},
+      {"HoverTracker.scheduleRecompute", [] { HoverTracker::TrackingView::scheduleRecompute(); }},
+      {"HoverTracker.recompute", [] { HoverTracker::TrackingView::recompute(); }},
+  };
+  const base::ThreadId worker = scheduler_.createThread("worker", base::ThreadKind::worker);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string fault =
+        std::string("unexpected executor: ") + row.name + " runs off the main thread";
+    const auto said = [&] {
+      return std::count_if(mac_->logEntries().begin(), mac_->logEntries().end(),
+                           [&](const base::LogEntry& e) {
+                             return e.category == "Diagnostics" && e.message == fault;
+                           });
+    };
+    const auto before = said();
+    row.run();
+    settle();
+    EXPECT_EQ(said(), before);
+    scheduler_.runAs(worker, row.run);
+    settle();
+    EXPECT_EQ(said(), before + 1);
+  }
+}
+
+// The view's last reference goes away on a worker: the view, and the action
+// it holds, go on the main thread.
+TEST_F(HoverTrackingTest, AViewReleasedOffTheMainThreadIsDestroyedOnIt) {
+  std::optional<bool> destroyedOnMain;
+  struct Witness {
+    std::optional<bool>& onMain;
+    ~Witness() { onMain = base::Scheduler::current().isMainThread(); }
+  };
+  auto view = HoverTracker::makeNSView();
+  HoverTracker{[witness = std::make_shared<Witness>(destroyedOnMain)](bool) {}}.updateNSView(*view);
+  const base::ThreadId worker = scheduler_.createThread("worker", base::ThreadKind::worker);
+  scheduler_.runAs(worker, [&] { view.reset(); });
+  EXPECT_FALSE(destroyedOnMain.has_value());
+  settle();
+  EXPECT_EQ(destroyedOnMain, std::optional<bool>(true));
+}
+
+// The quick exit passes over the views only when the pointer is over no
+// visible window of the program, with or without tracked views, grown by a
+// point on every side.
+TEST_F(HoverTrackingTest, TheQuickExitLooksAtEveryVisibleWindowOfTheProgram) {
+  open();
+  ui::Window plain("plain");  // holds no tracked view
+  plain.setFrame({600, 100, 200, 100});
+  plain.orderFrontRegardless();
+  ui::Window hidden("hidden");
+  hidden.setFrame({100, 100, 200, 100});
+  const struct {
+    const char* name;
+    base::Point to;
+    std::uint64_t passes;
+  } rows[] = {
+      {"OverNoWindow", {1000, 700}, 0},
+      {"OverTheTrackedPanel", {350, 450}, 1},
+      {"OverAWindowWithoutTrackedViews", {700, 150}, 1},
+      {"WithinAPointOfIt", {599.5, 150}, 1},
+      {"TwoPointsAway", {598, 150}, 0},
+      {"OverAWindowOrderedOut", {150, 150}, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::uint64_t before = HoverTracker::TrackingView::passes();
+    mac_->movePointer(row.to);
+    EXPECT_EQ(HoverTracker::TrackingView::passes() - before, row.passes);
+  }
+  EXPECT_TRUE(log_.empty());
 }
 
 }  // namespace
