@@ -17,6 +17,7 @@
 #include "platform/binary_plist_expansion.h"
 #include "platform/binary_plist_tables.h"
 #include "platform/valid_utf8.h"
+#include "platform/xml_plist_nesting.h"
 
 namespace platform {
 
@@ -227,17 +228,23 @@ std::optional<PlistData> encodePlistExactly(const PlistValue& value, PlistFormat
   return bytes;
 }
 
-std::optional<PlistValue> decodePlist(const PlistData& bytes) {
-  if (bytes.empty()) return std::nullopt;
-  const bool binary = isBinaryPlist(bytes);
+bool fitsReadBounds(const PlistData& bytes) {
   // Shared references let a short binary list stand for millions of values,
   // which the library would make one by one: a list whose tree passes what
   // a read may make is not read, nor one whose tables cannot be followed to
-  // measure it.
-  if (binary) {
+  // measure it. A list nested deeper than a read goes is not handed to the
+  // library in either form: it frees and copies its trees level by level.
+  if (isBinaryPlist(bytes)) {
     const auto grows = binaryPlistExpansion(bytes);
-    if (!grows || *grows > kReadBound) return std::nullopt;
+    return grows && *grows <= kReadBound;
   }
+  const auto nesting = xmlPlistNesting(bytes);
+  return nesting && *nesting <= kMostNesting;
+}
+
+std::optional<PlistValue> decodePlist(const PlistData& bytes) {
+  if (bytes.empty() || !fitsReadBounds(bytes)) return std::nullopt;
+  const bool binary = isBinaryPlist(bytes);
   plist_t node = nullptr;
   plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<uint32_t>(bytes.size()), &node);
