@@ -357,6 +357,22 @@ TEST_F(FileTagsTest, AListOfSharedReferencesIsReadAsTheMacReadsIt) {
   EXPECT_EQ(bytes ? platform::binaryPlistRootStrings(*bytes) : std::nullopt, written);
 }
 
+// A root whose elements are arrays is no list of names however many values
+// they stand for: 172 bytes of arrays of 16 references, four deep, over 45
+// references to one name (2.9 million values) took seconds and a gigabyte
+// at each opening of the file's menu. Known at once, before any further
+// element is made; an edit then replaces the attribute.
+TEST_F(FileTagsTest, ARootHoldingAnythingButStringsIsNoListOfNamesAtOnce) {
+  const auto list = testing_support::sharedReferences({16, 16, 16, 16, 45}, "Important\n6");
+  EXPECT_LT(list.size(), 200u);
+  setRaw(file_, list);
+  EXPECT_TRUE(testing_support::withinAllocations(1 << 20, [&] {
+    if (!FileTags::tags(file_).empty()) return false;
+    FileTags::toggleColor(6, file_);
+    return FileTags::tags(file_) == std::vector<Tag>{{"Red", 6}};
+  }));
+}
+
 // A name stored as UTF-16 with a lone surrogate (units 0061 D800 0062) reads
 // with U+FFFD in its place; every edit that keeps the tag (the dialog hands
 // back its stored name) writes the same units back, and one that drops it

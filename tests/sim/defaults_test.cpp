@@ -277,7 +277,7 @@ TEST_F(DefaultsTest, ASettingThatWouldTakeTheFilePastWhatAReadMayMakeIsNotStored
   const std::size_t before = mac_->logEntries().size();
   defaults.set("mode", "systemDock");
   EXPECT_FALSE(defaults.object("mode"));
-  EXPECT_EQ(contents(plist), written);
+  EXPECT_TRUE(contents(plist) == written);
   const auto logged = loggedSince(*mac_, before);
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0], "the setting \"mode\" is not stored: the settings file " +
