@@ -363,8 +363,8 @@ TEST_F(FileTagsTest, AListOfSharedReferencesIsReadAsTheMacReadsIt) {
 // at each opening of the file's menu. Known at once, before any further
 // element is made; an edit then replaces the attribute.
 TEST_F(FileTagsTest, ARootHoldingAnythingButStringsIsNoListOfNamesAtOnce) {
-  const auto list = testing_support::sharedReferences({16, 16, 16, 16, 45}, "Important\n6");
-  EXPECT_LT(list.size(), 200u);
+  const auto list = testing_support::sharedReferences({16, 16, 16, 16, 45}, "x");
+  EXPECT_EQ(list.size(), 172u);
   setRaw(file_, list);
   EXPECT_TRUE(testing_support::withinAllocations(1 << 20, [&] {
     if (!FileTags::tags(file_).empty()) return false;

@@ -124,9 +124,8 @@ TEST(ReadBoundsTest, JSONNestedAsDeepAsTheMacsReaderGoesIsReadAndOneLevelMoreIsN
 // one name stand for 2.9 million values, whose text measures 66 MB but
 // whose read took a gigabyte.
 TEST(ReadBoundsTest, AListIsWeighedAtWhatItsValuesTake) {
-  const std::string name = "Important\n6";
-  const auto list = sharedReferences({16, 16, 16, 16, 45}, name);
-  EXPECT_LT(list.size(), 200u);
+  const auto list = sharedReferences({16, 16, 16, 16, 45}, "x");
+  EXPECT_EQ(list.size(), 172u);
   EXPECT_TRUE(withinAllocations(16 << 20, [&] { return !decodePlist(list); }));
   EXPECT_TRUE(isTooLargeToRead(list));
   // The Mac's writer shares strings: 1,200 references to 1,000 characters
@@ -140,10 +139,10 @@ TEST(ReadBoundsTest, AListIsWeighedAtWhatItsValuesTake) {
 // that holds an object of a kind no reader knows, a key that is no string
 // or values nested past the bound is broken, whatever its measure.
 TEST(ReadBoundsTest, OnlyAListThatWouldParseIsTooLargeToRead) {
-  // Object 1 holds 600 references to object 2, which holds 600 to the
-  // string: 360,000 values, past the bound.
-  const std::vector<int> wide(600, 2);
-  const std::vector<int> toString(600, 3);
+  // Object 1 holds 2,000 references to object 2, which holds 2,000 to the
+  // string: 4 million values, past the bound.
+  const std::vector<int> wide(2000, 2);
+  const std::vector<int> toString(2000, 3);
   const std::vector<std::uint8_t> string = {0x51, 'x'};
   const struct {
     const char* name;

@@ -203,7 +203,7 @@ TEST_F(DefaultsTest, ASettingsFileNestedTooDeepIsMovedAsideAsBroken) {
   EXPECT_TRUE(defaults.synchronize());
   EXPECT_FALSE(defaults.object("mode"));
   defaults.set("barHeight", 90);
-  EXPECT_EQ(contents(plist + ".broken"), xml);
+  EXPECT_TRUE(contents(plist + ".broken") == xml);
   EXPECT_EQ(platform::readPlistFile(plist),
             platform::PlistValue(platform::PlistDict{{"barHeight", 90}}));
 }
@@ -233,7 +233,7 @@ TEST_F(DefaultsTest, ASettingsFileOfMillionsOfSharedNumbersIsTooLargeToReadAtLit
   const std::size_t before = mac_->logEntries().size();
   EXPECT_TRUE(defaults.synchronize());
   defaults.set("barHeight", 90);
-  EXPECT_EQ(contents(plist), std::string(list.begin(), list.end()));
+  EXPECT_TRUE(contents(plist) == std::string(list.begin(), list.end()));
   EXPECT_FALSE(std::filesystem::exists(plist + ".broken"));
   EXPECT_EQ(loggedSince(*mac_, before),
             std::vector<std::string>{"the settings file " + defaults.domain() +
@@ -298,21 +298,23 @@ TEST_F(DefaultsTest, AFilePastTheBoundThatWouldNotParseIsMovedAsideAsBroken) {
   load("{}");
   auto defaults = platform::UserDefaults::standard();
   const std::string plist = mac_->home() + "/Library/Preferences/" + defaults.domain() + ".plist";
-  // {"big": [600 × [600 × "x"]], "odd": an object of kind 9}
+  // {"big": [2,000 × [2,000 × "x"]], "odd": an object of kind 9}
   const auto list = binaryList({{0xD2, 0, 1, 0, 2, 0, 3, 0, 4},
                                 {0x53, 'b', 'i', 'g'},
                                 {0x53, 'o', 'd', 'd'},
-                                arrayObject(std::vector<int>(600, 5)),
+                                arrayObject(std::vector<int>(2000, 5)),
                                 {0x90},
-                                arrayObject(std::vector<int>(600, 6)),
+                                arrayObject(std::vector<int>(2000, 6)),
                                 {0x51, 'x'}});
   std::ofstream(plist, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
   EXPECT_TRUE(defaults.synchronize());
   EXPECT_FALSE(defaults.object("big"));
   defaults.set("barHeight", 90);
-  EXPECT_EQ(contents(plist + ".broken"), std::string(list.begin(), list.end()));
-  EXPECT_EQ(platform::readPlistFile(plist)->find("barHeight")->integer(), 90);
+  EXPECT_TRUE(contents(plist + ".broken") == std::string(list.begin(), list.end()));
+  const auto stored = platform::readPlistFile(plist);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->find("barHeight")->integer(), 90);
 }
 
 // Another program's file is not the program's to move; it is not written over either.
