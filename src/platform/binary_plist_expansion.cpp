@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/binary_plist_tables.h"
+#include "platform/utf16_units.h"
 
 namespace platform {
 
@@ -50,13 +54,68 @@ bool isReadableScalar(const BinaryPlistTables& tables, std::uint64_t at) {
   }
 }
 
-bool isString(const BinaryPlistTables& tables, std::uint64_t object) {
+// The text of a dictionary key as decodePlist tells keys apart: its bytes,
+// or its UTF-16 units as UTF-8, up to the first zero (the library writes a
+// key no further when decodePlist reads the keys from the list as text).
+// None when the object is no string.
+std::optional<std::string> keyText(const BinaryPlistTables& tables, std::uint64_t object) {
   constexpr std::uint8_t kASCIIKind = 0x50, kUTF16Kind = 0x60;
   const auto at = tables.object(object, 0);
-  if (!at) return false;
+  if (!at) return std::nullopt;
   const std::uint8_t kind = tables.bytes[*at] & 0xF0;
-  return kind == kASCIIKind || kind == kUTF16Kind;
+  if (kind != kASCIIKind && kind != kUTF16Kind) return std::nullopt;
+  const auto contents = tables.contents(*at, kind == kUTF16Kind ? 2 : 1);
+  if (!contents) return std::nullopt;
+  const auto* first = tables.bytes.data() + contents->start;
+  std::string text;
+  if (kind == kASCIIKind) {
+    text.assign(reinterpret_cast<const char*>(first), contents->length);
+  } else {
+    std::u16string units(contents->length, u'\0');
+    for (std::uint64_t i = 0; i < contents->length; ++i)
+      units[i] = static_cast<char16_t>(first[2 * i] << 8 | first[2 * i + 1]);
+    text = textOfUnits(units);
+  }
+  return text.substr(0, text.find('\0'));
 }
+
+// The texts of the key objects, each made and hashed once however many
+// dictionaries share it.
+class KeyTexts {
+ public:
+  explicit KeyTexts(const BinaryPlistTables& tables) : tables_(tables) {}
+
+  // Whether `object` is a string (its text is then known).
+  bool hasText(std::uint64_t object) {
+    if (texts_.contains(object)) return true;
+    auto text = keyText(tables_, object);
+    if (!text) return false;
+    const std::size_t hash = std::hash<std::string>()(*text);
+    texts_.emplace(object, Text{std::move(*text), hash});
+    return true;
+  }
+
+  // Whether two of the key objects have one text.
+  bool holdsRepeat(const std::vector<std::uint64_t>& objects) const {
+    const auto hash = [this](std::uint64_t o) { return texts_.at(o).hash; };
+    const auto equal = [this](std::uint64_t a, std::uint64_t b) {
+      return a == b || texts_.at(a).text == texts_.at(b).text;
+    };
+    std::unordered_set<std::uint64_t, decltype(hash), decltype(equal)> seen(objects.size(), hash,
+                                                                            equal);
+    for (const std::uint64_t o : objects)
+      if (!seen.insert(o).second) return true;
+    return false;
+  }
+
+ private:
+  struct Text {
+    std::string text;
+    std::size_t hash;
+  };
+  const BinaryPlistTables& tables_;
+  std::unordered_map<std::uint64_t, Text> texts_;
+};
 
 }  // namespace
 
@@ -83,8 +142,12 @@ std::optional<std::uint64_t> binaryPlistExpansion(const PlistData& bytes) {
     std::uint64_t count;
     bool isDictionary;
     std::uint64_t next = 0;
+    // A dictionary's key objects so far: one key twice is a list
+    // decodePlist does not read.
+    std::vector<std::uint64_t> keys = {};
   };
   std::vector<Open> path;
+  KeyTexts keys(*tables);
   // Every value of a child's tree stands one level deeper: one more
   // character of indentation, and one more collection around it. False
   // when that nests the parent too deep for a read.
@@ -142,7 +205,12 @@ std::optional<std::uint64_t> binaryPlistExpansion(const PlistData& bytes) {
     const auto child = tables->reference(walking.references + walking.next * tables->referenceSize);
     ++walking.next;
     if (!child || *child >= tables->count || states[*child] == State::open) return std::nullopt;
-    if (isKey && !isString(*tables, *child)) return std::nullopt;
+    if (isKey) {
+      if (!keys.hasText(*child)) return std::nullopt;
+      walking.keys.push_back(*child);
+      // The last key: are any two of them one text?
+      if (walking.next == walking.count / 2 && keys.holdsRepeat(walking.keys)) return std::nullopt;
+    }
     if (states[*child] == State::done) {
       if (!addChild(parent, *child)) return std::nullopt;
     } else if (!start(*child)) {

@@ -136,8 +136,9 @@ TEST(ReadBoundsTest, AListIsWeighedAtWhatItsValuesTake) {
 }
 
 // Too large to read is for a list that would parse: one past the bound
-// that holds an object of a kind no reader knows, a key that is no string
-// or values nested past the bound is broken, whatever its measure.
+// that holds an object of a kind no reader knows, a key that is no string,
+// a key twice in one dictionary or values nested past the bound is broken,
+// whatever its measure.
 TEST(ReadBoundsTest, OnlyAListThatWouldParseIsTooLargeToRead) {
   // Object 1 holds 2,000 references to object 2, which holds 2,000 to the
   // string: 4 million values, past the bound.
@@ -153,6 +154,9 @@ TEST(ReadBoundsTest, OnlyAListThatWouldParseIsTooLargeToRead) {
       {"an object of a kind no reader knows", {0x90}, false},
       {"a null", {0x00}, false},
       {"a dictionary whose key is a number", {0xD1, 0x00, 0x05, 0x00, 0x03}, false},
+      {"a dictionary that holds one key twice",
+       {0xD2, 0x00, 0x03, 0x00, 0x03, 0x00, 0x03, 0x00, 0x03},
+       false},
   };
   for (const auto& c : cases) {
     std::vector<std::vector<std::uint8_t>> objects = {arrayObject({1, 4}), arrayObject(wide),
