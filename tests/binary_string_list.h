@@ -94,4 +94,42 @@ inline std::vector<std::uint8_t> sharedReferences(const std::vector<int>& fanout
   return out;
 }
 
+// A binary list of `objects`, each given whole (its marker, its length, its
+// contents and references of `referenceSize` bytes), the first the root;
+// offsets of four bytes. For lists no writer makes: an object of a kind no
+// reader knows, say.
+inline std::vector<std::uint8_t> binaryList(const std::vector<std::vector<std::uint8_t>>& objects,
+                                            int referenceSize = 2) {
+  const auto append = [](std::vector<std::uint8_t>& to, std::uint64_t n, int size) {
+    for (int i = size; i-- > 0;) to.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
+  };
+  std::vector<std::uint8_t> out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+  std::vector<std::uint64_t> offsets;
+  for (const auto& object : objects) {
+    offsets.push_back(out.size());
+    out.insert(out.end(), object.begin(), object.end());
+  }
+  const std::uint64_t table = out.size();
+  for (const std::uint64_t at : offsets) append(out, at, 4);
+  out.insert(out.end(), 6, 0);
+  out.push_back(4);
+  out.push_back(static_cast<std::uint8_t>(referenceSize));
+  append(out, offsets.size(), 8);
+  append(out, 0, 8);
+  append(out, table, 8);
+  return out;
+}
+
+// An array object of `references` (two bytes each), its length after the
+// marker as a two-byte integer.
+inline std::vector<std::uint8_t> arrayObject(const std::vector<int>& references) {
+  std::vector<std::uint8_t> out = {0xAF, 0x11, static_cast<std::uint8_t>(references.size() >> 8),
+                                   static_cast<std::uint8_t>(references.size() & 0xFF)};
+  for (const int r : references) {
+    out.push_back(static_cast<std::uint8_t>(r >> 8));
+    out.push_back(static_cast<std::uint8_t>(r & 0xFF));
+  }
+  return out;
+}
+
 }  // namespace strandle::testing_support

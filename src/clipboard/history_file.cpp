@@ -7,6 +7,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/json_reading.h"
 #include "platform/json_text.h"
 
 namespace strandle {
@@ -152,8 +153,13 @@ std::string encodeHistory(const std::vector<ClipboardEntry>& entries) {
 }
 
 DecodedHistory decodeHistory(std::string_view bytes) {
-  const json root = json::parse(bytes, nullptr, false);
-  if (root.is_discarded()) return {std::nullopt, "not valid JSON"};
+  bool isTooDeep = false;
+  const auto read = platform::readJSON(bytes, &isTooDeep);
+  if (isTooDeep)
+    return {std::nullopt,
+            fmt::format("nested in more than {} arrays and objects", platform::kMostNesting)};
+  if (!read) return {std::nullopt, "not valid JSON"};
+  const json& root = *read;
   if (!root.is_array()) return {std::nullopt, "expected an array of entries"};
   try {
     std::vector<ClipboardEntry> entries;

@@ -11,7 +11,8 @@
 // "appID" is left out when there is none. Reading takes members in any order,
 // ignores unknown members, takes a null "appID" as none and fails the whole
 // file on a missing member, a value of the wrong type or a content object
-// without exactly one known case.
+// without exactly one known case, and on values nested past what a read
+// takes (platform/json_reading.h).
 
 #include <optional>
 #include <string>

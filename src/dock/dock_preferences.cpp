@@ -48,8 +48,17 @@ void DockPreferences::setPinnedApps(const std::vector<std::string>& ids) {
     if (!path) return std::nullopt;
     return fileTile(id, mac.fileSystem().displayName(*path), mac.fileSystem().fileURLString(*path));
   };
-  mac.preferences().setAppValue(kKey, platform::PlistValue(rewritten(*current, ids, makeTile)),
-                                kDomain);
+  platform::PlistValue tiles(rewritten(*current, ids, makeTile));
+  // A list the Dock's file would then not be read back with is not written:
+  // the pinned apps could never be read or written again.
+  if (const auto why = platform::whyNotReadBack(mac.preferences(), kDomain, kKey, tiles)) {
+    logDiagnostics(
+        "the Dock's pinned apps are not written: its preferences would not be read "
+        "back with them; " +
+        *why);
+    return;
+  }
+  mac.preferences().setAppValue(kKey, std::move(tiles), kDomain);
   mac.preferences().appSynchronize(kDomain);
   for (const auto& app : mac.workspace().runningApplications()) {
     if (app &&

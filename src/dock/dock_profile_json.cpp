@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dock/dock_profile.h"
+#include "platform/json_reading.h"
 #include "platform/json_text.h"
 
 namespace strandle {
@@ -48,8 +49,9 @@ std::optional<std::string> DockProfile::toJSON() const {
 }
 
 std::optional<DockProfile> DockProfile::fromJSON(const std::string& json) {
-  const ProfileJSON j = ProfileJSON::parse(json, nullptr, /*allow_exceptions=*/false);
-  if (!j.is_object()) return std::nullopt;
+  const auto read = platform::readJSON<ProfileJSON>(json);
+  if (!read || !read->is_object()) return std::nullopt;
+  const ProfileJSON& j = *read;
   const auto member = [&j](const char* key) -> const ProfileJSON* {
     const auto it = j.find(key);
     return it == j.end() ? nullptr : &*it;

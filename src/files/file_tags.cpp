@@ -5,11 +5,11 @@
 
 #include "base/program_log.h"
 #include "platform/binary_plist_strings.h"
-#include "platform/binary_plist_tables.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
 #include "platform/platform.h"
 #include "platform/plist.h"
+#include "platform/read_bounds.h"
 #include "platform/whitespace.h"
 #include "platform/workspace.h"
 
@@ -72,14 +72,27 @@ std::optional<std::vector<FileTags::Tag>> FileTags::editableTags(const std::stri
   // and would make every value that shared references stand for before the
   // root is known to hold strings.
   const bool binary = platform::isBinaryPlist(*bytes);
-  if (const auto whole = binary ? platform::binaryPlistRootStrings(*bytes) : std::nullopt) {
-    std::vector<Tag> out;
-    for (const std::string& s : *whole) out.push_back(Tag::fromString(s));
-    return out;
+  if (binary) {
+    using enum platform::BinaryPlistRootStrings::Outcome;
+    auto list = platform::readBinaryPlistRootStrings(*bytes);
+    switch (list.outcome) {
+      case read: {
+        std::vector<Tag> out;
+        for (const std::string& s : list.strings) out.push_back(Tag::fromString(s));
+        return out;
+      }
+      // A root that holds anything but strings is no list of names, however
+      // many values its other elements would stand for.
+      case notStrings:
+        return std::vector<Tag>{};
+      // A list of strings that is valid but larger than a read may make: no
+      // tags shown, and none to edit, since an edit would write over them.
+      case tooLarge:
+        return std::nullopt;
+      case notFollowed:
+        break;
+    }
   }
-  // A list of strings that is valid but larger than a read may make: no
-  // tags shown, and none to edit, since an edit would write over them.
-  if (binary && platform::binaryPlistRootStringsTooLarge(*bytes)) return std::nullopt;
   // A text list cannot hold the byte. When a binary list's tables cannot be
   // followed to its strings, the library may read it, any name may be cut,
   // and none is stored so.
@@ -113,6 +126,11 @@ void FileTags::write(const std::vector<Tag>& tags, const std::string& path) {
                                             platform::PlistFormat::binary);
   if (!bytes) bytes = platform::encodeBinaryPlistStrings(strings);
   if (!bytes) return;
+  // A list that its reader would refuse for its size is not written: the
+  // tags would show as none and no edit could change them again.
+  if (platform::readBinaryPlistRootStrings(*bytes, false).outcome ==
+      platform::BinaryPlistRootStrings::Outcome::tooLarge)
+    return logLeftAsItIs(path);
   files.setExtendedAttribute(path, kAttribute, *bytes);
 }
 

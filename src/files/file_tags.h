@@ -56,7 +56,8 @@ struct FileTags {
   // Replaces the attribute (removes it for an empty list). A list that
   // cannot be serialised whole (a name that may have been read cut, text
   // that is not UTF-8) changes nothing, as a refused write does; neither is
-  // reported.
+  // reported. Nor does a list too large for its reader to read back, which
+  // the log tells.
   static void write(const std::vector<Tag>& tags, const std::string& path);
   // The typed names replace the file's tags: trimmed of the whitespace set
   // (line breaks stay), empty names and names whose lower-cased forms were

@@ -1,6 +1,7 @@
 #include "files/stack_item.h"
 
 #include "base/main_thread.h"
+#include "platform/json_reading.h"
 #include "platform/preferences.h"
 
 namespace strandle {
@@ -58,13 +59,14 @@ StoredFolderStacks readFolderStacks() {
   StoredFolderStacks out;
   const auto data = platform::UserDefaults::standard().data("folderStacks");
   if (!data) return out;
-  const nlohmann::json root = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
+  const auto read = platform::readJSON(
+      std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+  if (!read || !read->is_object()) {
     out.hasUnreadable = true;
     return out;
   }
   // One folder's settings that do not read must not cost the others theirs.
-  for (const auto& [path, value] : root.items()) {
+  for (const auto& [path, value] : read->items()) {
     try {
       out.stacks.emplace(path, value.get<StackItem>());
     } catch (const nlohmann::json::exception&) {

@@ -33,6 +33,7 @@
 #include "platform/private_functions.h"
 #include "platform/processes.h"
 #include "platform/quick_look.h"
+#include "platform/read_bounds.h"
 #include "platform/screen_capture.h"
 #include "platform/screens.h"
 #include "platform/sha256.h"

@@ -51,67 +51,70 @@ void appendMarker(PlistData& out, std::uint8_t kind, std::uint64_t length) {
 
 }  // namespace
 
-namespace {
-
-// What a read of the root array's strings comes to.
-enum class RootStringsOutcome { read, notStrings, tooLarge };
-
-// The strings go to `strings` only when they are read and it is given.
-RootStringsOutcome readRootStrings(const PlistData& bytes, std::vector<std::string>* strings) {
-  using enum RootStringsOutcome;
+BinaryPlistRootStrings readBinaryPlistRootStrings(const PlistData& bytes, bool makesStrings) {
+  using enum BinaryPlistRootStrings::Outcome;
+  BinaryPlistRootStrings out;
+  const auto ending = [&out](BinaryPlistRootStrings::Outcome outcome) {
+    out.outcome = outcome;
+    out.strings.clear();
+    return out;
+  };
   const auto tables = BinaryPlistTables::of(bytes);
-  if (!tables) return notStrings;
+  if (!tables) return ending(notFollowed);
   const auto top = tables->object(tables->root);
-  if (!top || (bytes[*top] & 0xF0) != kArrayKind) return notStrings;
+  if (!top) return ending(notFollowed);
+  if ((bytes[*top] & 0xF0) != kArrayKind) return ending(notStrings);
   const auto elements = tables->contents(*top, tables->referenceSize);
-  if (!elements) return notStrings;
-  // Element `i`: the string object it refers to.
+  if (!elements) return ending(notFollowed);
+  // Element `i`: the object it refers to, when its tables can be followed.
   const auto element = [&](std::uint64_t i) -> std::optional<std::uint64_t> {
     const auto reference = tables->reference(elements->start + i * tables->referenceSize);
-    const auto at = reference ? tables->object(*reference) : std::nullopt;
-    if (!at) return std::nullopt;
-    const std::uint8_t kind = bytes[*at] & 0xF0;
-    if (kind != kASCIIKind && kind != kUTF16Kind) return std::nullopt;
+    if (!reference || !tables->object(*reference)) return std::nullopt;
     return reference;
   };
   // Many references may share one string: each string object is read once,
   // and every element is found before the list is made, so that a list that
   // is no list of strings, or whose strings together pass what a read may
-  // make, is known with no more work than the list's own size.
+  // make, is known with no more work than the list's own size. Each element
+  // weighs what the list's reader makes of it: a string of its own and the
+  // tag made of it, beside its text.
   std::unordered_map<std::uint64_t, std::string> texts;  // object → its text
   std::uint64_t made = 0;
   for (std::uint64_t i = 0; i < elements->length; ++i) {
     const auto object = element(i);
-    if (!object) return notStrings;
+    if (!object) return ending(notFollowed);
+    const std::uint64_t at = *tables->object(*object);
+    const std::uint8_t kind = bytes[at] & 0xF0;
+    // The first element that is no string ends the read: no list of names.
+    if (kind != kASCIIKind && kind != kUTF16Kind) return ending(notStrings);
     auto [it, isNew] = texts.try_emplace(*object);
     if (isNew) {
-      const std::uint64_t at = *tables->object(*object);
-      const bool isASCII = (bytes[at] & 0xF0) == kASCIIKind;
+      const bool isASCII = kind == kASCIIKind;
       const auto text = tables->contents(at, isASCII ? 1 : 2);
-      if (!text) return notStrings;
+      if (!text) return ending(notFollowed);
       const auto* first = reinterpret_cast<const char*>(bytes.data() + text->start);
       it->second = isASCII ? validUTF8(std::string_view(first, text->length))
                            : fromUTF16(reinterpret_cast<const std::uint8_t*>(first), text->length);
     }
-    made += it->second.size();
+    made += kValueWeight + kContentsCopies * it->second.size();
+    if (made > kReadBound) return ending(tooLarge);
   }
-  if (made > kReadBound) return tooLarge;
-  if (!strings) return read;
-  strings->reserve(static_cast<std::size_t>(elements->length));
-  for (std::uint64_t i = 0; i < elements->length; ++i) strings->push_back(texts.at(*element(i)));
-  return read;
+  out.outcome = read;
+  if (!makesStrings) return out;
+  out.strings.reserve(static_cast<std::size_t>(elements->length));
+  for (std::uint64_t i = 0; i < elements->length; ++i) out.strings.push_back(texts.at(*element(i)));
+  return out;
 }
 
-}  // namespace
-
 std::optional<std::vector<std::string>> binaryPlistRootStrings(const PlistData& bytes) {
-  std::vector<std::string> strings;
-  if (readRootStrings(bytes, &strings) != RootStringsOutcome::read) return std::nullopt;
-  return strings;
+  BinaryPlistRootStrings list = readBinaryPlistRootStrings(bytes);
+  if (list.outcome != BinaryPlistRootStrings::Outcome::read) return std::nullopt;
+  return std::move(list.strings);
 }
 
 bool binaryPlistRootStringsTooLarge(const PlistData& bytes) {
-  return readRootStrings(bytes, nullptr) == RootStringsOutcome::tooLarge;
+  return readBinaryPlistRootStrings(bytes, false).outcome ==
+         BinaryPlistRootStrings::Outcome::tooLarge;
 }
 
 std::string withLoneSurrogatesReplaced(std::string_view text) {

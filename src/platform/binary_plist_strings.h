@@ -25,9 +25,20 @@ namespace platform {
 // root and its references, with offsets and references of 1 to 8 bytes and
 // lengths in the marker or in an integer after it; the first element that
 // is no string ends the read, and a string object shared by many references
-// is read once. Absent for bytes that are no binary list, whose tables lead
-// outside the list, whose root is no array of strings, or whose strings
-// together pass `kReadBound` (see binary_plist_tables.h).
+// is read once. Each element weighs `kValueWeight` and `kContentsCopies`
+// times its text, held to `kReadBound` (see platform/read_bounds.h).
+struct BinaryPlistRootStrings {
+  enum class Outcome {
+    read,         // `strings` holds the list (when asked to make it)
+    notStrings,   // the root is no array, or holds something that is no string
+    notFollowed,  // no binary list, or its tables lead outside it
+    tooLarge,     // a list of strings past what a read may make
+  };
+  Outcome outcome = Outcome::notFollowed;
+  std::vector<std::string> strings;
+};
+BinaryPlistRootStrings readBinaryPlistRootStrings(const PlistData& bytes, bool makesStrings = true);
+// The strings when they are read; absent for any other outcome.
 std::optional<std::vector<std::string>> binaryPlistRootStrings(const PlistData& bytes);
 // Whether the bytes are a list of strings that binaryPlistRootStrings does
 // not read for their size alone: a list that must not be written over.

@@ -3,7 +3,8 @@
 // object's marker with the length in it or in an integer after it. The
 // format lets any number of references share one object, so a list of a few
 // hundred bytes can stand for millions of values; the readers visit each
-// object once and hold what they make of a list within `kReadBound`.
+// object once and hold what they make of a list within the bounds of
+// platform/read_bounds.h.
 // Used only inside the platform layer. Pure functions of their bytes.
 
 #pragma once
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "platform/plist.h"
+#include "platform/read_bounds.h"
 
 namespace platform {
 
@@ -51,13 +53,5 @@ struct BinaryPlistTables {
   std::uint64_t root;
   std::uint64_t table;
 };
-
-// The most a read of a binary list may make of it, in bytes of its tree: 64
-// MiB, whatever the list's size. A list that holds each value once, or a
-// list of strings shared as the Mac's writer shares them, stays far within
-// it however it was written; a list whose shared references would multiply
-// past it is not read, and is never written over by what a read of it
-// would have given.
-inline constexpr std::uint64_t kReadBound = std::uint64_t{64} << 20;
 
 }  // namespace platform

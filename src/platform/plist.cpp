@@ -17,6 +17,7 @@
 #include "platform/binary_plist_expansion.h"
 #include "platform/binary_plist_tables.h"
 #include "platform/valid_utf8.h"
+#include "platform/xml_plist_nesting.h"
 
 namespace platform {
 
@@ -144,11 +145,29 @@ std::optional<PlistValue> fromNode(plist_t node, plist_t keys) {
       const uint32_t n = plist_array_get_size(node);
       if (plist_get_node_type(keys) != PLIST_ARRAY || plist_array_get_size(keys) != n)
         return std::nullopt;
-      for (uint32_t i = 0; i < n; ++i) {
-        auto item = fromNode(plist_array_get_item(node, i), plist_array_get_item(keys, i));
-        if (!item) return std::nullopt;
-        out.push_back(std::move(*item));
+      out.reserve(n);
+      // Walked with iterators: the library finds an item of an array read
+      // from a binary list by counting from the first, so fetching each by
+      // its index takes time in the square of the array's length.
+      plist_array_iter it = nullptr;
+      plist_array_iter keyIt = nullptr;
+      plist_array_new_iter(node, &it);
+      plist_array_new_iter(keys, &keyIt);
+      bool complete = true;
+      for (uint32_t i = 0; i < n && complete; ++i) {
+        plist_t item = nullptr;
+        plist_t keysItem = nullptr;
+        plist_array_next_item(node, it, &item);
+        plist_array_next_item(keys, keyIt, &keysItem);
+        auto value = item && keysItem ? fromNode(item, keysItem) : std::nullopt;
+        if (value)
+          out.push_back(std::move(*value));
+        else
+          complete = false;
       }
+      free(it);
+      free(keyIt);
+      if (!complete) return std::nullopt;
       return PlistValue(std::move(out));
     }
     case PLIST_DICT: {
@@ -227,17 +246,23 @@ std::optional<PlistData> encodePlistExactly(const PlistValue& value, PlistFormat
   return bytes;
 }
 
-std::optional<PlistValue> decodePlist(const PlistData& bytes) {
-  if (bytes.empty()) return std::nullopt;
-  const bool binary = isBinaryPlist(bytes);
+bool fitsReadBounds(const PlistData& bytes) {
   // Shared references let a short binary list stand for millions of values,
   // which the library would make one by one: a list whose tree passes what
   // a read may make is not read, nor one whose tables cannot be followed to
-  // measure it.
-  if (binary) {
+  // measure it. A list nested deeper than a read goes is not handed to the
+  // library in either form: it frees and copies its trees level by level.
+  if (isBinaryPlist(bytes)) {
     const auto grows = binaryPlistExpansion(bytes);
-    if (!grows || *grows > kReadBound) return std::nullopt;
+    return grows && *grows <= kReadBound;
   }
+  const auto nesting = xmlPlistNesting(bytes);
+  return nesting && *nesting <= kMostNesting;
+}
+
+std::optional<PlistValue> decodePlist(const PlistData& bytes) {
+  if (bytes.empty() || !fitsReadBounds(bytes)) return std::nullopt;
+  const bool binary = isBinaryPlist(bytes);
   plist_t node = nullptr;
   plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<uint32_t>(bytes.size()), &node);

@@ -52,6 +52,15 @@ class Preferences {
   }
 };
 
+// Why a domain's file would not be read back with `value` stored under
+// `key`: it is measured as it is written, a binary list, by the measure
+// decodePlist holds a list to before reading it (`fitsReadBounds`). None
+// when it would be read; else the key that takes the most of it, or one
+// that cannot be read back at all, for the log. A write that would not be
+// read back is not made, so the file stays as it is, and readable.
+std::optional<std::string> whyNotReadBack(Preferences& preferences, const std::string& domain,
+                                          const std::string& key, const PlistValue& value);
+
 // The lenient readings of the preferences system itself, for what must read a
 // value as a system reader does (the Dock reading "com.apple.dock"), never
 // for the typed reads of the program's own settings.
@@ -98,6 +107,8 @@ class UserDefaults {
   std::optional<PlistArray> array(const std::string& key) const;
   std::optional<PlistDict> dictionary(const std::string& key) const;
 
+  // Not made when the domain's file would then not be read back
+  // (`whyNotReadBack`); the log says which key is too large.
   void set(const std::string& key, PlistValue value) const;
   void remove(const std::string& key) const;
   bool synchronize() const;

@@ -7,22 +7,27 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/main_thread.h"
+#include "platform/json_reading.h"
 #include "platform/json_text.h"
 #include "platform/preferences.h"
 
 namespace platform {
 
 // The JSON held as data under `key`, decoded as T; none when absent, not
-// data, or not decodable as T.
+// data, not JSON (nested past what a read takes too) or not decodable as T.
 template <class T>
 std::optional<T> decodeStoredJSON(const UserDefaults& defaults, const char* key) {
   strandle::expectMainThread("stored JSON read");
   const auto data = defaults.data(key);
   if (!data) return std::nullopt;
+  const auto root =
+      readJSON(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+  if (!root) return std::nullopt;
   try {
-    return nlohmann::json::parse(data->begin(), data->end()).template get<T>();
+    return root->template get<T>();
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }

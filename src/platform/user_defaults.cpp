@@ -10,9 +10,10 @@
 #include <string_view>
 
 #include "base/program_log.h"
-#include "platform/binary_plist_tables.h"
+#include "platform/binary_plist_expansion.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
+#include "platform/read_bounds.h"
 
 namespace platform {
 
@@ -101,7 +102,40 @@ std::int64_t integerInText(std::string_view text) {
   return tiny ? 0 : beyond;
 }
 
+// What a read of `value`, written alone as a binary list, would hold; none
+// when it would not be read at all.
+std::optional<std::uint64_t> readWeight(const PlistValue& value) {
+  return binaryPlistExpansion(encodePlist(value));
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+  return std::to_string((bytes + (std::uint64_t{1} << 20) - 1) >> 20) + " MiB";
+}
+
 }  // namespace
+
+std::optional<std::string> whyNotReadBack(Preferences& preferences, const std::string& domain,
+                                          const std::string& key, const PlistValue& value) {
+  PlistDict values = preferences.copyDomain(domain);
+  values.insert_or_assign(key, value);
+  PlistValue file(std::move(values));
+  if (fitsReadBounds(encodePlist(file))) return std::nullopt;
+  // The key whose value alone takes the most, or cannot be read back at all.
+  std::string largest = key;
+  std::uint64_t most = 0;
+  for (const auto& [k, v] : *file.dict()) {
+    const auto weight = readWeight(v);
+    if (!weight)
+      return "\"" + k + "\" cannot be read back (nested past " + std::to_string(kMostNesting) +
+             " levels)";
+    if (*weight > most) {
+      most = *weight;
+      largest = k;
+    }
+  }
+  return "\"" + largest + "\" alone takes " + mebibytes(most) + " of the " + mebibytes(kReadBound) +
+         " a read may make";
+}
 
 std::optional<double> preferenceNumber(const PlistValue& value) {
   if (const auto b = value.boolean()) return *b ? 1.0 : 0.0;
@@ -221,6 +255,11 @@ std::optional<PlistDict> UserDefaults::dictionary(const std::string& key) const 
 
 void UserDefaults::set(const std::string& key, PlistValue value) const {
   keepUnreadableAside();
+  if (const auto why = whyNotReadBack(*preferences_, domain_, key, value)) {
+    strandle::logDiagnostics("the setting \"" + key + "\" is not stored: the settings file " +
+                             domain_ + ".plist would not be read back with it; " + *why);
+    return;
+  }
   preferences_->setAppValue(key, std::move(value), domain_);
 }
 

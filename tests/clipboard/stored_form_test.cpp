@@ -127,6 +127,20 @@ TEST_F(ClipboardStoredFormTest, ReadingAcceptsAnyOrderNullAppIDsAndUnknownMember
       << "written without the app id";
 }
 
+// The Mac's reader takes a file nested 512 arrays and objects deep, and no
+// deeper: the entries (the array and each entry's object) count.
+TEST_F(ClipboardStoredFormTest, AnUnknownMemberIsIgnoredAsDeepAsAReadGoes) {
+  const auto file = [](std::size_t levels) {
+    return std::string(R"([{"id":")") + kID +
+           R"(","date":1,"key":"k","content":{"text":{"_0":"a"}},"x":)" + std::string(levels, '[') +
+           std::string(levels, ']') + "}]";
+  };
+  const auto read = decodeHistory(file(510));
+  ASSERT_TRUE(read.entries);
+  EXPECT_EQ(read.entries->size(), 1u);
+  EXPECT_FALSE(decodeHistory(file(511)).entries);
+}
+
 TEST_F(ClipboardStoredFormTest, ABrokenFileIsSetAsideAndTheHistoryStartsEmpty) {
   const std::string entry = std::string(R"([{"id":")") + kID + R"(","date":1,"key":"k",)";
   struct Case {
@@ -149,6 +163,10 @@ TEST_F(ClipboardStoredFormTest, ABrokenFileIsSetAsideAndTheHistoryStartsEmpty) {
        "[0].content.image.width: expected an integer"},
       {"no UUID", R"([{"id":"7","date":1,"key":"k","content":{"text":{"_0":"a"}}}])",
        "[0].id: expected a UUID"},
+      {"an unknown member nested past 512 levels",
+       entry + R"("content":{"text":{"_0":"a"}},"x":)" + std::string(511, '[') +
+           std::string(511, ']') + "}]",
+       "nested in more than 512 arrays and objects"},
       {"a folder in its place", "", "it cannot be read"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {

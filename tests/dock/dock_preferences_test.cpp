@@ -1,9 +1,14 @@
 // The pinned list in the system Dock's own preference file: read in the
 // Dock's order, written back with one restart of the Dock.
 
+#include <fstream>
+#include <sstream>
+
 #include "dock/dock_preferences.h"
+#include "platform/binary_plist_expansion.h"
 #include "platform/dock.h"
 #include "platform/preferences.h"
+#include "platform/read_bounds.h"
 #include "shell_fixture.h"
 
 namespace strandle {
@@ -27,6 +32,24 @@ class DockPreferencesTest : public ShellTest {
     const auto value =
         preferences.copyAppValue(platform::dock::kPersistentApps, platform::dock::kDomain);
     return DockPreferences::tiles(value ? &*value : nullptr);
+  }
+  std::string dockFile() { return mac().home() + "/Library/Preferences/com.apple.dock.plist"; }
+  std::string dockFileBytes() {
+    std::ifstream in(dockFile(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void writeDockFile(const std::string& bytes) {
+    std::ofstream(dockFile(), std::ios::binary | std::ios::trunc) << bytes;
+    platform::Platform::current().preferences().appSynchronize(platform::dock::kDomain);
+  }
+  // The log lines written since `before`.
+  std::vector<std::string> loggedSince(std::size_t before) {
+    std::vector<std::string> logged;
+    for (std::size_t i = before; i < mac().logEntries().size(); ++i)
+      logged.push_back(mac().logEntries()[i].message);
+    return logged;
   }
 };
 
@@ -53,6 +76,54 @@ TEST_F(DockPreferencesTest, WritesTheListAndRestartsTheDockOnce) {
   EXPECT_EQ(mac().dockState().restarts, restarts + 1);
   EXPECT_EQ(DockPreferences::pinnedApps(),
             (std::vector<std::string>{"com.apple.Safari", "com.example.Editor"}));
+}
+
+// The Dock's file nested 25,000 arrays deep cannot be parsed: it reads as
+// no pinned apps, as an unreadable file does, and is never written over.
+TEST_F(DockPreferencesTest, AFileNestedTooDeepReadsAsNoAppsAndIsLeftAsItIs) {
+  std::string xml =
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>persistent-apps</key><array>"
+      "<dict><key>tile-data</key><dict><key>bundle-identifier</key><string>com.apple.Safari"
+      "</string></dict></dict></array><key>deep</key>";
+  for (int i = 0; i < 25000; ++i) xml += "<array>";
+  for (int i = 0; i < 25000; ++i) xml += "</array>";
+  xml += "</dict></plist>";
+  writeDockFile(xml);
+  EXPECT_TRUE(DockPreferences::pinnedApps().empty());
+  DockPreferences::setPinnedApps({"com.example.Editor"});
+  EXPECT_TRUE(dockFileBytes() == xml);
+}
+
+// A pinned list that would take the Dock's file past what a read may make
+// is not written, so that the file stays readable: the log says which key
+// takes the room.
+TEST_F(DockPreferencesTest, AListThatWouldTakeTheFilePastWhatAReadMayMakeIsNotWritten) {
+  auto& preferences = platform::Platform::current().preferences();
+  // Fifteen equal strings of 1 MiB, which the writer shares, and a pad that
+  // brings the file to 200 bytes under the bound.
+  const auto file = [&](std::size_t pad) {
+    platform::PlistDict values = preferences.copyDomain(platform::dock::kDomain);
+    values.insert_or_assign("big",
+                            platform::PlistArray(15, std::string(std::size_t{1} << 20, 'b')));
+    values.insert_or_assign("pad", std::string(pad, 'p'));
+    return platform::encodePlist(platform::PlistValue(std::move(values)));
+  };
+  const std::uint64_t empty = *platform::binaryPlistExpansion(file(0));
+  const auto bytes = file((platform::kReadBound - 200 - empty) / platform::kContentsCopies);
+  ASSERT_LE(*platform::binaryPlistExpansion(bytes), platform::kReadBound - 200);
+  writeDockFile(std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(DockPreferences::pinnedApps(),
+            (std::vector<std::string>{"com.apple.finder", "com.apple.Safari"}));
+
+  const std::size_t before = mac().logEntries().size();
+  DockPreferences::setPinnedApps({"com.apple.finder", "com.apple.Safari", "com.example.Editor"});
+  EXPECT_TRUE(dockFileBytes() == std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(loggedSince(before),
+            std::vector<std::string>{"the Dock's pinned apps are not written: its preferences "
+                                     "would not be read back with them; \"big\" alone takes 61 "
+                                     "MiB of the 64 MiB a read may make"});
+  EXPECT_EQ(DockPreferences::pinnedApps(),
+            (std::vector<std::string>{"com.apple.finder", "com.apple.Safari"}));
 }
 
 }  // namespace

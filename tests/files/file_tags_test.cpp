@@ -4,6 +4,10 @@
 
 #include <sys/xattr.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "allocation_limit.h"
@@ -355,6 +359,55 @@ TEST_F(FileTagsTest, AListOfSharedReferencesIsReadAsTheMacReadsIt) {
   written.push_back("Red\n6");
   const auto bytes = raw(file_);
   EXPECT_EQ(bytes ? platform::binaryPlistRootStrings(*bytes) : std::nullopt, written);
+}
+
+// A root whose elements are arrays is no list of names however many values
+// they stand for: 172 bytes of arrays of 16 references, four deep, over 45
+// references to one name (2.9 million values) took seconds and a gigabyte
+// at each opening of the file's menu. Known at once, before any further
+// element is made; an edit then replaces the attribute.
+TEST_F(FileTagsTest, ARootHoldingAnythingButStringsIsNoListOfNamesAtOnce) {
+  const auto list = testing_support::sharedReferences({16, 16, 16, 16, 45}, "x");
+  EXPECT_EQ(list.size(), 172u);
+  setRaw(file_, list);
+  EXPECT_TRUE(testing_support::withinAllocations(1 << 20, [&] {
+    if (!FileTags::tags(file_).empty()) return false;
+    FileTags::toggleColor(6, file_);
+    return FileTags::tags(file_) == std::vector<Tag>{{"Red", 6}};
+  }));
+}
+
+// An edit never writes a list that its reader would refuse for its size:
+// 15,768 references to one name of 1,000 characters are read whole, one
+// tag more would pass what a read may make, so the edit leaves the list as
+// it is and the log says why.
+TEST_F(FileTagsTest, AnEditThatWouldPassWhatAReadMayMakeLeavesTheTagsAsTheyAre) {
+  const std::string thousand(1000, 'y');
+  const auto list = testing_support::sharedReferences({15768}, thousand);
+  // The home's file system holds a few kilobytes of attributes a file; a
+  // memory file system holds this list.
+  char folder[] = "/dev/shm/strandle-tags-XXXXXX";
+  if (!::mkdtemp(folder)) GTEST_SKIP() << "no memory file system";
+  const std::string file = std::string(folder) + "/names.txt";
+  std::ofstream(file) << "x";
+  const std::string name = std::string("user.") + FileTags::kAttribute;
+  if (::setxattr(file.c_str(), name.c_str(), list.data(), list.size(), 0) != 0) {
+    std::filesystem::remove_all(folder);
+    GTEST_SKIP() << "no file system here holds an attribute of " << list.size() << " bytes";
+  }
+  ASSERT_EQ(FileTags::tags(file).size(), 15768u);
+  const std::size_t before = logged();
+  FileTags::toggleColor(6, file);
+  EXPECT_TRUE(raw(file) == list);
+  EXPECT_EQ(FileTags::tags(file).size(), 15768u);
+  const bool isTold = logged() == before + 1;
+  EXPECT_TRUE(isTold);
+  if (isTold) {
+    EXPECT_EQ(mac_.logEntries().back().message,
+              "the Finder tags of " + file +
+                  " are left as they are: their list would take more than 64 MiB to read");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // A name stored as UTF-16 with a lone surrogate (units 0061 D800 0062) reads

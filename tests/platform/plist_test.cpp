@@ -130,7 +130,7 @@ TEST(PlistTest, AListIsReadWhileItsTreeStaysWithinWhatAReadMayMake) {
        std::nullopt, true},
       {"200 references to 200 to 200 to one string", nested, std::nullopt, true},
       {"arrays 100,000 deep", sharedReferences(std::vector<int>(100000, 1), "x"), std::nullopt,
-       true},
+       false},
       {"an array that holds itself", circle, std::nullopt, false},
   };
   for (const auto& c : cases) {

@@ -7,7 +7,10 @@
 #include <limits>
 #include <sstream>
 
+#include "allocation_limit.h"
+#include "binary_string_list.h"
 #include "platform/all.h"
+#include "platform/binary_plist_expansion.h"
 #include "run_program.h"
 #include "sim/sim_fixture.h"
 
@@ -173,6 +176,145 @@ TEST_F(DefaultsTest, AValidFileIsReadOrLeftAsItIsNeverMovedAside) {
                                              ".plist is too large to read (its values would take "
                                              "more than 64 MiB); it stays as it is and its "
                                              "settings are not written over"});
+}
+
+// The log lines written since `before`.
+std::vector<std::string> loggedSince(const SimulatedMac& mac, std::size_t before) {
+  std::vector<std::string> logged;
+  for (std::size_t i = before; i < mac.logEntries().size(); ++i)
+    logged.push_back(mac.logEntries()[i].message);
+  return logged;
+}
+
+// A settings file nested 25,000 arrays deep under one key (375 KB of text)
+// ended every start; it cannot be parsed, so it is moved aside as any
+// broken file is and the program starts empty.
+TEST_F(DefaultsTest, ASettingsFileNestedTooDeepIsMovedAsideAsBroken) {
+  load("{}");
+  auto defaults = platform::UserDefaults::standard();
+  const std::string plist = mac_->home() + "/Library/Preferences/" + defaults.domain() + ".plist";
+  std::string xml =
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>mode</key>"
+      "<string>systemDock</string><key>deep</key>";
+  for (int i = 0; i < 25000; ++i) xml += "<array>";
+  for (int i = 0; i < 25000; ++i) xml += "</array>";
+  xml += "</dict></plist>";
+  std::ofstream(plist, std::ios::binary | std::ios::trunc) << xml;
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_FALSE(defaults.object("mode"));
+  defaults.set("barHeight", 90);
+  EXPECT_TRUE(contents(plist + ".broken") == xml);
+  EXPECT_EQ(platform::readPlistFile(plist),
+            platform::PlistValue(platform::PlistDict{{"barHeight", 90}}));
+}
+
+// A settings file of 3.5 million shared numbers in a few kilobytes took
+// seconds and most of a gigabyte at every start. Weighed at what its values
+// take it is too large to read, known at little cost, and left as it is.
+TEST_F(DefaultsTest, ASettingsFileOfMillionsOfSharedNumbersIsTooLargeToReadAtLittleCost) {
+  using strandle::testing_support::arrayObject;
+  using strandle::testing_support::binaryList;
+  load("{}");
+  auto defaults = platform::UserDefaults::standard();
+  const std::string plist = mac_->home() + "/Library/Preferences/" + defaults.domain() + ".plist";
+  // {"mode": "morvane", "big": [2,000 × [1,750 × 7]]}
+  const auto list = binaryList({{0xD2, 0, 1, 0, 2, 0, 3, 0, 4},
+                                {0x54, 'm', 'o', 'd', 'e'},
+                                {0x53, 'b', 'i', 'g'},
+                                {0x57, 'm', 'o', 'r', 'v', 'a', 'n', 'e'},
+                                arrayObject(std::vector<int>(2000, 5)),
+                                arrayObject(std::vector<int>(1750, 6)),
+                                {0x10, 7}});
+  EXPECT_LT(list.size(), 8000u);
+  std::ofstream(plist, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
+  EXPECT_TRUE(strandle::testing_support::withinAllocations(
+      16 << 20, [&] { return defaults.synchronize() && !defaults.object("mode"); }));
+  const std::size_t before = mac_->logEntries().size();
+  EXPECT_TRUE(defaults.synchronize());
+  defaults.set("barHeight", 90);
+  EXPECT_TRUE(contents(plist) == std::string(list.begin(), list.end()));
+  EXPECT_FALSE(std::filesystem::exists(plist + ".broken"));
+  EXPECT_EQ(loggedSince(*mac_, before),
+            std::vector<std::string>{"the settings file " + defaults.domain() +
+                                     ".plist is too large to read (its values would take more "
+                                     "than 64 MiB); it stays as it is and its settings are not "
+                                     "written over"});
+}
+
+// A file read at one start is never written so that the next start
+// refuses it: a setting that would take the file past what a read may make
+// is not stored, the file stays as it is and readable, and the log names
+// the key that takes the room.
+TEST_F(DefaultsTest, ASettingThatWouldTakeTheFilePastWhatAReadMayMakeIsNotStored) {
+  load("{}");
+  auto defaults = platform::UserDefaults::standard();
+  const std::string plist = mac_->home() + "/Library/Preferences/" + defaults.domain() + ".plist";
+  // Fifteen equal strings of 1 MiB, which the writer shares, and a pad that
+  // brings the file to 200 bytes under the bound.
+  const auto settings = [](std::size_t pad) {
+    return platform::PlistValue(platform::PlistDict{
+        {"barHeight", 90},
+        {"big", platform::PlistArray(15, std::string(std::size_t{1} << 20, 'b'))},
+        {"pad", std::string(pad, 'p')}});
+  };
+  const std::uint64_t empty = *platform::binaryPlistExpansion(platform::encodePlist(settings(0)));
+  const std::size_t pad = (platform::kReadBound - 200 - empty) / platform::kContentsCopies;
+  const platform::PlistData bytes = platform::encodePlist(settings(pad));
+  ASSERT_LT(bytes.size(), std::size_t{2} << 20);  // the strings are shared
+  ASSERT_LE(*platform::binaryPlistExpansion(bytes), platform::kReadBound - 200);
+  ASSERT_GT(*platform::binaryPlistExpansion(bytes), platform::kReadBound - 210);
+  std::ofstream(plist, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(defaults.integer("barHeight"), 90);
+  defaults.set("barHeight", 100);  // a number for a number: the file still reads
+  const std::string written = contents(plist);
+  EXPECT_EQ(platform::readPlistFile(plist)->find("barHeight")->integer(), 100);
+
+  const std::size_t before = mac_->logEntries().size();
+  defaults.set("mode", "systemDock");
+  EXPECT_FALSE(defaults.object("mode"));
+  EXPECT_TRUE(contents(plist) == written);
+  const auto logged = loggedSince(*mac_, before);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0], "the setting \"mode\" is not stored: the settings file " +
+                           defaults.domain() +
+                           ".plist would not be read back with it; \"big\" alone takes 61 MiB "
+                           "of the 64 MiB a read may make");
+  // The next start reads the file as the user left it.
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(defaults.integer("barHeight"), 100);
+}
+
+// "Too large to read" is for a list that would parse: one whose shared
+// references measure past the bound but that holds an object of a kind no
+// reader knows is broken, and is moved aside as a small broken file is.
+TEST_F(DefaultsTest, AFilePastTheBoundThatWouldNotParseIsMovedAsideAsBroken) {
+  using strandle::testing_support::arrayObject;
+  using strandle::testing_support::binaryList;
+  load("{}");
+  auto defaults = platform::UserDefaults::standard();
+  const std::string plist = mac_->home() + "/Library/Preferences/" + defaults.domain() + ".plist";
+  // {"big": [2,000 × [2,000 × "x"]], "odd": an object of kind 9}
+  const auto list = binaryList({{0xD2, 0, 1, 0, 2, 0, 3, 0, 4},
+                                {0x53, 'b', 'i', 'g'},
+                                {0x53, 'o', 'd', 'd'},
+                                arrayObject(std::vector<int>(2000, 5)),
+                                {0x90},
+                                arrayObject(std::vector<int>(2000, 6)),
+                                {0x51, 'x'}});
+  std::ofstream(plist, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_FALSE(defaults.object("big"));
+  defaults.set("barHeight", 90);
+  EXPECT_TRUE(contents(plist + ".broken") == std::string(list.begin(), list.end()));
+  const auto stored = platform::readPlistFile(plist);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->find("barHeight")->integer(), 90);
 }
 
 // Another program's file is not the program's to move; it is not written over either.

@@ -4,8 +4,10 @@
 #include "stores/bar_settings.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
+#include "platform/read_bounds.h"
 #include "shell_fixture.h"
 
 namespace strandle {
@@ -177,6 +179,44 @@ TEST_F(BarSettingsTest, FavouritesKeysFallBackAndRoundTrip) {
         PlistValue(json(R"([{"url": "file:///Users/me/Documents/", "arrangement": 2}])")));
   ASSERT_TRUE(BarSettings::legacyStacks());
   EXPECT_EQ(BarSettings::legacyStacks()->size(), 1u);
+}
+
+// The Mac's JSON reader takes values nested 512 arrays and objects deep and
+// no deeper: a stored value with an unknown member one level past that is
+// unreadable, and its key falls back.
+TEST_F(BarSettingsTest, StoredJSONReadsAsDeepAsTheMacsReaderGoesAndNoDeeper) {
+  // `before` and `after` around an unknown member "x" that brings the
+  // whole value to `levels` arrays and objects; `around` of them are the
+  // value's own.
+  struct Case {
+    const char* key;
+    std::string before;
+    std::string after;
+    std::size_t around;
+    std::function<bool()> reads;
+  };
+  const Case cases[] = {
+      {"shelf", R"([{"id":"a","items":[],"x":)", "}]", 2,
+       [] { return BarSettings::favoritesShelf().has_value(); }},
+      {"stacks", R"([{"url":"file:///Users/me/Documents/","arrangement":2,"x":)", "}]", 2,
+       [] { return BarSettings::legacyStacks().has_value(); }},
+      {"folderStacks",
+       R"({"/Users/me/Downloads":{"url":"file:///Users/me/Downloads/","arrangement":1,)"
+       R"("layout":3,"x":)",
+       "}}", 2, [] { return !BarSettings::folderStacks().empty(); }},
+      {"savedDockProfile",
+       R"({"tileSize":0.3,"autoHide":false,"orientation":4,"pinning":0,"magnification":true,)"
+       R"("x":)",
+       "}", 1, [] { return BarSettings::savedDockProfile().has_value(); }},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t levels : {platform::kMostNesting, platform::kMostNesting + 1}) {
+      const std::size_t arrays = levels - c.around;
+      store(c.key, PlistValue(json(c.before + std::string(arrays, '[') + std::string(arrays, ']') +
+                                   c.after)));
+      EXPECT_EQ(c.reads(), levels == platform::kMostNesting) << c.key << " " << levels;
+    }
+  }
 }
 
 }  // namespace
