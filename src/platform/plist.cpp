@@ -17,7 +17,7 @@
 #include "platform/binary_plist_expansion.h"
 #include "platform/binary_plist_tables.h"
 #include "platform/valid_utf8.h"
-#include "platform/xml_plist_nesting.h"
+#include "platform/xml_plist_measure.h"
 
 namespace platform {
 
@@ -256,8 +256,8 @@ bool fitsReadBounds(const PlistData& bytes) {
     const auto grows = binaryPlistExpansion(bytes);
     return grows && *grows <= kReadBound;
   }
-  const auto nesting = xmlPlistNesting(bytes);
-  return nesting && *nesting <= kMostNesting;
+  const auto measure = measureXmlPlist(bytes);
+  return measure && measure->nesting <= kMostNesting && measure->weight <= kReadBound;
 }
 
 std::optional<PlistValue> decodePlist(const PlistData& bytes) {
@@ -322,7 +322,11 @@ std::optional<PlistData> readRegularFile(const std::string& path) {
 }  // namespace
 
 bool isTooLargeToRead(const PlistData& bytes) {
-  if (!isBinaryPlist(bytes)) return false;
+  if (!isBinaryPlist(bytes)) {
+    const auto measure = measureXmlPlist(bytes);
+    return measure && measure->isWellFormed && measure->nesting <= kMostNesting &&
+           measure->weight > kReadBound;
+  }
   const auto grows = binaryPlistExpansion(bytes);
   return grows && *grows > kReadBound;
 }

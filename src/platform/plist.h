@@ -291,19 +291,21 @@ std::optional<PlistData> encodePlistExactly(const PlistValue& value,
 bool isBinaryPlist(const PlistData& bytes);
 // Decodes binary or XML; absent when the bytes are not a property list, or
 // one that passes what a read may make (platform/read_bounds.h): nested in
-// more than `kMostNesting` arrays and dictionaries, or binary with shared
-// references that would make its tree pass `kReadBound` (64 MiB) or with
-// tables that cannot be followed to measure it
-// (platform/binary_plist_expansion.h).
+// more than `kMostNesting` arrays and dictionaries, values that would weigh
+// past `kReadBound` (64 MiB) as they are held, through a binary list's
+// shared references or a text's sheer number of them, or a binary list
+// with tables that cannot be followed to measure it
+// (platform/binary_plist_expansion.h, platform/xml_plist_measure.h).
 std::optional<PlistValue> decodePlist(const PlistData& bytes);
 // Whether decodePlist hands the bytes to the library: the list nests and
 // measures within the read bounds. What is about to be written is held to
 // it, so that nothing is written that would not be read back.
 bool fitsReadBounds(const PlistData& bytes);
-// Whether the bytes are a binary list that decodePlist does not read for
-// the size of its tree alone: one that would parse, and never to be written
-// over or moved aside as broken. A list that would not parse (an object no
-// reader knows, values nested past the bound) is not one, whatever its size.
+// Whether the bytes are a list that decodePlist does not read for the
+// weight of its values alone: one that would parse, and never to be written
+// over or moved aside as broken. A list that would not parse (an object or
+// element no reader knows, values nested past the bound, a text left
+// unclosed) is not one, whatever its size.
 bool isTooLargeToRead(const PlistData& bytes);
 
 // Reads a property-list file; absent when missing or broken.

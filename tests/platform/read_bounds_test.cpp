@@ -1,8 +1,8 @@
 // What a read of outside input may make of it: property lists and JSON
 // nested past 512 arrays and dictionaries are not read, on any logical
 // thread and in either form, and what is read is copied, compared, written
-// and freed there; a binary list is weighed at what its values take, and
-// only a list that would parse is too large to read.
+// and freed there; a list is weighed at what its values take, and only a
+// list that would parse is too large to read.
 
 #include <gtest/gtest.h>
 
@@ -166,6 +166,39 @@ TEST(ReadBoundsTest, OnlyAListThatWouldParseIsTooLargeToRead) {
     EXPECT_FALSE(fitsReadBounds(list)) << c.name;
     EXPECT_EQ(isTooLargeToRead(list), c.isTooLarge) << c.name;
   }
+}
+
+// A text has no shared references, but every value in it is an object of
+// its own too: 300,000 "<true/>" in 2 MB weigh past the bound as they are
+// held. Too large to read only while the text would parse.
+TEST(ReadBoundsTest, AListInTextIsWeighedAtWhatItsValuesTake) {
+  const auto text = [](const std::string& inside, const std::string& end) {
+    std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>";
+    for (int i = 0; i < 300000; ++i) xml += "<true/>";
+    xml += inside + end;
+    return PlistData(xml.begin(), xml.end());
+  };
+  const struct {
+    const char* name;
+    PlistData list;
+    bool isTooLarge;
+  } cases[] = {
+      {"whole", text("", "</array></plist>"), true},
+      {"an element no reader knows", text("<null/>", "</array></plist>"), false},
+      {"left open", text("", "</array>"), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(withinAllocations(16 << 20, [&] { return !decodePlist(c.list); })) << c.name;
+    EXPECT_FALSE(fitsReadBounds(c.list)) << c.name;
+    EXPECT_EQ(isTooLargeToRead(c.list), c.isTooLarge) << c.name;
+  }
+  // A tenth of it is read whole.
+  std::string xml = "<plist version=\"1.0\"><array>";
+  for (int i = 0; i < 30000; ++i) xml += "<true/>";
+  xml += "</array></plist>";
+  const auto value = decodePlist(PlistData(xml.begin(), xml.end()));
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->array()->size(), 30000u);
 }
 
 }  // namespace
