@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_reading.h"
 #include "platform/json_text.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
@@ -95,8 +97,10 @@ platform::PlistData KeepAwake::Mode::encoded() const {
 }
 
 std::optional<KeepAwake::Mode> KeepAwake::Mode::decoded(const platform::PlistData& bytes) {
-  const auto j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  const auto read = platform::readJSON(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!read || !read->is_object()) return std::nullopt;
+  const nlohmann::json& j = *read;
   const auto isOn = j.find("isOn");
   const auto minutes = j.find("minutes");
   if (isOn == j.end() || !isOn->is_boolean()) return std::nullopt;
