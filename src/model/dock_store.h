@@ -95,9 +95,9 @@ class DockStore {
 
   // --- Published tiles ---
   // Every build writes all three and tells their observers, also of a list
-  // equal to the one they hold: a view draws again from the model as it is
-  // then (what it reads beside the lists, such as the Space map, included),
-  // and its kit keeps what comes out the same.
+  // equal to the one they hold: a view is built again from the model as it
+  // is then (what it reads beside the lists, such as the Space map,
+  // included), and the view kit draws again only what came out different.
   Tracked<std::vector<DockItem>, Notify::always> pinnedItems;
   Tracked<std::vector<DisplayGroup>, Notify::always> windowAppGroups;
   Tracked<std::vector<DockItem>, Notify::always> backgroundItems;
