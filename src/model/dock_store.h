@@ -94,11 +94,13 @@ class DockStore {
   DockStore& operator=(const DockStore&) = delete;
 
   // --- Published tiles ---
-  // A build that publishes what they hold already tells no one: an equal
-  // result costs the bars no pass.
-  Tracked<std::vector<DockItem>> pinnedItems;
-  Tracked<std::vector<DisplayGroup>> windowAppGroups;
-  Tracked<std::vector<DockItem>> backgroundItems;
+  // Every build writes all three and tells their observers, also of a list
+  // equal to the one they hold: a view is built again from the model as it
+  // is then (what it reads beside the lists, such as the Space map,
+  // included), and the view kit draws again only what came out different.
+  Tracked<std::vector<DockItem>, Notify::always> pinnedItems;
+  Tracked<std::vector<DisplayGroup>, Notify::always> windowAppGroups;
+  Tracked<std::vector<DockItem>, Notify::always> backgroundItems;
   // App id → screen frame of the pinned tile it was opened from.
   Tracked<std::map<std::string, base::Rect>> flyingIn;
   // Apps that went from the window apps to the background at the last build.

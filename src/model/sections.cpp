@@ -288,8 +288,8 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
     return tiles[windowApps[bySlot[at]]];
   };
 
-  // 8. The groups are copied out only when they differ from those published:
-  // an equal result is neither stored nor told.
+  // 8. Both lists are written and told on every build; one equal to what is
+  // published is written by keeping it (no copy).
   const auto samePlan = [&] {
     const std::vector<DisplayGroup>& current = *windowAppGroups;
     if (current.size() != planned.size()) return false;
@@ -304,7 +304,9 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
     }
     return true;
   };
-  if (!samePlan()) {
+  if (samePlan()) {
+    windowAppGroups.setSame();
+  } else {
     std::vector<DisplayGroup> groups;
     groups.reserve(planned.size());
     for (const Planned& plan : planned) {
@@ -322,7 +324,9 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
   const bool sameBackground = std::equal(
       backgroundItems->begin(), backgroundItems->end(), background.begin(), background.end(),
       [&](const DockItem& item, std::size_t index) { return item == tiles[index]; });
-  if (!sameBackground) {
+  if (sameBackground) {
+    backgroundItems.setSame();
+  } else {
     std::vector<DockItem> items;
     items.reserve(background.size());
     for (const std::size_t index : background) items.push_back(tiles[index]);

@@ -2,8 +2,9 @@
 // One observable field of the model. Reading is plain; a write stores the
 // value every time and tells the observers when the value changed (sets
 // and maps compared without regard to order), or on every write with
-// `Notify::always` (for a value without a meaningful comparison). An edit in
-// place always tells the observers, whether or not it changed anything.
+// `Notify::always` (the published tiles and the drag origin: their observers
+// hear of every write, an equal value too). An edit in place always tells
+// the observers, whether or not it changed anything.
 
 #include <functional>
 #include <utility>
@@ -31,6 +32,12 @@ class Tracked {
     if constexpr (Rule == Notify::onChange) changed = !(value == value_);
     value_ = std::move(value);
     if (changed) changed_.emit();
+  }
+  // Writes the value it holds again, as `set` with an equal value would,
+  // without the copy: observers are told by the same rule (on every write
+  // with `Notify::always`, else not at all).
+  void setSame() {
+    if constexpr (Rule == Notify::always) changed_.emit();
   }
   // Changes the value in place and always tells the observers.
   template <class F>

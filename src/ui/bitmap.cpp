@@ -1,5 +1,6 @@
 #include "ui/bitmap.h"
 
+#include "base/scheduler.h"
 #include "ui/kept_pictures.h"
 
 #include <cairo.h>
@@ -66,6 +67,12 @@ struct Copies {
   std::vector<Bitmap> halvings;  // half, quarter, ...
   KeptPictures derived;
   std::optional<std::pair<int, int>> cornerExtent;
+  std::optional<std::uint64_t> identity;
+};
+
+// The identities given out while the scheduler runs.
+struct Identities {
+  std::uint64_t last = 0;
 };
 
 const cairo_user_data_key_t kCopiesKey{};
@@ -320,6 +327,14 @@ Bitmap keptOrMade(KeptPictures& kept, std::size_t bound, const std::string& key,
   if (kept.size() >= bound) kept.erase(kept.begin());
   kept.emplace_back(key, made);
   return made;
+}
+
+std::optional<std::uint64_t> Bitmap::identity() const {
+  if (!surface_) return std::nullopt;
+  Copies& copies = copiesOf(surface_.get());
+  if (!copies.identity && base::Scheduler::isInstalled())
+    copies.identity = ++base::Scheduler::current().processShared<Identities>().last;
+  return copies.identity;
 }
 
 std::pair<int, int> Bitmap::cornerExtent() const {

@@ -82,6 +82,13 @@ class Bitmap {
   // corner radius). Worked out once and kept.
   std::pair<int, int> cornerExtent() const;
 
+  // What tells these pixels from every other picture's while the scheduler
+  // runs: the same for each copy of this picture, never given to another
+  // (its address may be, once its pixels are gone) nor kept past a change
+  // through surfaceToChange. Given on first ask; none for an empty picture
+  // or without a scheduler.
+  std::optional<std::uint64_t> identity() const;
+
   // For drawing into a fresh bitmap before it is shared.
   cairo_surface_t* surface() const { return surface_.get(); }
   // For an owner that keeps a picture to draw into again (a window's

@@ -13,6 +13,7 @@ class DragGestureElement final : public Element {
   DragGestureElement(View content, DragGesture gesture)
       : content_(std::move(content)), gesture_(std::move(gesture)) {}
   std::string kind() const override { return "DragGesture"; }
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }  // draws nothing
   void expand(Node& n, Resolver& r) const override {
     n.children.push_back(r.child(content_, n, "0"));
   }

@@ -74,6 +74,16 @@ Bitmap colouredSquare(std::uint32_t argb) {
   return bitmap;
 }
 
+// The picture of one size of an icon's artwork: a square of the icon's
+// whole 64-point extent.
+Bitmap artworkImage(const platform::ImageRef& image) {
+  auto& artwork = cache().artwork;
+  if (const Bitmap* kept = artwork.find(image)) return *kept;
+  Bitmap bitmap = Bitmap::fromImage(image, image->width / kSide);
+  artwork.add(image, bitmap);
+  return bitmap;
+}
+
 }  // namespace
 
 base::Rect drawAppIconBody(cairo_t* cr, std::uint32_t argb) {
@@ -97,14 +107,7 @@ base::Rect drawAppIconBody(cairo_t* cr, std::uint32_t argb) {
 }
 
 Bitmap iconImage(const platform::Icon& icon) {
-  if (hasPixels(icon.image)) {
-    auto& artwork = cache().artwork;
-    if (const Bitmap* kept = artwork.find(icon.image)) return *kept;
-    // The artwork is a square picture of the icon's whole 64-point extent.
-    Bitmap bitmap = Bitmap::fromImage(icon.image, icon.image->width / kSide);
-    artwork.add(icon.image, bitmap);
-    return bitmap;
-  }
+  if (hasPixels(icon.image)) return artworkImage(icon.image);
   auto& colours = cache().colours;
   if (const Bitmap* kept = colours.find(icon.argb)) return *kept;
   Bitmap bitmap = colouredSquare(icon.argb);
@@ -115,8 +118,7 @@ Bitmap iconImage(const platform::Icon& icon) {
 std::vector<Bitmap> iconImages(const platform::Icon& icon) {
   std::vector<Bitmap> out{iconImage(icon)};
   for (const platform::ImageRef& image : icon.representations)
-    if (hasPixels(image) && image != icon.image)
-      out.push_back(Bitmap::fromImage(image, image->width / kSide));
+    if (hasPixels(image) && image != icon.image) out.push_back(artworkImage(image));
   return out;
 }
 

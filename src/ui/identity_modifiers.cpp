@@ -148,6 +148,16 @@ class KeyframeElement final : public Modifier {
         track_(std::move(track)),
         apply_(std::move(apply)) {}
   std::string kind() const override { return "KeyframeAnimator"; }
+  // At rest it draws through the effects of its initial value. While its
+  // track runs it draws by the time: a window's look is taken anew at each
+  // time then, and no drawing of it is kept.
+  bool appendDrawKey(const Node&, std::string& key) const override {
+    const Effects e = apply_(initial_);
+    for (double v : {e.scale, e.scaleAnchor.x, e.scaleAnchor.y, e.offset.width, e.offset.height,
+                     e.opacity, e.rotation})
+      appendKey(key, v);
+    return true;
+  }
   base::Rect mapDrawnArea(const Node& n, const RenderContext& rc,
                           const base::Rect& inner) const override {
     const Effects e = apply_(valueAt(rc.graph, n, rc.now));

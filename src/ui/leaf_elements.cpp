@@ -134,6 +134,31 @@ class ImageElement final : public Element {
         mode_(mode),
         quality_(q) {}
   std::string kind() const override { return "Image"; }
+  // The same pictures draw alike in the same frame. A picture is known by
+  // its identity, never by its address, which a new picture may take once
+  // the old one is gone.
+  bool appendDrawKey(const Node&, std::string& key) const override {
+    const auto appendPicture = [&key](const Bitmap& b) {
+      if (!b) {
+        key += '\0';
+        return true;
+      }
+      const std::optional<std::uint64_t> identity = b.identity();
+      if (!identity) return false;
+      key += '\1';
+      appendKey(key, static_cast<double>(*identity));
+      appendKey(key, b.scale());
+      return true;
+    };
+    if (!appendPicture(bitmap_)) return false;
+    key += static_cast<char>(representations_.size());
+    for (const Bitmap& b : representations_)
+      if (!appendPicture(b)) return false;
+    key += static_cast<char>(resizable_);
+    key += static_cast<char>(mode_ ? 1 + static_cast<int>(*mode_) : 0);
+    key += static_cast<char>(quality_);
+    return true;
+  }
   bool sizesLike(const Element& old) const override {
     const auto& o = static_cast<const ImageElement&>(old);
     return resizable_ == o.resizable_ && mode_ == o.mode_ && bitmap_.size() == o.bitmap_.size();

@@ -173,6 +173,8 @@ bool appendSubtreeKey(const RenderContext& rc, const Node& n, base::Point origin
   const char* type = typeid(*n.element).name();
   key.append(reinterpret_cast<const char*>(&type), sizeof type);
   if (n.element->isHidden()) return true;  // draws nothing
+  // A keyframe track that runs draws by the time, which no key holds.
+  if (n.slot && rc.now < n.slot->keyframeEnd) return false;
   const base::Rect f = rc.frameOf(n);
   for (double v : {f.minX() - origin.x, f.minY() - origin.y, f.width(), f.height()})
     appendKey(key, v);

@@ -28,6 +28,8 @@ class ScrollElement final : public LayoutModifier {
  public:
   ScrollElement(View c, Axis a) : LayoutModifier(std::move(c)), a_(a) {}
   std::string kind() const override { return "ScrollView"; }
+  // It clips to its frame; its content draws where the offset places it.
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
   Axis axis() const { return a_; }
 
   void expand(Node& n, Resolver& r) const override {

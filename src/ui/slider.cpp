@@ -16,6 +16,7 @@ class SliderTrackElement final : public Element {
   SliderTrackElement(View content, AccessibleElement::ValueTrack track)
       : content_(std::move(content)), track_(track) {}
   std::string kind() const override { return "SliderTrack"; }
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }  // draws nothing
   void expand(Node& n, Resolver& r) const override {
     n.children.push_back(r.child(content_, n, "0"));
   }

@@ -2,7 +2,9 @@
 // in a scope of its own, so a new badge is a pass over that badge alone (no
 // tile body runs again), and a change that leaves every tile's badge as it
 // was runs no pass at all; a hover is a pass over the one part of the tile
-// that reads it (a large tile's scale, a small tile's fill).
+// that reads it (a large tile's scale, a small tile's fill); a build of the
+// sections that changes no tile is a pass that keeps every tile and draws
+// nothing again.
 
 #include <string>
 #include <utility>
@@ -10,8 +12,10 @@
 
 #include "barview_fixture.h"
 #include "sim/mac.h"
+#include "ui/backing_store.h"
 #include "ui/hosting_view.h"
 #include "ui/kit_internal.h"
+#include "ui/renderer.h"
 
 namespace strandle {
 namespace {
@@ -81,6 +85,23 @@ TEST_F(BarViewTest, ABadgeChangeIsAPassOverItsOwnTileAlone) {
   EXPECT_EQ(dump(), scopedDump);
 }
 
+TEST_F(BarViewTest, ABuildThatChangesNoTileIsAPassThatDrawsNothingAgain) {
+  // Every build of the sections tells the bar, one that changes no tile
+  // too: the bar's view is built again, keeps every tile, and nothing on
+  // the bar is drawn again.
+  boot(desk(72));
+  ui::HostingView& host = *bar().hosting;
+  const std::string before = dump();
+  ui::renderWindow(*bar().panel, 2);
+  const auto passes = host.passCount();
+  store().rebuildGroups();
+  advance(0);
+  EXPECT_EQ(host.passCount() - passes, 1u);
+  EXPECT_EQ(dump(), before);
+  ui::renderWindow(*bar().panel, 2);
+  EXPECT_EQ(bar().panel->backingStore().lastDamagedPixels(), 0);
+}
+
 // How the dump shows a lit tile: a large one lifted, a small one filled.
 constexpr const char* kLifted = "scale=1.1";
 constexpr const char* kFilled = "fill=#0000001F";
@@ -88,6 +109,7 @@ constexpr const char* kFilled = "fill=#0000001F";
 struct HoverCase {
   const char* name;
   const char* tile;  // the tile the pointer comes onto, or "" for none
+  std::uint64_t wholePasses;
   std::uint64_t bodies;
   int nodes;
   const char* lit;  // kLifted, kFilled or nothing
@@ -99,12 +121,15 @@ TEST_F(BarViewTest, AHoverIsAPassOverThePartOfTheTileThatReadsIt) {
   // the badge's scope: 6 nodes and 2 bodies with the scope); Safari is
   // pinned (small: the fill's scope holds the fill, the reader of its
   // colour in the appearance, and its animation, 4 nodes). A move from one tile onto another is one
-  // pass over both scopes; no tile body runs again.
+  // pass over both scopes; no tile body runs again. Off the bar, the model
+  // builds its sections again (the pointer left) and tells the bar, also of
+  // the same tiles: one pass over the whole bar besides the tile's, which
+  // keeps every tile (its 15 bodies are the bar's own) and builds the rest.
   const HoverCase cases[] = {
-      {"OntoALargeTile", "Mail", 2, 6, kLifted},
-      {"FromALargeTileOntoASmallOne", "Safari", 3, 10, kFilled},
-      {"FromASmallTileOntoALargeOne", "Notes", 3, 10, kLifted},
-      {"OffTheBar", "", 2, 6, nullptr},
+      {"OntoALargeTile", "Mail", 0, 2, 6, kLifted},
+      {"FromALargeTileOntoASmallOne", "Safari", 0, 3, 10, kFilled},
+      {"FromASmallTileOntoALargeOne", "Notes", 0, 3, 10, kLifted},
+      {"OffTheBar", "", 1, 2 + 15, 215, nullptr},
   };
   boot(desk(72));
   ui::HostingView& host = *bar().hosting;
@@ -117,7 +142,7 @@ TEST_F(BarViewTest, AHoverIsAPassOverThePartOfTheTileThatReadsIt) {
     mac().movePointer(*c.tile ? centre(c.tile) : base::Point{700, 500});
     advance(1.0);  // the scale's spring and the fill's fade settle
     host.layoutSubtreeIfNeeded();
-    EXPECT_EQ(host.passCount() - passes, 0u);
+    EXPECT_EQ(host.passCount() - passes, c.wholePasses);
     EXPECT_EQ(host.scopedPassCount() - scoped, 1u);
     EXPECT_EQ(host.bodyCount() - bodies, c.bodies);
     EXPECT_EQ(madeAfter(*host.rootNode(), serial), c.nodes);

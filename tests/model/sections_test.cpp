@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+
 #include "model/model_fixture.h"
 #include "sim/services.h"
 
@@ -142,15 +145,80 @@ TEST_F(SectionsTest, ObserversHearOfChangesByTheFieldsRule) {
   store().markLaunching("com.example.Notes");
   store().markLaunching("com.example.Notes");
   EXPECT_EQ(launching, 2);
-  // A build with the same tiles tells no one; a tile that changes does.
+  // A build tells the tiles' observers, with the same tiles too.
   store().rebuildGroups();
-  EXPECT_EQ(pinned, 0);
+  EXPECT_EQ(pinned, 1);
   mac().terminate("com.apple.mail");
   advance(0.6s);
-  EXPECT_EQ(pinned, 1);
+  EXPECT_EQ(pinned, 2);
 
   advance(15.1s);
   EXPECT_FALSE(store().launchingIDs->count("com.example.Notes"));
+}
+
+// How often each published field's observers hear of a step.
+struct Told {
+  int pinned = 0;
+  int groups = 0;
+  int background = 0;
+  int flyingIn = 0;
+  int left = 0;
+  friend bool operator==(const Told&, const Told&) = default;
+};
+
+void PrintTo(const Told& t, std::ostream* os) {
+  *os << "{pinned " << t.pinned << ", groups " << t.groups << ", background " << t.background
+      << ", flyingIn " << t.flyingIn << ", left " << t.left << "}";
+}
+
+TEST_F(SectionsTest, EveryBuildTellsTheTileListsAndTheHintsOnlyTheirChanges) {
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    Told told;
+  };
+  const Step steps[] = {
+      {"RebuildThatChangesNothing", [this] { store().rebuildGroups(); }, {1, 1, 1, 0, 0}},
+      {"ReadAskedToRebuild",
+       [this] {
+         store().requestWindowRead(true);
+         advance(0.1s);
+       },
+       {1, 1, 1, 0, 0}},
+      // Safari goes to the background: it left the window apps at this build.
+      {"WindowAppLosesItsWindow",
+       [this] {
+         mac().closeWindow(window("com.apple.Safari", "Start"));
+         advance(0.5s);
+       },
+       {1, 1, 1, 0, 1}},
+      // Mail, opened from its pinned tile, flies in from it; Safari left at
+      // the build before, not at this one.
+      {"AppOpenedFromItsPinnedTileGetsAWindow",
+       [this] {
+         store().open(store().pinnedItems->at(1), base::Rect{5, 6, 7, 8});
+         mac().openWindow("com.apple.mail", {.title = "Inbox", .space = 1});
+         advance(0.5s);
+       },
+       {1, 1, 1, 1, 1}},
+      // Mail is a window app already: nothing flies in any more.
+      {"RebuildAfterTheFlight", [this] { store().rebuildGroups(); }, {1, 1, 1, 1, 0}},
+      {"RebuildThatChangesNothingAgain", [this] { store().rebuildGroups(); }, {1, 1, 1, 0, 0}},
+  };
+  Told told;
+  auto a = store().pinnedItems.observe([&] { ++told.pinned; });
+  auto b = store().windowAppGroups.observe([&] { ++told.groups; });
+  auto c = store().backgroundItems.observe([&] { ++told.background; });
+  auto d = store().flyingIn.observe([&] { ++told.flyingIn; });
+  auto e = store().leftWindowApps.observe([&] { ++told.left; });
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    told = {};
+    step.run();
+    EXPECT_EQ(told, step.told);
+  }
+  EXPECT_EQ(*store().leftWindowApps, std::set<std::string>{});
+  EXPECT_EQ(group(1, 1), Ids{"com.apple.mail"});
 }
 
 TEST_F(SectionsTest, AGroupWithTheSameAppsButAChangedTileIsPublished) {
@@ -164,8 +232,9 @@ TEST_F(SectionsTest, AGroupWithTheSameAppsButAChangedTileIsPublished) {
   EXPECT_EQ(groups, 1);
   EXPECT_TRUE(store().windowAppGroups->at(0).items.at(0).isPinned);
   EXPECT_EQ(group(1, 1), Ids{"com.apple.Safari"});
+  // A build with nothing new still tells them.
   store().rebuildGroups();
-  EXPECT_EQ(groups, 1);
+  EXPECT_EQ(groups, 2);
 }
 
 }  // namespace

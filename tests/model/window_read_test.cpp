@@ -53,8 +53,8 @@ TEST_F(WindowReadTest, RequestsDuringAReadFoldIntoOneFollowUp) {
   advance(0.1s);
   EXPECT_EQ(windowLines(kRead), 2);
   EXPECT_EQ(windowLines("icons regrouped in "), 1);
-  // The one rebuild found the groups as they were: no observer is told.
-  EXPECT_EQ(rebuilds, 0);
+  // The one rebuild found the groups as they were and told their observers.
+  EXPECT_EQ(rebuilds, 1);
   EXPECT_FALSE(store().isReadingWindows);
   EXPECT_FALSE(store().readAgain);
   EXPECT_FALSE(store().rebuildAfterRead);
