@@ -87,16 +87,17 @@ TEST_F(BarViewTest, ABadgeChangeIsAPassOverItsOwnTileAlone) {
 
 TEST_F(BarViewTest, ABuildThatChangesNoTileIsAPassThatDrawsNothingAgain) {
   // Every build of the sections tells the bar, one that changes no tile
-  // too: the bar's view is built again, keeps every tile, and nothing on
-  // the bar is drawn again.
+  // too: the bar's view below its view state is built again, keeps every
+  // tile, and nothing on the bar is drawn again.
   boot(desk(72));
   ui::HostingView& host = *bar().hosting;
   const std::string before = dump();
   ui::renderWindow(*bar().panel, 2);
-  const auto passes = host.passCount();
+  const auto passes = host.passCount(), scoped = host.scopedPassCount();
   store().rebuildGroups();
   advance(0);
-  EXPECT_EQ(host.passCount() - passes, 1u);
+  EXPECT_EQ(host.passCount() - passes, 0u);
+  EXPECT_EQ(host.scopedPassCount() - scoped, 1u);
   EXPECT_EQ(dump(), before);
   ui::renderWindow(*bar().panel, 2);
   EXPECT_EQ(bar().panel->backingStore().lastDamagedPixels(), 0);
@@ -109,7 +110,7 @@ constexpr const char* kFilled = "fill=#0000001F";
 struct HoverCase {
   const char* name;
   const char* tile;  // the tile the pointer comes onto, or "" for none
-  std::uint64_t wholePasses;
+  std::uint64_t scopedPasses;
   std::uint64_t bodies;
   int nodes;
   const char* lit;  // kLifted, kFilled or nothing
@@ -123,13 +124,14 @@ TEST_F(BarViewTest, AHoverIsAPassOverThePartOfTheTileThatReadsIt) {
   // colour in the appearance, and its animation, 4 nodes). A move from one tile onto another is one
   // pass over both scopes; no tile body runs again. Off the bar, the model
   // builds its sections again (the pointer left) and tells the bar, also of
-  // the same tiles: one pass over the whole bar besides the tile's, which
-  // keeps every tile (its 15 bodies are the bar's own) and builds the rest.
+  // the same tiles: one pass over the bar below its view state besides the
+  // tile's, which keeps every tile (its 14 bodies are the bar's own) and
+  // builds the rest.
   const HoverCase cases[] = {
-      {"OntoALargeTile", "Mail", 0, 2, 6, kLifted},
-      {"FromALargeTileOntoASmallOne", "Safari", 0, 3, 10, kFilled},
-      {"FromASmallTileOntoALargeOne", "Notes", 0, 3, 10, kLifted},
-      {"OffTheBar", "", 1, 2 + 15, 215, nullptr},
+      {"OntoALargeTile", "Mail", 1, 2, 6, kLifted},
+      {"FromALargeTileOntoASmallOne", "Safari", 1, 3, 10, kFilled},
+      {"FromASmallTileOntoALargeOne", "Notes", 1, 3, 10, kLifted},
+      {"OffTheBar", "", 2, 2 + 14, 214, nullptr},
   };
   boot(desk(72));
   ui::HostingView& host = *bar().hosting;
@@ -142,8 +144,8 @@ TEST_F(BarViewTest, AHoverIsAPassOverThePartOfTheTileThatReadsIt) {
     mac().movePointer(*c.tile ? centre(c.tile) : base::Point{700, 500});
     advance(1.0);  // the scale's spring and the fill's fade settle
     host.layoutSubtreeIfNeeded();
-    EXPECT_EQ(host.passCount() - passes, c.wholePasses);
-    EXPECT_EQ(host.scopedPassCount() - scoped, 1u);
+    EXPECT_EQ(host.passCount() - passes, 0u);
+    EXPECT_EQ(host.scopedPassCount() - scoped, c.scopedPasses);
     EXPECT_EQ(host.bodyCount() - bodies, c.bodies);
     EXPECT_EQ(madeAfter(*host.rootNode(), serial), c.nodes);
     // Only the tile under the pointer is lit.
