@@ -12,6 +12,7 @@
 #include "bar/bar_panel.h"
 #include "bar_fixture.h"
 #include "base/scheduler.h"
+#include "off_main_thread.h"
 #include "panelkit/bar_glass.h"
 #include "platform/platform.h"
 #include "sim/mac.h"
@@ -170,13 +171,8 @@ TEST_F(BarViewsTest, TheGlassAndTheDimFillReportRunningOffTheMainThread) {
   const base::ThreadId worker = scheduler_.createThread("worker", base::ThreadKind::worker);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string fault =
-        std::string("unexpected executor: ") + row.name + " runs off the main thread";
     const auto said = [&] {
-      return std::count_if(mac_->logEntries().begin(), mac_->logEntries().end(),
-                           [&](const base::LogEntry& e) {
-                             return e.category == "Diagnostics" && e.message == fault;
-                           });
+      return testing_support::offMainThreadReports(mac_->logEntries(), row.name);
     };
     row.run();
     EXPECT_EQ(said(), 0);

@@ -18,6 +18,7 @@
 #include "barview/drop_delegates.h"
 #include "base/task.h"
 #include "dock/dock_preferences.h"
+#include "off_main_thread.h"
 #include "sim/services.h"
 #include "ui/drag_session.h"
 
@@ -229,13 +230,8 @@ TEST_F(DropsTest, TheDesktopBoxAndTheBadgeSayWhenTheyAreBuiltOffTheMainThread) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string fault =
-        std::string("unexpected executor: ") + row.name + " runs off the main thread";
-    auto said = [&] {
-      return std::count_if(mac().logEntries().begin(), mac().logEntries().end(),
-                           [&](const base::LogEntry& e) {
-                             return e.category == "Diagnostics" && e.message == fault;
-                           });
+    const auto said = [&] {
+      return testing_support::offMainThreadReports(mac().logEntries(), row.name);
     };
     row.build();  // on the main thread: nothing to say
     EXPECT_EQ(said(), 0);

@@ -17,6 +17,7 @@
 
 #include "base/log.h"
 #include "base/scheduler.h"
+#include "off_main_thread.h"
 #include "panelkit/hover_tracking.h"
 #include "platform/platform.h"
 #include "sim/mac.h"
@@ -267,13 +268,8 @@ TEST_F(HoverTrackingTest, EveryEntryPointReportsRunningOffTheMainThread) {
   const base::ThreadId worker = scheduler_.createThread("worker", base::ThreadKind::worker);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string fault =
-        std::string("unexpected executor: ") + row.name + " runs off the main thread";
     const auto said = [&] {
-      return std::count_if(mac_->logEntries().begin(), mac_->logEntries().end(),
-                           [&](const base::LogEntry& e) {
-                             return e.category == "Diagnostics" && e.message == fault;
-                           });
+      return testing_support::offMainThreadReports(mac_->logEntries(), row.name);
     };
     const auto before = said();
     row.run();
