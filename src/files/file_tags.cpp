@@ -128,9 +128,7 @@ void FileTags::write(const std::vector<Tag>& tags, const std::string& path) {
   if (!bytes) return;
   // A list that its reader would refuse for its size is not written: the
   // tags would show as none and no edit could change them again.
-  if (platform::readBinaryPlistRootStrings(*bytes, false).outcome ==
-      platform::BinaryPlistRootStrings::Outcome::tooLarge)
-    return logLeftAsItIs(path);
+  if (platform::binaryPlistRootStringsTooLarge(*bytes)) return logLeftAsItIs(path);
   files.setExtendedAttribute(path, kAttribute, *bytes);
 }
 
