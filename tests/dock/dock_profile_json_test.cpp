@@ -40,9 +40,17 @@ TEST(DockProfileJSONTest, TileSizeThatJSONCannotHoldDoesNotEncode) {
 
 TEST(DockProfileJSONTest, ReadsWholeNumbersAndIgnoresUnknownKeys) {
   const auto decoded = DockProfile::fromJSON(
-      R"({"magnification":true,"pinning":1,"orientation":2.0,"autoHide":false,"tileSize":1,"x":0})");
+      R"({"magnification":true,"pinning":1e0,"orientation":2.0,"autoHide":false,"tileSize":1,"x":0})");
   ASSERT_TRUE(decoded);
   EXPECT_EQ(*decoded, (DockProfile{1.0f, false, 2, 1, true}));
+}
+
+// The tile size is any number, held as the Float nearest to it.
+TEST(DockProfileJSONTest, TileSizeIsAnyNumberHeldAsAFloat) {
+  const auto decoded = DockProfile::fromJSON(
+      R"({"tileSize":0.30000000000000004,"autoHide":false,"orientation":2,"pinning":0,"magnification":false})");
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->tileSize, 0.3f);
 }
 
 TEST(DockProfileJSONTest, MalformedFormsAreNoProfile) {
@@ -52,6 +60,15 @@ TEST(DockProfileJSONTest, MalformedFormsAreNoProfile) {
       R"({"tileSize":0.5,"autoHide":1,"orientation":3,"pinning":3,"magnification":false})",
       R"({"tileSize":0.5,"autoHide":true,"orientation":3.5,"pinning":3,"magnification":false})",
       R"({"tileSize":0.5,"autoHide":true,"orientation":3,"pinning":4294967296,"magnification":false})",
+      // An integer field takes only a whole Int32: a fraction a Float would
+      // round away, or one past Int32 however it is written, is none.
+      R"({"tileSize":0.5,"autoHide":true,"orientation":3.00000001,"pinning":3,"magnification":false})",
+      R"({"tileSize":0.5,"autoHide":true,"orientation":3,"pinning":2.9999999,"magnification":false})",
+      R"({"tileSize":0.5,"autoHide":true,"orientation":3,"pinning":2147483648,"magnification":false})",
+      R"({"tileSize":0.5,"autoHide":true,"orientation":3,"pinning":2.147483648e9,"magnification":false})",
+      R"({"tileSize":0.5,"autoHide":true,"orientation":18446744073709551615,"pinning":3,"magnification":false})",
+      // A tile size past what a Float holds.
+      R"({"tileSize":1e39,"autoHide":true,"orientation":3,"pinning":3,"magnification":false})",
       R"({"tileSize":0.5,"autoHide":true,"orientation":3,"pinning":3,"magnification":null})",
       R"([0.5,true,3,3,false])",
       R"({"tileSize":0.5,)",
