@@ -26,9 +26,11 @@ ui::DropDelegate FavoritesDropDelegate::delegate() const {
   const std::shared_ptr<FavoritesDrag> drag = this->drag;
   return ui::DropDelegate{
       .validateDrop =
-          [](const ui::DropInfo& info) {
-            if (info.item.hasType(DockStore::kFavoriteType)) return true;
-            if (info.item.hasType(droptype::kIcon)) return false;
+          [store](const ui::DropInfo& info) {
+            // A favourite that left the bar while it was dragged is no
+            // favourite drag, and an icon is told by the app it names.
+            if (store->draggedFavorite()) return true;
+            if (dragKind(*store, info.item) == DragKind::icon) return false;
             return info.item.hasType(droptype::kFileURL);
           },
       .dropEntered =

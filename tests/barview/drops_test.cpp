@@ -16,8 +16,10 @@
 #include "barview/bar_view.h"
 #include "barview/barview_fixture.h"
 #include "barview/drop_delegates.h"
+#include "barview/favorites_drop_delegate.h"
 #include "base/task.h"
 #include "dock/dock_preferences.h"
+#include "files/favorites_drag.h"
 #include "off_main_thread.h"
 #include "sim/services.h"
 #include "ui/drag_session.h"
@@ -354,6 +356,52 @@ TEST_F(DropsTest, AFavouriteDroppedOnTheTrashLeavesTheBarButNotTheDisk) {
     for (const FavoriteItem& favourite : tile.items) EXPECT_NE(favourite.id(), path);
   EXPECT_FALSE(store().draggingFavoriteID);
   EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// The favourites row tells a favourite drag by the favourite still being
+// on the bar, and an app-icon drag by the icon it names, not by the types
+// alone: a favourite that left the bar meanwhile is no favourite drag, and a
+// drag that carries a file is a file drag whatever else it carries.
+TEST_F(DropsTest, TheFavouritesRowTakesAFavouriteStillOnTheBarAndFilesButNoIcon) {
+  const std::string home = mac().home();
+  std::filesystem::create_directories(home + "/Documents");
+  const std::string kept = home + "/Documents/kept.txt";
+  const std::string gone = home + "/Documents/gone.txt";
+  std::ofstream(kept) << "kept";
+  std::ofstream(gone) << "gone";
+  store().insertFavorites({FavoriteItem::fromURL(FileURL::fromPath(kept))}, FavoriteTarget::gap(0));
+  const auto url = [](const std::string& path) { return FileURL::fromPath(path).absoluteString; };
+  const auto favourite = [](const std::string& path) {
+    return ui::DragItem{{{"com.tarnell.morvane.favorite", path}, {"public.utf8-plain-text", path}}};
+  };
+  const auto icon = [](const std::string& text) {
+    return ui::DragItem{{{"public.utf8-plain-text", text}, {"com.tarnell.morvane.icon", text}}};
+  };
+  const struct Row {
+    const char* name;
+    std::optional<std::string> draggingFavorite;
+    ui::DragItem item;
+    bool taken;
+  } rows[] = {
+      {"a favourite on the bar", kept, favourite(kept), true},
+      {"a favourite that left the bar", gone, favourite(gone), false},
+      {"the favourite type with no favourite dragged", std::nullopt, favourite(kept), false},
+      {"an app icon", std::nullopt, icon("com.apple.mail\n1:1"), false},
+      {"an app icon's type beside a file",
+       std::nullopt,
+       {{{"com.tarnell.morvane.icon", "com.apple.mail\n1:1"}, {"public.file-url", url(kept)}}},
+       true},
+      {"a file", std::nullopt, {{{"public.file-url", url(kept)}}}, true},
+      {"plain text", std::nullopt, {{{"public.utf8-plain-text", "hello"}}}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    store().draggingFavoriteID = row.draggingFavorite;
+    ui::DragSession::fromOutside(row.item, {0, 0, 10, 10});  // onto the drag pasteboard
+    const ui::DropDelegate favourites =
+        FavoritesDropDelegate{&store(), std::make_shared<FavoritesDrag>()}.delegate();
+    EXPECT_EQ(favourites.validateDrop({{0, 0}, row.item}), row.taken);
+  }
 }
 
 }  // namespace
