@@ -283,12 +283,16 @@ void ClipboardHistory::store(const ClipboardCapture& capture,
     entries.modify([&](std::vector<ClipboardEntry>& list) {
       // Their picture files stay: the new entry of a picture names the same file.
       std::erase_if(list, [&](const ClipboardEntry& e) { return e.key == entry.key; });
-      list.insert(list.begin(), std::move(entry));
-      if (list.size() > kLimit) {
-        trimmed.assign(std::make_move_iterator(list.begin() + kLimit),
+      // What the insertion pushes past the 200, taken before it so that
+      // only the entries that stay move up.
+      if (list.size() >= kLimit) {
+        trimmed.assign(std::make_move_iterator(list.begin() + kLimit - 1),
                        std::make_move_iterator(list.end()));
-        list.erase(list.begin() + kLimit, list.end());
+        list.erase(list.begin() + kLimit - 1, list.end());
       }
+      list.insert(list.begin(), std::move(entry));
+      // The room a long history took is given back.
+      if (list.capacity() > 2 * kLimit) list.shrink_to_fit();
       return true;  // a new entry, with an id of its own
     });
   });
@@ -436,7 +440,7 @@ std::optional<std::string> ClipboardHistory::picturePath(const std::string& name
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos)
     return std::nullopt;
-  return (fs::path(folder_) / name).string();
+  return folder_ + '/' + name;
 }
 
 }  // namespace strandle
