@@ -1,7 +1,8 @@
 // "history.json": written 0.5 s after the last change in the encoder's
 // compact form, read back by a new history on the same home, tolerant of
-// member order, null app ids and unknown members; a broken file is set aside
-// (never overwritten) and the history starts empty; a missing folder is made.
+// member order, null app ids and unknown members; a longer history is read
+// whole and trimmed by the first copy; a broken file is set aside (never
+// overwritten) and the history starts empty; a missing folder is made.
 
 #include <gtest/gtest.h>
 
