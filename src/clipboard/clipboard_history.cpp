@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unordered_set>
+#include <utility>
 
 #include "clipboard/clipboard_text.h"
 #include "clipboard/history_file.h"
@@ -135,22 +137,10 @@ void ClipboardHistory::load() {
   if (!bytes) return setAside("it cannot be read");
   auto decoded = decodeHistory(*bytes);
   if (!decoded.entries) return setAside(decoded.error);
-  // A longer history (written by hand or by another program) is cut to the
-  // newest by date, as a capture would, whatever order the file is in: the
-  // panel lists every entry it holds.
-  std::vector<ClipboardEntry> list = std::move(*decoded.entries);
-  std::vector<ClipboardEntry> trimmed;
-  if (list.size() > kLimit) {
-    std::stable_sort(
-        list.begin(), list.end(),
-        [](const ClipboardEntry& a, const ClipboardEntry& b) { return a.date > b.date; });
-    trimmed.assign(std::make_move_iterator(list.begin() + kLimit),
-                   std::make_move_iterator(list.end()));
-    list.erase(list.begin() + kLimit, list.end());
-  }
-  entries.set(std::move(list));
-  for (const auto& old : trimmed) dropFiles(old);
-  if (!trimmed.empty()) scheduleSave();
+  // Whole and in the file's order, however long: the first insertion trims
+  // it to 200 (the user's act, not the start's), and nothing is rewritten
+  // or deleted before then.
+  entries.set(std::move(*decoded.entries));
 }
 
 void ClipboardHistory::setAside(const std::string& reason) {
@@ -285,51 +275,88 @@ void ClipboardHistory::store(const ClipboardCapture& capture,
 
   ClipboardEntry entry{platform::newUUIDString(), base::Date::now(), appID, std::move(content),
                        key};
+  // Edited where it stands: a history loaded long (thousands of entries)
+  // is trimmed by its first insertion, and copying it all would cost more
+  // than the trim.
   std::vector<ClipboardEntry> trimmed;
   ui::withAnimation(ui::Animation::spring(0.25, 0.85, 0), [&] {
-    auto list = entries.get();
-    std::erase_if(list, [&](const ClipboardEntry& e) { return e.key == entry.key; });
-    list.insert(list.begin(), std::move(entry));
-    while (list.size() > kLimit) {
-      trimmed.push_back(std::move(list.back()));
-      list.pop_back();
-    }
-    entries.set(std::move(list));
+    entries.modify([&](std::vector<ClipboardEntry>& list) {
+      // Their picture files stay: the new entry of a picture names the same file.
+      std::erase_if(list, [&](const ClipboardEntry& e) { return e.key == entry.key; });
+      // What the insertion pushes past the 200, taken before it so that
+      // only the entries that stay move up.
+      if (list.size() >= kLimit) {
+        trimmed.assign(std::make_move_iterator(list.begin() + kLimit - 1),
+                       std::make_move_iterator(list.end()));
+        list.erase(list.begin() + kLimit - 1, list.end());
+      }
+      list.insert(list.begin(), std::move(entry));
+      // The room a long history took is given back.
+      if (list.capacity() > 2 * kLimit) list.shrink_to_fit();
+      return true;  // a new entry, with an id of its own
+    });
   });
-  for (const auto& old : trimmed) dropFiles(old);
+  dropFiles(trimmed);
   scheduleSave();
 }
 
-void ClipboardHistory::dropFiles(const ClipboardEntry& entry) {
-  const auto* image = entry.content.asImage();
-  if (!image) return;
-  const auto& list = entries.get();
-  if (std::any_of(list.begin(), list.end(),
-                  [&](const ClipboardEntry& e) { return e.content == entry.content; }))
-    return;
-  thumbnails_.erase(image->file);
-  // Only a picture of the history's own naming: a stored entry may name
-  // any file of the folder, the set-aside broken history among them.
-  if (!isPictureFileName(image->file)) return;
-  if (const auto path = picturePath(image->file)) {
-    std::error_code ec;
-    fs::remove(*path, ec);
+namespace {
+
+// Picture contents compared as entries compare them (file, width and
+// height), by address of an entry's own.
+struct ImageByValue {
+  using Image = ClipboardEntry::Content::Image;
+  std::size_t operator()(const Image* image) const {
+    return std::hash<std::string>{}(image->file) ^
+           (std::hash<int>{}(image->width) * 31 + std::hash<int>{}(image->height));
+  }
+  bool operator()(const Image* a, const Image* b) const { return *a == *b; }
+};
+
+}  // namespace
+
+void ClipboardHistory::dropFiles(std::span<const ClipboardEntry> gone) {
+  // One pass over `entries` for all of them: a trim after a long history
+  // was loaded drops thousands at once over the 200 that stay. Dropped one
+  // by one from the back, each checked against what is left, the same
+  // files go: those whose contents none of the 200 shows.
+  std::unordered_set<const ClipboardEntry::Content::Image*, ImageByValue, ImageByValue> unshown;
+  for (const auto& entry : gone)
+    if (const auto* image = entry.content.asImage()) unshown.insert(image);
+  if (unshown.empty()) return;
+  for (const auto& entry : entries.get())
+    if (const auto* image = entry.content.asImage()) unshown.erase(image);
+  for (const auto& entry : gone) {
+    const auto* image = entry.content.asImage();
+    // Still shown, or dropped already through an equal entry.
+    if (!image || unshown.erase(image) == 0) continue;
+    thumbnails_.erase(image->file);
+    // Only a picture of the history's own naming: a stored entry may name
+    // any file of the folder, the set-aside broken history among them.
+    if (!isPictureFileName(image->file)) continue;
+    if (const auto path = picturePath(image->file)) {
+      std::error_code ec;
+      fs::remove(*path, ec);
+    }
   }
 }
 
 void ClipboardHistory::remove(const ClipboardEntry& entry) {
   const ClipboardEntry removed = entry;  // the caller's may be an element of `entries`
-  auto list = entries.get();
-  std::erase_if(list, [&](const ClipboardEntry& e) { return e.id == removed.id; });
-  entries.set(std::move(list));
-  dropFiles(removed);
+  entries.modify([&](std::vector<ClipboardEntry>& list) {
+    return std::erase_if(list, [&](const ClipboardEntry& e) { return e.id == removed.id; }) > 0;
+  });
+  dropFiles(std::span(&removed, 1));
   scheduleSave();
 }
 
 void ClipboardHistory::clear() {
-  const auto kept = entries.get();
-  entries.set({});
-  for (const auto& entry : kept) dropFiles(entry);
+  std::vector<ClipboardEntry> kept;
+  entries.modify([&](std::vector<ClipboardEntry>& list) {
+    kept = std::exchange(list, {});
+    return !kept.empty();
+  });
+  dropFiles(kept);
   scheduleSave();
 }
 
@@ -413,7 +440,7 @@ std::optional<std::string> ClipboardHistory::picturePath(const std::string& name
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos)
     return std::nullopt;
-  return (fs::path(folder_) / name).string();
+  return folder_ + '/' + name;
 }
 
 }  // namespace strandle

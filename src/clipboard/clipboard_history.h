@@ -1,11 +1,13 @@
 #pragma once
 // The clipboard history: what the user copies, newest first, at most 200
-// entries. Every 0.5 s the main thread compares the general pasteboard's
-// change count with the last one seen; on a change the pasteboard is read on
-// the serial queue "Morvane.clipboard" and the result comes back to the main
-// thread, where it becomes the newest entry and an older entry with the same
-// content leaves. Files win over text, text over pictures; content that
-// another app marks as transient or concealed is not kept.
+// entries after every insertion (a longer stored history is loaded whole,
+// in its order, and the next insertion trims it). Every 0.5 s the main
+// thread compares the general pasteboard's change count with the last one
+// seen; on a change the pasteboard is read on the serial queue
+// "Morvane.clipboard" and the result comes back to the main thread, where it
+// becomes the newest entry and an older entry with the same content leaves.
+// Files win over text, text over pictures; content that another app marks
+// as transient or concealed is not kept.
 //
 // The history lives in the folder "Morvane/Clipboard" under Application
 // Support, readable by the user alone (0700, files 0600): "history.json"
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +58,9 @@ class ClipboardHistory {
   ClipboardHistory(const ClipboardHistory&) = delete;
   ClipboardHistory& operator=(const ClipboardHistory&) = delete;
 
-  // The history, newest first. Read (and observed) by the panel and the settings.
+  // The history, newest first: at most 200 entries after an insertion, as
+  // many as the file held until the first. Read (and observed) by the panel
+  // and the settings.
   base::Observable<std::vector<ClipboardEntry>> entries;
 
   // The clipboard folder (absolute path).
@@ -101,8 +106,9 @@ class ClipboardHistory {
   // The read on the read queue; the result goes back to the main thread.
   static void read(base::WeakPtr<ClipboardHistory> history, std::optional<std::string> appID);
   void store(const ClipboardCapture& capture, const std::optional<std::string>& appID);
-  // Deletes an entry's picture file and thumbnail unless an entry still shows it.
-  void dropFiles(const ClipboardEntry& entry);
+  // Deletes the picture files and thumbnails of entries no longer in
+  // `entries`, each unless an entry still there shows that picture.
+  void dropFiles(std::span<const ClipboardEntry> gone);
   void scheduleSave();
   static base::Task<void> saveLater(base::WeakPtr<ClipboardHistory> history);
   void writeHistoryFile() const;

@@ -29,6 +29,18 @@ namespace strandle {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Entries and contents in a failure message.
+inline void PrintTo(const ClipboardEntry& entry, std::ostream* out) {
+  *out << entry.key << " (" << entry.id << ")";
+}
+inline void PrintTo(const ClipboardEntry::Content& content, std::ostream* out) {
+  if (const auto* text = content.asText())
+    *out << "text " << testing::PrintToString(text->text.str());
+  if (const auto* image = content.asImage())
+    *out << "image " << image->file << " " << image->width << "x" << image->height;
+  if (const auto* files = content.asFiles()) *out << files->urls.size() << " files";
+}
+
 class ClipboardTest : public testing::Test {
  protected:
   static constexpr const char* kFinder = "com.apple.finder";

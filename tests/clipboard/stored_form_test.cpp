@@ -1,16 +1,20 @@
 // "history.json": written 0.5 s after the last change in the encoder's
 // compact form, read back by a new history on the same home, tolerant of
-// member order, null app ids and unknown members; a broken file is set aside
-// (never overwritten) and the history starts empty; a missing folder is made.
+// member order, null app ids and unknown members; a longer history is read
+// whole and trimmed by the first copy; a broken file is set aside (never
+// overwritten) and the history starts empty; a missing folder is made.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "clipboard/history_file.h"
 #include "clipboard_fixture.h"
+#include "platform/sha256.h"
 
 namespace strandle {
 namespace {
@@ -203,42 +207,118 @@ TEST_F(ClipboardStoredFormTest, ABrokenFileIsSetAsideAndTheHistoryStartsEmpty) {
   }
 }
 
-// The panel lists every entry held, so a longer stored history (by hand, by
-// another program) is cut to the newest by date at load, as a capture cuts
-// it, in whichever order the file lists them.
-TEST_F(ClipboardStoredFormTest, ALongerStoredHistoryIsCutToThe200NewestAtLoad) {
-  const std::string picture = "0A1B2C3D-0000-4000-8000-00000000000F.png";
-  const std::string newestPicture = "0A1B2C3D-0000-4000-8000-00000000000E.png";
-  for (const bool oldestFirst : {false, true}) {
-    SCOPED_TRACE(oldestFirst ? "oldest first" : "newest first");
+// A stored history of `count` texts, entry i dated `date(i)`, with the
+// pictures given by position in their place.
+std::vector<ClipboardEntry> storedHistory(int count, const std::function<double(int)>& date,
+                                          const std::map<int, ClipboardEntry::Content>& pictures) {
+  std::vector<ClipboardEntry> list;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    ClipboardEntry entry{"00000000-0000-4000-8000-" + std::string(12 - n.size(), '0') + n,
+                         base::Date{date(i)}, std::nullopt,
+                         ClipboardEntry::Content::text("text " + n), "text:" + n};
+    if (auto it = pictures.find(i); it != pictures.end()) {
+      entry.content = it->second;
+      entry.key = "image:" + n;
+    }
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+constexpr const char* kPictureA = "0A1B2C3D-0000-4000-8000-00000000000A.png";
+constexpr const char* kPictureB = "0A1B2C3D-0000-4000-8000-00000000000B.png";
+constexpr const char* kPictureC = "0A1B2C3D-0000-4000-8000-00000000000C.png";
+
+// A history longer than 200 entries (another program's, or one put
+// together by hand) is the user's history as it stands: loaded whole and in
+// the file's order, whatever the dates say, and neither cut nor written
+// back, nor any picture deleted, until something is copied.
+TEST_F(ClipboardStoredFormTest, ALongerStoredHistoryLoadsWholeInItsOrderAndNothingIsWritten) {
+  const struct Case {
+    const char* name;
+    std::function<double(int)> date;
+  } cases[] = {
+      {"newest first", [](int i) { return 800'000'000.0 - i; }},
+      {"oldest first", [](int i) { return 800'000'000.0 + i; }},
+      {"out of date order", [](int i) { return 800'000'000.0 + (i * 37) % 205; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     history_.reset();
     fs::remove_all(folder());
-    write(folder() + "/" + picture, "png bytes");
-    write(folder() + "/" + newestPicture, "png bytes");
-    // Entry i is the i-th newest; 999 (the oldest) and 0 (the newest) are pictures.
-    nlohmann::json list = nlohmann::json::array();
-    for (int k = 0; k < 1000; ++k) {
-      const int i = oldestFirst ? 999 - k : k;
-      nlohmann::json content = {{"text", {{"_0", "text " + std::to_string(i)}}}};
-      if (i == 999) content = {{"image", {{"file", picture}, {"width", 1}, {"height", 1}}}};
-      if (i == 0) content = {{"image", {{"file", newestPicture}, {"width", 1}, {"height", 1}}}};
-      const std::string n = std::to_string(i);
-      list.push_back({{"id", "00000000-0000-4000-8000-" + std::string(12 - n.size(), '0') + n},
-                      {"date", 800000000.0 - i},
-                      {"content", content},
-                      {"key", "k" + std::to_string(i)}});
-    }
-    write(historyFile(), list.dump());
+    const auto stored = storedHistory(205, c.date,
+                                      {{3, ClipboardEntry::Content::image(kPictureA, 1, 1)},
+                                       {201, ClipboardEntry::Content::image(kPictureB, 1, 1)},
+                                       {204, ClipboardEntry::Content::image(kPictureC, 1, 1)}});
+    for (const char* name : {kPictureA, kPictureB, kPictureC}) write(folder() + "/" + name, "png");
+    const std::string text = encodeHistory(stored);
+    write(historyFile(), text);
+
     start();
-    ASSERT_EQ(entries().size(), 200u);
-    EXPECT_EQ(entries().front().content, ClipboardEntry::Content::image(newestPicture, 1, 1));
-    EXPECT_EQ(entries()[1].content, ClipboardEntry::Content::text("text 1"));
-    EXPECT_EQ(entries().back().content, ClipboardEntry::Content::text("text 199"));
-    EXPECT_EQ(pngFiles(), std::vector<std::string>{newestPicture})
-        << "the cut picture's file goes with it; the kept one stays";
-    advanceBy(0.5s);
-    EXPECT_EQ(nlohmann::json::parse(read(historyFile())).size(), 200u);
+    EXPECT_EQ(entries(), stored);
+    advanceBy(1.0s);
+    EXPECT_EQ(read(historyFile()), text) << "not written at start";
+    EXPECT_EQ(sorted(pngFiles()), sorted({kPictureA, kPictureB, kPictureC}));
   }
+}
+
+// The first copy trims it as any insertion trims: what lies past the 200
+// goes, each picture with it unless one of the 200 still shows it, and the
+// 200 stay in the file's order (here not that of the dates: the last five
+// entries are the newest).
+TEST_F(ClipboardStoredFormTest, TheFirstCopyAfterALongerHistoryLoadedTrimsItTo200) {
+  const auto a = ClipboardEntry::Content::image(kPictureA, 2, 2);
+  const auto b = ClipboardEntry::Content::image(kPictureB, 2, 2);
+  const auto c = ClipboardEntry::Content::image(kPictureC, 2, 2);
+  // 199 is the last of the file's first 200, pushed out by the copy.
+  const auto stored =
+      storedHistory(205, [](int i) { return i < 200 ? 800'000'000.0 - i : 900'000'000.0 + i; },
+                    {{10, a}, {199, c}, {202, a}, {203, b}, {204, b}});
+  const std::vector<std::uint8_t> red = png(2, 2, ui::Color::red());
+  for (const char* name : {kPictureA, kPictureB, kPictureC})
+    write(folder() + "/" + name, std::string(red.begin(), red.end()));
+  write(historyFile(), encodeHistory(stored));
+  start();
+  ASSERT_TRUE(history().thumbnail(stored[199]));
+
+  copyText("new");
+  advanceBy(0.5s);
+  ASSERT_EQ(entries().size(), 200u);
+  EXPECT_EQ(entries()[0].content, ClipboardEntry::Content::text("new"));
+  EXPECT_EQ(std::vector(entries().begin() + 1, entries().end()),
+            std::vector(stored.begin(), stored.begin() + 199));
+  EXPECT_EQ(pngFiles(), std::vector<std::string>{kPictureA}) << "the 200 show only that one";
+  EXPECT_FALSE(history().thumbnail(stored[199])) << "its thumbnail goes with its file";
+  advanceBy(0.5s);
+  EXPECT_EQ(decodeHistory(read(historyFile())).entries, entries());
+}
+
+// A picture copied again whose entry lies past the 200 is found by its key
+// and leaves before the trim: the new entry names its file, which stays.
+TEST_F(ClipboardStoredFormTest, APictureCopiedAgainFromPastThe200KeepsItsFile) {
+  const std::vector<std::uint8_t> bytes = png(4, 3, ui::Color::rgb(0, 1, 0));
+  auto stored = storedHistory(205, [](int i) { return 800'000'000.0 - i; },
+                              {{203, ClipboardEntry::Content::image(kPictureB, 4, 3)}});
+  stored[203].key = "image:" + platform::sha256HexString(platform::sha256(std::string_view(
+                                   reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  write(folder() + "/" + kPictureB, std::string(bytes.begin(), bytes.end()));
+  write(historyFile(), encodeHistory(stored));
+  start();
+
+  copyPicture(bytes);
+  advanceBy(0.5s);
+  ASSERT_EQ(entries().size(), 200u);
+  EXPECT_EQ(entries()[0].content, ClipboardEntry::Content::image(kPictureB, 4, 3));
+  EXPECT_EQ(entries()[0].key, stored[203].key);
+  EXPECT_EQ(std::vector(entries().begin() + 1, entries().end()),
+            std::vector(stored.begin(), stored.begin() + 199));
+  EXPECT_EQ(pngFiles(), std::vector<std::string>{kPictureB});
 }
 
 // Picture files go only with their entries: a start never deletes a picture
