@@ -11,10 +11,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -45,7 +48,34 @@ class Descriptor {
     return Descriptor(::openat(at, name, kFolderFlags));
   }
   static Descriptor openFolder(const char* path) { return openFolder(AT_FDCWD, path); }
+  // The folder at `path`, also where the path's last step is a link to one:
+  // a place reached as a path is, from which a walk then goes by names.
+  static Descriptor openFolderThroughLinks(const char* path) {
+    return Descriptor(::open(path, kFolderFlags & ~O_NOFOLLOW));
+  }
   Descriptor openChild(const char* name) const { return openFolder(fd_, name); }
+
+  // Whether an entry `name` stands directly inside this folder, a link as
+  // itself (one that leads nowhere too): false only when there is none.
+  bool hasEntry(const char* name) const {
+    struct stat status {};
+    return ::fstatat(fd_, name, &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+  }
+  // What the link `name` directly inside this folder holds, as written: a
+  // relative one is read from this folder. None when it is no link or
+  // cannot be read.
+  std::optional<std::string> linkTarget(const char* name) const {
+    std::string target(256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlinkat(fd_, name, target.data(), target.size());
+      if (n < 0) return std::nullopt;
+      if (static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        return target;
+      }
+      target.resize(target.size() * 2);
+    }
+  }
 
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
