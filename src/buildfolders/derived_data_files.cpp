@@ -63,9 +63,9 @@ bool isVolumeRoot(const fs::path& path) {
 std::optional<platform::PlistValue> readInfo(const fs::path& folder) {
   const fs::path above = folder.parent_path();
   const platform::Descriptor holder =
-      platform::Descriptor::openFolderThroughLinks(above.empty() ? "." : above.c_str());
+      platform::Descriptor::openPlace(above.empty() ? "." : above.c_str());
   const std::string name = folder.filename().string();
-  const platform::Descriptor inside = holder.openChild(name.c_str());
+  const platform::Descriptor inside = holder.openChildPlace(name.c_str());
   if (!inside) return std::nullopt;
   if (inside.hasEntry(kInfoPlist)) return platform::readPlistFileAt(inside.get(), kInfoPlist);
   const std::string waiting = infoWaitingName(name);

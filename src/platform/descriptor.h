@@ -48,12 +48,16 @@ class Descriptor {
     return Descriptor(::openat(at, name, kFolderFlags));
   }
   static Descriptor openFolder(const char* path) { return openFolder(AT_FDCWD, path); }
-  // The folder at `path`, also where the path's last step is a link to one:
-  // a place reached as a path is, from which a walk then goes by names.
-  static Descriptor openFolderThroughLinks(const char* path) {
-    return Descriptor(::open(path, kFolderFlags & ~O_NOFOLLOW));
-  }
   Descriptor openChild(const char* name) const { return openFolder(fd_, name); }
+  // A folder opened only as a place to reach entries from by name (to look
+  // at, open, rename or remove them), not to list it, so that it takes no
+  // permission to read the folder, as a path through it takes none: the
+  // folder at `path`, also where the path's last step is a link to one, or
+  // the folder `name` directly inside this one, never a link.
+  static Descriptor openPlace(const char* path) { return Descriptor(::open(path, kPlaceFlags)); }
+  Descriptor openChildPlace(const char* name) const {
+    return Descriptor(::openat(fd_, name, kPlaceFlags | O_NOFOLLOW));
+  }
 
   // Whether an entry `name` stands directly inside this folder, a link as
   // itself (one that leads nowhere too): false only when there is none.
@@ -114,6 +118,7 @@ class Descriptor {
 
  private:
   static constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  static constexpr int kPlaceFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
   int fd_ = -1;
   int error_ = 0;

@@ -147,8 +147,7 @@ std::error_code Removal::run(const std::string& path) {
   if (!options_.keptAside.empty()) {
     const auto place = placeOf(path);
     if (!place) return std::make_error_code(std::errc::invalid_argument);
-    holder_ =
-        waits_.open([&] { return Descriptor::openFolderThroughLinks(place->holder.c_str()); });
+    holder_ = waits_.open([&] { return Descriptor::openPlace(place->holder.c_str()); });
     if (!holder_)
       return holder_.error() == ENOENT ? std::error_code()
                                        : std::error_code(holder_.error(), std::generic_category());
