@@ -10,6 +10,7 @@
 #include "buildfolders/file_helpers.h"
 #include "buildfolders/folder_removal.h"
 #include "buildfolders/folder_walk.h"
+#include "platform/descriptor.h"
 #include "platform/files.h"
 #include "platform/natural_order.h"
 #include "platform/platform.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr const char* kXcodeDomain = "com.apple.dt.Xcode";
 constexpr const char* kCustomLocationKey = "IDECustomDerivedDataLocation";
 constexpr const char* kDefaultLocation = "Library/Developer/Xcode/DerivedData";
+constexpr const char* kInfoPlist = "info.plist";
 
 // A leading "~" or "~/" stands for the home folder; "~user" is left alone,
 // as there is no other user here.
@@ -52,13 +54,24 @@ bool isVolumeRoot(const fs::path& path) {
   return self.st_dev != parent.st_dev;
 }
 
-// The folder's "info.plist"; where it has none, the one that a removal of
-// the folder, cut short or raced, left waiting beside it.
-fs::path infoFile(const fs::path& folder) {
-  const fs::path own = folder / "info.plist";
-  std::error_code ec;
-  if (fs::symlink_status(own, ec).type() == fs::file_type::not_found) return infoSetAside(folder);
-  return own;
+// The folder's "info.plist", read inside the folder; where it has none, the
+// one that a removal of the folder, cut short or raced, left waiting beside
+// it, read as it reads inside the folder: a link there leads where it led
+// from the folder. Both by names from the open DerivedData folder and the
+// open folder, so that a waiting place whose path would be too long is
+// read too.
+std::optional<platform::PlistValue> readInfo(const fs::path& folder) {
+  const fs::path above = folder.parent_path();
+  const platform::Descriptor holder =
+      platform::Descriptor::openPlace(above.empty() ? "." : above.c_str());
+  const std::string name = folder.filename().string();
+  const platform::Descriptor inside = holder.openChildPlace(name.c_str());
+  if (!inside) return std::nullopt;
+  if (inside.hasEntry(kInfoPlist)) return platform::readPlistFileAt(inside.get(), kInfoPlist);
+  const std::string waiting = infoWaitingName(name);
+  if (const auto target = holder.linkTarget(waiting.c_str()))
+    return platform::readPlistFileAt(inside.get(), *target);
+  return platform::readPlistFileAt(holder.get(), waiting);
 }
 
 }  // namespace
@@ -129,7 +142,7 @@ std::optional<DerivedDataFolder> DerivedData::readFolder(const fs::directory_ent
   const URL& entry = listed.path();
   if (entry.filename() == kModuleCacheName)
     return DerivedDataFolder{entry, std::nullopt, "Module Cache", false};
-  const auto info = platform::readPlistFile(infoFile(entry).string());
+  const auto info = readInfo(entry);
   if (!info || !info->isDict()) return std::nullopt;
   const platform::PlistValue* workspace = info->find("WorkspacePath");
   if (!workspace || !workspace->isString()) return std::nullopt;

@@ -12,7 +12,12 @@ namespace strandle {
 namespace {
 
 constexpr const char* kInfoName = "info.plist";
-constexpr const char* kSetAsideSuffix = ".info.plist.strandle-removal";
+// A waiting name is the folder's name between a dot and this suffix ...
+constexpr std::string_view kWaitingSuffix = ".info.plist.strandle-removal";
+// ... or, for a name too long to carry it, the name's digest between a dot
+// and this one, which no name of the first form ends in: the two forms
+// never meet, and each names one folder.
+constexpr std::string_view kDigestSuffix = ".info.plist.strandle-removal-sha256";
 // The longest name a folder entry may have.
 constexpr std::size_t kNameMax = 255;
 
@@ -25,16 +30,13 @@ bool removeFolderTree(const fs::path& folder, const RemovalWatch& removed) {
   // The file that has the scan list a build folder: what stays keeps it.
   return !platform::removeItem(
       path.string(),
-      {.keptToLast = kInfoName, .keptAside = infoSetAside(path).string(), .removed = removed});
+      {.keptToLast = kInfoName, .keptAside = infoWaitingName(name), .removed = removed});
 }
 
-fs::path infoSetAside(const fs::path& folder) {
-  const std::string name = folder.filename().string();
-  const std::string aside = "." + name + kSetAsideSuffix;
-  if (aside.size() <= kNameMax) return folder.parent_path() / aside;
-  // A name too long to carry the suffix stands as its digest.
-  return folder.parent_path() /
-         ("." + platform::sha256HexString(platform::sha256(name)) + kSetAsideSuffix);
+std::string infoWaitingName(const std::string& folderName) {
+  if (1 + folderName.size() + kWaitingSuffix.size() <= kNameMax)
+    return "." + folderName + std::string(kWaitingSuffix);
+  return "." + platform::sha256HexString(platform::sha256(folderName)) + std::string(kDigestSuffix);
 }
 
 }  // namespace strandle

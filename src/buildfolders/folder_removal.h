@@ -5,18 +5,20 @@
 // build still writing moved or wrote there meanwhile) leaves the folder
 // listable: the next scan lists what is left of it, and it can be deleted
 // again. While the folder itself goes, its "info.plist" waits beside it
-// under a name of the cleaner's own, moved there and back by renaming: the
-// deletion writes nothing, so a full disk, a quota or a file-size limit
-// cannot stop it halfway, and the scan reads a folder's "info.plist" there
-// while the folder has none. The walk is the platform's removal of a whole
-// item: a tree too deep for a path goes whole, a link goes as a link, never
-// what it leads to, and whatever the tree's depth it holds a few
-// descriptors. Any thread; touches no model.
+// under a name of the cleaner's own, moved there and back by renaming, by
+// names from the open folder and the open DerivedData folder: the deletion
+// writes nothing, so a full disk, a quota or a file-size limit cannot stop
+// it halfway, no path grows past the limit on the way, and the scan reads a
+// folder's "info.plist" there while the folder has none. The walk is the
+// platform's removal of a whole item: a tree too deep for a path goes
+// whole, a link goes as a link, never what it leads to, and whatever the
+// tree's depth it holds a few descriptors. Any thread; touches no model.
 //
 //   removeFolderTree(root / "App-abc");
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace strandle {
 
@@ -30,9 +32,10 @@ using RemovalWatch = std::function<void()>;
 // when it is one.
 bool removeFolderTree(const std::filesystem::path& folder, const RemovalWatch& removed = {});
 
-// Where the "info.plist" of `folder` (a build folder, no trailing slash)
-// waits while the folder itself is being removed: beside the folder, hidden
-// (so never listed), named after it. A removal cut short may leave it there.
-std::filesystem::path infoSetAside(const std::filesystem::path& folder);
+// The name under which the "info.plist" of the build folder `folderName`
+// waits beside the folder while the folder itself is being removed (a
+// removal cut short may leave it there): hidden, so never listed, and no
+// other folder's, whatever their names.
+std::string infoWaitingName(const std::string& folderName);
 
 }  // namespace strandle

@@ -11,10 +11,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -46,6 +49,37 @@ class Descriptor {
   }
   static Descriptor openFolder(const char* path) { return openFolder(AT_FDCWD, path); }
   Descriptor openChild(const char* name) const { return openFolder(fd_, name); }
+  // A folder opened only as a place to reach entries from by name (to look
+  // at, open, rename or remove them), not to list it, so that it takes no
+  // permission to read the folder, as a path through it takes none: the
+  // folder at `path`, also where the path's last step is a link to one, or
+  // the folder `name` directly inside this one, never a link.
+  static Descriptor openPlace(const char* path) { return Descriptor(::open(path, kPlaceFlags)); }
+  Descriptor openChildPlace(const char* name) const {
+    return Descriptor(::openat(fd_, name, kPlaceFlags | O_NOFOLLOW));
+  }
+
+  // Whether an entry `name` stands directly inside this folder, a link as
+  // itself (one that leads nowhere too): false only when there is none.
+  bool hasEntry(const char* name) const {
+    struct stat status {};
+    return ::fstatat(fd_, name, &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+  }
+  // What the link `name` directly inside this folder holds, as written: a
+  // relative one is read from this folder. None when it is no link or
+  // cannot be read.
+  std::optional<std::string> linkTarget(const char* name) const {
+    std::string target(256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlinkat(fd_, name, target.data(), target.size());
+      if (n < 0) return std::nullopt;
+      if (static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        return target;
+      }
+      target.resize(target.size() * 2);
+    }
+  }
 
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
@@ -84,6 +118,7 @@ class Descriptor {
 
  private:
   static constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  static constexpr int kPlaceFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
   int fd_ = -1;
   int error_ = 0;

@@ -65,6 +65,33 @@ std::error_code climb(Descriptor& folder, const Identity& parent, DescriptorWait
 
 // --- Removing ---
 
+// A path as the folder that holds its last step and that step's name; none
+// when it ends in no name ("/", ".", "..").
+struct Place {
+  std::string holder;
+  std::string name;
+};
+
+std::optional<Place> placeOf(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const auto slash = path.rfind('/');
+  Place place;
+  if (slash == std::string::npos) {
+    place = {".", path};
+  } else {
+    place = {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+  }
+  if (place.name.empty() || place.name == "." || place.name == "..") return std::nullopt;
+  return place;
+}
+
+// Renames `from` in the folder open in `fromFolder` to `to` in the folder
+// open in `toFolder`, unless an entry stands at `to`; 0, else why not (an
+// errno value, EEXIST for a name taken).
+int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
+  return ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
 // One item and everything below it, removed depth first without recursion,
 // with the folder being emptied open and, for a moment, one more.
 class Removal {
@@ -107,22 +134,39 @@ class Removal {
 
   const RemovalOptions& options_;
   DescriptorWaits waits_;
+  // With a place aside for the kept entry, the folder that holds the item,
+  // open: the item goes, and its kept entry waits, by names from there.
+  Descriptor holder_;
+  // Where the item's name is taken from: the holder, else the working folder.
+  int at_ = AT_FDCWD;
   std::error_code first_;
 };
 
 std::error_code Removal::run(const std::string& path) {
+  std::string name = path;
+  if (!options_.keptAside.empty()) {
+    const auto place = placeOf(path);
+    if (!place) return std::make_error_code(std::errc::invalid_argument);
+    holder_ = waits_.open([&] { return Descriptor::openPlace(place->holder.c_str()); });
+    if (!holder_)
+      return holder_.error() == ENOENT ? std::error_code()
+                                       : std::error_code(holder_.error(), std::generic_category());
+    at_ = holder_.get();
+    name = place->name;
+  }
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? std::error_code() : lastError();
+  if (::fstatat(at_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? std::error_code() : lastError();
   if (!S_ISDIR(status.st_mode)) {
-    fail(remove(AT_FDCWD, path.c_str(), 0));
+    fail(remove(at_, name.c_str(), 0));
     return first_;
   }
-  Descriptor folder = openFolder(AT_FDCWD, path.c_str());
+  Descriptor folder = openFolder(at_, name.c_str());
   if (!folder) return first_;
   const auto identity = identityOf(folder.get());
   if (!identity) return lastError();
   std::vector<Level> levels;
-  levels.push_back({path, *identity, {}});
+  levels.push_back({name, *identity, {}});
   removeAllButFolders(folder, levels.back(), true);
   for (;;) {
     if (!levels.back().folders.empty()) {
@@ -155,11 +199,11 @@ std::error_code Removal::run(const std::string& path) {
   bool isAside = false;
   if (!options_.keptToLast.empty() && !first_ && holdsOnlyKept(folder))
     isAside = setKeptAside(folder);
-  const int error = remove(AT_FDCWD, path.c_str(), AT_REMOVEDIR);
+  const int error = remove(at_, name.c_str(), AT_REMOVEDIR);
   if (error == 0) {
     // Waiting aside, from now or from a removal cut short: it goes with
     // the folder.
-    if (!options_.keptAside.empty()) ::unlink(options_.keptAside.c_str());
+    if (!options_.keptAside.empty()) ::unlinkat(at_, options_.keptAside.c_str(), 0);
     return {};
   }
   fail(error);
@@ -174,8 +218,16 @@ bool Removal::setKeptAside(const Descriptor& folder) {
     fail(remove(folder.get(), name, 0));
     return false;
   }
-  if (::renameat(folder.get(), name, AT_FDCWD, options_.keptAside.c_str()) != 0) {
-    if (errno != ENOENT) fail(errno);
+  const char* aside = options_.keptAside.c_str();
+  int error = renameWithoutReplacing(folder.get(), name, at_, aside);
+  // What waits there while the folder holds its entry is an older one of
+  // it, left by a removal cut short, and the one in the folder stands for
+  // it. It goes (a file or a link, never a folder), and the entry takes its
+  // place only if nothing came there meanwhile.
+  if (error == EEXIST && folder.hasEntry(name) && ::unlinkat(at_, aside, 0) == 0)
+    error = renameWithoutReplacing(folder.get(), name, at_, aside);
+  if (error != 0) {
+    if (error != ENOENT) fail(error);
     return false;
   }
   if (options_.removed) options_.removed();
@@ -185,8 +237,8 @@ bool Removal::setKeptAside(const Descriptor& folder) {
 void Removal::putKeptBack(const Descriptor& folder) {
   // An entry of its name that came in stands for it; the kept one waits
   // aside until the folder goes.
-  ::renameat2(AT_FDCWD, options_.keptAside.c_str(), folder.get(), options_.keptToLast.c_str(),
-              RENAME_NOREPLACE);
+  renameWithoutReplacing(at_, options_.keptAside.c_str(), folder.get(),
+                         options_.keptToLast.c_str());
 }
 
 void Removal::removeAllButFolders(const Descriptor& folder, Level& level, bool isTop) {

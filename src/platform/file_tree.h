@@ -24,14 +24,18 @@ struct RemovalOptions {
   // try. Empty for none.
   std::string keptToLast;
   // Where the entry kept to the last waits while the folder itself goes: a
-  // path outside the folder on its volume, whatever stands there replaced.
-  // The entry is moved there by a rename, which writes no bytes and needs
-  // no room, and moved back, the same file or link, when the folder then
-  // stays (an entry came in between), unless one of its name came in too.
-  // What waits there goes only once the folder has gone, also when an
-  // earlier removal cut short left it: at every step the entry is in the
-  // folder, waits there, or the folder is gone. Empty: the entry is
-  // removed just before the folder.
+  // name (no path) beside the folder, in the folder that holds it. The
+  // entry is moved there and back by names, from the open folder and the
+  // open folder that holds it, so that however long their paths are, it
+  // moves; by a rename, which writes no bytes and needs no room and never
+  // takes the place of an entry standing there. It comes back, the same
+  // file or link, when the folder then stays (an entry came in between),
+  // unless one of its name came in too. What waits there goes only once
+  // the folder has gone, also when an earlier removal cut short left it;
+  // while the folder holds its entry, one left waiting by such a removal is
+  // an older one of that entry, and goes just before the entry moves
+  // there. At every step the entry is in the folder, waits there, or the
+  // folder is gone. Empty: the entry is removed just before the folder.
   std::string keptAside;
   // Told after every entry removed: a file, a link or a folder, the item
   // itself included, and the entry kept to the last as it goes aside.
@@ -41,7 +45,9 @@ struct RemovalOptions {
 // Removes `path` and, for a folder, everything below it. What can be
 // removed goes, also when something else cannot; the first error then (none
 // when all went, or when nothing was at `path`): an error exactly when
-// something is still at `path`. A removal writes no file's bytes.
+// something is still at `path`. A removal writes no file's bytes. With a
+// place aside for the kept entry, `path` must end in a name and the folder
+// holding it be one that can be opened; else nothing is removed.
 std::error_code removeItem(const std::string& path, const RemovalOptions& options = {});
 
 // Copies `from` to `to`, which must not exist yet: files with their bytes,

@@ -290,11 +290,12 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
 
 namespace {
 
-// The whole of a regular file, read with one open and as few reads as it
-// takes; none when it cannot be opened or is not a regular file. Opened
-// without blocking, so that a pipe in its place never hangs the reader.
-std::optional<PlistData> readRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// The whole of a regular file at `path` from the folder open in `at`, read
+// with one open and as few reads as it takes; none when it cannot be opened
+// or is not a regular file. Opened without blocking, so that a pipe in its
+// place never hangs the reader.
+std::optional<PlistData> readRegularFile(int at, const std::string& path) {
+  const int fd = ::openat(at, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   std::optional<PlistData> bytes;
   struct stat info {};
@@ -332,12 +333,16 @@ bool isTooLargeToRead(const PlistData& bytes) {
 }
 
 bool isPlistFileTooLargeToRead(const std::string& path) {
-  const std::optional<PlistData> bytes = readRegularFile(path);
+  const std::optional<PlistData> bytes = readRegularFile(AT_FDCWD, path);
   return bytes && isTooLargeToRead(*bytes);
 }
 
 std::optional<PlistValue> readPlistFile(const std::string& path) {
-  const std::optional<PlistData> bytes = readRegularFile(path);
+  return readPlistFileAt(AT_FDCWD, path);
+}
+
+std::optional<PlistValue> readPlistFileAt(int folder, const std::string& path) {
+  const std::optional<PlistData> bytes = readRegularFile(folder, path);
   if (!bytes) return std::nullopt;
   return decodePlist(*bytes);
 }

@@ -310,6 +310,9 @@ bool isTooLargeToRead(const PlistData& bytes);
 
 // Reads a property-list file; absent when missing or broken.
 std::optional<PlistValue> readPlistFile(const std::string& path);
+// The same, with a relative `path` taken from the folder open in the
+// descriptor `folder`, links on the way followed from there.
+std::optional<PlistValue> readPlistFileAt(int folder, const std::string& path);
 // Whether the file is a regular file holding a list too large to read
 // (`isTooLargeToRead`).
 bool isPlistFileTooLargeToRead(const std::string& path);

@@ -4,7 +4,9 @@
 // descriptors free; and a deletion killed after any of its steps, raced by
 // a rename or by a file written at its last step, or run on a full disk or
 // under a file-size limit, leaves the folder listed at the next scan, so
-// that it can be deleted again.
+// that it can be deleted again. While the folder goes its info file waits
+// beside it under a name no other folder's can be, reached by names however
+// deep the DerivedData folder lies, and read as it reads inside the folder.
 
 #include <fcntl.h>
 #include <linux/filter.h>
@@ -31,6 +33,8 @@
 #include "buildfolders/derived_data_fixture.h"
 #include "buildfolders/folder_removal.h"
 #include "buildfolders/folder_walk.h"
+#include "platform/plist.h"
+#include "platform/sha256.h"
 
 namespace strandle {
 namespace {
@@ -411,17 +415,22 @@ TEST_F(FolderWalksTest, ALinkedInfoFileIsPutBackAndTheLogSaysWhetherTheFolderIsL
 // listed at the next scan, and Clean All then deletes it whole with nothing
 // left beside it: while the folder itself goes, its info file waits beside
 // it, also when an object file came in at that moment and for a folder whose
-// name is too long to carry the waiting file's own suffix.
+// name is too long to carry the waiting file's own suffix. An info file
+// that is a relative link is read waiting as it reads inside the folder:
+// read from the DerivedData folder, it would lead nowhere, or to another
+// project's list.
 TEST_F(FolderWalksTest, ADeletionKilledAfterAnyStepLeavesAFolderOnDiskListed) {
   // The removals told, in order: "top", "a.o", "Obj", "Build", the info
   // file going aside, the folder itself.
   constexpr int kSteps = 6;
   constexpr int kInfoAside = 5;
+  enum class Info { file, relativeLink, relativeLinkToAnotherFromTheRoot };
   struct Case {
     std::string name;
     std::string folder;
     int killedAfter;
     bool isLate;  // an object file moved in as the info file goes aside
+    Info info = Info::file;
   };
   std::vector<Case> cases;
   for (int step = 1; step <= kSteps; ++step)
@@ -429,6 +438,9 @@ TEST_F(FolderWalksTest, ADeletionKilledAfterAnyStepLeavesAFolderOnDiskListed) {
         {"after step " + std::to_string(step), "App-" + std::to_string(step), step, false});
   cases.push_back({"an object file came in", "Late-1", kInfoAside, true});
   cases.push_back({"a name of 250 bytes", std::string(248, 'N') + "-1", kInfoAside, false});
+  cases.push_back({"a relative link", "Rel-1", kInfoAside, false, Info::relativeLink});
+  cases.push_back({"a relative link naming another project's list from DerivedData", "Rel-2",
+                   kInfoAside, false, Info::relativeLinkToAnotherFromTheRoot});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = makeFolder(c.folder, makeProject("P/App.xcodeproj"));
@@ -436,6 +448,20 @@ TEST_F(FolderWalksTest, ADeletionKilledAfterAnyStepLeavesAFolderOnDiskListed) {
     writeFile(folder / "Build" / "Obj" / "a.o", 10);
     const fs::path late = home() / "late.o";
     if (c.isLate) writeFile(late, 10);
+    // The link leads from the folder to Xcode/Lists; from the DerivedData
+    // folder, to Developer/Lists.
+    const std::string link = "../../Lists/" + c.folder + ".plist";
+    if (c.info != Info::file) {
+      fs::create_directories(root() / "../Lists");
+      fs::rename(folder / "info.plist", folder / link);
+      fs::create_symlink(link, folder / "info.plist");
+    }
+    if (c.info == Info::relativeLinkToAnotherFromTheRoot) {
+      fs::create_directories(root() / "../../Lists");
+      platform::writePlistFile(
+          (root() / link).string(),
+          platform::PlistDict{{"WorkspacePath", makeProject("P/Other.xcodeproj")}});
+    }
 
     ASSERT_TRUE(killedWhileRemoving(folder, c.killedAfter, [&](int told) {
       if (c.isLate && told == kInfoAside) ::rename(late.c_str(), (folder / "late.o").c_str());
@@ -447,7 +473,10 @@ TEST_F(FolderWalksTest, ADeletionKilledAfterAnyStepLeavesAFolderOnDiskListed) {
     }
     ASSERT_TRUE(fs::exists(fs::symlink_status(folder)));
     expectListedThenDeletedWhole(folder);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(infoSetAside(folder))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root() / infoWaitingName(c.folder))));
+    if (c.info != Info::file) {
+      EXPECT_TRUE(fs::exists(root() / "../Lists" / (c.folder + ".plist")));
+    }
   }
 }
 
@@ -559,8 +588,128 @@ TEST_F(FolderWalksTest, ADeletionOnAFullDiskOrUnderAFileSizeLimitLeavesTheFolder
     EXPECT_EQ(bytesOf(folder / "info.plist"), info);
 
     expectListedThenDeletedWhole(folder);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(infoSetAside(folder))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root() / infoWaitingName("App-1"))));
     fs::remove(late);
+  }
+}
+
+// A folder `length` bytes long as a path, inside `base`, of names of at
+// most 200 bytes.
+fs::path folderOfPathLength(const fs::path& base, std::size_t length) {
+  std::string path = base.string();
+  for (std::size_t left = length - path.size(); left > 0;) {
+    std::size_t step = std::min<std::size_t>(left, 201);
+    if (left - step == 1) --step;  // no name of a slash alone
+    path += "/" + std::string(step - 1, 'd');
+    left -= step;
+  }
+  fs::create_directories(path);
+  return path;
+}
+
+// A DerivedData folder deep enough that a folder's info file fits the path
+// limit (4,095 bytes) while the place where it waits, 18 bytes longer, may
+// not: the deletion moves it aside and back by names, so Clean All deletes
+// the folder whole, and one killed with the info file waiting leaves the
+// folder listed.
+TEST_F(FolderWalksTest, CleanAllDeletesAFolderWhoseWaitingPlacePassesThePathLimit) {
+  constexpr std::size_t kPathMax = 4095;
+  const std::string name = "App-1";
+  // Beyond the DerivedData folder: "/" and the waiting name.
+  const std::size_t waitingBeyond = 1 + infoWaitingName(name).size();
+  const struct Case {
+    const char* name;
+    std::size_t waitingPath;  // its length
+    bool isKilledWithInfoAside;
+  } cases[] = {
+      {"the waiting place at the limit", kPathMax, false},
+      {"the waiting place a byte past it", kPathMax + 1, false},
+      {"the info file at the limit", kPathMax + 18, false},
+      {"the info file at the limit, a deletion killed with it waiting", kPathMax + 18, true},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const fs::path dd =
+        folderOfPathLength(home() / ("Deep" + std::to_string(i)), c.waitingPath - waitingBeyond);
+    mac_.preferences().setAppValue("IDECustomDerivedDataLocation",
+                                   platform::PlistValue(dd.string()), "com.apple.dt.Xcode");
+    const fs::path folder = dd / name;
+    fs::create_directory(folder);
+    const auto info = platform::encodePlist(
+        platform::PlistDict{{"WorkspacePath", makeProject("P/App.xcodeproj")}});
+    std::ofstream(folder / "info.plist", std::ios::binary)
+        .write(reinterpret_cast<const char*>(info.data()),
+               static_cast<std::streamsize>(info.size()));
+    writeFile(folder / "top", 10);
+    ASSERT_EQ((folder / "info.plist").string().size(), c.waitingPath - 18);
+    ASSERT_TRUE(fs::exists(folder / "info.plist"));
+
+    // "top", then the info file aside.
+    if (c.isKilledWithInfoAside) {
+      ASSERT_TRUE(killedWhileRemoving(folder, 2));
+      ASSERT_FALSE(fs::exists(folder / "info.plist"));
+    }
+    expectListedThenDeletedWhole(folder);
+    EXPECT_TRUE(fs::is_empty(dd));
+  }
+}
+
+// A folder of a 240-byte name, too long to wait under its own name, beside
+// a folder named with the 64 hexadecimal digits of that name's digest: each
+// folder's info file waits under a name of its own. Deleting either leaves
+// the other's waiting list untouched, and after deletions killed with the
+// info files waiting each folder is listed as its own project; Clean All
+// then leaves nothing behind.
+TEST_F(FolderWalksTest, AFolderNamedAfterTheDigestOfAnothersNameKeepsItsWaitingListApart) {
+  const std::string longName = std::string(238, 'L') + "-1";
+  const std::string hexName = platform::sha256HexString(platform::sha256(longName));
+  ASSERT_EQ(longName.size(), 240u);
+  // Killed after "top" and the info file aside; removed whole.
+  enum class Step { killedWaiting, deleted };
+  const struct Case {
+    const char* name;
+    std::vector<std::pair<const std::string*, Step>> steps;
+  } cases[] = {
+      {"the digest-named one waiting, the long-named one deleted",
+       {{&hexName, Step::killedWaiting}, {&longName, Step::deleted}}},
+      {"the long-named one waiting, the digest-named one deleted",
+       {{&longName, Step::killedWaiting}, {&hexName, Step::deleted}}},
+      {"both waiting, the long-named one first",
+       {{&longName, Step::killedWaiting}, {&hexName, Step::killedWaiting}}},
+      {"both waiting, the digest-named one first",
+       {{&hexName, Step::killedWaiting}, {&longName, Step::killedWaiting}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path longFolder = makeFolder(longName, makeProject("P/Long.xcodeproj"));
+    const fs::path hexFolder = makeFolder(hexName, makeProject("P/Hex.xcodeproj"));
+    for (const fs::path& folder : {longFolder, hexFolder}) writeFile(folder / "top", 10);
+
+    // Each folder's name and the project it is listed as.
+    std::vector<std::pair<std::string, std::string>> expected = {{hexName, "Hex"},
+                                                                 {longName, "Long"}};
+    for (const auto& [folderName, step] : c.steps) {
+      const fs::path folder = root() / *folderName;
+      if (step == Step::killedWaiting) {
+        ASSERT_TRUE(killedWhileRemoving(folder, 2));
+        ASSERT_FALSE(fs::exists(folder / "info.plist"));
+      } else {
+        EXPECT_TRUE(removeFolderTree(folder));
+        std::erase_if(expected, [&](const auto& listed) { return listed.first == *folderName; });
+      }
+    }
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const DerivedDataFolder& f : DerivedData::scan())
+      listed.emplace_back(f.url.filename().string(), f.name);
+    EXPECT_EQ(listed, expected);
+
+    DerivedData model;
+    model.reload();
+    settle();
+    model.deleteFolders(model.folders().get());
+    settle();
+    EXPECT_TRUE(fs::is_empty(root()));
   }
 }
 

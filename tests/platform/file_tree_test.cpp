@@ -1,7 +1,8 @@
 // Whole items removed and copied under a Mac app's 256 open files: a chain
 // of folders deeper than the descriptors, with a side folder and files at
 // every level, and a chain of long names past the path-length limit; links
-// stay links. The entry kept to the last stays while anything else is there.
+// stay links. The entry kept to the last stays while anything else is there,
+// and waits beside the folder, by name, while the folder itself goes.
 
 #include "platform/file_tree.h"
 
@@ -298,10 +299,9 @@ TEST_F(FileTreeTest, TheEntryKeptToTheLastStaysBesideAnEntryThatAppearedMeanwhil
     // The top's files go before any folder below is entered: the change
     // comes after "a.txt" went and before "sub" is walked.
     bool isChanged = false;
-    const RemovalOptions options{
-        .keptToLast = "keep", .keptAside = path(".keep aside"), .removed = [&] {
-          if (!std::exchange(isChanged, true)) c.change();
-        }};
+    const RemovalOptions options{.keptToLast = "keep", .keptAside = ".keep aside", .removed = [&] {
+                                   if (!std::exchange(isChanged, true)) c.change();
+                                 }};
     EXPECT_TRUE(removeItem(path("tree"), options)) << c.name;
     EXPECT_TRUE(fs::exists(path("tree/keep"))) << c.name;
     EXPECT_TRUE(fs::exists(path(c.appeared))) << c.name;
@@ -342,7 +342,7 @@ TEST_F(FileTreeTest, TheEntryKeptToTheLastComesBackWhenTheFolderThenStays) {
     std::ofstream(path("tree/sub/a.txt")) << "x";
     bool isChanged = false;
     const RemovalOptions options{
-        .keptToLast = "keep", .keptAside = path(".keep aside"), .removed = [&] {
+        .keptToLast = "keep", .keptAside = ".keep aside", .removed = [&] {
           if (!fs::exists(path("tree/keep")) && !std::exchange(isChanged, true)) c.change();
         }};
     EXPECT_TRUE(removeItem(path("tree"), options));
@@ -373,7 +373,7 @@ TEST_F(FileTreeTest, AKeptLinkComesBackAsTheSameLink) {
     std::ofstream(path("tree/sub/a.txt")) << "x";
     bool isChanged = false;
     const RemovalOptions options{
-        .keptToLast = "keep", .keptAside = path(".keep aside"), .removed = [&] {
+        .keptToLast = "keep", .keptAside = ".keep aside", .removed = [&] {
           if (!fs::exists(fs::symlink_status(path("tree/keep"))) && !std::exchange(isChanged, true))
             std::ofstream(path("tree/late.o")) << "x";
         }};
@@ -405,7 +405,7 @@ TEST_F(FileTreeTest, AKeptFileComesBackWholeUnderAFileSizeLimit) {
     if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
     bool isChanged = false;
     const RemovalOptions options{
-        .keptToLast = "keep", .keptAside = path(".keep aside"), .removed = [&] {
+        .keptToLast = "keep", .keptAside = ".keep aside", .removed = [&] {
           if (!std::exchange(isChanged, true))
             ::close(::open(path("tree/late.o").c_str(), O_WRONLY | O_CREAT, 0644));
         }};
@@ -436,16 +436,69 @@ TEST_F(FileTreeTest, WhatWaitsAsideGoesOnlyWithTheFolder) {
     std::ofstream(path("tree/sub/a.txt")) << "x";
     std::ofstream(path(".keep aside")) << "left by a removal cut short";
     bool isChanged = folderGoes;
-    const RemovalOptions options{
-        .keptToLast = "keep", .keptAside = path(".keep aside"), .removed = [&] {
-          if (!std::exchange(isChanged, true)) std::ofstream(path("tree/new.txt")) << "x";
-        }};
+    const RemovalOptions options{.keptToLast = "keep", .keptAside = ".keep aside", .removed = [&] {
+                                   if (!std::exchange(isChanged, true))
+                                     std::ofstream(path("tree/new.txt")) << "x";
+                                 }};
     EXPECT_EQ(static_cast<bool>(removeItem(path("tree"), options)), !folderGoes);
     EXPECT_EQ(fs::exists(path(".keep aside")), !folderGoes);
     if (!folderGoes) {
       EXPECT_FALSE(removeItem(path("tree"), options));
       EXPECT_FALSE(fs::exists(path(".keep aside")));
     }
+  }
+}
+
+// The kept entry moves aside without taking the place of what stands
+// there: an older one of it, left by a removal cut short while the folder
+// holds the newer, goes first, whether the folder then goes or stays; a
+// folder standing there is never touched, and the kept entry stays in the
+// folder, which stays too.
+TEST_F(FileTreeTest, TheKeptEntryMovesAsideWithoutReplacingWhatStandsThere) {
+  const auto bytesOf = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct Case {
+    const char* name;
+    bool isAsideAFolder;
+    bool isRaced;  // an entry comes in once the kept one went aside
+  } cases[] = {
+      {"an older one, the folder goes", false, false},
+      {"an older one, the folder stays", false, true},
+      {"a folder", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(path("tree/sub"));
+    std::ofstream(path("tree/sub/a.txt")) << "x";
+    std::ofstream(path("tree/keep")) << "newer";
+    if (c.isAsideAFolder) {
+      fs::create_directories(path(".keep aside"));
+      std::ofstream(path(".keep aside/mine.txt")) << "mine";
+    } else {
+      std::ofstream(path(".keep aside")) << "older";
+    }
+    bool isChanged = false;
+    const RemovalOptions options{
+        .keptToLast = "keep", .keptAside = ".keep aside", .removed = [&] {
+          if (c.isRaced && !fs::exists(path("tree/keep")) && !std::exchange(isChanged, true))
+            std::ofstream(path("tree/late.o")) << "x";
+        }};
+    const bool stays = static_cast<bool>(removeItem(path("tree"), options));
+    EXPECT_EQ(stays, c.isRaced || c.isAsideAFolder);
+    EXPECT_EQ(isChanged, c.isRaced);
+    EXPECT_FALSE(fs::exists(path("tree/sub")));
+    if (stays) {
+      EXPECT_EQ(bytesOf(path("tree/keep")), "newer");
+    }
+    if (c.isAsideAFolder) {
+      EXPECT_EQ(bytesOf(path(".keep aside/mine.txt")), "mine");
+    } else {
+      EXPECT_FALSE(fs::exists(path(".keep aside")));
+    }
+    removeItem(path("tree"));
+    removeItem(path(".keep aside"));
   }
 }
 
