@@ -1,7 +1,10 @@
-// What the scheduler costs per timer fire and per task hop in virtual time,
-// in nanoseconds per operation.
+// What the scheduler costs per timer fire, per task hop and per task
+// restarted, in virtual time, in nanoseconds per operation.
 
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <optional>
 
 #include "base/dispatch.h"
 #include "base/run_loop.h"
@@ -66,5 +69,31 @@ void BM_TaskSleepWake(benchmark::State& state) {
   state.SetItemsProcessed(wakes);
 }
 BENCHMARK(BM_TaskSleepWake);
+
+base::Task<void> rest(std::int64_t& settled) {
+  co_await base::sleep(base::Seconds(0.08));
+  if (!base::isCancelled()) ++settled;
+}
+
+// A rest restarted by every move, as the bar pointer's settle is near a bar:
+// the pending task is cancelled (its sleep ends early), a new one starts and
+// sleeps, and the turn runs the cancelled one to its end. "work" counts the
+// scheduler's work items per restart.
+void BM_TaskRestartedPerMove(benchmark::State& state) {
+  base::Scheduler scheduler;
+  std::int64_t settled = 0;
+  std::optional<base::TaskHandle<void>> pending;
+  const std::uint64_t work = scheduler.workRun();
+  for (auto _ : state) {
+    if (pending) pending->cancel();
+    pending = base::runOnMain(rest(settled));
+    scheduler.runDue();
+  }
+  if (settled != 0) state.SkipWithError("a cancelled rest settled");
+  state.SetItemsProcessed(state.iterations());
+  state.counters["work"] = benchmark::Counter(static_cast<double>(scheduler.workRun() - work),
+                                              benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TaskRestartedPerMove);
 
 }  // namespace

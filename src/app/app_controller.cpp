@@ -64,7 +64,7 @@ AppController::AppController() {
   updater_ = std::make_unique<Updater>();
   look_ = std::make_unique<BarLook>();
   pointer_ = std::make_unique<PointerWatcher>();
-  barPointer_ = std::make_unique<BarPointer>();
+  barPointer_ = BarPointer::make();
   fullScreenWatcher_ = std::make_unique<FullScreenWatcher>();
   mode_ = BarSettings::isSystemDockMode() ? BarMode::systemDock : BarMode::morvane;
   thumbnails_ = std::make_unique<ThumbnailService>();

@@ -106,7 +106,8 @@ class AppController {
   std::unique_ptr<BarLook> look_;
   std::unique_ptr<SettingsController> settings_;
   std::unique_ptr<PointerWatcher> pointer_;
-  std::unique_ptr<BarPointer> barPointer_;
+  // Shared: a pending settle of the pointer's speed holds it too.
+  std::shared_ptr<BarPointer> barPointer_;
   std::unique_ptr<FullScreenWatcher> fullScreenWatcher_;
   BarMode mode_ = BarMode::morvane;
   std::unique_ptr<BarController> bars_;

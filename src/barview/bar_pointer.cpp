@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/destroy_on_main_thread.h"
 #include "base/main_thread.h"
 #include "platform/platform.h"
 
@@ -20,26 +21,33 @@ constexpr platform::EventMask kPointerEvents =
 
 }  // namespace
 
-BarPointer::BarPointer() {
+std::shared_ptr<BarPointer> BarPointer::make() {
+  expectMainThread("BarPointer.init");
+  std::shared_ptr<BarPointer> pointer(new BarPointer, base::DestroyOnMainThread<BarPointer>{});
+  pointer->installMonitors();
+  return pointer;
+}
+
+void BarPointer::installMonitors() {
   if (!platform::Platform::isInstalled()) return;
   auto& events = platform::Platform::current().events();
-  const base::WeakPtr<BarPointer> weak = weakFactory_.weak();
+  const std::weak_ptr<BarPointer> weak = weak_from_this();
   // A monitor the platform refuses is skipped.
   if (auto global = events.addGlobalMonitor(kPointerEvents, [weak](const platform::Event&) {
         expectMainThread("BarPointer.globalMonitor");
-        if (BarPointer* self = weak.get()) self->handleMove();
+        if (const auto self = weak.lock()) self->handleMove();
       }))
     monitors.push_back(std::move(global));
   if (auto local = events.addLocalMonitor(kPointerEvents, [weak](const platform::Event& e) {
         expectMainThread("BarPointer.localMonitor");
-        if (BarPointer* self = weak.get()) self->handleMove();
+        if (const auto self = weak.lock()) self->handleMove();
         return std::optional<platform::Event>(e);
       }))
     monitors.push_back(std::move(local));
 }
 
 BarPointer::~BarPointer() {
-  if (settle) settle->cancel();
+  expectMainThread("BarPointer.deinit");
 }
 
 void BarPointer::handleMove() {
@@ -69,10 +77,8 @@ void BarPointer::updateSpeed(base::Point p) {
   lastMove = Move{p, now};
   updateScale(speed);
 
-  // One pending reset follows all the moves: it waits on until the pointer
-  // has rested for the settle delay, so a move starts no task of its own.
-  if (!settle || settle->isFinished())
-    settle = base::runOnMain(settleAfterRest(weakFactory_.weak()));
+  if (settle) settle->cancel();
+  settle = base::runOnMain(settleAfterRest(shared_from_this()));
 }
 
 void BarPointer::updateScale(double v) {
@@ -81,24 +87,12 @@ void BarPointer::updateScale(double v) {
   scale.set(n / 20);
 }
 
-base::Task<void> BarPointer::settleAfterRest(base::WeakPtr<BarPointer> weak) {
-  // Less than this short of the delay counts as rested (clock rounding).
-  constexpr double kSlack = 1e-6;
-  base::Seconds wait = kSettleDelay;
-  for (;;) {
-    co_await base::sleep(wait);
-    if (base::isCancelled()) co_return;
-    BarPointer* self = weak.get();
-    if (!self) co_return;
-    const double rested =
-        self->lastMove ? base::uptime().count() - self->lastMove->time : kSettleDelay.count();
-    if (rested >= kSettleDelay.count() - kSlack) {
-      self->speed = 0;
-      self->updateScale(0);
-      co_return;
-    }
-    wait = kSettleDelay - base::Seconds(rested);
-  }
+base::Task<void> BarPointer::settleAfterRest(std::shared_ptr<BarPointer> self) {
+  co_await base::sleep(kSettleDelay);
+  // A later move cancelled this rest (its sleep ends early) and started its own.
+  if (base::isCancelled()) co_return;
+  self->speed = 0;
+  self->updateScale(0);
 }
 
 }  // namespace strandle

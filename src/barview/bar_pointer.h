@@ -9,10 +9,15 @@
 // move was near a bar; `location` keeps the last near position after the
 // pointer leaves.
 //
-// One instance lives for the life of the process; the application
-// controller sets `barFrames` and `onMoveNear` when it starts. Positions and
-// frames are in screen coordinates (origin at the bottom left of the main
-// screen). Main thread only.
+// One instance lives for the life of the process, shared: the application
+// controller makes it (`make`) and sets `barFrames` and `onMoveNear` when it
+// starts, and each pending settle task holds it until that task ends, while
+// the monitors' handlers hold it weakly. Positions and frames are in screen
+// coordinates (origin at the bottom left of the main screen).
+//
+// Main thread only: the handlers, the settle task and the glow run there
+// (the handlers and the making check it), and when the last reference goes
+// away on another thread the model is destroyed on the main thread.
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +29,6 @@
 #include "base/observable.h"
 #include "base/task.h"
 #include "base/time.h"
-#include "base/weak.h"
 #include "platform/events.h"
 #include "system/diagnostics.h"
 
@@ -35,7 +39,7 @@ inline std::int64_t& pointerMoveCount() {
   return Diagnostics::pointerMoves();
 }
 
-class BarPointer {
+class BarPointer : public std::enable_shared_from_this<BarPointer> {
  public:
   // The previous move near a bar, with its time in seconds of system uptime.
   struct Move {
@@ -48,8 +52,9 @@ class BarPointer {
   // How long after the last move near a bar the speed falls back to 0.
   static constexpr base::Seconds kSettleDelay{0.08};
 
-  // Installs the monitors; they stay for the life of the object.
-  BarPointer();
+  // Makes the model at its start values, then installs the monitors; they
+  // stay for the life of the object.
+  static std::shared_ptr<BarPointer> make();
   ~BarPointer();
   BarPointer(const BarPointer&) = delete;
   BarPointer& operator=(const BarPointer&) = delete;
@@ -69,17 +74,18 @@ class BarPointer {
   std::vector<std::unique_ptr<platform::EventMonitor>> monitors;
   std::optional<Move> lastMove;
   double speed = 0;  // points per second, smoothed
-  // The pending reset of the speed after the pointer rests (one for a run of
-  // moves, finished once the speed is reset).
+  // The pending reset of the speed once the pointer rests: each move near a
+  // bar cancels it and starts another.
   std::optional<base::TaskHandle<void>> settle;
 
  private:
+  BarPointer() = default;
+  void installMonitors();
   void handleMove();
   void updateSpeed(base::Point p);
   void updateScale(double v);
-  static base::Task<void> settleAfterRest(base::WeakPtr<BarPointer> weak);
-
-  base::WeakPtrFactory<BarPointer> weakFactory_{this};
+  // Holds the model until it ends, so a rest always settles the speed.
+  static base::Task<void> settleAfterRest(std::shared_ptr<BarPointer> self);
 };
 
 }  // namespace strandle

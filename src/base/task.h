@@ -36,8 +36,8 @@ struct TaskContext {
   // Set while the task waits in a sleep: ends the sleep early.
   std::function<void()> onCancel;
   // Called when the task can never go on (the handler it waited for was
-  // dropped uncalled): lets go of the tasks waiting on it, which would
-  // otherwise keep it, and be kept by it, for good.
+  // dropped uncalled): lets go of the tasks waiting on it and of its own
+  // frame, each of which could otherwise keep it, and be kept by it, for good.
   std::function<void()> onAbandoned;
   std::vector<std::weak_ptr<TaskContext>> children;
 
@@ -280,6 +280,9 @@ TaskHandle<T> startTask(Task<T> task, ThreadId executor, QoS priority = QoS::def
   state->context->onAbandoned = [weak] {
     if (auto s = weak.lock()) {
       const auto waiters = std::exchange(s->waiters, {});
+      // Its frame goes too: what the frame holds may hold this task's
+      // handle, and the two would otherwise keep each other for good.
+      s->task = Task<T>();
     }
   };
   detail::scheduleResume(state->context, h);

@@ -1,12 +1,15 @@
 // The bar pointer on the simulated Mac: which moves count as near a bar, the
 // smoothed speed and the glow's scale on the virtual clock, the settle after
-// the pointer rests, drags, and the process-wide move count; then the glow in
+// the pointer rests (a task per move that holds the model), drags, the
+// process-wide move count and the main thread; then the glow in
 // the bar as the pointer comes, speeds up, rests and leaves, read from the
 // layout dump at presentation values.
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "barview/bar_pointer.h"
 #include "barview_fixture.h"
+#include "off_main_thread.h"
 #include "sim/services.h"
 #include "ui/backing_store.h"
 #include "ui/renderer.h"
@@ -39,8 +43,13 @@ class BarPointerTest : public BarViewTest {
   }
   // A new pointer model over `frames`.
   void start(std::vector<base::Rect> frames) {
-    pointer_.reset();
-    pointer_ = std::make_unique<BarPointer>();
+    if (pointer_) {
+      // A pending settle holds the last model: end it, so that model goes.
+      if (pointer_->settle) pointer_->settle->cancel();
+      pointer_.reset();
+      advance(0);
+    }
+    pointer_ = BarPointer::make();
     pointer_->barFrames = [frames] { return frames; };
     pointer_->onMoveNear = [this](base::Point p) { nearMoves_.push_back(p); };
     nearMoves_.clear();
@@ -52,7 +61,7 @@ class BarPointerTest : public BarViewTest {
   }
   BarPointer& pointer() { return *pointer_; }
 
-  std::unique_ptr<BarPointer> pointer_;
+  std::shared_ptr<BarPointer> pointer_;
   std::vector<base::Point> nearMoves_;
 };
 
@@ -149,6 +158,105 @@ TEST_F(BarPointerTest, AMoveWithinTheSettleTimeCancelsTheReset) {
   advance(0.031);  // past the second's
   EXPECT_EQ(pointer().speed, 0);
   EXPECT_EQ(pointer().scale.get(), 1.0);
+}
+
+// Each move near a bar cancels the pending settle and starts its own, whose
+// 0.08 s run from that move; a move away from the bars leaves it be.
+TEST_F(BarPointerTest, AMoveNearABarRestartsTheSettleFromThatMove) {
+  start({kBar});
+  mac().movePointer({100, 30});
+  moveAfter(0.01, {130, 30});  // 1200 points per second: 0.55
+  ASSERT_TRUE(pointer().settle);
+  const base::TaskHandle<void> first = *pointer().settle;
+  moveAfter(0.05, {160, 30});  // 0.4 × 600 + 0.6 × 1200 = 960: 0.65
+  EXPECT_TRUE(first.isCancelled());
+  advance(0);
+  EXPECT_TRUE(first.isFinished());  // its sleep ended early
+  ASSERT_TRUE(pointer().settle);
+  EXPECT_FALSE(pointer().settle->isCancelled());
+  const base::TaskHandle<void> second = *pointer().settle;
+
+  moveAfter(0.02, {800, 600});  // away: the settle goes on
+  EXPECT_FALSE(second.isCancelled());
+  advance(0.059);  // 0.079 s after the last move near the bar
+  EXPECT_NEAR(pointer().speed, 960, 1e-9);
+  EXPECT_EQ(pointer().scale.get(), 0.65);
+  advance(0.002);  // 0.081 s after it
+  EXPECT_EQ(pointer().speed, 0);
+  EXPECT_EQ(pointer().scale.get(), 1.0);
+  EXPECT_TRUE(second.isFinished());
+}
+
+// The pending settle holds the model: with every other reference gone, the
+// rest still settles, and the model goes once the task has ended.
+TEST_F(BarPointerTest, ThePendingSettleKeepsTheModelUntilItHasSettled) {
+  start({kBar});
+  mac().movePointer({100, 30});
+  moveAfter(0.01, {130, 30});  // 0.55
+  std::vector<double> scales;
+  const auto seen = pointer().scale.observe([&](double v) { scales.push_back(v); });
+  const std::weak_ptr<BarPointer> model = pointer_;
+  pointer_.reset();
+  advance(0.079);
+  EXPECT_FALSE(model.expired());
+  EXPECT_TRUE(scales.empty());
+  advance(0.002);
+  EXPECT_EQ(scales, std::vector<double>{1.0});
+  EXPECT_TRUE(model.expired());
+}
+
+// The model's last reference goes away on another thread: the model, and the
+// callbacks it holds, go on the main thread.
+TEST_F(BarPointerTest, AModelLetGoOffTheMainThreadIsDestroyedOnIt) {
+  struct Witness {
+    std::optional<bool>& onMain;
+    ~Witness() { onMain = base::Scheduler::current().isMainThread(); }
+  };
+  start({kBar});
+  std::optional<bool> destroyedOnMain;
+  pointer().onMoveNear = [witness = std::make_shared<Witness>(destroyedOnMain)](base::Point) {};
+  const base::ThreadId queue = scheduler_.createThread("queue", base::ThreadKind::serialQueue);
+  scheduler_.runAs(queue, [&] { pointer_.reset(); });
+  EXPECT_FALSE(destroyedOnMain.has_value());
+  advance(0);
+  EXPECT_EQ(destroyedOnMain, std::optional<bool>(true));
+  EXPECT_EQ(testing_support::offMainThreadReports(mac().logEntries(), "BarPointer.deinit"), 0);
+}
+
+// The making and each monitor's handler say in the log when they run off the
+// main thread, and go on.
+TEST_F(BarPointerTest, TheMakingAndTheHandlersReportRunningOffTheMainThread) {
+  start({kBar});
+  const auto send = [&](bool toProgram) {
+    platform::Event e;
+    e.type = platform::EventType::mouseMoved;
+    e.locationInScreen = kRest;
+    static_cast<sim::SimEvents&>(mac().events()).dispatch(e, toProgram);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } rows[] = {
+      {"BarPointer.init", [] { BarPointer::make(); }},
+      {"BarPointer.globalMonitor", [&] { send(false); }},
+      {"BarPointer.localMonitor", [&] { send(true); }},
+  };
+  const base::ThreadId worker = scheduler_.createThread("worker", base::ThreadKind::worker);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto said = [&] {
+      return testing_support::offMainThreadReports(mac().logEntries(), row.name);
+    };
+    const auto before = said();
+    row.run();
+    advance(0);
+    EXPECT_EQ(said(), before);
+    const std::int64_t moves = pointerMoveCount();
+    scheduler_.runAs(worker, row.run);
+    advance(0);
+    EXPECT_EQ(said(), before + 1);
+    EXPECT_EQ(pointerMoveCount() - moves, row.name == std::string("BarPointer.init") ? 0 : 1);
+  }
 }
 
 TEST_F(BarPointerTest, LeavingKeepsTheLastNearPlaceAndObserversHearOnlyChanges) {

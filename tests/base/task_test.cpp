@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,29 @@ TEST_F(TaskTest, TasksWaitingOnPendingTasksAreFreedWithTheScheduler) {
   auto handle = runOnMain(awaitDetachedRest(100s));
   scheduler.advanceBy(1s);
   EXPECT_FALSE(handle.isFinished());
+}
+
+// What a task's owner keeps of it: the task holds the owner in turn.
+struct Owner {
+  std::optional<TaskHandle<void>> pending;
+};
+
+Task<void> holdWhileResting([[maybe_unused]] std::shared_ptr<Owner> owner, Seconds d) {
+  co_await sleep(d);
+}
+
+TEST(AbandonedTaskTest, ATaskThatCanNeverGoOnLetsGoOfWhatHoldsItsHandle) {
+  std::weak_ptr<Owner> watched;
+  {
+    Scheduler scheduler;
+    auto owner = std::make_shared<Owner>();
+    watched = owner;
+    owner->pending = runOnMain(holdWhileResting(owner, 100s));
+    owner.reset();
+    scheduler.advanceBy(1s);
+    EXPECT_FALSE(watched.expired());  // its task holds it
+  }
+  EXPECT_TRUE(watched.expired());
 }
 
 }  // namespace
