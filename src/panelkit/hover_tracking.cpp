@@ -4,6 +4,7 @@
 
 #include "base/dispatch.h"
 #include "base/main_thread.h"
+#include "base/main_thread_release.h"
 #include "base/scheduler.h"
 #include "platform/platform.h"
 #include "ui/window.h"
@@ -47,20 +48,6 @@ void forget(const HoverTracker::TrackingView* view) {
 // The Mac's unflipped point-in-rectangle test: left and top edges in.
 bool mouseInRect(base::Point p, const base::Rect& r) {
   return p.x >= r.minX() && p.x < r.maxX() && p.y > r.minY() && p.y <= r.maxY();
-}
-
-// A tracking view is the main thread's: when its last reference goes away
-// elsewhere, it is destroyed there on the main queue (or with the queue, if
-// the queue goes first).
-void destroyOnMainThread(HoverTracker::TrackingView* view) {
-  if (!base::Scheduler::isInstalled() || base::Scheduler::current().isMainThread()) {
-    delete view;
-    return;
-  }
-  base::DispatchQueue::main().async(
-      [held = std::make_shared<std::unique_ptr<HoverTracker::TrackingView>>(view)] {
-        held->reset();
-      });
 }
 
 }  // namespace
@@ -218,7 +205,9 @@ std::uint64_t HoverTracker::TrackingView::passes() {
 
 std::shared_ptr<HoverTracker::TrackingView> HoverTracker::makeNSView() {
   expectMainThread("HoverTracker.makeNSView");
-  return std::shared_ptr<TrackingView>(new TrackingView, destroyOnMainThread);
+  // A tracking view is the main thread's: when its last reference goes away
+  // elsewhere, it is destroyed there.
+  return std::shared_ptr<TrackingView>(new TrackingView, base::MainThreadDeleter{});
 }
 
 void HoverTracker::updateNSView(TrackingView& view) const {
