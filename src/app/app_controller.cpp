@@ -55,7 +55,7 @@ base::Task<void> fitAndStore(double target) {
 
 AppController::AppController() {
   expectMainThread("AppController.init");
-  tips_ = std::make_unique<TipController>();
+  tips_ = TipController::make();
   widgets_ = std::make_unique<WidgetController>();
   clipboard_ = std::make_unique<ClipboardController>();
   keepAwakePanel_ = std::make_unique<KeepAwakePanel>();

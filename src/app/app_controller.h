@@ -96,7 +96,7 @@ class AppController {
 
   // Made in the constructor in this order; the thumbnail service and the
   // window animator come after the watchers and before the model.
-  std::unique_ptr<TipController> tips_;
+  std::shared_ptr<TipController> tips_;
   std::unique_ptr<WidgetController> widgets_;
   std::unique_ptr<ClipboardController> clipboard_;
   std::unique_ptr<KeepAwakePanel> keepAwakePanel_;

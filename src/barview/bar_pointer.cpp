@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/destroy_on_main_thread.h"
+#include "base/main_thread_release.h"
 #include "base/main_thread.h"
 #include "platform/platform.h"
 
@@ -23,7 +23,7 @@ constexpr platform::EventMask kPointerEvents =
 
 std::shared_ptr<BarPointer> BarPointer::make() {
   expectMainThread("BarPointer.init");
-  std::shared_ptr<BarPointer> pointer(new BarPointer, base::DestroyOnMainThread<BarPointer>{});
+  std::shared_ptr<BarPointer> pointer(new BarPointer, base::MainThreadDeleter{});
   pointer->installMonitors();
   return pointer;
 }

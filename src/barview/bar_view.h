@@ -55,7 +55,7 @@ class BarView {
     std::shared_ptr<ToolsFrame> toolsFrame = std::make_shared<ToolsFrame>();
     std::shared_ptr<WindowAppFrames> windowAppFrames = std::make_shared<WindowAppFrames>();
     // The drop state of this bar's favourites row.
-    std::shared_ptr<FavoritesDrag> favoritesDrag = std::make_shared<FavoritesDrag>();
+    std::shared_ptr<FavoritesDrag> favoritesDrag = FavoritesDrag::make();
   };
 
   BarView(DockStore& store, const BarServices& services, base::Rect barFrame,

@@ -208,6 +208,7 @@ std::optional<platform::Menu> FavoritesView::menu(const FavoriteItem& item) cons
 }
 
 ui::DragItem FavoritesView::dragProvider(const FavoriteItem& item) const {
+  expectMainThread("FavoritesView.drag");
   app->previews.dismiss();
   app->stacks.close();
   return store->favoriteItemProvider(item);
@@ -215,6 +216,7 @@ ui::DragItem FavoritesView::dragProvider(const FavoriteItem& item) const {
 
 void FavoritesView::land(const std::optional<FileProgress::Landing>& landing,
                          const FavoriteItem& item, double size) const {
+  expectMainThread("FavoritesView.land");
   if (!landing) return;
   const auto f = itemFrames->rects.find(item.id());
   if (f == itemFrames->rects.end()) return;

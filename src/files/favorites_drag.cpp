@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/main_thread.h"
+#include "base/main_thread_release.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 
@@ -21,7 +22,12 @@ bool isTile(const std::optional<FavoriteTarget>& t, const std::string& id) {
 }  // namespace
 
 FavoritesDrag::~FavoritesDrag() {
+  expectMainThread("FavoritesDrag.deinit");
   wait_.cancel();
+}
+
+std::shared_ptr<FavoritesDrag> FavoritesDrag::make() {
+  return base::makeMainThreadShared<FavoritesDrag>();
 }
 
 void FavoritesDrag::begin(std::vector<FavoriteItem> dragged, bool own) {

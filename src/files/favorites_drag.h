@@ -6,9 +6,12 @@
 // until the pointer has stayed on it. The bar view makes one per bar and
 // keeps it for the bar's life; the row's drop delegate drives it and the row
 // draws from it. Frames and the pointer are in screen coordinates (origin
-// bottom left, y up). Main thread only.
+// bottom left, y up). Main thread only: the closures of the row's views hold
+// it, and a shared one made with make() is cleaned up on the main thread
+// wherever its last reference goes.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +33,7 @@ class FavoritesDrag {
   FavoritesDrag(const FavoritesDrag&) = delete;
   FavoritesDrag& operator=(const FavoritesDrag&) = delete;
   ~FavoritesDrag();
+  static std::shared_ptr<FavoritesDrag> make();
 
   // Where a drop would land now; none while no drop hovers.
   base::Observable<std::optional<FavoriteTarget>> target;

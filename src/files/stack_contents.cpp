@@ -189,6 +189,7 @@ std::vector<StackFile> stackFiles(const StackItem& stack) {
 }
 
 bool areInIncreasingOrder(StackArrangement arrangement, const StackFile& a, const StackFile& b) {
+  expectMainThread("areInIncreasingOrder");
   if (isDateArrangement(arrangement))
     return a.date.value_or(kDistantPast) > b.date.value_or(kDistantPast);
   if (arrangement == StackArrangement::kind && a.kind != b.kind)
@@ -197,6 +198,7 @@ bool areInIncreasingOrder(StackArrangement arrangement, const StackFile& a, cons
 }
 
 void sortStackFiles(StackArrangement arrangement, std::vector<StackFile>& files) {
+  expectMainThread("sortStackFiles");
   std::vector<std::uint32_t> order = sortedOrder(
       arrangement, files.size(),
       [&](std::size_t i) -> std::string_view { return files[i].fileName; },

@@ -176,14 +176,15 @@ void IconBouncer::land(const std::string& id, const std::shared_ptr<FlightPanel>
   const auto it = flights.find(id);
   if (it == flights.end() || it->second != panel) return;
   setAirborne(id, false);
-  base::runOnMain(removeLanded(weak_.weak(), id, panel));
+  base::runOnMain(removeLanded(weak_from_this().lock(), weak_.weak(), id, panel));
 }
 
-base::Task<void> IconBouncer::removeLanded(base::WeakPtr<IconBouncer> weak, std::string id,
+base::Task<void> IconBouncer::removeLanded(std::shared_ptr<IconBouncer> held,
+                                           base::WeakPtr<IconBouncer> weak, std::string id,
                                            std::shared_ptr<FlightPanel> panel) {
   co_await base::sleep(base::Seconds(kHandBack));
   panel->orderOut();
-  IconBouncer* self = weak.get();
+  IconBouncer* self = held ? held.get() : weak.get();
   if (!self) co_return;
   if (const auto it = self->flights.find(id); it != self->flights.end() && it->second == panel)
     self->flights.erase(it);

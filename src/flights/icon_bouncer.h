@@ -9,9 +9,11 @@
 //
 // The bar controller makes one per bar, sets its Space and whether it is
 // active (turning it inactive ends every bounce and flight); the bar view
-// asks it to bounce, fly and stop. It lives as long as its bar. Main thread;
-// the tasks of a cycle hold it weakly and compare their bounce or panel with
-// the current entry by identity before they act.
+// asks it to bounce, fly and stop. It lives as long as its bar, and a shared
+// bouncer as long as a landing task that holds it. Main thread; the tasks of
+// a cycle and the flights' completions hold it weakly, and every task
+// compares its bounce or panel with the current entry by identity before it
+// acts.
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +34,7 @@
 
 namespace strandle {
 
-class IconBouncer {
+class IconBouncer : public std::enable_shared_from_this<IconBouncer> {
  public:
   // One tile's bounce; compared by identity.
   struct Bounce {
@@ -91,7 +93,10 @@ class IconBouncer {
                                         std::shared_ptr<Bounce> bounce);
   static base::Task<void> restThenHop(base::WeakPtr<IconBouncer> weak, std::string id,
                                       std::shared_ptr<Bounce> bounce);
-  static base::Task<void> removeLanded(base::WeakPtr<IconBouncer> weak, std::string id,
+  // Holds a shared bouncer (`held`) until it has removed the landed flight;
+  // one that is not shared only weakly.
+  static base::Task<void> removeLanded(std::shared_ptr<IconBouncer> held,
+                                       base::WeakPtr<IconBouncer> weak, std::string id,
                                        std::shared_ptr<FlightPanel> panel);
 
   bool wasActive_ = true;

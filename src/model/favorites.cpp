@@ -3,6 +3,7 @@
 // row under "shelf" when it really changed, keep every folder's last stack
 // settings in "folderStacks" and point the file watchers at the new items.
 
+#include "base/main_thread.h"
 #include "model/dock_store.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -71,6 +72,7 @@ void DockStore::loadFavorites() {
 }
 
 void DockStore::updateFavorites(const std::function<void(std::vector<FavoriteTile>&)>& edit) {
+  expectMainThread("DockStore.updateFavorites");
   std::vector<FavoriteTile> tiles = *favorites;
   edit(tiles);
   didChangeFavorites(std::move(tiles));
@@ -78,6 +80,7 @@ void DockStore::updateFavorites(const std::function<void(std::vector<FavoriteTil
 
 void DockStore::insertFavorites(const std::vector<FavoriteItem>& items,
                                 const FavoriteTarget& target) {
+  expectMainThread("DockStore.insertFavorites");
   didChangeFavorites(FavoriteTile::applyDrop(items, target, std::nullopt, *favorites));
 }
 
@@ -99,6 +102,7 @@ void DockStore::updateStacks(const FileURL& folder, const std::function<void(Sta
 }
 
 void DockStore::removeFavorite(const std::string& path) {
+  expectMainThread("DockStore.removeFavorite");
   updateFavorites([&](std::vector<FavoriteTile>& tiles) {
     for (FavoriteTile& tile : tiles)
       std::erase_if(tile.items,
@@ -108,6 +112,7 @@ void DockStore::removeFavorite(const std::string& path) {
 }
 
 void DockStore::saveFolderStacks() {
+  expectMainThread("DockStore.saveFolderStacks");
   std::map<std::string, StackItem> stacks = BarSettings::folderStacks();
   for (const FavoriteTile& tile : *favorites)
     for (const FavoriteItem& item : tile.items)

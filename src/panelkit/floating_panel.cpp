@@ -42,6 +42,8 @@ int floatingPanelLevel() {
 }
 
 RoundedMask roundedMask(double radius) {
+  // The mask is drawn here, at once.
+  expectMainThread("roundedMask");
   const double side = 2 * radius + 1;
   return {ui::roundedMaskBitmap(radius),
           {side, side},

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/destroy_on_main_thread.h"
 #include "base/dispatch.h"
 #include "base/main_thread.h"
+#include "base/main_thread_release.h"
 #include "base/scheduler.h"
 #include "platform/platform.h"
 #include "ui/window.h"
@@ -205,9 +205,9 @@ std::uint64_t HoverTracker::TrackingView::passes() {
 
 std::shared_ptr<HoverTracker::TrackingView> HoverTracker::makeNSView() {
   expectMainThread("HoverTracker.makeNSView");
-  // The view is the main thread's: when its last reference goes away
+  // A tracking view is the main thread's: when its last reference goes away
   // elsewhere, it is destroyed there.
-  return std::shared_ptr<TrackingView>(new TrackingView, base::DestroyOnMainThread<TrackingView>{});
+  return std::shared_ptr<TrackingView>(new TrackingView, base::MainThreadDeleter{});
 }
 
 void HoverTracker::updateNSView(TrackingView& view) const {

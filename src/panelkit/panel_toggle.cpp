@@ -37,7 +37,7 @@ bool PanelToggle::close() {
 
 FloatingPanel& PanelToggle::panel() {
   if (!panel_) {
-    panel_ = wiring_.make();
+    panel_ = base::MainThreadUnique<FloatingPanel>(wiring_.make().release());
     // A panel whose tile went with its screen closes.
     panel_->onScreenLost = [weak = weak_.weak()] {
       if (PanelToggle* self = weak.get(); self && self->wiring_.close) self->wiring_.close();

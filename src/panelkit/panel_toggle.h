@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "base/geometry.h"
+#include "base/main_thread_release.h"
 #include "base/observable.h"
 #include "base/time.h"
 #include "base/weak.h"
@@ -78,7 +79,8 @@ class PanelToggle {
 
   State state_;
   Wiring wiring_;
-  std::unique_ptr<FloatingPanel> panel_;
+  // Released on the main thread, wherever the toggle goes.
+  base::MainThreadUnique<FloatingPanel> panel_;
   OutsideClickCloser closer_;
   base::WeakPtrFactory<PanelToggle> weak_{this};
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/main_thread.h"
+#include "base/main_thread_release.h"
 #include "panelkit/tip_panel.h"
 #include "panelkit/tip_view.h"
 #include "platform/events.h"
@@ -47,7 +48,9 @@ base::Rect screenFrameFor(const base::Rect& anchor) {
 
 }  // namespace
 
-base::Task<void> TipController::showAfterDelay(TipController* controller, BarTip tip) {
+// `held`, kept in the task's frame, holds a shared controller until the end.
+base::Task<void> TipController::showAfterDelay([[maybe_unused]] std::shared_ptr<TipController> held,
+                                               TipController* controller, BarTip tip) {
   co_await base::sleep(base::Seconds(kDelay));
   // A cancelled wait ends early; a held button (a drag along the bar) leaves
   // the tip armed but unshown.
@@ -65,8 +68,14 @@ TipController::TipController()
 }
 
 TipController::~TipController() {
-  // The delay task may outlive the controller; cancelled, it touches nothing.
+  expectMainThread("TipController.deinit");
+  // A controller that is not shared is not held by its delay task, which may
+  // outlive it; cancelled, it touches nothing.
   if (pending) pending->cancel();
+}
+
+std::shared_ptr<TipController> TipController::make() {
+  return base::makeMainThreadShared<TipController>();
 }
 
 TipPanel& TipController::panel() {
@@ -82,7 +91,7 @@ void TipController::pointerEntered(std::optional<BarTip> tip, base::Rect frame) 
   if (tip == waiting) return;
   dismiss();
   waiting = tip;
-  pending = base::runOnMain(showAfterDelay(this, *tip));
+  pending = base::runOnMain(showAfterDelay(weak_from_this().lock(), this, *tip));
 }
 
 void TipController::show(BarTip tip) {

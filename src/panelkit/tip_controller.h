@@ -10,7 +10,9 @@
 // The bar view reports the tools and each bar's island; the previews report
 // app tiles and labels, the frame of their preview (`label`, then
 // placeShownTip()) and call dismiss() when they fold away. Everything runs on
-// the main thread.
+// the main thread. Made with make(): the delay of an armed tip holds the
+// controller until it ends, so the controller's last reference may go away
+// in a task; its destruction is then moved to the main thread.
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +28,7 @@ namespace strandle {
 
 class TipPanel;
 
-class TipController {
+class TipController : public std::enable_shared_from_this<TipController> {
  public:
   // Tips shown after which they turn themselves off.
   static constexpr int kLimit = 100;
@@ -46,6 +48,9 @@ class TipController {
   // both are stored again on every set.
   TipController();
   ~TipController();
+  // A controller whose destruction runs on the main thread wherever its last
+  // reference goes.
+  static std::shared_ptr<TipController> make();
   TipController(const TipController&) = delete;
   TipController& operator=(const TipController&) = delete;
 
@@ -87,8 +92,10 @@ class TipController {
   std::vector<Island> islands;
 
  private:
-  // Waits out the delay of an armed tip, then shows it.
-  static base::Task<void> showAfterDelay(TipController* controller, BarTip tip);
+  // Waits out the delay of an armed tip, then shows it; `held` keeps a
+  // shared controller until then.
+  static base::Task<void> showAfterDelay(std::shared_ptr<TipController> held,
+                                         TipController* controller, BarTip tip);
   void show(BarTip tip);
   std::optional<base::Rect> island(const base::Rect& containing) const;
 

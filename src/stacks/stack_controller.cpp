@@ -43,7 +43,7 @@ void StackController::show() {
 
 void StackController::present() {
   if (!panel_) {
-    panel_ = std::make_unique<FloatingPanel>("stack", [this] {
+    panel_ = base::makeMainThreadUnique<FloatingPanel>("stack", [this] {
       return StackView{model, *this}.body();
     });
     panel_->onScreenLost = [this] { close(); };
@@ -56,7 +56,8 @@ void StackController::installMonitors() {
   const auto weak = weakFactory_.weak();
   closer_.install(
       {[weak] {
-         if (auto* self = weak.get()) self->close();
+         auto* self = weak.get();
+         if (self && expectMainThread("stack click monitor")) self->close();
        },
        [weak](const platform::Event& e) {
          auto* self = weak.get();

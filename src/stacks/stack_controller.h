@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/main_thread_release.h"
 #include "base/observable.h"
 #include "base/time.h"
 #include "base/weak.h"
@@ -89,7 +90,8 @@ class StackController {
   bool isModalOrQuickLook(const platform::Event& event) const;
 
   DockStore& store_;
-  std::unique_ptr<FloatingPanel> panel_;
+  // Released on the main thread, wherever the controller goes.
+  base::MainThreadUnique<FloatingPanel> panel_;
   base::Rect anchor_{};
   OutsideClickCloser closer_;
   std::optional<std::pair<std::string, base::Date>> closedByClick_;

@@ -167,6 +167,7 @@ View fileButton(const StackFile& file, StackController& controller, ui::Shape sh
     const View body = label.background(ui::ShapeView(shape).fill(kPrimary.opacity(lit ? 0.1 : 0)))
                           .contentShape(shape)
                           .onTapGesture([c, url] {
+                            expectMainThread("FileButton.action");
                             c->close();
                             platform::Platform::current().workspace().openURL(url.absoluteString);
                           })
@@ -176,6 +177,7 @@ View fileButton(const StackFile& file, StackController& controller, ui::Shape sh
     return contextMenuTrigger(
                onHoverTracked(body,
                               [state](bool inside) {
+                                expectMainThread("FileButton.hover");
                                 state.update([inside](Highlight& h) { h.hovered = inside; });
                               }),
                [state](bool open) { state.update([open](Highlight& h) { h.menuOpen = open; }); },

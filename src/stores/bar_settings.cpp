@@ -183,14 +183,17 @@ bool BarSettings::previewsSingleWindows() {
 }
 
 std::optional<std::vector<FavoriteTile>> BarSettings::favoritesShelf() {
+  expectMainThread("BarSettings.favoritesShelf");
   return platform::decodeStoredJSON<std::vector<FavoriteTile>>(defaults(), "shelf");
 }
 
 void BarSettings::setFavoritesShelf(const std::vector<FavoriteTile>& tiles) {
+  expectMainThread("BarSettings.setFavoritesShelf");
   platform::encodeStoredJSONEscaped(defaults(), "shelf", tiles);
 }
 
 std::optional<std::vector<StackItem>> BarSettings::legacyStacks() {
+  expectMainThread("BarSettings.legacyStacks");
   return platform::decodeStoredJSON<std::vector<StackItem>>(defaults(), "stacks");
 }
 
@@ -199,6 +202,7 @@ std::map<std::string, StackItem> BarSettings::folderStacks() {
 }
 
 void BarSettings::setFolderStacks(const std::map<std::string, StackItem>& stacks) {
+  expectMainThread("BarSettings.setFolderStacks");
   platform::encodeStoredJSONEscaped(defaults(), "folderStacks", stacks);
 }
 

@@ -1,7 +1,7 @@
 // An object confined to the main thread is destroyed there, wherever its last
 // reference goes away.
 
-#include "base/destroy_on_main_thread.h"
+#include "base/main_thread_release.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ struct Witness {
   ~Witness() { onMain = Scheduler::current().isMainThread(); }
 };
 
-TEST(DestroyOnMainThreadTest, TheLastReferenceLetGoElsewhereIsDestroyedOnTheMainThread) {
+TEST(MainThreadReleaseTest, TheLastReferenceLetGoElsewhereIsDestroyedOnTheMainThread) {
   const struct {
     const char* name;
     ThreadKind letGoOn;
@@ -35,7 +35,7 @@ TEST(DestroyOnMainThreadTest, TheLastReferenceLetGoElsewhereIsDestroyedOnTheMain
                                 ? scheduler.mainThread()
                                 : scheduler.createThread(row.name, row.letGoOn);
     std::optional<bool> destroyedOnMain;
-    std::shared_ptr<Witness> witness(new Witness(destroyedOnMain), DestroyOnMainThread<Witness>{});
+    std::shared_ptr<Witness> witness(new Witness(destroyedOnMain), MainThreadDeleter{});
     scheduler.runAs(thread, [&] { witness.reset(); });
     EXPECT_EQ(destroyedOnMain.has_value(), row.goneAtOnce);
     scheduler.advanceBy(Seconds(0));
@@ -43,12 +43,12 @@ TEST(DestroyOnMainThreadTest, TheLastReferenceLetGoElsewhereIsDestroyedOnTheMain
   }
 }
 
-TEST(DestroyOnMainThreadTest, AnObjectWaitingForTheMainThreadGoesWithTheScheduler) {
+TEST(MainThreadReleaseTest, AnObjectWaitingForTheMainThreadGoesWithTheScheduler) {
   std::optional<bool> destroyedOnMain;
   {
     Scheduler scheduler;
     const ThreadId queue = scheduler.createThread("queue", ThreadKind::serialQueue);
-    std::shared_ptr<Witness> witness(new Witness(destroyedOnMain), DestroyOnMainThread<Witness>{});
+    std::shared_ptr<Witness> witness(new Witness(destroyedOnMain), MainThreadDeleter{});
     scheduler.runAs(queue, [&] { witness.reset(); });
     EXPECT_FALSE(destroyedOnMain.has_value());
   }
