@@ -2,6 +2,7 @@
 // domain and the Dock process.
 
 #include <csignal>
+#include <filesystem>
 
 #include "base/main_thread.h"
 #include "base/program_log.h"
@@ -17,10 +18,29 @@ namespace strandle {
 
 namespace {
 
+// Says once, for each time the Dock's file is found unreadable, why its
+// pinned apps are left alone.
+void logUnreadableFile(platform::Preferences& preferences) {
+  const auto file = preferences.takeUnreadableFile(DockPreferences::kDomain);
+  if (!file) return;
+  const std::string name = std::filesystem::path(file->path).filename().string();
+  logDiagnostics("the Dock's preferences file " + name +
+                 (file->isTooLarge ? " is too large to read" : " could not be read") +
+                 "; its pinned apps are neither taken nor written until it reads again");
+}
+
+// The Dock's tiles, or none when they cannot be read: a "persistent-apps"
+// that is not an array of tile dictionaries, or a preferences file that is
+// there but is not read (a folder, bytes that are no property list, a list
+// nested too deep), which says nothing of the tiles it may hold.
 std::optional<platform::PlistArray> currentTiles(platform::Preferences& preferences) {
   preferences.appSynchronize(DockPreferences::kDomain);
-  const auto value = preferences.copyAppValue(DockPreferences::kKey, DockPreferences::kDomain);
-  return DockPreferences::readableTiles(value ? &*value : nullptr);
+  const auto read = preferences.readAppValue(DockPreferences::kKey, DockPreferences::kDomain);
+  if (read.unreadableFile) {
+    logUnreadableFile(preferences);
+    return std::nullopt;
+  }
+  return DockPreferences::readableTiles(read.value ? &*read.value : nullptr);
 }
 
 }  // namespace
@@ -59,7 +79,13 @@ void DockPreferences::setPinnedApps(const std::vector<std::string>& ids) {
     return;
   }
   mac.preferences().setAppValue(kKey, std::move(tiles), kDomain);
-  mac.preferences().appSynchronize(kDomain);
+  // A restarted Dock reads its file alone: restarted without the list
+  // stored, it would come back without it, and without the settings it held
+  // only while it ran.
+  if (!mac.preferences().appSynchronize(kDomain)) {
+    logDiagnostics("the Dock's pinned apps could not be stored; the Dock is not restarted");
+    return;
+  }
   for (const auto& app : mac.workspace().runningApplications()) {
     if (app &&
         app->bundleIdentifier() == std::optional<std::string>(platform::dock::kBundleIdentifier)) {

@@ -23,14 +23,17 @@ class DockPreferences {
 
   // The bundle identifiers of the Dock's app tiles, in order, without repeats.
   static std::vector<std::string> pinnedApps();
-  // The same, told apart from a value that cannot be read: none when
-  // "persistent-apps" is there but is not an array of tile dictionaries.
-  // An absent value is an empty list.
+  // The same, told apart from a list that cannot be read: none when
+  // "persistent-apps" is there but is not an array of tile dictionaries, or
+  // when the domain's file is there but is not read (logged once for each
+  // time it is found so). An absent value in a file that reads is an empty
+  // list.
   static std::optional<std::vector<std::string>> readPinnedApps();
   // Makes the Dock's app tiles those of `ids`, in that order, and restarts
   // the Dock. An identifier of an app that is not installed gets no tile.
-  // A stored value that cannot be read is left alone (nothing is written),
-  // since rewriting it would drop every tile it holds.
+  // A list that cannot be read is left alone (nothing is written), since
+  // rewriting it would drop every tile it holds; and the Dock is restarted
+  // only once the new list is stored.
   static void setPinnedApps(const std::vector<std::string>& ids);
 
   // --- The list operations, on values ---

@@ -6,11 +6,12 @@
 // Values are property-list values; a typed read of a value of another type
 // reads as absent: text is no number and no Boolean, a Boolean is no number.
 // Synchronizing writes what is pending and takes in what other processes
-// wrote. A file of the program's own domain that cannot be parsed is kept
-// beside itself as "<domain>.plist.broken" (then "-2", "-3", …; never
-// overwritten) before the first read or write of that domain, and logged
-// once; a valid one too large to read stays where it is, is logged once and
-// is never written over.
+// wrote, and says whether what was set since the last one was stored. A
+// file of the program's own domain that cannot be parsed is kept beside
+// itself as "<domain>.plist.broken" (then "-2", "-3", …; never overwritten)
+// before the first read or write of that domain, and logged once; a valid
+// one too large to read stays where it is, is logged once and is never
+// written over.
 
 #include <cstdint>
 #include <optional>
@@ -28,20 +29,38 @@ class Preferences {
   // The program's own domain (its bundle identifier).
   virtual std::string applicationDomain() = 0;
 
-  // CFPreferencesCopyAppValue / SetAppValue (absent value: remove) / AppSynchronize.
-  virtual std::optional<PlistValue> copyAppValue(const std::string& key,
-                                                 const std::string& domain) = 0;
-  virtual void setAppValue(const std::string& key, const std::optional<PlistValue>& value,
-                           const std::string& domain) = 0;
-  virtual bool appSynchronize(const std::string& domain) = 0;
-  // Every key of a domain.
-  virtual PlistDict copyDomain(const std::string& domain) = 0;
   // A domain's file that is there but is not read: broken (no property
-  // list), or a valid list too large to read (`isTooLargeToRead`).
+  // list, or not a file at all), or a valid list too large to read
+  // (`isTooLargeToRead`).
   struct UnreadableFile {
     std::string path;
     bool isTooLarge = false;
   };
+  // What a copy of one value found: the value (none: the key is absent), or
+  // a domain's file that is not read, which says nothing of any key.
+  struct ValueRead {
+    std::optional<PlistValue> value;
+    std::optional<UnreadableFile> unreadableFile;
+  };
+
+  // CFPreferencesCopyAppValue / SetAppValue (absent value: remove) / AppSynchronize.
+  // A domain whose file is there but is not read copies as one without the key.
+  virtual std::optional<PlistValue> copyAppValue(const std::string& key,
+                                                 const std::string& domain) = 0;
+  virtual void setAppValue(const std::string& key, const std::optional<PlistValue>& value,
+                           const std::string& domain) = 0;
+  // False when something set in the domain since its last synchronize was
+  // not stored (its file is there but is not read, or could not be
+  // written); what was set is then forgotten, and the domain reads as its
+  // file does.
+  virtual bool appSynchronize(const std::string& domain) = 0;
+  // `copyAppValue` told apart from a domain whose file is there but is not
+  // read, for a caller that must not take that file's silence for an absent
+  // key (and write over what it cannot see). Asked as often as wanted; the
+  // file is still told once by `takeUnreadableFile`.
+  virtual ValueRead readAppValue(const std::string& key, const std::string& domain) = 0;
+  // Every key of a domain.
+  virtual PlistDict copyDomain(const std::string& domain) = 0;
   // The file of `domain` when it is there but is not read, told once: the
   // store reads such a domain as empty and never writes over that file while
   // it is there, so that the caller can move a broken one aside. None

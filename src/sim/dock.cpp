@@ -140,7 +140,10 @@ void SimulatedMac::setDock(const nlohmann::json& fields, const std::string& plac
       if (spec.magnification) dock_.magnification = *spec.magnification;
     });
   }
-  if (spec.persistentAppsSet) {
+  if (spec.isPersistentAppsRemoved) {
+    preferences_->setAppValue(platform::dock::kPersistentApps, std::nullopt,
+                              platform::dock::kDomain);
+  } else if (spec.persistentAppsSet) {
     // Another process rewrote the Dock's tiles; the Dock shows them after its next start.
     platform::PlistArray tiles;
     for (const auto& t : spec.persistentApps) {

@@ -285,7 +285,9 @@ void SimulatedMac::buildHome(const Scenario& scenario) {
   };
   const bool hasApps =
       preferences_->copyAppValue(platform::dock::kPersistentApps, domain).has_value();
-  if (d.persistentAppsSet || !hasApps) {
+  if (d.isPersistentAppsRemoved) {
+    preferences_->setAppValue(platform::dock::kPersistentApps, std::nullopt, domain);
+  } else if (d.persistentAppsSet || !hasApps) {
     platform::PlistArray tiles;
     for (const auto& t : d.persistentApps) tiles.push_back(tileFor(t.bundle));
     preferences_->setAppValue(platform::dock::kPersistentApps, platform::PlistValue(tiles), domain);

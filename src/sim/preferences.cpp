@@ -1,9 +1,11 @@
 // User defaults: one binary property list per domain under
 // ~/Library/Preferences, written through on every change so that another
 // process (or the next run) sees it. A file that is there but cannot be read
-// reads as empty, is told once through `takeUnreadableFile`, and is never
-// written over while it is there. The service reads and writes the files
-// outside the app's limit of open files, as it would in its own process.
+// reads as empty, is told once through `takeUnreadableFile` (and at every
+// `readAppValue`), and is never written over while it is there: what is set
+// meanwhile is not stored, and the next synchronize says so. The service
+// reads and writes the files outside the app's limit of open files, as it
+// would in its own process.
 
 #include <filesystem>
 
@@ -13,6 +15,16 @@
 #include "ui/outside_app_file_limit.h"
 
 namespace sim {
+
+namespace {
+
+// Whether something is at `path`: not found is the one answer that says no.
+bool isThere(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
+}  // namespace
 
 std::string SimPreferences::pathOf(const std::string& domain) const {
   return mac_.home_ + "/Library/Preferences/" + domain + ".plist";
@@ -41,11 +53,7 @@ platform::PlistDict& SimPreferences::loaded(const std::string& domain) {
 bool SimPreferences::write(const std::string& domain) {
   const ui::OutsideAppFileLimit room;
   if (const auto it = unreadable_.find(domain); it != unreadable_.end()) {
-    std::error_code ec;
-    // Not found is the one answer that lets a write through.
-    if (std::filesystem::symlink_status(pathOf(domain), ec).type() !=
-        std::filesystem::file_type::not_found)
-      return false;
+    if (isThere(pathOf(domain))) return false;
     unreadable_.erase(it);  // moved aside meanwhile
   }
   return platform::writePlistFile(pathOf(domain), platform::PlistValue(loaded(domain)));
@@ -70,15 +78,31 @@ void SimPreferences::setAppValue(const std::string& key,
     values[key] = *value;
   else
     values.erase(key);
-  write(domain);
+  // A write holds every value of the domain, also those an earlier one did not store.
+  if (write(domain))
+    unstored_.erase(domain);
+  else
+    unstored_.insert(domain);
 }
 
 bool SimPreferences::appSynchronize(const std::string& domain) {
   if (domain.empty() || domain.find('/') != std::string::npos) return false;
-  // Everything is written already; take in what others wrote.
+  // What was stored is written already; take in what others wrote, and
+  // forget what could not be stored.
+  const bool isStored = unstored_.erase(domain) == 0;
   cache_.erase(domain);
   loaded(domain);
-  return true;
+  return isStored;
+}
+
+platform::Preferences::ValueRead SimPreferences::readAppValue(const std::string& key,
+                                                              const std::string& domain) {
+  if (domain.empty() || domain.find('/') != std::string::npos) return {};
+  loaded(domain);
+  // A file gone since it was found unreadable no longer stands for the domain.
+  if (const auto it = unreadable_.find(domain); it != unreadable_.end() && isThere(pathOf(domain)))
+    return {std::nullopt, UnreadableFile{pathOf(domain), it->second.isTooLarge}};
+  return {copyAppValue(key, domain), std::nullopt};
 }
 
 platform::PlistDict SimPreferences::copyDomain(const std::string& domain) {

@@ -386,9 +386,10 @@ void parseDock(const json& value, const std::string& place, ScenarioDock& d) {
              "missing", "badges", "stripDelay"});
   if (auto v = member(value, "persistent-apps")) {
     const std::string p = join(place, "persistent-apps");
-    if (!v->is_array()) fail(p, "expected an array");
+    if (!v->is_array() && !v->is_null()) fail(p, "expected an array or null");
     d.persistentApps.clear();
     d.persistentAppsSet = true;
+    d.isPersistentAppsRemoved = v->is_null();
     for (std::size_t i = 0; i < v->size(); ++i) {
       const json& t = (*v)[i];
       if (t.is_string()) {

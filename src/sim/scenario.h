@@ -84,6 +84,8 @@ struct ScenarioDock {
   };
   std::vector<Tile> persistentApps{{"com.apple.finder"}};
   bool persistentAppsSet = false;
+  // Set to null: the Dock's domain holds no "persistent-apps" at all.
+  bool isPersistentAppsRemoved = false;
   // The Dock's 0-to-1 scale; absent: keep what the home holds (48 px by default).
   std::optional<double> tileSize;
   std::optional<bool> autoHide;

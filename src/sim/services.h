@@ -214,6 +214,7 @@ class SimPreferences : public platform::Preferences {
   void setAppValue(const std::string& key, const std::optional<platform::PlistValue>& value,
                    const std::string& domain) override;
   bool appSynchronize(const std::string& domain) override;
+  ValueRead readAppValue(const std::string& key, const std::string& domain) override;
   platform::PlistDict copyDomain(const std::string& domain) override;
   std::optional<UnreadableFile> takeUnreadableFile(const std::string& domain) override;
   std::string pathOf(const std::string& domain) const;
@@ -234,6 +235,9 @@ class SimPreferences : public platform::Preferences {
     bool isTold = false;
   };
   std::map<std::string, Unreadable> unreadable_;
+  // Domains with a value set since their last synchronize that is not in
+  // their file.
+  std::set<std::string> unstored_;
   // Domains whose leftover temporary files were removed in this run.
   std::set<std::string> swept_;
 };

@@ -1,6 +1,8 @@
 // The pinned list in the system Dock's own preference file: read in the
 // Dock's order, written back with one restart of the Dock.
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +12,7 @@
 #include "platform/preferences.h"
 #include "platform/read_bounds.h"
 #include "shell_fixture.h"
+#include "unreadable_dock_files.h"
 
 namespace strandle {
 namespace {
@@ -92,6 +95,77 @@ TEST_F(DockPreferencesTest, AFileNestedTooDeepReadsAsNoAppsAndIsLeftAsItIs) {
   EXPECT_TRUE(DockPreferences::pinnedApps().empty());
   DockPreferences::setPinnedApps({"com.example.Editor"});
   EXPECT_TRUE(dockFileBytes() == xml);
+}
+
+// A Dock file that is there but is not read says nothing of the Dock's
+// tiles: it is no list, nothing is written over it, the Dock is not
+// restarted, and the log says why once however often it is read.
+TEST_F(DockPreferencesTest, AnUnreadableFileIsNoListAndIsNeitherWrittenNorTheDockRestarted) {
+  for (const auto& file : testing_support::unreadableDockFiles()) {
+    SCOPED_TRACE(file.name);
+    TearDown();
+    SetUp();
+    file.make(dockFile());
+    const std::string bytes = dockFileBytes();
+    const int restarts = mac().dockState().restarts;
+    const std::size_t before = mac().logEntries().size();
+
+    EXPECT_FALSE(DockPreferences::readPinnedApps());
+    EXPECT_FALSE(DockPreferences::readPinnedApps());
+    DockPreferences::setPinnedApps({"com.apple.Safari", "com.example.Editor"});
+    advance(2s);
+    EXPECT_EQ(mac().dockState().restarts, restarts);
+    EXPECT_EQ(std::filesystem::is_directory(dockFile()), std::string(file.name) == "AFolder");
+    EXPECT_TRUE(dockFileBytes() == bytes);
+    const auto logged = loggedSince(before);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(),
+                         "the Dock's preferences file com.apple.dock.plist could not be read; its "
+                         "pinned apps are neither taken nor written until it reads again"),
+              1)
+        << testing::PrintToString(logged);
+  }
+}
+
+// One level of nesting less than the list above is read.
+TEST_F(DockPreferencesTest, AListNestedToTheBoundIsRead) {
+  writeDockFile(testing_support::dockListNested(platform::kMostNesting));
+  EXPECT_EQ(DockPreferences::readPinnedApps(), std::vector<std::string>{"com.apple.Safari"});
+}
+
+// A file that reads but holds no "persistent-apps" is an empty list: a
+// write gives only the wanted tiles, and restarts the Dock.
+TEST_F(DockPreferencesTest, AFileWithoutTheListReadsEmptyAndAWriteGivesTheWantedTiles) {
+  auto& preferences = platform::Platform::current().preferences();
+  preferences.setAppValue(platform::dock::kPersistentApps, std::nullopt, platform::dock::kDomain);
+  ASSERT_TRUE(preferences.appSynchronize(platform::dock::kDomain));
+  const int restarts = mac().dockState().restarts;
+  EXPECT_EQ(DockPreferences::readPinnedApps(), std::vector<std::string>{});
+
+  DockPreferences::setPinnedApps({"com.example.Editor"});
+  const platform::PlistArray tiles = storedTiles();
+  ASSERT_EQ(tiles.size(), 1u);
+  EXPECT_EQ(DockPreferences::bundleIdentifier(tiles[0]), "com.example.Editor");
+  EXPECT_EQ(tiles[0].find("tile-data")->find("file-type")->integer(), 41);
+  advance(2s);
+  EXPECT_EQ(mac().dockState().restarts, restarts + 1);
+}
+
+// A list that could not be stored is not what a restarted Dock would read:
+// the Dock is not restarted.
+TEST_F(DockPreferencesTest, AListThatIsNotStoredDoesNotRestartTheDock) {
+  // No file can be made where the preferences folder is a file.
+  const std::string folder = mac().home() + "/Library/Preferences";
+  std::filesystem::remove_all(folder);
+  std::ofstream(folder) << "in the way";
+  const int restarts = mac().dockState().restarts;
+  ASSERT_EQ(DockPreferences::readPinnedApps(), std::vector<std::string>{});
+
+  const std::size_t before = mac().logEntries().size();
+  DockPreferences::setPinnedApps({"com.example.Editor"});
+  advance(2s);
+  EXPECT_EQ(mac().dockState().restarts, restarts);
+  EXPECT_EQ(loggedSince(before), std::vector<std::string>{"the Dock's pinned apps could not be "
+                                                          "stored; the Dock is not restarted"});
 }
 
 // A pinned list that would take the Dock's file past what a read may make

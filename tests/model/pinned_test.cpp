@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "dock/dock_preferences.h"
 #include "model/model_fixture.h"
 #include "platform/preferences.h"
 #include "sim/services.h"
 #include "ui/icon_image.h"
+#include "unreadable_dock_files.h"
 
 namespace strandle {
 namespace {
@@ -44,6 +49,17 @@ class PinnedTest : public ModelTest {
     return platform::PlistArray{platform::PlistValue("com.apple.Safari")};
   }
   static DockItem tile(std::string id) { return DockItem{std::move(id), "", {}, {}, false, {}}; }
+  std::string dockFile() const {
+    return mac_->home() + "/Library/Preferences/com.apple.dock.plist";
+  }
+  // What lies at the Dock file's place: its bytes, or a mark for a folder.
+  std::string dockFileContents() const {
+    if (std::filesystem::is_directory(dockFile())) return "(a folder)";
+    std::ifstream in(dockFile(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
 };
 
 TEST_F(PinnedTest, AppIconsKeptStayBoundedHoweverManyAppsWereShown) {
@@ -250,6 +266,41 @@ TEST_F(PinnedTest, ListThatTurnsUnreadableKeepsTheLastGoodOne) {
   DockPreferences::setPinnedApps({"com.example.Editor"});
   EXPECT_EQ(dockValue(), unreadable());
   EXPECT_EQ(restarts(), before);
+}
+
+// The Dock's preferences file is there but is not read, from the start or
+// from just before a pinned edit is written: the edit stays on the bar past
+// the write and the next reads, nothing is written over the file, the Dock
+// is not restarted, and the log says why once.
+TEST_F(PinnedTest, AnUnreadableDockFileKeepsTheEditOnTheBarAndIsLeftAsItIs) {
+  for (const bool fromTheStart : {true, false}) {
+    for (const auto& file : testing_support::unreadableDockFiles()) {
+      SCOPED_TRACE(std::string(file.name) + (fromTheStart ? " from the start" : " before a write"));
+      TearDown();
+      SetUp();
+      if (fromTheStart) file.make(dockFile());
+      start();
+      const int before = restarts();
+      store().togglePinned(tile("com.example.Editor"));
+      const Ids pinned = store().pinnedIDs;
+      ASSERT_EQ(pinned.back(), "com.example.Editor");
+      if (!fromTheStart) file.make(dockFile());
+      const std::string contents = dockFileContents();
+
+      advance(1.1s);
+      EXPECT_FALSE(store().pinnedWrite);
+      advance(3s);  // two reads of the Dock's list
+      EXPECT_EQ(store().pinnedIDs, pinned);
+      EXPECT_EQ(store().sections().pinned.back(), "com.example.Editor");
+      EXPECT_TRUE(dockFileContents() == contents);
+      advance(2s);
+      EXPECT_EQ(restarts(), before);
+      int said = 0;
+      for (const auto& line : lines("Diagnostics"))
+        said += line.find("com.apple.dock.plist could not be read") != std::string::npos;
+      EXPECT_EQ(said, 1);
+    }
+  }
 }
 
 }  // namespace

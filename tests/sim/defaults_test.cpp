@@ -13,6 +13,7 @@
 #include "platform/binary_plist_expansion.h"
 #include "run_program.h"
 #include "sim/sim_fixture.h"
+#include "unreadable_dock_files.h"
 
 namespace sim {
 namespace {
@@ -327,6 +328,64 @@ TEST_F(DefaultsTest, ABrokenFileOfAnotherDomainIsNeverWrittenOver) {
   editor.set("fontSize", 12);
   EXPECT_EQ(contents(plist), "bplist00 cut short");
   EXPECT_FALSE(std::filesystem::exists(plist + ".broken"));
+}
+
+// A domain whose file is there but is not read copies as one without the
+// key; the read that tells them apart says which it is, as long as the file
+// stays there.
+TEST_F(DefaultsTest, AValueOfAFileThatIsNotReadIsToldApartFromAnAbsentOne) {
+  for (const auto& file : strandle::testing_support::unreadableDockFiles()) {
+    SCOPED_TRACE(file.name);
+    load(R"({"defaults": {"com.example.Editor": {"fontSize": 12}}})");
+    auto& preferences = mac_->preferences();
+    const std::string plist = mac_->home() + "/Library/Preferences/com.example.Editor.plist";
+    const auto read = preferences.readAppValue("fontSize", "com.example.Editor");
+    EXPECT_EQ(read.value, platform::PlistValue(12));
+    EXPECT_FALSE(read.unreadableFile);
+    EXPECT_FALSE(preferences.readAppValue("theme", "com.example.Editor").unreadableFile);
+
+    file.make(plist);
+    EXPECT_TRUE(preferences.appSynchronize("com.example.Editor"));
+    EXPECT_FALSE(preferences.copyAppValue("fontSize", "com.example.Editor"));
+    for (const char* key : {"fontSize", "theme"}) {
+      const auto unread = preferences.readAppValue(key, "com.example.Editor");
+      EXPECT_FALSE(unread.value) << key;
+      ASSERT_TRUE(unread.unreadableFile) << key;
+      EXPECT_EQ(unread.unreadableFile->path, plist);
+      EXPECT_FALSE(unread.unreadableFile->isTooLarge);
+    }
+
+    std::filesystem::remove_all(plist);
+    EXPECT_TRUE(preferences.appSynchronize("com.example.Editor"));
+    const auto gone = preferences.readAppValue("fontSize", "com.example.Editor");
+    EXPECT_FALSE(gone.value);
+    EXPECT_FALSE(gone.unreadableFile);
+  }
+}
+
+// A value set where it cannot be stored is not taken for stored: the next
+// synchronize says so and forgets it, and the file stays as it was.
+TEST_F(DefaultsTest, ASynchronizeSaysWhenWhatWasSetWasNotStored) {
+  for (const auto& file : strandle::testing_support::unreadableDockFiles()) {
+    SCOPED_TRACE(file.name);
+    load("{}");
+    auto& preferences = mac_->preferences();
+    const std::string plist = mac_->home() + "/Library/Preferences/com.example.Editor.plist";
+    file.make(plist);
+    const std::string before = contents(plist);
+    preferences.setAppValue("fontSize", 14, "com.example.Editor");
+    EXPECT_FALSE(preferences.appSynchronize("com.example.Editor"));
+    EXPECT_FALSE(preferences.copyAppValue("fontSize", "com.example.Editor"));
+    EXPECT_TRUE(contents(plist) == before);
+    EXPECT_TRUE(preferences.appSynchronize("com.example.Editor"));
+
+    // Once the file is gone, what is set is stored again.
+    std::filesystem::remove_all(plist);
+    preferences.setAppValue("fontSize", 14, "com.example.Editor");
+    EXPECT_TRUE(preferences.appSynchronize("com.example.Editor"));
+    EXPECT_EQ(platform::readPlistFile(plist),
+              platform::PlistValue(platform::PlistDict{{"fontSize", 14}}));
+  }
 }
 
 // A run stopped mid-write leaves its temporary file; the next run removes

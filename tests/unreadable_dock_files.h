@@ -1,0 +1,58 @@
+#pragma once
+// The ways the Dock's preferences file can be there and still not be read:
+// a folder in its place, bytes that are no property list, and a list nested
+// one level past what a read takes. Each row makes its file at a path, for
+// the tests of what reads the Dock's pinned apps; `dockListNested` also
+// makes the readable list one level shallower.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/read_bounds.h"
+
+namespace strandle::testing_support {
+
+// A text list whose "persistent-apps" holds a tile of Safari, beside a key
+// whose arrays bring the list to `depth` arrays and dictionaries one inside
+// another, the root dictionary counted.
+inline std::string dockListNested(std::uint64_t depth) {
+  std::string xml =
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>persistent-apps</key><array>"
+      "<dict><key>tile-data</key><dict><key>bundle-identifier</key><string>com.apple.Safari"
+      "</string></dict></dict></array><key>deep</key>";
+  for (std::uint64_t i = 1; i < depth; ++i) xml += "<array>";
+  for (std::uint64_t i = 1; i < depth; ++i) xml += "</array>";
+  return xml + "</dict></plist>";
+}
+
+struct UnreadableDockFile {
+  const char* name;
+  // Puts the file at `path`, in place of whatever is there.
+  void (*make)(const std::string& path);
+};
+
+inline void writeBytes(const std::string& path, const std::string& bytes) {
+  std::filesystem::remove_all(path);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline const std::vector<UnreadableDockFile>& unreadableDockFiles() {
+  static const std::vector<UnreadableDockFile> kFiles = {
+      {"AFolder",
+       [](const std::string& path) {
+         std::filesystem::remove_all(path);
+         std::filesystem::create_directories(path);
+       }},
+      {"BytesThatAreNoList",
+       [](const std::string& path) { writeBytes(path, "not a property list"); }},
+      {"AListNestedPastTheBound",
+       [](const std::string& path) {
+         writeBytes(path, dockListNested(platform::kMostNesting + 1));
+       }},
+  };
+  return kFiles;
+}
+
+}  // namespace strandle::testing_support
