@@ -37,7 +37,8 @@ class Preferences {
   // Every key of a domain.
   virtual PlistDict copyDomain(const std::string& domain) = 0;
   // A domain's file that is there but is not read: broken (no property
-  // list), or a valid list too large to read (`isTooLargeToRead`).
+  // list, or one whose root is no dictionary), or a valid dictionary too
+  // large to read (`isTooLargeToRead`).
   struct UnreadableFile {
     std::string path;
     bool isTooLarge = false;
