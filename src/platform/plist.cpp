@@ -272,7 +272,8 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   // a damaged binary list can hold; its XML writer cuts such a key at the
   // zero byte instead. So a binary list's keys are read from the list
   // written as XML, the values (dates with their fractions) from the list
-  // itself. A text list cannot hold such a key: its parser refuses it.
+  // itself. A text list cannot hold such a key: its parser ends a key at a
+  // zero byte.
   plist_t rewritten = nullptr;
   if (binary) {
     char* xml = nullptr;
