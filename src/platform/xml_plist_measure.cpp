@@ -162,8 +162,8 @@ class Walk {
     const std::size_t found = text_.find(c, at_);
     at_ = found == npos ? end_ : found;
   }
-  // To the first `s` that starts before its last place; there, or past the
-  // end, when there is none. Past text in quotes when `skipsQuotes`.
+  // To the first `s` from here, or where a check finds none when there is
+  // none. Text in quotes is passed whole when `skipsQuotes`.
   void findText(std::string_view s, bool skipsQuotes);
   // To the first of `chars` outside text in quotes.
   void findAnyPastQuotes(std::string_view chars);

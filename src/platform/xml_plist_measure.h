@@ -43,10 +43,11 @@ struct XmlPlistMeasure {
 // "&" with no ";" after it) in a string or key; a dictionary value with no
 // key before it; an empty "plist" element; no value at all. The library
 // ends its read at the end of the first value that is no array or
-// dictionary, when the root closes, or at a second "plist" tag after it:
-// what follows is not read, nor looked at here. Its quirks are followed as
-// they are (a "<key/>" is an empty string, not a key; an entity's name is
-// known by its start, so "&ltx;" reads as "<").
+// dictionary, when the root closes, or at a "plist" tag once the root is
+// read and every tag is closed: what follows is not read, nor looked at
+// here. Its quirks are followed as they are (a "<key/>" is an empty string,
+// not a key; an entity's name is known by its start, so "&ltx;" reads as
+// "<").
 std::optional<XmlPlistMeasure> measureXmlPlist(const PlistData& bytes);
 
 }  // namespace platform
