@@ -321,10 +321,6 @@ std::optional<PlistData> readRegularFile(const std::string& path) {
   return bytes;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether a binary list's root object is a dictionary, or an array of
 // strings, as its tables give it.
 bool isBinaryRoot(const PlistData& bytes, PlistRoot root) {
