@@ -3,10 +3,14 @@
 // beside copying the values the read makes (the baseline: a read makes each
 // value once and cannot cost much less). The ratio is what is kept; a walk
 // of the array by index took the square of its length (two minutes).
+// A list in text is weighed before every read of it: the measure of a
+// settings dictionary in text at the bound, beside the read of it that it
+// precedes.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/binary_plist_expansion.h"
@@ -64,5 +68,50 @@ void BM_CopyTheValuesOfAListAtTheBound(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(platform::PlistValue(values));
 }
 BENCHMARK(BM_CopyTheValuesOfAListAtTheBound)->Unit(benchmark::kMillisecond);
+
+// A settings dictionary in text whose values weigh just within the bound:
+// keys with strings that hold an entity, numbers and Booleans, as a user's
+// edit of the file would leave them.
+platform::PlistData textAtTheBound() {
+  const auto text = [](int count) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD "
+        "PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist "
+        "version=\"1.0\">\n<dict>\n";
+    for (int i = 0; i < count; ++i) {
+      // Keys in order, as the writers leave them.
+      std::string n = std::to_string(i);
+      n.insert(0, 7 - n.size(), '0');
+      xml += "\t<key>" + n + "a</key>\n\t<string>Mail &amp; " + n + "</string>\n";
+      xml += "\t<key>" + n + "b</key>\n\t<integer>" + n + "</integer>\n";
+      xml += "\t<key>" + n + "c</key>\n\t<true/>\n";
+    }
+    xml += "</dict>\n</plist>\n";
+    return platform::PlistData(xml.begin(), xml.end());
+  };
+  int low = 1, high = 1 << 20;
+  while (low < high) {
+    const int middle = low + (high - low + 1) / 2;
+    if (platform::fitsReadBounds(text(middle)))
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  return text(low);
+}
+
+void BM_MeasureATextListAtTheBound(benchmark::State& state) {
+  const platform::PlistData list = textAtTheBound();
+  for (auto _ : state) benchmark::DoNotOptimize(platform::fitsReadBounds(list));
+  state.counters["MB"] = static_cast<double>(list.size()) / 1e6;
+}
+BENCHMARK(BM_MeasureATextListAtTheBound)->Unit(benchmark::kMillisecond);
+
+void BM_ReadATextListAtTheBound(benchmark::State& state) {
+  const platform::PlistData list = textAtTheBound();
+  for (auto _ : state) benchmark::DoNotOptimize(platform::decodePlist(list));
+  state.counters["values"] = static_cast<double>(platform::decodePlist(list)->dict()->size());
+}
+BENCHMARK(BM_ReadATextListAtTheBound)->Unit(benchmark::kMillisecond);
 
 }  // namespace

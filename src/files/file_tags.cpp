@@ -66,15 +66,21 @@ std::vector<FileTags::Tag> FileTags::tags(const std::string& path) {
 
 std::optional<std::vector<FileTags::Tag>> FileTags::editableTags(const std::string& path) {
   const auto bytes = platform::Platform::current().fileSystem().extendedAttribute(path, kAttribute);
-  if (!bytes || bytes->empty()) return std::vector<Tag>{};
+  if (!bytes) return std::vector<Tag>{};
+  return editableTagsIn(*bytes);
+}
+
+std::optional<std::vector<FileTags::Tag>> FileTags::editableTagsIn(
+    const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) return std::vector<Tag>{};
   // A binary list is read as a list of strings at once, each string whole:
   // the library ends an ASCII string at a zero byte, which a name can hold,
   // and would make every value that shared references stand for before the
   // root is known to hold strings.
-  const bool binary = platform::isBinaryPlist(*bytes);
+  const bool binary = platform::isBinaryPlist(bytes);
   if (binary) {
     using enum platform::BinaryPlistRootStrings::Outcome;
-    auto list = platform::readBinaryPlistRootStrings(*bytes);
+    auto list = platform::readBinaryPlistRootStrings(bytes);
     switch (list.outcome) {
       case read: {
         std::vector<Tag> out;
@@ -96,7 +102,11 @@ std::optional<std::vector<FileTags::Tag>> FileTags::editableTags(const std::stri
   // A text list cannot hold the byte. When a binary list's tables cannot be
   // followed to its strings, the library may read it, any name may be cut,
   // and none is stored so.
-  const auto list = platform::decodePlist(*bytes);
+  const auto list = platform::decodePlist(bytes);
+  // A list of strings in text that is valid but larger than a read may
+  // make is left as the binary one is.
+  if (!list && platform::isTooLargeToRead(bytes, platform::PlistRoot::arrayOfStrings))
+    return std::nullopt;
   if (!list || !list->array()) return std::vector<Tag>{};
   std::vector<Tag> out;
   for (const platform::PlistValue& v : *list->array()) {

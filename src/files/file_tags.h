@@ -51,8 +51,13 @@ struct FileTags {
   };
 
   // The file's tags in stored order; none when it has none or they cannot be
-  // read (also when their list is too large to read: see `editableTags`).
+  // read (also when their list is too large to read: see `editableTagsIn`).
   static std::vector<Tag> tags(const std::string& path);
+  // The tags an edit starts from, read from the attribute's bytes: none
+  // when they are a list of strings, binary or text, that would be read
+  // were it not for its size, which an edit must leave as it is; an empty
+  // list when they are no list of strings or cannot be read.
+  static std::optional<std::vector<Tag>> editableTagsIn(const std::vector<std::uint8_t>& bytes);
   // Replaces the attribute (removes it for an empty list). A list that
   // cannot be serialised whole (a name that may have been read cut, text
   // that is not UTF-8) changes nothing, as a refused write does; neither is
@@ -70,8 +75,7 @@ struct FileTags {
   static std::string labelName(std::int64_t color);
 
  private:
-  // The tags as an edit starts from them: none when the stored list holds
-  // strings past what a read may make, which an edit must leave as it is.
+  // The tags as an edit starts from them (`editableTagsIn` of the attribute).
   static std::optional<std::vector<Tag>> editableTags(const std::string& path);
   static void logLeftAsItIs(const std::string& path);
 };

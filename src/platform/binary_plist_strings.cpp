@@ -87,9 +87,15 @@ BinaryPlistRootStrings readBinaryPlistRootStrings(const PlistData& bytes, bool m
     const std::uint8_t kind = bytes[at] & 0xF0;
     // The first element that is no string ends the read: no list of names.
     if (kind != kASCIIKind && kind != kUTF16Kind) return ending(notStrings);
+    const bool isASCII = kind == kASCIIKind;
+    // Past the bound the rest is only followed, no text made: a list too
+    // large to read is a list of strings to its end.
+    if (made > kReadBound) {
+      if (!tables->contents(at, isASCII ? 1 : 2)) return ending(notFollowed);
+      continue;
+    }
     auto [it, isNew] = texts.try_emplace(*object);
     if (isNew) {
-      const bool isASCII = kind == kASCIIKind;
       const auto text = tables->contents(at, isASCII ? 1 : 2);
       if (!text) return ending(notFollowed);
       const auto* first = reinterpret_cast<const char*>(bytes.data() + text->start);
@@ -97,8 +103,8 @@ BinaryPlistRootStrings readBinaryPlistRootStrings(const PlistData& bytes, bool m
                            : fromUTF16(reinterpret_cast<const std::uint8_t*>(first), text->length);
     }
     made += kValueWeight + kContentsCopies * it->second.size();
-    if (made > kReadBound) return ending(tooLarge);
   }
+  if (made > kReadBound) return ending(tooLarge);
   out.outcome = read;
   if (!makesStrings) return out;
   out.strings.reserve(static_cast<std::size_t>(elements->length));

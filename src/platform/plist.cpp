@@ -15,6 +15,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/binary_plist_expansion.h"
+#include "platform/binary_plist_strings.h"
 #include "platform/binary_plist_tables.h"
 #include "platform/valid_utf8.h"
 #include "platform/xml_plist_measure.h"
@@ -271,7 +272,8 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes) {
   // a damaged binary list can hold; its XML writer cuts such a key at the
   // zero byte instead. So a binary list's keys are read from the list
   // written as XML, the values (dates with their fractions) from the list
-  // itself. A text list cannot hold such a key: its parser refuses it.
+  // itself. A text list cannot hold such a key: its parser ends a key at a
+  // zero byte.
   plist_t rewritten = nullptr;
   if (binary) {
     char* xml = nullptr;
@@ -320,21 +322,53 @@ std::optional<PlistData> readRegularFile(int at, const std::string& path) {
   return bytes;
 }
 
-}  // namespace
-
-bool isTooLargeToRead(const PlistData& bytes) {
-  if (!isBinaryPlist(bytes)) {
-    const auto measure = measureXmlPlist(bytes);
-    return measure && measure->isWellFormed && measure->nesting <= kMostNesting &&
-           measure->weight > kReadBound;
+// Whether a binary list's root object is a dictionary, or an array of
+// strings, as its tables give it.
+bool isBinaryRoot(const PlistData& bytes, PlistRoot root) {
+  constexpr std::uint8_t kDictionaryKind = 0xD0;
+  switch (root) {
+    case PlistRoot::any:
+      return true;
+    case PlistRoot::dictionary: {
+      const auto tables = BinaryPlistTables::of(bytes);
+      const auto top = tables ? tables->object(tables->root) : std::nullopt;
+      return top && (bytes[*top] & 0xF0) == kDictionaryKind;
+    }
+    case PlistRoot::arrayOfStrings: {
+      using enum BinaryPlistRootStrings::Outcome;
+      const auto outcome = readBinaryPlistRootStrings(bytes, false).outcome;
+      return outcome == read || outcome == tooLarge;
+    }
   }
-  const auto grows = binaryPlistExpansion(bytes);
-  return grows && *grows > kReadBound;
+  return false;
 }
 
-bool isPlistFileTooLargeToRead(const std::string& path) {
+}  // namespace
+
+bool isTooLargeToRead(const PlistData& bytes, PlistRoot root) {
+  if (!isBinaryPlist(bytes)) {
+    // The measure walks the text as the library parses it: one it measures
+    // whole is one the library reads, and decodePlist takes whatever the
+    // library makes of a text.
+    const auto measure = measureXmlPlist(bytes);
+    if (!measure || measure->nesting > kMostNesting || measure->weight <= kReadBound) return false;
+    switch (root) {
+      case PlistRoot::any:
+        return true;
+      case PlistRoot::dictionary:
+        return measure->isDictionary;
+      case PlistRoot::arrayOfStrings:
+        return measure->isArrayOfStrings;
+    }
+    return false;
+  }
+  const auto grows = binaryPlistExpansion(bytes);
+  return grows && *grows > kReadBound && isBinaryRoot(bytes, root);
+}
+
+bool isPlistFileTooLargeToRead(const std::string& path, PlistRoot root) {
   const std::optional<PlistData> bytes = readRegularFile(AT_FDCWD, path);
-  return bytes && isTooLargeToRead(*bytes);
+  return bytes && isTooLargeToRead(*bytes, root);
 }
 
 std::optional<PlistValue> readPlistFile(const std::string& path) {

@@ -301,12 +301,18 @@ std::optional<PlistValue> decodePlist(const PlistData& bytes);
 // measures within the read bounds. What is about to be written is held to
 // it, so that nothing is written that would not be read back.
 bool fitsReadBounds(const PlistData& bytes);
+// The root a reader takes a list for: any, or a dictionary (a settings
+// file), or an array whose every element is a string (a list of names).
+enum class PlistRoot { any, dictionary, arrayOfStrings };
 // Whether the bytes are a list that decodePlist does not read for the
-// weight of its values alone: one that would parse, and never to be written
-// over or moved aside as broken. A list that would not parse (an object or
-// element no reader knows, values nested past the bound, a text left
-// unclosed) is not one, whatever its size.
-bool isTooLargeToRead(const PlistData& bytes);
+// weight of its values alone: one that the library would parse and
+// decodePlist read, were it not for its size, and whose root is what the
+// reader takes. It is never to be written over or moved aside as broken. A
+// list that would not parse (an object or element no reader knows, an
+// entity the library does not know, text between elements, a dictionary's
+// value without a key, values nested past the bound, a text left unclosed),
+// or whose root is of another kind, is not one, whatever its size.
+bool isTooLargeToRead(const PlistData& bytes, PlistRoot root = PlistRoot::any);
 
 // Reads a property-list file; absent when missing or broken.
 std::optional<PlistValue> readPlistFile(const std::string& path);
@@ -314,8 +320,8 @@ std::optional<PlistValue> readPlistFile(const std::string& path);
 // descriptor `folder`, links on the way followed from there.
 std::optional<PlistValue> readPlistFileAt(int folder, const std::string& path);
 // Whether the file is a regular file holding a list too large to read
-// (`isTooLargeToRead`).
-bool isPlistFileTooLargeToRead(const std::string& path);
+// (`isTooLargeToRead`) whose root is `root`.
+bool isPlistFileTooLargeToRead(const std::string& path, PlistRoot root = PlistRoot::any);
 // Writes atomically (see platform/atomic_file.h).
 bool writePlistFile(const std::string& path, const PlistValue& value,
                     PlistFormat format = PlistFormat::binary);

@@ -30,8 +30,8 @@ class Preferences {
   virtual std::string applicationDomain() = 0;
 
   // A domain's file that is there but is not read: broken (no property
-  // list, or not a file at all), or a valid list too large to read
-  // (`isTooLargeToRead`).
+  // list, not a file at all, or a list whose root is no dictionary), or a
+  // valid dictionary too large to read (`isTooLargeToRead`).
   struct UnreadableFile {
     std::string path;
     bool isTooLarge = false;

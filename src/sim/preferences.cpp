@@ -44,8 +44,10 @@ platform::PlistDict& SimPreferences::loaded(const std::string& domain) {
     unreadable_.erase(domain);  // mended or replaced meanwhile
   } else {
     std::error_code ec;
+    // Too large only as a settings file: a dictionary that would be read but for its size.
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
-      unreadable_.try_emplace(domain, Unreadable{platform::isPlistFileTooLargeToRead(path)});
+      unreadable_.try_emplace(domain, Unreadable{platform::isPlistFileTooLargeToRead(
+                                          path, platform::PlistRoot::dictionary)});
   }
   return cache_.emplace(domain, std::move(values)).first->second;
 }

@@ -339,7 +339,7 @@ TEST_F(FileTagsTest, TextPastTheLineBreakStaysWhileTheTagIsKept) {
 // no list of strings: no tags, read with little work, and an edit replaces
 // them. (A list of strings past what a read may make, which every edit
 // leaves as it is, needs an attribute larger than this file system holds:
-// the reader's own tests tell it apart.)
+// it is read from its bytes below.)
 TEST_F(FileTagsTest, AListOfSharedReferencesIsReadAsTheMacReadsIt) {
   using testing_support::sharedReferences;
   using Strings = std::vector<std::string>;
@@ -375,6 +375,57 @@ TEST_F(FileTagsTest, ARootHoldingAnythingButStringsIsNoListOfNamesAtOnce) {
     FileTags::toggleColor(6, file_);
     return FileTags::tags(file_) == std::vector<Tag>{{"Red", 6}};
   }));
+}
+
+// A list of names that would be read but for its size is left as it is by
+// every edit, in either form: no tags to edit from, where an empty list
+// would have a dot click or Done write over every tag. A list that is no
+// list of names (a number among the strings, an entity the library does not
+// know) is none at any size, and an edit starts from no tags. The home's
+// file system holds a few kilobytes of attributes a file, so the lists are
+// read where their bytes become tags.
+TEST_F(FileTagsTest, AListOfNamesPastTheBoundIsLeftAsItIsInEitherForm) {
+  using testing_support::arrayObject;
+  using testing_support::binaryList;
+  const std::string thousand(1000, 'z');
+  // 40,000 references to a thousand characters, then `last`.
+  const auto binary = [&](std::vector<std::uint8_t> last) {
+    std::vector<int> references(40000, 1);
+    std::vector<std::uint8_t> name = {0x5F, 0x11, 0x03, 0xE8};
+    name.insert(name.end(), thousand.begin(), thousand.end());
+    std::vector<std::vector<std::uint8_t>> objects = {{}, name};
+    if (!last.empty()) {
+      references.push_back(2);
+      objects.push_back(last);
+    }
+    objects[0] = arrayObject(references);
+    return binaryList(objects);
+  };
+  // 17,000 strings of a thousand characters, then `last`.
+  const auto text = [&](const std::string& last) {
+    std::string xml = "<plist version=\"1.0\"><array>";
+    for (int i = 0; i < 17000; ++i) xml += "<string>" + thousand + "</string>";
+    xml += last + "</array></plist>";
+    return std::vector<std::uint8_t>(xml.begin(), xml.end());
+  };
+  const std::string two =
+      "<plist version=\"1.0\"><array><string>Red\n6</string>"
+      "<string>Work</string></array></plist>";
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> list;
+    std::optional<std::vector<Tag>> tags;  // none: left as it is
+  } cases[] = {
+      {"text: two names", std::vector<std::uint8_t>(two.begin(), two.end()),
+       std::vector<Tag>{{"Red", 6}, {"Work", 0}}},
+      {"binary: names past the bound", binary({}), std::nullopt},
+      {"text: names past the bound", text(""), std::nullopt},
+      {"binary: names past the bound and a number", binary({0x10, 0x07}), std::vector<Tag>{}},
+      {"text: names past the bound and a number", text("<integer>7</integer>"), std::vector<Tag>{}},
+      {"text: names past the bound and an entity the library does not know",
+       text("<string>a&bogus;</string>"), std::vector<Tag>{}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileTags::editableTagsIn(c.list), c.tags) << c.name;
 }
 
 // An edit never writes a list that its reader would refuse for its size:

@@ -170,27 +170,48 @@ TEST(ReadBoundsTest, OnlyAListThatWouldParseIsTooLargeToRead) {
 
 // A text has no shared references, but every value in it is an object of
 // its own too: 300,000 "<true/>" in 2 MB weigh past the bound as they are
-// held. Too large to read only while the text would parse.
-TEST(ReadBoundsTest, AListInTextIsWeighedAtWhatItsValuesTake) {
-  const auto text = [](const std::string& inside, const std::string& end) {
-    std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>";
-    for (int i = 0; i < 300000; ++i) xml += "<true/>";
-    xml += inside + end;
-    return PlistData(xml.begin(), xml.end());
+// held. Too large to read only while the library would parse the text: a
+// large list with a fault the library refuses in a small one (a value with
+// no key, text between elements, an entity it does not know; each was kept
+// as too large to read) is no list either, and one it reads small is too
+// large to read large.
+TEST(ReadBoundsTest, AListInTextIsTooLargeToReadOnlyWhileTheLibraryWouldParseIt) {
+  // `count` values: "<true/>" in an array, or "<key>k</key><true/>" in a
+  // dictionary (a key weighs as a value).
+  const auto start = [](int count, bool isDictionary) {
+    std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    xml += isDictionary ? "<dict>" : "<array>";
+    for (int i = 0; i < count; i += isDictionary ? 2 : 1)
+      xml += isDictionary ? "<key>k</key><true/>" : "<true/>";
+    return xml;
   };
+  const std::string array = "</array></plist>";
   const struct {
     const char* name;
-    PlistData list;
-    bool isTooLarge;
+    bool isDictionary;
+    std::string rest;
+    bool parses;
   } cases[] = {
-      {"whole", text("", "</array></plist>"), true},
-      {"an element no reader knows", text("<null/>", "</array></plist>"), false},
-      {"left open", text("", "</array>"), false},
+      {"whole", false, array, true},
+      {"a dictionary, whole", true, "</dict></plist>", true},
+      {"an element no reader knows", false, "<null/>" + array, false},
+      {"the array left open", false, "</plist>", false},
+      // The library's read ends where the root closes.
+      {"the plist element left open", false, "</array>", true},
+      {"text after the list", false, array + "stray", true},
+      {"a string with no key before it", true, "<string>x</string></dict></plist>", false},
+      {"text between two elements", false, "stray<true/>" + array, false},
+      {"an entity the library does not know", false, "<string>a&bogus;b</string>" + array, false},
   };
+  const std::string smallArray = start(10, false), smallDictionary = start(10, true);
+  const std::string largeArray = start(300000, false), largeDictionary = start(300000, true);
   for (const auto& c : cases) {
-    EXPECT_TRUE(withinAllocations(16 << 20, [&] { return !decodePlist(c.list); })) << c.name;
-    EXPECT_FALSE(fitsReadBounds(c.list)) << c.name;
-    EXPECT_EQ(isTooLargeToRead(c.list), c.isTooLarge) << c.name;
+    const std::string small = (c.isDictionary ? smallDictionary : smallArray) + c.rest;
+    EXPECT_EQ(decodePlist(PlistData(small.begin(), small.end())).has_value(), c.parses) << c.name;
+    const std::string text = (c.isDictionary ? largeDictionary : largeArray) + c.rest;
+    const PlistData large(text.begin(), text.end());
+    EXPECT_TRUE(withinAllocations(16 << 20, [&] { return !decodePlist(large); })) << c.name;
+    EXPECT_EQ(isTooLargeToRead(large), c.parses) << c.name;
   }
   // A tenth of it is read whole.
   std::string xml = "<plist version=\"1.0\"><array>";
@@ -199,6 +220,65 @@ TEST(ReadBoundsTest, AListInTextIsWeighedAtWhatItsValuesTake) {
   const auto value = decodePlist(PlistData(xml.begin(), xml.end()));
   ASSERT_TRUE(value);
   EXPECT_EQ(value->array()->size(), 30000u);
+}
+
+// A reader that takes one kind of root (a settings dictionary, a list of
+// names) keeps a list too large to read only when it is of that kind: any
+// other is no list it reads, whatever its size.
+TEST(ReadBoundsTest, AListIsTooLargeToReadForAReaderOfItsRootsKindAlone) {
+  // `count` times `value` between `open` and `close`: 17,000 values of a
+  // thousand characters, or 300,000 without, weigh past the bound.
+  const std::string thousand(1000, 'x');
+  const auto text = [](const std::string& open, const std::string& value, int count,
+                       const std::string& close) {
+    std::string xml = "<plist version=\"1.0\">" + open;
+    for (int i = 0; i < count; ++i) xml += value;
+    xml += close + "</plist>";
+    return PlistData(xml.begin(), xml.end());
+  };
+  const std::string string = "<string>" + thousand + "</string>";
+  // A root over 2,000 references to an array of 2,000 references to "x"
+  // (object 4): 4 million values.
+  const auto shared = [](const std::vector<std::uint8_t>& root) {
+    return binaryList({root,
+                       {0x53, 'b', 'i', 'g'},
+                       arrayObject(std::vector<int>(2000, 3)),
+                       arrayObject(std::vector<int>(2000, 4)),
+                       {0x51, 'x'}});
+  };
+  // 40,000 references to 2,000 characters, then a number.
+  std::vector<int> stringsThenNumber(40000, 1);
+  stringsThenNumber.push_back(2);
+  std::vector<std::uint8_t> thousands = {0x5F, 0x11, 0x07, 0xD0};
+  thousands.insert(thousands.end(), 2000, 'z');
+  const struct {
+    const char* name;
+    PlistData list;
+    bool isDictionary;
+    bool isArrayOfStrings;
+  } cases[] = {
+      {"text: a dictionary", text("<dict>", "<key>k</key>" + string, 17000, "</dict>"), true,
+       false},
+      {"text: an array of strings", text("<array>", string, 17000, "</array>"), false, true},
+      {"text: keys in an array, which are strings",
+       text("<array>", "<key>" + thousand + "</key>", 17000, "</array>"), false, true},
+      {"text: strings after an empty array, which holds them", text("<array/>", string, 17000, ""),
+       false, true},
+      {"text: an array of Booleans", text("<array>", "<true/>", 300000, "</array>"), false, false},
+      {"text: strings and a number", text("<array>", string, 17000, "<integer>1</integer></array>"),
+       false, false},
+      {"binary: a dictionary", shared({0xD1, 0, 1, 0, 2}), true, false},
+      {"binary: an array of strings", sharedReferences({40000}, std::string(2000, 'z')), false,
+       true},
+      {"binary: an array and a string", shared({0xA2, 0, 2, 0, 4}), false, false},
+      {"binary: strings past the bound and a number",
+       binaryList({arrayObject(stringsThenNumber), thousands, {0x10, 0x07}}), false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(isTooLargeToRead(c.list)) << c.name;
+    EXPECT_EQ(isTooLargeToRead(c.list, PlistRoot::dictionary), c.isDictionary) << c.name;
+    EXPECT_EQ(isTooLargeToRead(c.list, PlistRoot::arrayOfStrings), c.isArrayOfStrings) << c.name;
+  }
 }
 
 }  // namespace

@@ -290,32 +290,77 @@ TEST_F(DefaultsTest, ASettingThatWouldTakeTheFilePastWhatAReadMayMakeIsNotStored
   EXPECT_EQ(defaults.integer("barHeight"), 100);
 }
 
-// "Too large to read" is for a list that would parse: one whose shared
-// references measure past the bound but that holds an object of a kind no
-// reader knows is broken, and is moved aside as a small broken file is.
-TEST_F(DefaultsTest, AFilePastTheBoundThatWouldNotParseIsMovedAsideAsBroken) {
+// "Too large to read" is for a settings file that would be read but for
+// its size: a list past the bound that the library would not parse (an
+// object of a kind no reader knows; in text 300,000 "<true/>" and a string
+// with no key, text between two elements, an entity it does not know), or
+// whose root is no dictionary, is no settings file at any weight. It is
+// moved aside as a small broken file is, and the program starts empty; the
+// same dictionary whole stays as it is.
+TEST_F(DefaultsTest, AFilePastTheBoundIsTooLargeToReadOnlyAsSettingsThatWouldBeRead) {
   using strandle::testing_support::arrayObject;
   using strandle::testing_support::binaryList;
+  using strandle::testing_support::sharedReferences;
   load("{}");
   auto defaults = platform::UserDefaults::standard();
   const std::string plist = mac_->home() + "/Library/Preferences/" + defaults.domain() + ".plist";
   // {"big": [2,000 × [2,000 × "x"]], "odd": an object of kind 9}
-  const auto list = binaryList({{0xD2, 0, 1, 0, 2, 0, 3, 0, 4},
-                                {0x53, 'b', 'i', 'g'},
-                                {0x53, 'o', 'd', 'd'},
-                                arrayObject(std::vector<int>(2000, 5)),
-                                {0x90},
-                                arrayObject(std::vector<int>(2000, 6)),
-                                {0x51, 'x'}});
-  std::ofstream(plist, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(list.data()), static_cast<std::streamsize>(list.size()));
-  EXPECT_TRUE(defaults.synchronize());
-  EXPECT_FALSE(defaults.object("big"));
-  defaults.set("barHeight", 90);
-  EXPECT_TRUE(contents(plist + ".broken") == std::string(list.begin(), list.end()));
-  const auto stored = platform::readPlistFile(plist);
-  ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->find("barHeight")->integer(), 90);
+  const auto odd = binaryList({{0xD2, 0, 1, 0, 2, 0, 3, 0, 4},
+                               {0x53, 'b', 'i', 'g'},
+                               {0x53, 'o', 'd', 'd'},
+                               arrayObject(std::vector<int>(2000, 5)),
+                               {0x90},
+                               arrayObject(std::vector<int>(2000, 6)),
+                               {0x51, 'x'}});
+  const auto shared = sharedReferences({40000}, std::string(2000, 'z'));
+  // 300,000 "<true/>" under keys in a dictionary, or in an array.
+  std::string settings = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
+  std::string array = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array>";
+  for (int i = 0; i < 300000; ++i) {
+    settings += "<key>k</key><true/>";
+    array += "<true/>";
+  }
+  const struct {
+    const char* name;
+    std::string file;
+    bool isTooLarge = false;
+  } cases[] = {
+      {"binary: an object of a kind no reader knows", std::string(odd.begin(), odd.end())},
+      {"text: a string with no key before it", settings + "<string>x</string></dict></plist>"},
+      {"text: text between two elements", settings + "stray<key>k</key><true/></dict></plist>"},
+      {"text: an entity the library does not know",
+       settings + "<key>e</key><string>a&bogus;b</string></dict></plist>"},
+      {"binary: an array of shared strings", std::string(shared.begin(), shared.end())},
+      {"text: an array", array + "</array></plist>"},
+      {"text: a dictionary, whole", settings + "</dict></plist>", true},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(plist, std::ios::binary | std::ios::trunc) << c.file;
+    const std::size_t before = mac_->logEntries().size();
+    EXPECT_TRUE(defaults.synchronize()) << c.name;
+    EXPECT_FALSE(defaults.object("big")) << c.name;
+    defaults.set("barHeight", 90);
+    if (c.isTooLarge) {
+      EXPECT_TRUE(contents(plist) == c.file) << c.name;
+      EXPECT_FALSE(std::filesystem::exists(plist + ".broken")) << c.name;
+      EXPECT_EQ(loggedSince(*mac_, before),
+                std::vector<std::string>{"the settings file " + defaults.domain() +
+                                         ".plist is too large to read (its values would take "
+                                         "more than 64 MiB); it stays as it is and its settings "
+                                         "are not written over"})
+          << c.name;
+      continue;
+    }
+    EXPECT_TRUE(contents(plist + ".broken") == c.file) << c.name;
+    EXPECT_EQ(loggedSince(*mac_, before),
+              std::vector<std::string>{"the settings file " + defaults.domain() +
+                                       ".plist could not be read; kept as " + defaults.domain() +
+                                       ".plist.broken, starting empty"})
+        << c.name;
+    const auto stored = platform::readPlistFile(plist);
+    EXPECT_EQ(stored, platform::PlistValue(platform::PlistDict{{"barHeight", 90}})) << c.name;
+    std::filesystem::remove(plist + ".broken");
+  }
 }
 
 // Another program's file is not the program's to move; it is not written over either.
