@@ -5,7 +5,9 @@
 // of the array by index took the square of its length (two minutes).
 // A list in text is weighed before every read of it: the measure of a
 // settings dictionary in text at the bound, beside the read of it that it
-// precedes.
+// precedes. A dictionary whose keys come in another order than the reader
+// keeps them in reads as fast as one in order (each key placed as it came
+// took the square of their number: 19 s for a 5 MB file).
 
 #include <benchmark/benchmark.h>
 
@@ -72,15 +74,15 @@ BENCHMARK(BM_CopyTheValuesOfAListAtTheBound)->Unit(benchmark::kMillisecond);
 // A settings dictionary in text whose values weigh just within the bound:
 // keys with strings that hold an entity, numbers and Booleans, as a user's
 // edit of the file would leave them.
-platform::PlistData textAtTheBound() {
-  const auto text = [](int count) {
+platform::PlistData textAtTheBound(bool keysInOrder = true) {
+  const auto text = [keysInOrder](int count) {
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD "
         "PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist "
         "version=\"1.0\">\n<dict>\n";
     for (int i = 0; i < count; ++i) {
-      // Keys in order, as the writers leave them.
-      std::string n = std::to_string(i);
+      // Keys in order, as the writers leave them, or backwards.
+      std::string n = std::to_string(keysInOrder ? i : count - 1 - i);
       n.insert(0, 7 - n.size(), '0');
       xml += "\t<key>" + n + "a</key>\n\t<string>Mail &amp; " + n + "</string>\n";
       xml += "\t<key>" + n + "b</key>\n\t<integer>" + n + "</integer>\n";
@@ -113,5 +115,11 @@ void BM_ReadATextListAtTheBound(benchmark::State& state) {
   state.counters["values"] = static_cast<double>(platform::decodePlist(list)->dict()->size());
 }
 BENCHMARK(BM_ReadATextListAtTheBound)->Unit(benchmark::kMillisecond);
+
+void BM_ReadATextListWithKeysBackwardsAtTheBound(benchmark::State& state) {
+  const platform::PlistData list = textAtTheBound(false);
+  for (auto _ : state) benchmark::DoNotOptimize(platform::decodePlist(list));
+}
+BENCHMARK(BM_ReadATextListWithKeysBackwardsAtTheBound)->Unit(benchmark::kMillisecond);
 
 }  // namespace

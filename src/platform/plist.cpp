@@ -172,11 +172,13 @@ std::optional<PlistValue> fromNode(plist_t node, plist_t keys) {
       return PlistValue(std::move(out));
     }
     case PLIST_DICT: {
-      // The values come from `node`, their names from `keys`, item by item.
-      PlistDict out;
+      // The values come from `node`, their names from `keys`, item by item,
+      // in the list's order; sorted once at the end.
+      std::vector<PlistDict::value_type> out;
       if (plist_get_node_type(keys) != PLIST_DICT ||
           plist_dict_get_size(keys) != plist_dict_get_size(node))
         return std::nullopt;
+      out.reserve(plist_dict_get_size(node));
       plist_dict_iter it = nullptr;
       plist_dict_iter keyIt = nullptr;
       plist_dict_new_iter(node, &it);
@@ -199,12 +201,12 @@ std::optional<PlistValue> fromNode(plist_t node, plist_t keys) {
           complete = false;
           break;
         }
-        out.emplace(std::move(k), std::move(*value));
+        out.emplace_back(std::move(k), std::move(*value));
       }
       free(it);
       free(keyIt);
       if (!complete) return std::nullopt;
-      return PlistValue(std::move(out));
+      return PlistValue(PlistDict(std::move(out)));
     }
     case PLIST_UID: {
       uint64_t uid = 0;

@@ -44,6 +44,9 @@ class PlistDict {
 
   PlistDict() = default;
   PlistDict(std::initializer_list<value_type> entries);
+  // Entries in any order, sorted once (a read list's keys come in the
+  // writer's order); where a key comes twice, the first one is kept.
+  explicit PlistDict(std::vector<value_type> entries);
 
   // Defined below PlistValue: the entries' type must be complete first.
   iterator begin();
@@ -178,6 +181,13 @@ inline PlistDict::iterator PlistDict::erase(const_iterator at) {
 inline PlistDict::PlistDict(std::initializer_list<value_type> entries) {
   entries_.reserve(entries.size());
   for (const value_type& entry : entries) try_emplace(entry.first, entry.second);
+}
+
+inline PlistDict::PlistDict(std::vector<value_type> entries) : entries_(std::move(entries)) {
+  const auto byKey = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+  std::stable_sort(entries_.begin(), entries_.end(), byKey);
+  const auto sameKey = [](const value_type& a, const value_type& b) { return a.first == b.first; };
+  entries_.erase(std::unique(entries_.begin(), entries_.end(), sameKey), entries_.end());
 }
 
 inline PlistDict::iterator PlistDict::lower_bound(std::string_view key) {

@@ -45,6 +45,14 @@ TEST(PlistDictTest, KeysStayInOrderAndAHeldKeyKeepsItsValueUnlessAssigned) {
   EXPECT_EQ(dict.size(), 4u);
 }
 
+TEST(PlistDictTest, EntriesTakenInAnyOrderAreSortedOnceAndTheFirstOfAKeyKept) {
+  const PlistDict dict(
+      std::vector<PlistDict::value_type>{{"c", 1}, {"a", 2}, {"b", 3}, {"a", 4}, {"C", 5}});
+  EXPECT_EQ(keys(dict), (std::vector<std::string>{"C", "a", "b", "c"}));
+  EXPECT_EQ(dict.at("a"), PlistValue(2));
+  EXPECT_EQ(dict, (PlistDict{{"c", 1}, {"a", 2}, {"b", 3}, {"C", 5}}));
+}
+
 TEST(PlistDictTest, WrittenListsDoNotDependOnTheOrderOfBuilding) {
   PlistDict forward;
   for (const char* key : {"alpha", "beta", "gamma", "delta"}) forward.emplace(key, key);
