@@ -42,12 +42,15 @@ platform::PlistDict& SimPreferences::loaded(const std::string& domain) {
   if (auto v = platform::readPlistFile(path); v && v->dict()) {
     values = *v->dict();
     unreadable_.erase(domain);  // mended or replaced meanwhile
-  } else {
-    std::error_code ec;
+  } else if (isThere(path)) {
     // Too large only as a settings file: a dictionary that would be read but for its size.
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
-      unreadable_.try_emplace(domain, Unreadable{platform::isPlistFileTooLargeToRead(
-                                          path, platform::PlistRoot::dictionary)});
+    const bool isTooLarge =
+        platform::isPlistFileTooLargeToRead(path, platform::PlistRoot::dictionary);
+    const auto [at, isNew] = unreadable_.try_emplace(domain, Unreadable{isTooLarge});
+    // Replaced meanwhile by a file unreadable for the other reason: told anew.
+    if (!isNew && at->second.isTooLarge != isTooLarge) at->second = Unreadable{isTooLarge};
+  } else {
+    unreadable_.erase(domain);  // gone meanwhile
   }
   return cache_.emplace(domain, std::move(values)).first->second;
 }

@@ -363,6 +363,28 @@ TEST_F(DefaultsTest, AFilePastTheBoundIsTooLargeToReadOnlyAsSettingsThatWouldBeR
   }
 }
 
+// A file too large to read that is replaced by a broken one while the
+// program runs is told again, now as broken, and moved aside.
+TEST_F(DefaultsTest, AFileTooLargeToReadReplacedByABrokenOneIsMovedAsideAsBroken) {
+  load("{}");
+  auto defaults = platform::UserDefaults::standard();
+  const std::string plist = mac_->home() + "/Library/Preferences/" + defaults.domain() + ".plist";
+  std::string tooLarge = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
+  for (int i = 0; i < 300000; ++i) tooLarge += "<key>k</key><true/>";
+  tooLarge += "</dict></plist>";
+  std::ofstream(plist, std::ios::binary | std::ios::trunc) << tooLarge;
+  EXPECT_TRUE(defaults.synchronize());
+  defaults.set("barHeight", 90);
+  EXPECT_TRUE(contents(plist) == tooLarge);
+
+  std::ofstream(plist, std::ios::binary | std::ios::trunc) << "bplist00 cut short";
+  EXPECT_FALSE(defaults.synchronize());  // 90 was not stored
+  defaults.set("barHeight", 80);
+  EXPECT_EQ(contents(plist + ".broken"), "bplist00 cut short");
+  EXPECT_EQ(platform::readPlistFile(plist),
+            platform::PlistValue(platform::PlistDict{{"barHeight", 80}}));
+}
+
 // Another program's file is not the program's to move; it is not written over either.
 TEST_F(DefaultsTest, ABrokenFileOfAnotherDomainIsNeverWrittenOver) {
   load("{}");
