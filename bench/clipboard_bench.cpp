@@ -102,7 +102,7 @@ void BM_SaveAndLoad200Entries(benchmark::State& state) {
   fs::create_directories(folder);
   const std::string bytes = strandle::encodeHistory(mixedHistory(folder));
   std::ofstream(fs::path(folder) / "history.json", std::ios::binary) << bytes;
-  auto history = std::make_unique<strandle::ClipboardHistory>();
+  auto history = strandle::ClipboardHistory::make();
   if (history->entries.get().size() != strandle::ClipboardHistory::kLimit)
     state.SkipWithError("the history did not load");
   const ClipboardEntry none{"00000000-0000-0000-0000-000000000000", {}, {}, {}, ""};
@@ -113,7 +113,7 @@ void BM_SaveAndLoad200Entries(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     history->remove(none);  // changes nothing, but schedules a save
     history->saveNow();
-    history = std::make_unique<strandle::ClipboardHistory>();
+    history = strandle::ClipboardHistory::make();
     benchmark::DoNotOptimize(history->entries.get().data());
     historySeconds += since(start);
 

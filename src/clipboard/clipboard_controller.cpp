@@ -12,7 +12,7 @@
 namespace strandle {
 
 ClipboardController::ClipboardController()
-    : history_(std::make_unique<ClipboardHistory>()),
+    : history_(ClipboardHistory::make()),
       toggle_({isOpen, closedByClick, anchor},
               {.make =
                    [this] {

@@ -62,7 +62,7 @@ class ClipboardController {
   // Fits the open panel again when the number of cards changes its size.
   void refit();
 
-  std::unique_ptr<ClipboardHistory> history_;
+  std::shared_ptr<ClipboardHistory> history_;
   PanelToggle toggle_;
   base::Subscription entriesWatch_;
   base::WeakPtrFactory<ClipboardController> weakFactory_{this};

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/main_thread_release.h"
 #include "clipboard/clipboard_text.h"
 #include "clipboard/history_file.h"
 #include "clipboard/picture.h"
@@ -86,6 +87,10 @@ std::string keyOf(const ClipboardCapture::Files& files) {
 
 }  // namespace
 
+std::shared_ptr<ClipboardHistory> ClipboardHistory::make() {
+  return std::shared_ptr<ClipboardHistory>(new ClipboardHistory, base::MainThreadDeleter{});
+}
+
 ClipboardHistory::ClipboardHistory()
     : folder_((fs::path(platform::Platform::current().fileSystem().folder(
                    platform::StandardFolder::applicationSupport)) /
@@ -104,7 +109,8 @@ ClipboardHistory::ClipboardHistory()
 }
 
 ClipboardHistory::~ClipboardHistory() {
-  // The owner writes a pending save at quit (saveNow); one still waiting here is dropped.
+  // A pending save holds the history: one is here only when the scheduler
+  // let go of it unrun. The owner writes a pending save at quit (saveNow).
   if (save_) save_->cancel();
 }
 
@@ -364,7 +370,7 @@ void ClipboardHistory::clear() {
 
 void ClipboardHistory::scheduleSave() {
   if (save_) save_->cancel();
-  save_ = base::runOnMain(saveLater(weakFactory_.weak()));
+  save_ = base::runOnMain(saveLater(shared_from_this()));
 }
 
 void ClipboardHistory::saveNow() {
@@ -374,10 +380,10 @@ void ClipboardHistory::saveNow() {
   writeHistoryFile();
 }
 
-base::Task<void> ClipboardHistory::saveLater(base::WeakPtr<ClipboardHistory> history) {
+base::Task<void> ClipboardHistory::saveLater(std::shared_ptr<ClipboardHistory> history) {
   co_await base::sleep(kSaveDelay);
   if (base::isCancelled()) co_return;
-  if (auto* h = history.get()) h->writeHistoryFile();
+  history->writeHistoryFile();
 }
 
 void ClipboardHistory::writeHistoryFile() const {

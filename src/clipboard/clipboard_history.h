@@ -20,10 +20,13 @@
 // overwrites it.
 //
 // One instance lives for the life of the process, made by the clipboard
-// controller at start-up; it is confined to the main thread.
+// controller at start-up with make(); it is confined to the main thread. A
+// pending save holds it until it has written; wherever its last reference
+// goes, it is destroyed on the main thread.
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,7 +43,7 @@
 
 namespace strandle {
 
-class ClipboardHistory {
+class ClipboardHistory : public std::enable_shared_from_this<ClipboardHistory> {
  public:
   static constexpr std::size_t kLimit = 200;
   static constexpr std::size_t kTextLimit = 200'000;
@@ -53,7 +56,7 @@ class ClipboardHistory {
 
   // Takes what lies on the pasteboard now as seen, loads the stored history
   // and starts the poll.
-  ClipboardHistory();
+  static std::shared_ptr<ClipboardHistory> make();
   ~ClipboardHistory();
   ClipboardHistory(const ClipboardHistory&) = delete;
   ClipboardHistory& operator=(const ClipboardHistory&) = delete;
@@ -94,6 +97,8 @@ class ClipboardHistory {
   static std::optional<ClipboardCapture> capture();
 
  private:
+  ClipboardHistory();
+
   struct OwnWrite {
     std::int64_t changeCount = 0;
     std::optional<std::string> appID;
@@ -110,7 +115,7 @@ class ClipboardHistory {
   // `entries`, each unless an entry still there shows that picture.
   void dropFiles(std::span<const ClipboardEntry> gone);
   void scheduleSave();
-  static base::Task<void> saveLater(base::WeakPtr<ClipboardHistory> history);
+  static base::Task<void> saveLater(std::shared_ptr<ClipboardHistory> history);
   void writeHistoryFile() const;
   // The path of a picture file in the folder; none for a name that is not a
   // plain file name, so that a stored name can never reach outside the folder.

@@ -54,7 +54,7 @@ class ClipboardTest : public testing::Test {
   }
 
   ClipboardHistory& start() {
-    history_ = std::make_unique<ClipboardHistory>();
+    history_ = ClipboardHistory::make();
     return *history_;
   }
   // A new history on the same home, as after a relaunch.
@@ -137,7 +137,7 @@ class ClipboardTest : public testing::Test {
   base::Scheduler scheduler_{base::Scheduler::Mode::virtualTime};
   sim::SimulatedMac mac_;
   platform::ScopedPlatform installed_;
-  std::unique_ptr<ClipboardHistory> history_;
+  std::shared_ptr<ClipboardHistory> history_;
 };
 
 }  // namespace strandle

@@ -102,11 +102,8 @@ TEST_F(ClipboardPanelTest, EmptyItSaysSoAndOffersNoClear) {
 }
 
 TEST_F(ClipboardPanelTest, ClearAsksOnceAndForgetsTheQuestionAfterThreeSeconds) {
-  start();
-  copyText("one");
+  copyText("one");  // on the pasteboard before the controller makes its history
   advanceBy(0.5s);
-  history_.reset();  // the controller makes its own, on the same home
-  advanceBy(1s);
   auto& c = open();
   ASSERT_EQ(c.history().entries.get().size(), 0u) << "only what is copied from now on";
   copyText("two");
