@@ -84,7 +84,14 @@ AppController::AppController() {
 
 AppController::~AppController() {
   // The bars go first: a tile that the pointer rests on reports its leave to
-  // the previews and the model as its bar is torn down.
+  // the previews and the model as its bar is torn down. A pending hide may
+  // hold the bar controller past this point: its bars are closed here, while
+  // all they call exists, and the hide is called off, with the program.
+  if (bars_) {
+    if (bars_->pendingHide) bars_->pendingHide->cancel();
+    bars_->pendingHide.reset();
+    bars_->hideAll();
+  }
   bars_.reset();
 }
 
@@ -119,7 +126,7 @@ SettingsController& AppController::settings() {
 }
 
 BarController& AppController::bars() {
-  if (!bars_) bars_ = base::makeMainThreadUnique<BarController>(*store_, *barServices_);
+  if (!bars_) bars_ = base::makeMainThreadShared<BarController>(*store_, *barServices_);
   return *bars_;
 }
 

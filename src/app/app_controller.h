@@ -112,7 +112,8 @@ class AppController {
   std::unique_ptr<BarPointer> barPointer_;
   std::unique_ptr<FullScreenWatcher> fullScreenWatcher_;
   BarMode mode_ = BarMode::morvane;
-  base::MainThreadUnique<BarController> bars_;
+  // Shared with a revealed bar's pending hide, which holds it until it ends.
+  std::shared_ptr<BarController> bars_;
   std::shared_ptr<platform::StatusItem> statusItem_;
   std::optional<base::TaskHandle<void>> fitting_;
   // Set when the termination steps begin: from then on nothing takes the

@@ -90,7 +90,6 @@ BarController::BarController(DockStore& store, const BarServices& services)
 }
 
 BarController::~BarController() {
-  if (pendingHide) pendingHide->cancel();
   for (const Bar& bar : bars) closeBar(bar);
 }
 
