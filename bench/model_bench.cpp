@@ -77,7 +77,7 @@ struct Desk {
   platform::ScopedPlatform installed{timed};
   strandle::ThumbnailService thumbnails;
   strandle::WindowAnimator animator{thumbnails};
-  std::unique_ptr<DockStore> store;
+  std::shared_ptr<DockStore> store;
 };
 
 void reportFrameShare(benchmark::State& state, double seconds) {
@@ -116,7 +116,7 @@ struct TickTimes {
 // A window moves each tick, so every read takes the full path and regroups.
 void BM_TickFullPipeline(benchmark::State& state) {
   Desk desk;
-  desk.store = std::make_unique<DockStore>(desk.animator);
+  desk.store = DockStore::make(desk.animator);
   const std::uint32_t moving = *desk.mac.findWindow("com.example.App0", "Window 0");
   TickTimes times;
   int step = 0;
@@ -134,7 +134,7 @@ BENCHMARK(BM_TickFullPipeline)->Unit(benchmark::kMicrosecond);
 // Nothing moved since a full read: two listings and one comparison.
 void BM_TickQuietDesk(benchmark::State& state) {
   Desk desk;
-  desk.store = std::make_unique<DockStore>(desk.animator);
+  desk.store = DockStore::make(desk.animator);
   desk.store->requestWindowRead(false);
   desk.scheduler.advanceBy(base::Seconds(0));
   TickTimes times;
@@ -152,7 +152,7 @@ void BM_StartUp(benchmark::State& state) {
   Desk desk;
   TickTimes times;
   for (auto _ : state) {
-    times.measure(desk, [&] { desk.store = std::make_unique<DockStore>(desk.animator); });
+    times.measure(desk, [&] { desk.store = DockStore::make(desk.animator); });
     state.PauseTiming();
     desk.store.reset();
     state.ResumeTiming();

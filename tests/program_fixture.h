@@ -31,6 +31,10 @@ class ProgramTest : public testing::Test {
     // A read still waiting for an app unwinds while the program it reads for exists.
     scheduler_.abandonWaits();
     app_.reset();
+    // The program's process ends with it: what it left queued (a read that
+    // its own teardown asked for holds the model) goes now, unrun, while the
+    // Mac exists, and the next program on this clock starts afresh.
+    scheduler_.endProcess();
     installed_.reset();
     mac_.reset();
   }

@@ -60,16 +60,16 @@ AppController::AppController() {
   clipboard_ = std::make_unique<ClipboardController>();
   keepAwakePanel_ = std::make_unique<KeepAwakePanel>();
   xcodePanel_ = std::make_unique<XcodePanel>();
-  permissions_ = std::make_unique<PermissionsWindow>();
+  permissions_ = base::makeMainThreadUnique<PermissionsWindow>();
   updater_ = std::make_unique<Updater>();
   look_ = std::make_unique<BarLook>();
   pointer_ = std::make_unique<PointerWatcher>();
   barPointer_ = BarPointer::make();
   fullScreenWatcher_ = std::make_unique<FullScreenWatcher>();
   mode_ = BarSettings::isSystemDockMode() ? BarMode::systemDock : BarMode::morvane;
-  thumbnails_ = std::make_unique<ThumbnailService>();
+  thumbnails_ = base::makeMainThreadUnique<ThumbnailService>();
   animator_ = std::make_unique<WindowAnimator>(*thumbnails_);
-  store_ = std::make_unique<DockStore>(*animator_);
+  store_ = DockStore::make(*animator_);
   previews_ = std::make_unique<PreviewController>(*store_, *thumbnails_, *tips_);
   stacks_ = std::make_unique<StackController>(*store_);
   // The settings window stays unmade until a bar or a click asks for it.
@@ -84,7 +84,14 @@ AppController::AppController() {
 
 AppController::~AppController() {
   // The bars go first: a tile that the pointer rests on reports its leave to
-  // the previews and the model as its bar is torn down.
+  // the previews and the model as its bar is torn down. A pending hide may
+  // hold the bar controller past this point: its bars are closed here, while
+  // all they call exists, and the hide is called off, with the program.
+  if (bars_) {
+    if (bars_->pendingHide) bars_->pendingHide->cancel();
+    bars_->pendingHide.reset();
+    bars_->hideAll();
+  }
   bars_.reset();
 }
 
@@ -119,7 +126,7 @@ SettingsController& AppController::settings() {
 }
 
 BarController& AppController::bars() {
-  if (!bars_) bars_ = std::make_unique<BarController>(*store_, *barServices_);
+  if (!bars_) bars_ = base::makeMainThreadShared<BarController>(*store_, *barServices_);
   return *bars_;
 }
 

@@ -5,13 +5,16 @@
 // program's bars are shown and the system Dock is kept as a small strip
 // under them with the user's settings saved first, and the system-Dock mode,
 // where the bars are hidden, the saved settings are put back and a status
-// item offers to return. Everything runs on the main thread.
+// item offers to return. Everything runs on the main thread, and the
+// controller and what it owns of the main thread's are released there, also
+// when their last reference goes away elsewhere.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/main_thread_release.h"
 #include "base/task.h"
 #include "base/weak.h"
 #include "stores/bar_look.h"
@@ -101,7 +104,7 @@ class AppController {
   std::unique_ptr<ClipboardController> clipboard_;
   std::unique_ptr<KeepAwakePanel> keepAwakePanel_;
   std::unique_ptr<XcodePanel> xcodePanel_;
-  std::unique_ptr<PermissionsWindow> permissions_;
+  base::MainThreadUnique<PermissionsWindow> permissions_;
   std::unique_ptr<Updater> updater_;
   std::unique_ptr<BarLook> look_;
   std::unique_ptr<SettingsController> settings_;
@@ -110,16 +113,18 @@ class AppController {
   std::shared_ptr<BarPointer> barPointer_;
   std::unique_ptr<FullScreenWatcher> fullScreenWatcher_;
   BarMode mode_ = BarMode::morvane;
-  std::unique_ptr<BarController> bars_;
+  // Shared with a revealed bar's pending hide, which holds it until it ends.
+  std::shared_ptr<BarController> bars_;
   std::shared_ptr<platform::StatusItem> statusItem_;
   std::optional<base::TaskHandle<void>> fitting_;
   // Set when the termination steps begin: from then on nothing takes the
   // Dock or fits it again.
   bool terminating_ = false;
   // Reached through the objects that hold them; owned here.
-  std::unique_ptr<ThumbnailService> thumbnails_;
+  base::MainThreadUnique<ThumbnailService> thumbnails_;
   std::unique_ptr<WindowAnimator> animator_;
-  std::unique_ptr<DockStore> store_;
+  // Shared with the model's own tasks, which hold it until they are done.
+  std::shared_ptr<DockStore> store_;
   std::unique_ptr<PreviewController> previews_;
   std::unique_ptr<StackController> stacks_;
   // What the bars use of all the above; they hold references into it.

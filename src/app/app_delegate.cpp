@@ -26,7 +26,7 @@ void boundMessagesToOtherApps() {
 AppDelegate::AppDelegate() {
   expectMainThread("AppDelegate.init");
   boundMessagesToOtherApps();
-  controller_ = std::make_unique<AppController>();
+  controller_ = base::makeMainThreadUnique<AppController>();
 }
 
 AppDelegate::~AppDelegate() = default;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/font_preparation.h"
+#include "base/main_thread_release.h"
 #include "platform/application.h"
 
 namespace strandle {
@@ -33,7 +34,8 @@ class AppDelegate : public platform::ApplicationDelegate {
   const FontPreparation& fontPreparation() const { return fonts_; }
 
  private:
-  std::unique_ptr<AppController> controller_;
+  // Released on the main thread, like the delegate itself.
+  base::MainThreadUnique<AppController> controller_;
   FontPreparation fonts_;
 };
 

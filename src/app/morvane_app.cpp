@@ -4,7 +4,7 @@
 
 namespace strandle {
 
-MorvaneApp::MorvaneApp() : delegate_(std::make_unique<AppDelegate>()) {
+MorvaneApp::MorvaneApp() : delegate_(base::makeMainThreadUnique<AppDelegate>()) {
   platform::Platform::current().application().setDelegate(delegate_.get());
 }
 

@@ -5,9 +5,8 @@
 // graph) and makes it the delegate of the shared application, which then
 // delivers "did finish launching", reopen and "will terminate" to it.
 
-#include <memory>
-
 #include "app/app_delegate.h"
+#include "base/main_thread_release.h"
 
 namespace strandle {
 
@@ -21,7 +20,8 @@ class MorvaneApp {
   AppDelegate& delegate() { return *delegate_; }
 
  private:
-  std::unique_ptr<AppDelegate> delegate_;
+  // Released on the main thread, wherever the application type goes.
+  base::MainThreadUnique<AppDelegate> delegate_;
 };
 
 }  // namespace strandle

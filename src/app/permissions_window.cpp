@@ -39,6 +39,7 @@ Granted currentPermissions() {
 }
 
 base::Task<void> recheck(ui::State<Granted> granted) {
+  expectMainThread("PermissionsWindow.recheck");
   while (!base::isCancelled()) {
     granted.set(currentPermissions());
     co_await base::sleep(base::Seconds(1));
@@ -70,6 +71,7 @@ ui::View PermissionRow::body() const {
 }
 
 ui::View PermissionsView::body() const {
+  expectMainThread("PermissionsView.body");
   using namespace ui;
   return WithState<Granted>(currentPermissions(), [close = close](State<Granted> granted) {
     return VStack(

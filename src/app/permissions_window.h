@@ -8,7 +8,9 @@
 //
 // Made empty by the application controller and shown at start when a
 // permission is missing; the window is made on the first `show` and reused.
-// Closing it only orders it out. Main thread only.
+// Closing it only orders it out. Main thread only; the application
+// controller holds it so that it is released there, wherever its last
+// reference goes.
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "bar/bar_background.h"
 
 #include "base/main_thread.h"
+#include "base/main_thread_release.h"
 #include "panelkit/bar_glass.h"
 #include "platform/application.h"
 #include "platform/platform.h"
@@ -46,7 +47,7 @@ BarBackground::BarBackground(base::Rect frame, std::shared_ptr<ui::NativeView> c
     auto line = std::make_shared<ui::Box>(base::Rect{0, b.height() - 1, b.width(), 1});
     line->boxType = ui::Box::BoxType::separator;
     line->setAutoresizingMask(kTopLine);
-    auto dim = std::make_shared<DimFill>(b);
+    auto dim = base::makeMainThreadShared<DimFill>(b);
     dim->setAutoresizingMask(kFill);
     addSubview(effect);
     addSubview(dim);
@@ -54,7 +55,7 @@ BarBackground::BarBackground(base::Rect frame, std::shared_ptr<ui::NativeView> c
     addSubview(line);
     return;
   }
-  glass_ = std::make_shared<BarGlass>(b);
+  glass_ = base::makeMainThreadShared<BarGlass>(b);
   glass_->cornerRadius = 0;
   glass_->setAutoresizingMask(kFill);
   glass_->setContentView(content_);

@@ -5,7 +5,9 @@
 // taken out in the island style (the bar content then draws a glass behind
 // each island). Before macOS 26 a frosted sidebar material with a dimming fill
 // and a hairline along the top edge stands in, always full width, and the
-// look's style and glass settings change nothing.
+// look's style and glass settings change nothing. Main thread only: the bar
+// controller makes the background, and the background its fill and glass, so
+// that each is released on the main thread wherever its last reference goes.
 
 #include <memory>
 #include <optional>

@@ -12,6 +12,7 @@
 #include "barview/bar_services.h"
 #include "barview/bar_view.h"
 #include "base/main_thread.h"
+#include "base/main_thread_release.h"
 #include "dock/display.h"
 #include "dock/dock_geometry.h"
 #include "dock/dock_profile.h"
@@ -89,7 +90,6 @@ BarController::BarController(DockStore& store, const BarServices& services)
 }
 
 BarController::~BarController() {
-  if (pendingHide) pendingHide->cancel();
   for (const Bar& bar : bars) closeBar(bar);
 }
 
@@ -199,7 +199,10 @@ void BarController::rebuild() {
 
 BarController::Bar BarController::makeBar(const platform::Screen& screen, const base::Rect& frame,
                                           const std::optional<std::string>& warning) {
-  auto panel = std::make_shared<BarPanel>();
+  expectMainThread("BarController.makeBar");
+  // The panel and its content view go on the main thread, wherever their
+  // last reference goes.
+  auto panel = base::makeMainThreadShared<BarPanel>();
   auto bouncer = std::make_shared<IconBouncer>();
   bouncer->drawIcon = appIconBitmap;
   if (stillSpace) {
@@ -218,8 +221,8 @@ BarController::Bar BarController::makeBar(const platform::Screen& screen, const 
     // A favourite dragged out of the bar is no longer dragged, wherever it went.
     s->draggingFavoriteID.reset();
   };
-  auto background =
-      std::make_shared<BarBackground>(base::Rect{0, 0, frame.width(), frame.height()}, hosting);
+  auto background = base::makeMainThreadShared<BarBackground>(
+      base::Rect{0, 0, frame.width(), frame.height()}, hosting);
   const BarLook& look = services_.look;
   background->setIsIsland(look.style.get() == BarStyle::island);
   background->setGlassKind(look.glass.get());
@@ -239,6 +242,7 @@ BarController::Bar BarController::makeBar(const platform::Screen& screen, const 
 
 BarController::Bar BarController::moveBar(const Bar& bar, const platform::Screen& screen,
                                           const std::optional<std::string>& warning) {
+  expectMainThread("BarController.moveBar");
   const base::Rect frame = barFrame(screen.frame);
   bar.panel->setFrame(frame, false);
   bar.hosting->setRootView(BarView(store_, services_, frame, warning, bar.bouncer));
@@ -278,6 +282,7 @@ void BarController::applyLook() {
 }
 
 void BarController::keepBarsInOwnSpace() {
+  expectMainThread("BarController.keepBarsInOwnSpace");
   if (!stillSpace) return;
   for (const Bar& bar : bars) {
     if (Spaces::moveWindows({static_cast<std::uint32_t>(bar.panel->windowNumber())}, *stillSpace))
@@ -328,6 +333,7 @@ void BarController::screensChanged() {
 }
 
 std::optional<std::string> BarController::dockWarning() const {
+  expectMainThread("BarController.dockWarning");
   const auto profile = DockProfile::current();
   if (!profile) return "The Dock holds no space at the bottom of any screen.";
   if (profile->autoHide)
@@ -340,6 +346,7 @@ std::optional<std::string> BarController::dockWarning() const {
 }
 
 std::string BarController::label(const base::Rect& screen) const {
+  expectMainThread("BarController.label");
   for (const auto& s : platform::Platform::current().screens().screens())
     if (sameScreen(s.frame, screen)) return fmt::format("display {}", displayID(s));
   return fmt::format("a screen at {}, {}", static_cast<long long>(std::trunc(screen.minX())),
@@ -347,6 +354,7 @@ std::string BarController::label(const base::Rect& screen) const {
 }
 
 std::vector<SpaceSwitchLog::BarState> BarController::barStates() const {
+  expectMainThread("BarController.barStates");
   std::vector<SpaceSwitchLog::BarState> out;
   for (const Bar& bar : bars) {
     SpaceSwitchLog::BarState state;

@@ -9,7 +9,9 @@
 // mode. It also decides which bars are on screen (wanted and not covered, or
 // revealed at the bottom edge), slides them down and up, follows the system
 // Dock's own slides and reveals a covered bar when the pointer reaches the
-// bottom edge. Main thread only; it lives for the rest of the process.
+// bottom edge. Main thread only; it lives for the rest of the process. The
+// application controller shares it with the pending hide of a revealed bar,
+// which holds it until the hide is done; it is released on the main thread.
 
 #include <cstdint>
 #include <map>
@@ -45,7 +47,7 @@ class IconBouncer;
 struct SpaceMap;
 struct SpaceSwipeEvent;
 
-class BarController {
+class BarController : public std::enable_shared_from_this<BarController> {
  public:
   // What lies over a bar's screen.
   enum class Cover { none, space, window };
@@ -204,7 +206,8 @@ class BarController {
   void checkSwipeOutcome(int count, std::vector<SwipePart> parts, bool expectSwitch);
   void rerunVisibility(double delay);
   const Bar* bar(PanelID id) const;
-  base::Task<void> hideAfterLeaving(PanelID id);
+  // The pending hide; it holds the controller until it ends.
+  static base::Task<void> hideAfterLeaving(std::shared_ptr<BarController> self, PanelID id);
 
   DockStore& store_;
   const BarServices& services_;

@@ -4,6 +4,8 @@
 // every Space and next to full-screen windows, out of the window cycle and of
 // Mission Control's rearranging. The bar controller gives it its frame and
 // content and moves it; the panel keeps only the two fields its slides need.
+// Main thread only: the bar controller makes it so that it is released on
+// the main thread, wherever its last reference goes.
 
 #include "ui/window.h"
 

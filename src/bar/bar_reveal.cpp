@@ -43,23 +43,23 @@ void BarController::revealAtEdge() {
       continue;
     }
     if (revealed.count(id) && !inside(barFrame(bar.screen), p) && !pendingHide)
-      pendingHide = base::runOnMain(hideAfterLeaving(id));
+      pendingHide = base::runOnMain(hideAfterLeaving(shared_from_this(), id));
   }
 }
 
-base::Task<void> BarController::hideAfterLeaving(PanelID id) {
+base::Task<void> BarController::hideAfterLeaving(std::shared_ptr<BarController> self, PanelID id) {
   co_await base::sleep(base::Seconds(kRevealHideDelay));
   // Whoever cancelled the hide has already cleared `pendingHide`.
   if (base::isCancelled()) co_return;
-  pendingHide.reset();
-  const Bar* b = bar(id);
+  self->pendingHide.reset();
+  const Bar* b = self->bar(id);
   if (!b) co_return;
-  if (inside(barFrame(b->screen), pointer())) co_return;
+  if (inside(self->barFrame(b->screen), pointer())) co_return;
   SpaceSwitchLog::note("bar",
                        fmt::format("display {} pointer left the revealed bar; hide", b->display),
                        SwitchClock::Kind::open);
-  revealed.erase(id);
-  updateVisibility();
+  self->revealed.erase(id);
+  self->updateVisibility();
 }
 
 }  // namespace strandle

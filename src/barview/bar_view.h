@@ -27,8 +27,10 @@
 #include "barview/dock_item_view.h"
 #include "barview/symbol_button.h"
 #include "base/geometry.h"
+#include "base/main_thread_release.h"
 #include "files/favorites_drag.h"
 #include "model/dock_item.h"
+#include "platform/menus.h"
 #include "stores/bar_mode.h"
 #include "ui/view.h"
 
@@ -52,8 +54,10 @@ class BarView {
   struct ViewState {
     std::optional<std::string> dropTarget;  // key of the app tile a drag is over
     bool isTrashTargeted = false;
-    std::shared_ptr<ToolsFrame> toolsFrame = std::make_shared<ToolsFrame>();
-    std::shared_ptr<WindowAppFrames> windowAppFrames = std::make_shared<WindowAppFrames>();
+    // Both frame holders are the main thread's and are released there.
+    std::shared_ptr<ToolsFrame> toolsFrame = base::makeMainThreadShared<ToolsFrame>();
+    std::shared_ptr<WindowAppFrames> windowAppFrames =
+        base::makeMainThreadShared<WindowAppFrames>();
     // The drop state of this bar's favourites row.
     std::shared_ptr<FavoritesDrag> favoritesDrag = FavoritesDrag::make();
   };
@@ -121,9 +125,15 @@ class BarView {
   // The running-dot colour of a display (none: no display).
   ui::Color dotColor(std::optional<std::uint32_t> display) const;
 
-  // --- The tools row ---
+  // --- The tools row (each builder and closure checks it runs on the main thread) ---
   // The tool buttons of the look in two rows, the first holding the larger half.
   ui::View toolsGrid() const;
+  // A tool's button, with the screenshot tool's menu over it.
+  ui::View toolCell(BarTool tool) const;
+  // The grid's frame (window coordinates) kept on screen in `ToolsFrame`.
+  void recordToolsFrame(base::Rect frame) const;
+  // The screenshot tool's right-click menu, once the previews and the stack are closed.
+  std::optional<platform::Menu> screenshotMenu() const;
   SymbolButton toolButton(BarTool tool) const;
   SymbolButton keepAwakeButton() const;
   SymbolButton settingsButton() const;
@@ -157,8 +167,6 @@ class BarView {
   ui::View backgroundSection() const;
   ui::View trashTile() const;
   ui::View favoritesSection() const;
-  // A tool's button, with the screenshot tool's menu over it.
-  ui::View toolCell(BarTool tool) const;
   // A button's click: what every tool does first, then the tool's own step.
   void toolClicked(BarTool tool, base::Rect frame) const;
   ui::View sectionDivider() const;

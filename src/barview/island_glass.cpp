@@ -1,12 +1,13 @@
 #include "barview/island_glass.h"
 
 #include "base/main_thread.h"
+#include "base/main_thread_release.h"
 #include "panelkit/bar_glass.h"
 
 namespace strandle {
 
 std::shared_ptr<BarGlass> IslandGlass::make() {
-  auto glass = std::make_shared<BarGlass>();
+  auto glass = base::makeMainThreadShared<BarGlass>();
   glass->passesClicks = true;
   return glass;
 }

@@ -12,6 +12,7 @@ double SymbolButton::symbolSize(double side) {
 }
 
 ui::View SymbolButton::body() const {
+  expectMainThread("SymbolButton.body");
   return ui::WithState<State>({}, [button = *this](ui::State<State> state) {
     const double side = button.side;
     const ui::DynamicColor colour =
@@ -46,6 +47,7 @@ ui::View SymbolButton::body() const {
                               .help(button.name)
                               .accessibilityLabel(button.name);
     return onHoverTracked(view, [state](bool inside) {
+      expectMainThread("SymbolButton.hover");
       state.update([inside](State& st) { st.isHovered = inside; });
     });
   });

@@ -66,31 +66,43 @@ ui::View BarView::toolsGrid() const {
             cells.push_back(self.toolCell(tools[i]).id(std::string(rawValue(tools[i]))));
           rows.push_back(ui::HStack({.spacing = 2}, std::move(cells)));
         }
-        const ui::View grid = ui::VStack({.spacing = 2}, std::move(rows))
-                                  .onGeometryChange([self](base::Rect f) {
-                                    if (self.state_)
-                                      (*self.state_)->toolsFrame->rect = self.screenRect(f);
-                                  })
-                                  .accessibilityIdentifier("tools");
+        const ui::View grid =
+            ui::VStack({.spacing = 2}, std::move(rows))
+                .onGeometryChange([self](base::Rect f) { self.recordToolsFrame(f); })
+                .accessibilityIdentifier("tools");
         return onHoverTracked(grid, [self](bool inside) { self.toolsHovered(inside); });
       });
 }
 
+void BarView::recordToolsFrame(base::Rect frame) const {
+  expectMainThread("BarView.recordToolsFrame");
+  if (state_) (*state_)->toolsFrame->rect = screenRect(frame);
+}
+
 ui::View BarView::toolCell(BarTool tool) const {
+  expectMainThread("BarView.toolCell");
   const ui::View button = toolButton(tool).body();
   if (tool != BarTool::screenshot) return button;
   const BarView self = *this;
   // Opened above the button, so the trigger needs the button's place on screen.
-  const MenuTrigger menu{.makeMenu = [self]() -> std::optional<platform::Menu> {
-                           self.services().previews.dismiss();
-                           self.services().stacks.close();
-                           return Screenshot::menu();
-                         },
-                         .screenRect = [self](base::Rect f) { return self.screenRect(f); }};
+  const MenuTrigger menu{.makeMenu = [self] { return self.screenshotMenu(); },
+                         .screenRect =
+                             [self](base::Rect f) {
+                               expectMainThread("BarView.screenshotMenuAnchor");
+                               return self.screenRect(f);
+                             }};
   return menu.over(button);
 }
 
+std::optional<platform::Menu> BarView::screenshotMenu() const {
+  expectMainThread("BarView.screenshotMenu");
+  services().previews.dismiss();
+  services().stacks.close();
+  return Screenshot::menu();
+}
+
 SymbolButton BarView::toolButton(BarTool tool) const {
+  expectMainThread("BarView.toolButton");
   const double side = sizes().gridRow;
   const BarView self = *this;
   const auto click = [self, tool](base::Rect f) { self.toolClicked(tool, f); };
@@ -123,6 +135,7 @@ SymbolButton BarView::toolButton(BarTool tool) const {
 }
 
 SymbolButton BarView::keepAwakeButton() const {
+  expectMainThread("BarView.keepAwakeButton");
   KeepAwakePanel& panel = services_->keepAwakePanel;
   const KeepAwake& keepAwake = panel.keepAwake();
   const bool isOn = keepAwake.idle->isOn || keepAwake.lid->isOn;
@@ -137,6 +150,7 @@ SymbolButton BarView::keepAwakeButton() const {
 }
 
 SymbolButton BarView::settingsButton() const {
+  expectMainThread("BarView.settingsButton");
   const std::optional<std::string>& version = services_->updater.availableVersion().get();
   const BarView self = *this;
   return {

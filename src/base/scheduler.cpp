@@ -39,9 +39,17 @@ Scheduler::Scheduler(Mode mode, Date startDate, Seconds startUptime)
 }
 
 Scheduler::~Scheduler() {
+  abandoning_ = true;
+  endProcess();
+  idleFibers_.clear();
+  fibers_.clear();
+  gInstalled = previous_;
+}
+
+void Scheduler::endProcess() {
+  const bool wasAbandoning = std::exchange(abandoning_, true);
   // Threads still waiting never go on: their stacks unwind first, while
   // everything they may point at here still exists.
-  abandoning_ = true;
   abandonWaits();
   // The process's shared objects go next, newest first, while their timers
   // and queues can still reach this scheduler.
@@ -60,9 +68,7 @@ Scheduler::~Scheduler() {
   }
   abandonWaits();
   currentTask_.reset();
-  idleFibers_.clear();
-  fibers_.clear();
-  gInstalled = previous_;
+  abandoning_ = wasAbandoning;
 }
 
 Scheduler& Scheduler::current() {

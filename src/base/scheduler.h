@@ -152,6 +152,14 @@ class Scheduler {
   // still exist; the scheduler does it last of all when it goes.
   void abandonWaits();
 
+  // Ends the process this scheduler stands for, as its destruction does, but
+  // keeps the clock and stays installed: waits unwind, the process's shared
+  // objects go, and all pending work is dropped unrun (a task that held an
+  // object of the program lets it go). For the end of a program in a test,
+  // before its Mac goes, when the clock may go on with another program on
+  // another Mac.
+  void endProcess();
+
   // --- Objects that live as long as the process ---
   // The program's few process-wide shared instances (the switch clock, the
   // Space poll, the diagnostics' counters) are made on first use and kept

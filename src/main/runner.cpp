@@ -354,6 +354,9 @@ int Run::execute() {
   scheduler_->abandonWaits();
   actions_.reset();
   app_.reset();
+  // Nothing the program left queued runs; a task that held its model lets
+  // it go now, while the Mac exists.
+  scheduler_->endProcess();
   return errors.empty() ? kExitCompleted : kExitFailed;
 }
 

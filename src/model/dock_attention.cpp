@@ -46,12 +46,14 @@ std::string joined(const std::set<std::string>& ids) {
 void DockStore::pollBounces() {
   if (isReadingBounces) return;
   isReadingBounces = true;
-  // The application controller owns the model, so the task holds it weakly.
-  base::runOnMain([](base::WeakPtr<DockStore> weak, std::set<std::string> ids) -> base::Task<void> {
-    const auto read = base::detached(base::QoS::utility, readBouncing(std::move(ids)));
-    std::set<std::string> bouncing = co_await read.value();
-    if (DockStore* store = weak.get()) store->finishBounceRead(bouncing);
-  }(weakFactory_.weak(), runningIDs));
+  // The task holds the model until the poll's answer is applied, so that a
+  // poll under way always ends and the next one can start.
+  base::runOnMain(
+      [](std::shared_ptr<DockStore> store, std::set<std::string> ids) -> base::Task<void> {
+        const auto read = base::detached(base::QoS::utility, readBouncing(std::move(ids)));
+        std::set<std::string> bouncing = co_await read.value();
+        store->finishBounceRead(bouncing);
+      }(shared_from_this(), runningIDs));
 }
 
 void DockStore::finishBounceRead(const std::set<std::string>& bouncing) {
@@ -82,14 +84,13 @@ bool DockStore::bounceWantsAttention(const std::string& id, base::Date now) cons
 }
 
 void DockStore::readBadges() {
-  base::runOnMain([](base::WeakPtr<DockStore> weak) -> base::Task<void> {
+  // The task holds the model until the labels are applied.
+  base::runOnMain([](std::shared_ptr<DockStore> store) -> base::Task<void> {
     const auto read = base::detached(base::QoS::utility, readLabels());
     const DockLabels found = co_await read.value();
-    DockStore* store = weak.get();
-    if (!store) co_return;
     const DockBadges labels = badgesByBundleID(found);
     if (labels != *store->badges) store->badges.set(labels);
-  }(weakFactory_.weak()));
+  }(shared_from_this()));
 }
 
 }  // namespace strandle

@@ -1,6 +1,7 @@
 #include "model/dock_store.h"
 
 #include "base/main_thread.h"
+#include "base/main_thread_release.h"
 #include "base/program_log.h"
 #include "dock/dock_preferences.h"
 #include "files/trash_service.h"
@@ -21,7 +22,15 @@ const base::Logger& DockStore::log() {
   return kLogger;
 }
 
-DockStore::DockStore(WindowAnimator& animator)
+std::shared_ptr<DockStore> DockStore::make(WindowAnimator& animator) {
+  std::shared_ptr<DockStore> store = base::makeMainThreadShared<DockStore>(Making{}, animator);
+  // The last step of the start: its task holds the model, so it is started
+  // once the model is shared.
+  store->readBadges();
+  return store;
+}
+
+DockStore::DockStore(Making, WindowAnimator& animator)
     : isTrashEmpty(TrashService::isTrashEmpty()), animator_(animator) {
   expectMainThread("DockStore.init");
   // The Dock's pinned apps; a list that cannot be read is not adopted.
@@ -103,7 +112,6 @@ void DockStore::installSources() {
   timers_.push_back(main.scheduledTimer(base::Seconds(2.0), true, [weak] {
     if (DockStore* store = weak.get()) store->periodicRefresh();
   }));
-  readBadges();
 }
 
 std::optional<base::Rect> DockStore::removeFlyingIn(const std::string& id) {

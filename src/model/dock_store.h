@@ -8,9 +8,12 @@
 // the pinned tiles, the window apps grouped per display and desktop, and the
 // background apps. Tiles hold still while the pointer is on a bar.
 //
-// `AppController` makes it once with the window animator; it is confined to
-// the main thread. Fields wrapped in `Tracked` are observable; the others
-// are plain state that the shell, the bars and the views read and set.
+// `AppController` makes it once with the window animator (`make`) and shares
+// it with the model's own tasks: a window read and the Dock's bounce and
+// badge reads hold it until their results are applied. It is confined to the
+// main thread, and its teardown runs there, also when its last reference goes
+// away elsewhere. Fields wrapped in `Tracked` are observable; the others are
+// plain state that the shell, the bars and the views read and set.
 
 #include <cstdint>
 #include <functional>
@@ -82,13 +85,20 @@ struct FullRead {
   double time = 0;  // media time of its request
 };
 
-class DockStore {
+class DockStore : public std::enable_shared_from_this<DockStore> {
+  // Only `make` builds a model: its tasks need it shared.
+  struct Making {
+    explicit Making() = default;
+  };
+
  public:
   static constexpr const char* kFinder = "com.apple.finder";
 
   // Reads the pinned apps and the favourites, installs the notifications,
-  // timers and input monitor, and builds the sections once before it returns.
-  explicit DockStore(WindowAnimator& animator);
+  // timers and input monitor, builds the sections once and starts the first
+  // read of the Dock's badges before it returns.
+  static std::shared_ptr<DockStore> make(WindowAnimator& animator);
+  DockStore(Making, WindowAnimator& animator);
   ~DockStore();
   DockStore(const DockStore&) = delete;
   DockStore& operator=(const DockStore&) = delete;

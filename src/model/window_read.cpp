@@ -37,14 +37,14 @@ base::Task<std::shared_ptr<WindowSnapshot>> readOffMain(std::optional<FullRead> 
 }
 
 // Runs the off-main half in a detached task and hands its snapshot to the
-// model on the main thread. The model is owned by the application
-// controller, not shared, so the task holds it weakly.
-base::Task<void> runRead(base::WeakPtr<DockStore> weak, std::optional<FullRead> baseline,
+// model on the main thread. The task holds the model until the second half
+// has run: a read in flight always ends, and clears `isReadingWindows`.
+base::Task<void> runRead(std::shared_ptr<DockStore> store, std::optional<FullRead> baseline,
                          double requestTime) {
   const auto read = base::detached(base::QoS::userInitiated, readOffMain(std::move(baseline)));
   const std::shared_ptr<WindowSnapshot> snapshot = co_await read.value();
   // Read by this task alone once it is done: its value is moved out.
-  if (DockStore* store = weak.get()) store->finishWindowRead(std::move(*snapshot), requestTime);
+  store->finishWindowRead(std::move(*snapshot), requestTime);
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void DockStore::requestWindowRead(bool rebuild) {
   std::optional<FullRead> baseline;
   if (lastFullRead && !rebuildAfterRead && t0 - lastFullRead->time < kBaselineAge)
     baseline = lastFullRead;
-  base::runOnMain(runRead(weakFactory_.weak(), std::move(baseline), t0));
+  base::runOnMain(runRead(shared_from_this(), std::move(baseline), t0));
 }
 
 WindowSnapshot DockStore::readWindows(const std::optional<FullRead>& baseline) {

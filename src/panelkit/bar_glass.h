@@ -5,7 +5,9 @@
 // appearance change (which gives the glass the system's radius again);
 // clearing it puts back the radius each layer had when the glass first
 // touched it, which the layer keeps. The bar content's islands and the
-// settings preview use the same glass, made to let clicks through.
+// settings preview use the same glass, made to let clicks through. Main
+// thread only: its users make it with `base::makeMainThreadShared`, so that
+// it is released on the main thread wherever its last reference goes.
 
 #include <memory>
 #include <optional>

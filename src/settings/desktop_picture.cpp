@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/main_thread_release.h"
 #include "base/scheduler.h"
 #include "panelkit/bar_glass.h"
 #include "panelkit/glass.h"
@@ -115,7 +116,7 @@ View PreviewGlassShape::body() const {
   const double radius = cornerRadius;
   return Representable(
       [] {
-        auto glass = std::make_shared<BarGlass>();
+        auto glass = base::makeMainThreadShared<BarGlass>();
         glass->passesClicks = true;
         return std::static_pointer_cast<NativeView>(glass);
       },

@@ -42,17 +42,21 @@ void PointerWatcher::updateMonitors() {
   }
   if (!monitors_.empty()) return;
   const base::WeakPtr<PointerWatcher> weak = weakFactory_.weak();
-  // Both handlers run on the main thread; the pointer is read again there.
+  // Both handlers check that they run on the main thread, and the pointer
+  // is read again there.
   auto onMain = [weak] {
     base::performOnMainThread([weak] {
       if (PointerWatcher* w = weak.get()) w->update();
     });
   };
-  if (auto global =
-          mac.events().addGlobalMonitor(kMask, [onMain](const platform::Event&) { onMain(); }))
+  if (auto global = mac.events().addGlobalMonitor(kMask, [onMain](const platform::Event&) {
+        expectMainThread("PointerWatcher.globalMonitor");
+        onMain();
+      }))
     monitors_.push_back(std::move(global));
   if (auto local = mac.events().addLocalMonitor(
           kMask, [onMain](const platform::Event& event) -> std::optional<platform::Event> {
+            expectMainThread("PointerWatcher.localMonitor");
             onMain();
             return event;
           }))

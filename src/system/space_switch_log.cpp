@@ -102,6 +102,7 @@ void SpaceSwitchLog::startFrames() {
 }
 
 void SpaceSwitchLog::frameDrawn() {
+  expectMainThread("SpaceSwitchLog.frameDrawn");
   const double now = base::mediaTime();
   if (now - lastFrame_ > 0.05)
     note("main", fmt::format("busy for {} ms", cut((now - lastFrame_) * 1000.0)),

@@ -16,7 +16,8 @@
 // made from it, since each is made once per source picture.
 //
 // One instance, made by the application controller and shared by the window
-// animator and the previews; confined to the main thread. Its state lives in
+// animator and the previews; confined to the main thread, and released there
+// (the controller holds it so) wherever its last reference goes. Its state lives in
 // a shared block that its running tasks hold, so a task that ends after the
 // service is gone touches nothing freed.
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,39 @@ TEST_F(SchedulerTest, WakeObserversSeeTheMainLoopSleepAndWake) {
   DispatchQueue::main().asyncAfter(0.3s, [] {});
   scheduler.advanceBy(1s);
   EXPECT_EQ(states, (std::vector<bool>{true, false, true, false}));
+}
+
+// The end of a program in a test: what it left queued goes unrun, and what
+// that work held with it, while the clock stays and takes new work.
+TEST_F(SchedulerTest, EndingTheProcessDropsQueuedWorkUnrunAndTheClockGoesOn) {
+  struct Shared {
+    int made = ++count();
+    static int& count() {
+      static int n = 0;
+      return n;
+    }
+  };
+  const int before = Shared::count();
+  scheduler.processShared<Shared>();
+  auto held = std::make_shared<int>(0);
+  const std::weak_ptr<int> watched = held;
+  bool ran = false;
+  DispatchQueue::main().asyncAfter(0.5s, [&ran, held] { ran = true; });
+  held.reset();
+  scheduler.advanceBy(0.1s);
+  const Instant at = scheduler.now();
+
+  scheduler.endProcess();
+  EXPECT_TRUE(watched.expired());
+  EXPECT_EQ(scheduler.now(), at);
+  scheduler.advanceBy(1s);
+  EXPECT_FALSE(ran);
+  // The next program gets its own shared objects and its work runs.
+  EXPECT_EQ(scheduler.processShared<Shared>().made, before + 2);
+  bool next = false;
+  DispatchQueue::main().async([&] { next = true; });
+  scheduler.advanceBy(0.1s);
+  EXPECT_TRUE(next);
 }
 
 }  // namespace

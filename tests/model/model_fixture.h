@@ -31,7 +31,7 @@ class ModelTest : public testing::Test {
   }
   DockStore& start() {
     animator_ = std::make_unique<WindowAnimator>(thumbnails_);
-    store_ = std::make_unique<DockStore>(*animator_);
+    store_ = DockStore::make(*animator_);
     return *store_;
   }
   DockStore& store() { return *store_; }
@@ -72,6 +72,9 @@ class ModelTest : public testing::Test {
     // A read still waiting for an app unwinds while the program it reads for exists.
     scheduler_.abandonWaits();
     store_.reset();
+    // A task that holds the model lets it go, unrun, while its animator and
+    // its Mac exist.
+    scheduler_.endProcess();
     animator_.reset();
     installed_.reset();
     mac_.reset();
@@ -82,7 +85,7 @@ class ModelTest : public testing::Test {
   std::optional<platform::ScopedPlatform> installed_;
   ThumbnailService thumbnails_;
   std::unique_ptr<WindowAnimator> animator_;
-  std::unique_ptr<DockStore> store_;
+  std::shared_ptr<DockStore> store_;
 };
 
 }  // namespace strandle
