@@ -50,9 +50,10 @@ std::vector<std::string> DockPreferences::pinnedApps() {
 }
 
 std::optional<std::vector<std::string>> DockPreferences::readPinnedApps() {
-  expectMainThread("DockPreferences.pinnedApps");
   const auto tiles = currentTiles(platform::Platform::current().preferences());
   if (!tiles) return std::nullopt;
+  // The main thread's work, checked as each tile is read.
+  for (std::size_t i = 0; i < tiles->size(); ++i) expectMainThread("DockPreferences.pinnedApps");
   return identifiers(*tiles);
 }
 

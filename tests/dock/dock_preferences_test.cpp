@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "dock/dock_preferences.h"
+#include "off_main_thread.h"
 #include "platform/binary_plist_expansion.h"
 #include "platform/dock.h"
 #include "platform/preferences.h"
@@ -59,6 +60,19 @@ class DockPreferencesTest : public ShellTest {
 TEST_F(DockPreferencesTest, ReadsEachPinnedAppOnce) {
   EXPECT_EQ(DockPreferences::pinnedApps(),
             (std::vector<std::string>{"com.apple.finder", "com.apple.Safari"}));
+}
+
+// The reading is the main thread's: run elsewhere, it says so for each of
+// the four tiles it reads.
+TEST_F(DockPreferencesTest, AReadOffTheMainThreadSaysSoForEachTile) {
+  const auto said = [&] {
+    return testing_support::offMainThreadReports(mac().logEntries(), "DockPreferences.pinnedApps");
+  };
+  DockPreferences::pinnedApps();
+  EXPECT_EQ(said(), 0);
+  scheduler_.runAs(scheduler_.createThread("worker", base::ThreadKind::worker),
+                   [] { DockPreferences::pinnedApps(); });
+  EXPECT_EQ(said(), 4);
 }
 
 TEST_F(DockPreferencesTest, WritesTheListAndRestartsTheDockOnce) {
