@@ -71,6 +71,8 @@ void SimulatedMac::startDock(bool restart) {
   if (restart) {
     runningListChanged();
     postWorkspace(platform::wsnote::kDidLaunchApplication, a.object);
+    // It reserves the strip its settings give, as after any change of them.
+    scheduleStripUpdate();
   }
 }
 

@@ -96,6 +96,25 @@ TEST_F(DockTest, RestartOnSignal15RereadsPersistentApps) {
             (std::vector<std::string>{"com.apple.finder", "com.apple.Safari"}));
 }
 
+// A Dock that restarts with other settings in its domain than it ran with
+// (its file rewritten or unreadable) reserves the strip of those settings.
+TEST_F(DockTest, ARestartedDockReservesTheStripOfTheSettingsItRead) {
+  load(R"({"dock": {"stripDelay": 0.5}})");
+  auto& p = platform::Platform::current();
+  (*p.symbols().lookup(platform::sym::CoreDockSetTileSize))(1, (16 + 0.25 - 16) / 112.0f);
+  scheduler_.advanceBy(0.6s);
+  ASSERT_EQ(stripHeight(), 36);
+  int notices = 0;
+  auto sub = p.screens().screenParametersChanged().observe([&] { ++notices; });
+
+  platform::UserDefaults(p.preferences(), "com.apple.dock").set(platform::dock::kTileSize, 48);
+  EXPECT_EQ(p.processes().kill(*p.dock().pid(), platform::kSigTerm), 0);
+  scheduler_.advanceBy(2s);
+  ASSERT_TRUE(p.dock().pid());
+  EXPECT_EQ(stripHeight(), 68);
+  EXPECT_EQ(notices, 1);
+}
+
 TEST_F(DockTest, MissingPrivateFunctionLooksUpAbsent) {
   load(R"({"dock": {"missing": ["CoreDockSetMagnificationEnabled"]}})");
   auto& symbols = platform::Platform::current().symbols();
