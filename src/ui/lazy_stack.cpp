@@ -3,7 +3,10 @@
 // the last pass; the others are counted at their kept or estimated extents.
 // A placement that finds rows of what shows missing (the first pass of a
 // scroll view taller than guessed, rows far from their estimates) asks for
-// one more pass over the scroll view.
+// one more pass over the scroll view. The lines' extents and starts are
+// kept between passes and made again only when a row's extent changed, so
+// that a pass over a list of a hundred thousand rows costs what its built
+// rows cost.
 
 #include "ui/lazy_stack.h"
 
@@ -44,6 +47,11 @@ struct LazyState {
   std::vector<double> extents, estimates;
   std::vector<char> known;
   double measuredTotal = 0, estimatedTotal = 0;
+  // Made from the extents above when they change: each line's extent (the
+  // largest of its rows'), where it starts, and the whole height.
+  std::vector<double> lines, starts;
+  double height = 0, scale = 1;
+  bool areLinesStale = true;
   // The lines built by the last expansion, and the item and identity of each child.
   std::size_t first = 0, end = 0;
   std::vector<std::size_t> itemOf;
@@ -72,10 +80,9 @@ class LazyElement final : public Element {
     else
       n.env.stackAxis = Axis::vertical;
 
-    const std::vector<double> lines = lineExtents(effectiveExtents(state));
-    const std::vector<double> starts = lineStarts(lines);
-    const auto [first, end] = wanted(state, scroll.get(), lines, starts, r.viewportGuess);
-    if (scroll && !state.top) scroll->unplacedTop += total(lines);
+    refreshLines(state);
+    const auto [first, end] = wanted(state, scroll.get(), r.viewportGuess);
+    if (scroll && !state.top) scroll->unplacedTop += state.height;
     state.first = first;
     state.end = end;
     state.itemOf.clear();
@@ -95,7 +102,7 @@ class LazyElement final : public Element {
   }
 
   base::Size sizeThatFits(Node& n, Proposal p) const override {
-    const LazyState& state = stateOf(n);
+    LazyState& state = stateOf(n);
     if (!builtHere(n, state)) return {};
     const Built built = measureBuilt(n, state, p.width);
     double cross = 0;
@@ -105,7 +112,7 @@ class LazyElement final : public Element {
     } else {
       for (const base::Size& s : built.sizes) cross = std::max(cross, s.width);
     }
-    return {cross, total(built.lines)};
+    return {cross, built.height};
   }
 
   void place(Node& n, base::Rect r) const override {
@@ -113,14 +120,18 @@ class LazyElement final : public Element {
     LazyState& state = stateOf(n);
     if (!builtHere(n, state)) return;
     const Built built = measureBuilt(n, state, r.width());
-    const std::vector<double> starts = lineStarts(built.lines);
+    // Where the built lines start, at their measured extents.
+    std::vector<double> starts(built.lines.size());
+    double start = state.first < state.starts.size() ? state.starts[state.first] : 0;
+    for (std::size_t l = 0; l < starts.size(); ++l)
+      starts[l] = start, start += built.lines[l] + spacing();
     const std::size_t perLine = lineLength();
     std::vector<double> trackStart(built.tracks.size());
     double at = 0;
     for (std::size_t t = 0; t < built.tracks.size(); ++t)
       trackStart[t] = at, at += built.tracks[t] + tracks_[t].spacing;
     for (std::size_t k = 0; k < n.children.size(); ++k) {
-      const std::size_t item = state.itemOf[k], line = item / perLine;
+      const std::size_t item = state.itemOf[k], line = item / perLine - state.first;
       const base::Size s = built.sizes[k];
       const double y = r.minY() + starts[line];
       if (grid_) {
@@ -138,6 +149,7 @@ class LazyElement final : public Element {
         placeChild(n.children[k], {x, y, s.width, s.height});
       }
       state.measured[state.keyOf[k]] = s.height;
+      if (state.known[item] && state.extents[item] == s.height) continue;
       if (!state.known[item]) {
         state.known[item] = 1;
         state.estimatedTotal += state.estimates[item];
@@ -145,6 +157,7 @@ class LazyElement final : public Element {
       }
       state.measuredTotal += s.height - state.extents[item];
       state.extents[item] = s.height;
+      state.areLinesStale = true;
     }
 
     // Rows that should show but were not built take one more pass (a first
@@ -152,8 +165,8 @@ class LazyElement final : public Element {
     const std::shared_ptr<ScrollState> scroll = state.scroll.lock();
     if (!scroll || !scroll->visible) return;
     state.top = r.minY() - (scroll->visible->minY() - scroll->offset);
-    const std::vector<double> lines = lineExtents(effectiveExtents(state));
-    const auto range = wanted(state, scroll.get(), lines, lineStarts(lines));
+    refreshLines(state);
+    const auto range = wanted(state, scroll.get());
     // Rows built beyond them go with the next pass.
     if (range.first >= state.first && range.second <= state.end) return;
     if (auto graph = state.graph.lock()) graph->invalidateScope(scroll->id, std::nullopt);
@@ -167,7 +180,11 @@ class LazyElement final : public Element {
 
  private:
   struct Built {
-    std::vector<double> tracks, lines;
+    std::vector<double> tracks;
+    // The built lines' extents, from the first built line on, and the
+    // whole height with them at these extents.
+    std::vector<double> lines;
+    double height = 0;
     std::vector<base::Size> sizes;  // of the children
   };
 
@@ -189,13 +206,15 @@ class LazyElement final : public Element {
     state.estimates.assign(rows_.count, 0);
     state.known.assign(rows_.count, 0);
     state.measuredTotal = state.estimatedTotal = 0;
+    state.areLinesStale = true;
     // Only the extents of these rows stay: those of rows that went would
     // pile up in a list whose rows come and go.
     std::unordered_map<std::string, double> measured;
     for (std::size_t i = 0; i < rows_.count; ++i) {
       const double estimate = rows_.estimate ? rows_.estimate(i) : rows_.estimatedExtent;
       state.estimates[i] = state.extents[i] = estimate;
-      if (state.measured.empty()) continue;
+      // Rows are named only while a measured one is still to be found.
+      if (measured.size() == state.measured.size()) continue;
       if (auto it = state.measured.find(rows_.id(i).description()); it != state.measured.end()) {
         state.extents[i] = it->second;
         state.known[i] = 1;
@@ -206,40 +225,37 @@ class LazyElement final : public Element {
     }
     state.measured = std::move(measured);
   }
-  // Measured extents, and the estimates scaled as the measured rows' are.
-  static std::vector<double> effectiveExtents(const LazyState& state) {
-    const double scale = state.estimatedTotal > 0 ? state.measuredTotal / state.estimatedTotal : 1;
-    std::vector<double> out(state.extents.size());
-    for (std::size_t i = 0; i < out.size(); ++i)
-      out[i] = state.known[i] ? state.extents[i] : state.estimates[i] * scale;
-    return out;
+  // A row's extent: measured, or its estimate scaled as the measured rows' are.
+  static double effectiveExtent(const LazyState& state, std::size_t i) {
+    return state.known[i] ? state.extents[i] : state.estimates[i] * state.scale;
   }
-
-  std::vector<double> lineExtents(const std::vector<double>& extents) const {
-    const std::size_t perLine = lineLength();
-    std::vector<double> lines((extents.size() + perLine - 1) / perLine, 0);
-    for (std::size_t i = 0; i < extents.size(); ++i)
-      lines[i / perLine] = std::max(lines[i / perLine], extents[i]);
-    return lines;
-  }
-  std::vector<double> lineStarts(const std::vector<double>& lines) const {
-    std::vector<double> starts(lines.size());
+  // The lines from the rows' extents: measured, or their estimates scaled
+  // as the measured rows' are. Made again only when an extent changed.
+  void refreshLines(LazyState& state) const {
+    if (!state.areLinesStale) return;
+    state.areLinesStale = false;
+    state.scale = state.estimatedTotal > 0 ? state.measuredTotal / state.estimatedTotal : 1;
+    const std::size_t perLine = lineLength(), count = state.extents.size();
+    state.lines.assign((count + perLine - 1) / perLine, 0);
+    state.starts.resize(state.lines.size());
     double at = 0;
-    for (std::size_t l = 0; l < lines.size(); ++l) starts[l] = at, at += lines[l] + spacing();
-    return starts;
-  }
-  double total(const std::vector<double>& lines) const {
-    double sum = lines.empty() ? 0 : spacing() * static_cast<double>(lines.size() - 1);
-    for (double l : lines) sum += l;
-    return sum;
+    for (std::size_t l = 0, i = 0; l < state.lines.size(); ++l) {
+      double line = 0;
+      for (const std::size_t end = std::min(count, i + perLine); i < end; ++i)
+        line = std::max(line, effectiveExtent(state, i));
+      state.lines[l] = line;
+      state.starts[l] = at;
+      at += line + spacing();
+    }
+    state.height = state.lines.empty() ? 0 : at - spacing();
   }
 
   // The lines that meet what the scroll view shows, with the margin; every
   // line outside a scroll view.
   std::pair<std::size_t, std::size_t> wanted(const LazyState& state, const ScrollState* scroll,
-                                             const std::vector<double>& lines,
-                                             const std::vector<double>& starts,
                                              double guess = 0) const {
+    const std::vector<double>& lines = state.lines;
+    const std::vector<double>& starts = state.starts;
     if (!scroll) return {0, lines.size()};
     // The height a fixed frame proposes holds for this pass, even before
     // the first placement and when the frame changed since the last.
@@ -256,25 +272,35 @@ class LazyElement final : public Element {
     return {first, end};
   }
 
-  // The children measured for a width, and the lines' extents with the
-  // built lines at their measured extents.
-  Built measureBuilt(Node& n, const LazyState& state, std::optional<double> width) const {
+  // The children measured for a width, and the built lines' extents: the
+  // largest of their children's, which stand for the rows' kept extents.
+  Built measureBuilt(Node& n, LazyState& state, std::optional<double> width) const {
+    refreshLines(state);
     Built b;
-    std::vector<double> extents = effectiveExtents(state);
     if (grid_) b.tracks = trackSizes(width);
-    const std::size_t perLine = lineLength();
-    // The built lines take their children's extents alone.
-    for (std::size_t k = 0; k < n.children.size(); ++k) extents[state.itemOf[k]] = 0;
+    const std::size_t perLine = lineLength(), firstItem = state.first * perLine;
+    const std::size_t endItem = std::min(state.extents.size(), state.end * perLine);
+    b.lines.assign(state.end - state.first, 0);
     b.sizes.resize(n.children.size());
+    // A row that made no child keeps its extent.
+    std::vector<char> hasChild(endItem - firstItem, 0);
     for (std::size_t k = 0; k < n.children.size(); ++k) {
       const std::size_t item = state.itemOf[k];
       const Proposal p =
           grid_ ? Proposal{b.tracks.empty() ? 0 : b.tracks[item % perLine], std::nullopt}
                 : Proposal{width, std::nullopt};
       b.sizes[k] = measure(n.children[k], p);
-      extents[item] = std::max(extents[item], b.sizes[k].height);
+      double& line = b.lines[item / perLine - state.first];
+      line = std::max(line, b.sizes[k].height);
+      hasChild[item - firstItem] = 1;
     }
-    b.lines = lineExtents(extents);
+    for (std::size_t i = firstItem; i < endItem; ++i) {
+      double& line = b.lines[i / perLine - state.first];
+      if (!hasChild[i - firstItem]) line = std::max(line, effectiveExtent(state, i));
+    }
+    b.height = state.height;
+    for (std::size_t l = 0; l < b.lines.size(); ++l)
+      b.height += b.lines[l] - state.lines[state.first + l];
     return b;
   }
 
