@@ -10,6 +10,7 @@
 #include "base/main_thread.h"
 #include "base/program_log.h"
 #include "base/scheduler.h"
+#include "base/task.h"
 #include "base/time.h"
 #include "dock/display.h"
 #include "platform/platform.h"
@@ -44,7 +45,11 @@ void SpaceSwitchLog::note(const std::string& tag, const std::string& text, Switc
   if (mark.state == SwitchClock::Mark::State::silent) return;
   if (mark.state == SwitchClock::Mark::State::opened) {
     logger().notice("──── switch timeline starts");
-    base::DispatchQueue::main().async([] { SpaceSwitchLog::shared().startFrames(); });
+    // The frame sampler starts on the main thread, from wherever the note came.
+    base::runOnMain([]() -> base::Task<void> {
+      SpaceSwitchLog::shared().startFrames();
+      co_return;
+    }());
   }
   logger().notice(fmt::format("+{}ms {}: {}", mark.milliseconds, tag, text));
 }
