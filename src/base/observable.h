@@ -30,6 +30,9 @@ class Subscription {
   void reset() {
     if (auto c = std::exchange(cancel_, nullptr)) c();
   }
+  // Gives the subscription up without cancelling it: the callback stays with
+  // its signal for as long as the signal lives (an observer never removed).
+  void release() { cancel_ = nullptr; }
 
  private:
   std::function<void()> cancel_;

@@ -15,23 +15,26 @@ struct Timer::State {
 
 namespace {
 
-void arm(const std::shared_ptr<Timer::State>& state, Seconds in) {
-  std::weak_ptr<Timer::State> weak = state;
-  state->pending = Scheduler::current().post(
-      state->thread,
-      [weak] {
-        auto s = weak.lock();
-        if (!s || !s->valid) return;
-        s->pending = 0;
-        if (s->repeats) {
-          arm(s, s->interval);
-        } else {
-          s->valid = false;
-        }
-        auto block = s->block;  // the block may invalidate the timer
-        block();
-      },
-      in);
+// A timer with a handle is owned by the handle, and its queued fire holds it
+// weakly; one that the run loop keeps is held by its queued fire.
+void arm(const std::shared_ptr<Timer::State>& state, Seconds in, bool keptByRunLoop = false) {
+  auto fire = [](const std::shared_ptr<Timer::State>& s, bool kept) {
+    if (!s || !s->valid) return;
+    s->pending = 0;
+    if (s->repeats) {
+      arm(s, s->interval, kept);
+    } else {
+      s->valid = false;
+    }
+    auto block = s->block;  // the block may invalidate the timer
+    block();
+  };
+  std::function<void()> work;
+  if (keptByRunLoop)
+    work = [state, fire] { fire(state, true); };
+  else
+    work = [weak = std::weak_ptr<Timer::State>(state), fire] { fire(weak.lock(), false); };
+  state->pending = Scheduler::current().post(state->thread, std::move(work), in);
 }
 
 }  // namespace
@@ -89,6 +92,15 @@ Timer RunLoop::scheduledTimer(Seconds interval, bool repeats, std::function<void
   state->block = std::move(block);
   arm(state, interval);
   return Timer(std::move(state));
+}
+
+void RunLoop::scheduleTimer(Seconds interval, bool repeats, std::function<void()> block) const {
+  auto state = std::make_shared<Timer::State>();
+  state->thread = thread_;
+  state->interval = interval;
+  state->repeats = repeats;
+  state->block = std::move(block);
+  arm(state, interval, true);
 }
 
 RunLoop::ObserverToken::~ObserverToken() {

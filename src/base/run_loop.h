@@ -56,6 +56,10 @@ class RunLoop {
 
   // A timer that first fires after `interval` and then every `interval` if it repeats.
   Timer scheduledTimer(Seconds interval, bool repeats, std::function<void()> block) const;
+  // The same timer kept by the run loop alone: no handle can stop it, so a
+  // repeating one fires until the process ends (its block must hold what it
+  // works on weakly).
+  void scheduleTimer(Seconds interval, bool repeats, std::function<void()> block) const;
 
   // Observers of this loop going to sleep (`awake` false) and waking (`awake` true).
   // Removed when the returned token is destroyed.

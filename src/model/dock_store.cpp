@@ -49,26 +49,36 @@ DockStore::DockStore(Making, WindowAnimator& animator)
       base::weakCallback(weak, [](DockStore& store) { store.requestWindowRead(true); });
 
   auto& mac = platform::Platform::current();
-  observers_.push_back(mac.workspace().notifications().observe(
-      base::weakCallback(weak, [](DockStore& store, const platform::WorkspaceNotification& note) {
-        namespace ws = platform::wsnote;
-        if (note.name == ws::kDidActivateApplication) {
-          store.frontmostChanged();
-        } else if (note.name == ws::kDidLaunchApplication ||
-                   note.name == ws::kDidTerminateApplication ||
-                   note.name == ws::kDidHideApplication || note.name == ws::kDidUnhideApplication ||
-                   note.name == ws::kActiveSpaceDidChange) {
-          store.appsChanged(note);
-        }
-      })));
-  observers_.push_back(mac.screens().screenParametersChanged().observe(
-      base::weakCallback(weak, [](DockStore& store) { store.screensChanged(); })));
-  observers_.push_back(mac.workspace().runningApplicationsChanged().observe([weak] {
+  // The notification centres keep these observers for the life of the
+  // process: nothing removes them, and once the model is gone they find no
+  // model and do nothing.
+  mac.workspace()
+      .notifications()
+      .observe(
+          base::weakCallback(weak,
+                             [](DockStore& store, const platform::WorkspaceNotification& note) {
+                               namespace ws = platform::wsnote;
+                               if (note.name == ws::kDidActivateApplication) {
+                                 store.frontmostChanged();
+                               } else if (note.name == ws::kDidLaunchApplication ||
+                                          note.name == ws::kDidTerminateApplication ||
+                                          note.name == ws::kDidHideApplication ||
+                                          note.name == ws::kDidUnhideApplication ||
+                                          note.name == ws::kActiveSpaceDidChange) {
+                                 store.appsChanged(note);
+                               }
+                             }))
+      .release();
+  mac.screens()
+      .screenParametersChanged()
+      .observe(base::weakCallback(weak, [](DockStore& store) { store.screensChanged(); }))
+      .release();
+  runningObserver_ = mac.workspace().runningApplicationsChanged().observe([weak] {
     // The work goes to the main queue, also when told on the main thread.
     base::Scheduler::current().post(base::Scheduler::current().mainThread(), [weak] {
       if (DockStore* store = weak.get()) store->runningAppsChanged();
     });
-  }));
+  });
 
   reloadRunningApps();
   firstWindowRead();
@@ -90,9 +100,11 @@ void DockStore::firstWindowRead() {
 void DockStore::installSources() {
   const base::WeakPtr<DockStore> weak = weakFactory_.weak();
   const base::RunLoop main = base::RunLoop::main();
-  timers_.push_back(main.scheduledTimer(base::Seconds(0.5), true, [weak] {
+  // The run loop keeps the timers and the model never stops them: once it
+  // is gone their blocks find no model and do nothing.
+  main.scheduleTimer(base::Seconds(0.5), true, [weak] {
     if (DockStore* store = weak.get()) store->pointerCheck();
-  }));
+  });
 
   const platform::EventMask mask = platform::eventMask(platform::EventType::leftMouseUp) |
                                    platform::eventMask(platform::EventType::keyDown);
@@ -104,14 +116,19 @@ void DockStore::installSources() {
             (event.modifierFlags & platform::modifier::kCommand) != 0)
           store->readSoonAfterInput();
       });
-  if (!eventMonitor_) log().notice("no monitor of input in other apps; reads follow the timer");
+  if (eventMonitor_)
+    // Letting the model go leaves the monitor installed, as the Mac does
+    // with a token that is released without a removal.
+    eventMonitor_->leaveInstalled();
+  else
+    log().notice("no monitor of input in other apps; reads follow the timer");
 
-  timers_.push_back(main.scheduledTimer(base::Seconds(0.25), true, [weak] {
+  main.scheduleTimer(base::Seconds(0.25), true, [weak] {
     if (DockStore* store = weak.get()) store->pollBounces();
-  }));
-  timers_.push_back(main.scheduledTimer(base::Seconds(2.0), true, [weak] {
+  });
+  main.scheduleTimer(base::Seconds(2.0), true, [weak] {
     if (DockStore* store = weak.get()) store->periodicRefresh();
-  }));
+  });
 }
 
 std::optional<base::Rect> DockStore::removeFlyingIn(const std::string& id) {

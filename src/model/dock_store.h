@@ -12,8 +12,9 @@
 // it with the model's own tasks: a window read and the Dock's bounce and
 // badge reads hold it until their results are applied. It is confined to the
 // main thread, and its teardown runs there, also when its last reference goes
-// away elsewhere. Fields wrapped in `Tracked` are observable; the others are
-// plain state that the shell, the bars and the views read and set.
+// away elsewhere; it releases the fields only: its timers, its notification
+// observers and its monitor of input stay, and find no model. Fields wrapped in `Tracked` are
+// observable; the others are plain state that the shell, the bars and the views read and set.
 
 #include <cstdint>
 #include <functional>
@@ -464,9 +465,10 @@ class DockStore : public std::enable_shared_from_this<DockStore> {
   // The running apps' tiles of the last build of the sections: only room
   // for the next build's, which sets every field again.
   std::vector<DockItem> runningTiles_;
+  // The global monitor of input in other apps (left installed when the
+  // model goes) and the observation of the running apps (ended with it).
   std::unique_ptr<platform::EventMonitor> eventMonitor_;
-  std::vector<base::Subscription> observers_;
-  std::vector<base::Timer> timers_;
+  base::Subscription runningObserver_;
   base::WeakPtrFactory<DockStore> weakFactory_{this};
 };
 

@@ -68,10 +68,15 @@ struct Event {
   double timestamp = 0;             // seconds since boot
 };
 
-// Removes its monitor when destroyed (NSEvent.removeMonitor).
+// Removes its monitor when destroyed (NSEvent.removeMonitor), unless told
+// to leave it installed.
 class EventMonitor {
  public:
   virtual ~EventMonitor() = default;
+  // Letting this token go no longer removes the monitor: it stays installed
+  // until the process ends, as a token that is released without a removal
+  // does on the Mac. Its handler must hold what it works on weakly.
+  virtual void leaveInstalled() = 0;
 };
 
 // Posted keyboard events.

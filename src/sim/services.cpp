@@ -89,6 +89,9 @@ class MonitorHandle : public platform::EventMonitor {
           if (auto m = map.lock()) m->erase(id);
         }) {}
   ~MonitorHandle() override { remove_(); }
+  void leaveInstalled() override {
+    remove_ = [] {};
+  }
 
  private:
   std::function<void()> remove_;

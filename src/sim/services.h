@@ -354,6 +354,8 @@ class SimEvents : public platform::Events {
   // app, to the local ones (which may swallow it) when it goes to the program.
   // False when a local monitor swallowed it.
   bool dispatch(const platform::Event& event, bool toProgram);
+  // The monitors installed now, global and local.
+  std::size_t monitorCount() const { return monitors_->size(); }
 
  private:
   struct Monitor {
