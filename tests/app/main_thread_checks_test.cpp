@@ -1,10 +1,9 @@
 // Every entry point and closure that the platform or the view kit calls is
-// the main thread's: the bars, the permissions window, the switch log, the
-// pointer watcher, the tools row, the floating panels' mask, the menu
-// items, the favourites' stored form and edits, the stack's listing order,
-// the favourites row's closures and the stack panel's file buttons and
-// outside-click monitor. Run anywhere else, each says so once in the log
-// and goes on.
+// the main thread's: the application's settings scene, the bars, the permissions window, the switch
+// log, the pointer watcher, the tools row, the floating panels' mask, the menu items, the
+// favourites' stored form and edits, the stack's listing order, the favourites row's closures and
+// the stack panel's file buttons and outside-click monitor. Run anywhere else, each says so once in
+// the log and goes on.
 
 #include <gtest/gtest.h>
 
@@ -107,6 +106,7 @@ TEST_F(MainThreadChecksTest, EachEntryPointReportsOnceWhenItRunsOffTheMainThread
       {"BarController.dockWarning", [&] { bars.dockWarning(); }},
       {"BarController.label", [&] { bars.label(screen.frame); }},
       {"BarController.barStates", [&] { bars.barStates(); }},
+      {"MorvaneApp.body", [&] { app_->body().content(); }},
       {"PermissionsView.body", [] { PermissionsView{}.body(); }},
       {"SpaceSwitchLog.frameDrawn", [] { SpaceSwitchLog::shared().frameDrawn(); }},
       {"PointerWatcher.globalMonitor",

@@ -160,6 +160,16 @@ TEST_F(MainThreadReleaseTest,
          scheduler_.endProcess();
          return holding(std::move(model), seen);
        }},
+      {"the bar controller, once its controller is gone", kDesk,
+       [this] {
+         std::shared_ptr<BarController> bars = controller().bars().shared_from_this();
+         auto seen = std::make_shared<Seen>();
+         // Kept by the controller itself: the bars are closed with the shell.
+         bars->swipeTimeout.emplace([probe = std::make_shared<Probe>(seen)] {});
+         app_.reset();
+         scheduler_.endProcess();
+         return holding(std::move(bars), seen);
+       }},
       {"a bar panel", kDesk,
        [this] {
          BarController::Bar bar = newBar();
