@@ -15,6 +15,7 @@
 #include "panelkit/floating_panel.h"
 #include "panelkit/glass.h"
 #include "panelkit/hover_tracking.h"
+#include "panelkit/menu_action.h"
 #include "panelkit/menu_trigger.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -220,15 +221,15 @@ platform::Menu FolderActions::contextMenu(const DerivedDataFolder& folder) const
   platform::Menu menu;
   if (folder.projectPath && !folder.isLeftover) {
     menu.items.push_back(
-        platform::MenuItem::make("Open in Xcode", [self, folder] { self.openProject(folder); }));
-    menu.items.push_back(platform::MenuItem::make("Show Project in Finder",
-                                                  [self, folder] { self.revealProject(folder); }));
+        MenuAction::item("Open in Xcode", [self, folder] { self.openProject(folder); }));
+    menu.items.push_back(
+        MenuAction::item("Show Project in Finder", [self, folder] { self.revealProject(folder); }));
   }
-  menu.items.push_back(platform::MenuItem::make("Show DerivedData in Finder",
-                                                [self, folder] { self.revealFolder(folder); }));
+  menu.items.push_back(MenuAction::item("Show DerivedData in Finder",
+                                        [self, folder] { self.revealFolder(folder); }));
   menu.items.push_back(platform::MenuItem::separator());
-  menu.items.push_back(platform::MenuItem::make("Delete DerivedData",
-                                                [self, folder] { self.deleteFolder(folder); }));
+  menu.items.push_back(
+      MenuAction::item("Delete DerivedData", [self, folder] { self.deleteFolder(folder); }));
   return menu;
 }
 

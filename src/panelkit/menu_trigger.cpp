@@ -1,5 +1,6 @@
 #include "panelkit/menu_trigger.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -49,8 +50,12 @@ void MenuTrigger::open(std::optional<base::Rect> frame) const {
 ui::View MenuTrigger::over(ui::View content) const {
   const MenuTrigger trigger = *this;
   const auto wire = [trigger](ui::View view, std::function<void()> openHere) {
+    // Right clicks and Control-clicks reach the menu at their press; with
+    // `opensOnLeftClick` so does every left press, Control held or not.
+    // Without it a plain left click passes to the views below.
     view = view.onRightClick(openHere);
-    if (trigger.opensOnLeftClick) view = view.onTapGesture(std::move(openHere));
+    if (trigger.opensOnLeftClick)
+      view = view.onPress([openHere = std::move(openHere)](std::uint64_t) { openHere(); });
     return view;
   };
   if (!screenRect) return wire(std::move(content), [trigger] { trigger.open(); });

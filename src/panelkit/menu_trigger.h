@@ -1,9 +1,10 @@
 #pragma once
 // The menu kit every menu of the bars and panels opens through. A
 // `MenuTrigger` laid over a view builds its menu anew for each click with
-// `makeMenu`: on a right click, on a left click with Control held, and on a
-// plain left click only when `opensOnLeftClick`; every other event (plain
-// clicks, moves, drags) reaches the views below. Before the menu opens the
+// `makeMenu` and opens it at the press (the mouse down, not the release): on
+// a right click, on a left click with Control held, and on a plain left
+// click only when `opensOnLeftClick`; every other event (plain clicks,
+// moves, drags) reaches the views below. Before the menu opens the
 // program is activated; 0.2 s after it closed, the app that was in front
 // before gets the focus back unless the program has moved on (a chosen item
 // activated another app or is about to, or a window of the program took the

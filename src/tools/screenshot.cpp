@@ -1,6 +1,6 @@
 #include "tools/screenshot.h"
 
-#include "base/dispatch.h"
+#include "panelkit/menu_action.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/processes.h"
@@ -34,8 +34,7 @@ void capture(Mode mode) {
 
 platform::Menu menu() {
   const auto item = [](std::string title, Mode mode) {
-    return platform::MenuItem::make(
-        std::move(title), [mode] { base::performOnMainThread([mode] { capture(mode); }); });
+    return MenuAction::item(std::move(title), [mode] { capture(mode); });
   };
   platform::Menu menu;
   menu.items.push_back(item("Capture Area or Window", Mode::areaOrWindow));

@@ -98,6 +98,18 @@ const Node* findRightClickHandler(const Node& n, base::Point p) {
   return nullptr;
 }
 
+// The frontmost node under `p` with a press handler, found as right-click
+// handlers are: it takes the left press over its whole frame, before the
+// taps and drags of what it holds.
+const Node* findPressHandler(const Node& n, base::Point p) {
+  if (n.element->isHidden() || n.element->blocksHitTesting()) return nullptr;
+  const base::Point inner = n.element->mapPoint(n, p);
+  for (auto it = n.children.rbegin(); it != n.children.rend(); ++it)
+    if (const Node* found = findPressHandler(*it, inner)) return found;
+  if (n.element->pressAction() && !n.env.disabled && n.frame.contains(p)) return &n;
+  return nullptr;
+}
+
 const Node* findById(const Node& n, const std::string& id) {
   if (n.id == id) return &n;
   for (const Node& c : n.children)
@@ -881,6 +893,12 @@ void HostingView::mouseDown(const MouseEvent& e) {
       findRightClickHandler(*root_, convertFromWindow(e.locationInWindow)))
     return rightMouseDown(e);
   const base::Point p = convertFromWindow(e.locationInWindow);
+  if (const Node* press = findPressHandler(*root_, p)) {
+    // A copy: the action may change the tree (a menu's choice, a closed panel).
+    const std::function<void(std::uint64_t)> action = *press->element->pressAction();
+    if (action) action(e.modifierFlags);
+    return;
+  }
   bool content = false;
   const Node* n = findInteractive(
       *root_, p,

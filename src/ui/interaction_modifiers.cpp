@@ -1,4 +1,4 @@
-// Interaction modifiers: taps, right clicks, hovers, drags and drops,
+// Interaction modifiers: taps, presses, right clicks, hovers, drags and drops,
 // tooltips and accessibility.
 
 #include <cairo.h>
@@ -36,6 +36,18 @@ class RightClickElement final : public Modifier {
 
  private:
   std::function<void()> f_;
+};
+
+class PressElement final : public Modifier {
+ public:
+  bool appendDrawKey(const Node&, std::string&) const override { return true; }
+  PressElement(View c, std::function<void(std::uint64_t)> f)
+      : Modifier(std::move(c)), f_(std::move(f)) {}
+  std::string kind() const override { return "Press"; }
+  const std::function<void(std::uint64_t)>* pressAction() const override { return &f_; }
+
+ private:
+  std::function<void(std::uint64_t)> f_;
 };
 
 class HoverElement final : public Modifier {
@@ -145,6 +157,10 @@ View View::onTapGesture(std::function<void()> f) const {
 
 View View::onRightClick(std::function<void()> f) const {
   return make<RightClickElement>(*this, std::move(f));
+}
+
+View View::onPress(std::function<void(std::uint64_t)> f) const {
+  return make<PressElement>(*this, std::move(f));
 }
 
 View View::onHover(std::function<void(bool)> f) const {

@@ -9,6 +9,7 @@
 // the element defaults, resolver.cpp resolving and drawing.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -192,6 +193,7 @@ class Element {
   virtual const std::function<void()>* tapAction() const { return nullptr; }
   virtual bool isButton() const { return false; }
   virtual const std::function<void()>* rightClickAction() const { return nullptr; }
+  virtual const std::function<void(std::uint64_t)>* pressAction() const { return nullptr; }
   virtual const std::function<void(bool)>* hoverAction() const { return nullptr; }
   virtual const std::function<DragItem()>* dragProvider() const { return nullptr; }
   virtual const std::vector<std::string>* dropTypes() const { return nullptr; }

@@ -270,6 +270,13 @@ class View {
   // Makes the view one accessibility element standing for its children.
   View accessibilityElement(AccessibilityChildBehavior children) const;
 
+  // --- Press ---
+  // Runs `action` at the left mouse down on the view (the press, where a
+  // tap waits for the release), with the modifier flags the event carries
+  // (platform::modifier). The press stops there: no tap or drag below hears
+  // it, nor its release.
+  View onPress(std::function<void(std::uint64_t modifierFlags)> action) const;
+
   // --- Lifecycle ---
   View onAppear(std::function<void()> action) const;
   View onDisappear(std::function<void()> action) const;

@@ -13,6 +13,7 @@
 #include "buildfolders/derived_data_view.h"
 #include "buildfolders/folder_row.h"
 #include "buildfolders/xcode_panel.h"
+#include "off_main_thread.h"
 #include "panelkit/floating_panel.h"
 #include "platform/events.h"
 #include "sim/services.h"
@@ -273,6 +274,22 @@ TEST_F(CleanerPanelTest, TheContextMenuOffersWhatTheFolderAllows) {
   };
   for (const auto& [folder, titles] : cases)
     EXPECT_EQ(actions.contextMenu(folder).titles(), titles) << folder.name;
+}
+
+// An item chosen off the main thread is reported there and does its work on the main thread.
+TEST_F(CleanerPanelTest, AMenuItemChosenOffTheMainThreadIsReportedAndRunsOnIt) {
+  XcodePanel panel;
+  const FolderActions actions{&panel.derivedData(), {}};
+  const platform::Menu menu =
+      actions.contextMenu({"/D/ModuleCache.noindex", std::nullopt, "Module Cache", false});
+  ASSERT_EQ(menu.items.front().title, "Show DerivedData in Finder");
+  const base::ThreadId worker = scheduler_.createThread("worker", base::ThreadKind::worker);
+  scheduler_.runAs(worker, [&] { menu.items.front().action(); });
+  EXPECT_EQ(testing_support::offMainThreadReports(mac_.logEntries(), "MenuAction.run"), 1);
+  EXPECT_TRUE(workspace().revealed.empty()) << "not on the worker";
+  settle();
+  EXPECT_EQ(workspace().revealed,
+            (std::vector<std::vector<std::string>>{{"/D/ModuleCache.noindex"}}));
 }
 
 TEST_F(CleanerPanelTest, ARightClickOnARowOpensItsMenu) {

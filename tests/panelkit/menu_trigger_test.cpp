@@ -1,20 +1,27 @@
-// The menu kit on a simulated Mac: where a menu opens beside its view, the
+// The menu kit on a simulated Mac: which presses open a menu (at the mouse
+// down) and which clicks pass to the views below, where a menu opens beside its view, the
 // program coming forward while its menu is open, and the focus going back
 // to the app that was in front 0.2 s after the menu closed, unless the
 // program was in front already or a chosen item brought another app forward.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/scheduler.h"
 #include "panelkit/menu_action.h"
 #include "panelkit/menu_trigger.h"
 #include "platform/application.h"
+#include "platform/events.h"
 #include "platform/platform.h"
 #include "sim/mac.h"
 #include "sim/scenario.h"
+#include "ui/hosting_view.h"
+#include "ui/window.h"
 
 namespace strandle {
 namespace {
@@ -62,6 +69,64 @@ TEST(MenuOriginTest, BelowOrAboveTheView) {
   const base::Rect bounds{0, 0, 40, 40};
   EXPECT_EQ(MenuTrigger::menuOrigin(bounds, 120, true), (base::Point{0, -4}));
   EXPECT_EQ(MenuTrigger::menuOrigin(bounds, 120, false), (base::Point{8, 164}));
+}
+
+// Each press that a trigger takes opens its menu at the mouse down, before
+// any release and wherever the release comes; a plain left click on a
+// trigger that opens only on right clicks reaches the tap below.
+TEST_F(MenuTriggerTest, TheMenuOpensAtThePressAndOtherClicksReachTheTapBelow) {
+  using platform::modifier::kControl;
+  const struct {
+    const char* name;
+    bool opensOnLeftClick;
+    ui::MouseButton button;
+    std::uint64_t flags;
+    base::Point release;  // from the view's centre
+    std::size_t menus;
+    std::vector<std::string> taps;
+  } rows[] = {
+      {"PlainLeftClick", false, ui::MouseButton::left, 0, {0, 0}, 0, {"tap"}},
+      {"ControlLeftClick", false, ui::MouseButton::left, kControl, {0, 0}, 1, {}},
+      {"RightClick", false, ui::MouseButton::right, 0, {0, 0}, 1, {}},
+      {"LeftClickOnATriggerOpeningOnIt", true, ui::MouseButton::left, 0, {0, 0}, 1, {}},
+      {"LeftPressReleasedOffTheTrigger", true, ui::MouseButton::left, 0, {200, 80}, 1, {}},
+      {"ControlLeftClickOnATriggerOpeningOnIt",
+       true,
+       ui::MouseButton::left,
+       kControl,
+       {0, 0},
+       1,
+       {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> taps;
+    MenuTrigger menu = trigger([] {});
+    menu.opensOnLeftClick = row.opensOnLeftClick;
+    ui::Window window("trigger");
+    const auto host = std::make_shared<ui::HostingView>(
+        menu.over(ui::ColorView(ui::Color::gray()).frame(100, 50).onTapGesture([&] {
+          taps.push_back("tap");
+        })));
+    window.setFrame({100, 100, 100, 50});
+    window.setContentView(host);
+    window.orderFrontRegardless();
+    host->update();
+    const base::Point centre{150, 125};
+    mac_->movePointer(centre);
+    const std::size_t before = mac_->menusShown().size();
+    EXPECT_TRUE(window.mouseDown(centre, row.button, true, row.flags));
+    EXPECT_EQ(mac_->menusShown().size(), before + row.menus) << "while the button is down";
+    const base::Point release{centre.x + row.release.x, centre.y + row.release.y};
+    mac_->movePointer(release);
+    window.mouseDragged(release);
+    window.mouseUp(release, row.button);
+    EXPECT_EQ(mac_->menusShown().size(), before + row.menus);
+    if (row.menus > 0) {
+      EXPECT_EQ(mac_->menusShown().back(), (std::vector<std::string>{"Go"}));
+    }
+    EXPECT_EQ(taps, row.taps);
+  }
 }
 
 TEST_F(MenuTriggerTest, ProgramComesForwardAndTheFocusReturnsAfterTheMenu) {

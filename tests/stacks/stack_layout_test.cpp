@@ -163,6 +163,25 @@ TEST_F(StackLayoutTest, TheSortMenuDropsDownUnderTheButtonOnALeftOrARightClick) 
   }
 }
 
+TEST_F(StackLayoutTest, TheSortMenuOpensAtThePressAndAReleaseOffTheButtonKeepsItOpened) {
+  makeFile("notes.txt");
+  open();
+  advance(0.5);
+  FloatingPanel& panel = *stacks().panel();
+  const auto button = panel.findAccessible("Sort By Name");
+  ASSERT_TRUE(button);
+  const base::Point centre = button->center();
+  const std::size_t shown = mac_->menusShown().size();
+  ASSERT_TRUE(panel.mouseDown(centre, ui::MouseButton::left, true));
+  ASSERT_EQ(mac_->menusShown().size(), shown + 1) << "shown while the button is held";
+  EXPECT_EQ(mac_->menusShown().back().front(), "Name");
+  // Released well away from the button: nothing more opens.
+  const base::Point away{centre.x - 120, centre.y - 200};
+  panel.mouseDragged(away);
+  panel.mouseUp(away);
+  EXPECT_EQ(mac_->menusShown().size(), shown + 1);
+}
+
 TEST_F(StackLayoutTest, TheLayoutThumbSlidesFromTheOldSegmentToTheNewOne) {
   open();
   stacks().setLayout(StackLayout::grid);

@@ -1,10 +1,14 @@
 // The screenshot tool on a simulated Mac with two screens: the capture
 // program's arguments per mode, the screen under the pointer (the right
-// edge belongs to the next screen), and the menu of modes.
+// edge belongs to the next screen), and the menu of modes, whose choice runs
+// on the main thread.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "base/scheduler.h"
+#include "off_main_thread.h"
 #include "platform/platform.h"
 #include "sim/mac.h"
 #include "sim/scenario.h"
@@ -67,6 +71,17 @@ TEST_F(ScreenshotTest, TheMenuOffersTheModesEveryTime) {
   }
   Screenshot::menu().items[4].action();
   EXPECT_EQ(lastRun(), (std::vector<std::string>{"/usr/sbin/screencapture", "-i", "-U", "-u"}));
+}
+
+// A mode chosen off the main thread is reported there and captured on the main thread.
+TEST_F(ScreenshotTest, AModeChosenOffTheMainThreadIsReportedAndCapturedOnIt) {
+  const platform::Menu menu = Screenshot::menu();
+  const base::ThreadId worker = scheduler_.createThread("worker", base::ThreadKind::worker);
+  scheduler_.runAs(worker, [&] { menu.items[1].action(); });
+  EXPECT_EQ(testing_support::offMainThreadReports(mac_.logEntries(), "MenuAction.run"), 1);
+  EXPECT_TRUE(mac_.processesRun().empty()) << "not on the worker";
+  scheduler_.advanceBy(std::chrono::seconds(0));
+  EXPECT_EQ(lastRun(), (std::vector<std::string>{"/usr/sbin/screencapture", "-i", "-W", "-c"}));
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "base/scheduler.h"
 #include "base/task.h"
+#include "platform/events.h"
 #include "ui/accessible_labels.h"
 #include "ui/hosting_view.h"
 #include "ui/window.h"
@@ -132,6 +135,30 @@ TEST_F(InteractionTest, RightClickReachesItsHandler) {
   }));
   window_.rightClick(screen(50, 25), true);
   EXPECT_EQ(log_, (std::vector<std::string>{"menu"}));
+}
+
+TEST_F(InteractionTest, APressRunsAtTheMouseDownWithItsFlagsAndTakesTheClickFromTheTapsBelow) {
+  std::vector<std::uint64_t> presses;
+  show(HStack({.spacing = 0}, {ColorView(Color::red())
+                                   .frame(50, 50)
+                                   .onTapGesture([&] { log_.push_back("tap under the press"); })
+                                   .onPress([&](std::uint64_t flags) { presses.push_back(flags); }),
+                               ColorView(Color::gray()).frame(50, 50).onTapGesture([&] {
+                                 log_.push_back("tap");
+                               })}));
+  // Held: the press has run before any release.
+  EXPECT_TRUE(
+      window_.mouseDown(screen(25, 25), MouseButton::left, true, platform::modifier::kOption));
+  EXPECT_EQ(presses, (std::vector<std::uint64_t>{platform::modifier::kOption}));
+  // Released over the tap beside it: that tap did not take the press.
+  window_.mouseUp(screen(75, 25));
+  EXPECT_TRUE(window_.click(screen(25, 25), true));
+  EXPECT_EQ(presses, (std::vector<std::uint64_t>{platform::modifier::kOption, 0}));
+  EXPECT_TRUE(log_.empty());
+  // A click beside the press is the tap's.
+  EXPECT_TRUE(window_.click(screen(75, 25), true));
+  EXPECT_EQ(log_, (std::vector<std::string>{"tap"}));
+  EXPECT_EQ(presses.size(), 2u);
 }
 
 TEST_F(InteractionTest, IgnoringMouseEventsOrBeingOrderedOutTakesNoClicks) {
