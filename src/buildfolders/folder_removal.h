@@ -9,10 +9,13 @@
 // names from the open folder and the open DerivedData folder: the deletion
 // writes nothing, so a full disk, a quota or a file-size limit cannot stop
 // it halfway, no path grows past the limit on the way, and the scan reads a
-// folder's "info.plist" there while the folder has none. The walk is the
-// platform's removal of a whole item: a tree too deep for a path goes
-// whole, a link goes as a link, never what it leads to, and whatever the
-// tree's depth it holds a few descriptors. Any thread; touches no model.
+// folder's "info.plist" there while the folder has none. On a volume whose
+// rename cannot refuse to replace, it moves by a hard link and an unlink,
+// which refuse as well; on one without hard links either, it goes last in
+// place. The walk is the platform's removal of a whole item: a tree too
+// deep for a path goes whole, a link goes as a link, never what it leads
+// to, and whatever the tree's depth it holds a few descriptors. Any
+// thread; touches no model.
 //
 //   removeFolderTree(root / "App-abc");
 

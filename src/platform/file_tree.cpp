@@ -85,11 +85,41 @@ std::optional<Place> placeOf(std::string path) {
   return place;
 }
 
-// Renames `from` in the folder open in `fromFolder` to `to` in the folder
-// open in `toFolder`, unless an entry stands at `to`; 0, else why not (an
-// errno value, EEXIST for a name taken).
-int renameWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
-  return ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+// What `moveWithoutReplacing` answers where the file system can move
+// nothing without the risk of replacing: no errno value is negative.
+constexpr int kNoMoveHere = -1;
+
+// Whether a no-replace rename failed only for want of such a rename on this
+// file system (network file systems answer EINVAL).
+bool lacksNoReplaceRename(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// Whether a hard link failed because this file system makes none here.
+bool lacksHardLink(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK;
+}
+
+// Moves `from` in the folder open in `fromFolder` to `to` in the folder open
+// in `toFolder`, unless an entry stands at `to`; 0, else why not (an errno
+// value, EEXIST for a name taken, `kNoMoveHere` where the file system can
+// do neither of the moves below). A rename that refuses to replace, or
+// where there is none, a hard link made at `to` (a link linked as a link)
+// and `from` unlinked, which refuse to replace as well. Cut short between
+// the two, the entry stands at both names.
+int moveWithoutReplacing(int fromFolder, const char* from, int toFolder, const char* to) {
+  if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return 0;
+  if (const int error = errno; !lacksNoReplaceRename(error)) return error;
+  if (::linkat(fromFolder, from, toFolder, to, 0) != 0) {
+    const int error = errno;
+    return lacksHardLink(error) ? kNoMoveHere : error;
+  }
+  // Gone from there meanwhile: it stands at `to` alone, moved all the same.
+  if (::unlinkat(fromFolder, from, 0) == 0 || errno == ENOENT) return 0;
+  const int error = errno;
+  // It stays where it was: the link made goes again.
+  ::unlinkat(toFolder, to, 0);
+  return error;
 }
 
 // One item and everything below it, removed depth first without recursion,
@@ -219,13 +249,19 @@ bool Removal::setKeptAside(const Descriptor& folder) {
     return false;
   }
   const char* aside = options_.keptAside.c_str();
-  int error = renameWithoutReplacing(folder.get(), name, at_, aside);
+  int error = moveWithoutReplacing(folder.get(), name, at_, aside);
   // What waits there while the folder holds its entry is an older one of
   // it, left by a removal cut short, and the one in the folder stands for
   // it. It goes (a file or a link, never a folder), and the entry takes its
   // place only if nothing came there meanwhile.
   if (error == EEXIST && folder.hasEntry(name) && ::unlinkat(at_, aside, 0) == 0)
-    error = renameWithoutReplacing(folder.get(), name, at_, aside);
+    error = moveWithoutReplacing(folder.get(), name, at_, aside);
+  // Where nothing can be moved aside without the risk of replacing, the
+  // entry goes last in place, as with no place aside.
+  if (error == kNoMoveHere) {
+    fail(remove(folder.get(), name, 0));
+    return false;
+  }
   if (error != 0) {
     if (error != ENOENT) fail(error);
     return false;
@@ -237,8 +273,7 @@ bool Removal::setKeptAside(const Descriptor& folder) {
 void Removal::putKeptBack(const Descriptor& folder) {
   // An entry of its name that came in stands for it; the kept one waits
   // aside until the folder goes.
-  renameWithoutReplacing(at_, options_.keptAside.c_str(), folder.get(),
-                         options_.keptToLast.c_str());
+  moveWithoutReplacing(at_, options_.keptAside.c_str(), folder.get(), options_.keptToLast.c_str());
 }
 
 void Removal::removeAllButFolders(const Descriptor& folder, Level& level, bool isTop) {

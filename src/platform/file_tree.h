@@ -28,14 +28,18 @@ struct RemovalOptions {
   // entry is moved there and back by names, from the open folder and the
   // open folder that holds it, so that however long their paths are, it
   // moves; by a rename, which writes no bytes and needs no room and never
-  // takes the place of an entry standing there. It comes back, the same
+  // takes the place of an entry standing there; where the file system has
+  // no such rename (network file systems answer so), by a hard link and an
+  // unlink, which never take that place either. It comes back, the same
   // file or link, when the folder then stays (an entry came in between),
   // unless one of its name came in too. What waits there goes only once
   // the folder has gone, also when an earlier removal cut short left it;
   // while the folder holds its entry, one left waiting by such a removal is
   // an older one of that entry, and goes just before the entry moves
   // there. At every step the entry is in the folder, waits there, or the
-  // folder is gone. Empty: the entry is removed just before the folder.
+  // folder is gone; only where the file system makes no hard links either
+  // is the entry removed just before the folder, as with no place aside.
+  // Empty: the entry is removed just before the folder.
   std::string keptAside;
   // Told after every entry removed: a file, a link or a folder, the item
   // itself included, and the entry kept to the last as it goes aside.
