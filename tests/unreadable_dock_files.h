@@ -1,9 +1,10 @@
 #pragma once
 // The ways the Dock's preferences file can be there and still not be read:
-// a folder in its place, bytes that are no property list, and a list nested
-// one level past what a read takes. Each row makes its file at a path, for
-// the tests of what reads the Dock's pinned apps; `dockListNested` also
-// makes the readable list one level shallower.
+// a folder in its place, bytes that are no property list, a list nested one
+// level past what a read takes, and a link to a folder or to such bytes.
+// Each row makes its file at a path, for the tests of what reads the Dock's
+// pinned apps; `dockListNested` also makes the readable list one level
+// shallower, and `makeLinkToNothing` a link that holds no file at all.
 
 #include <filesystem>
 #include <fstream>
@@ -38,19 +39,40 @@ inline void writeBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// A link at `path` to `make`'s file beside it.
+inline void makeLinkTo(const std::string& path, void (*make)(const std::string&)) {
+  const std::string target = path + ".target";
+  std::filesystem::remove_all(path);
+  make(target);
+  std::filesystem::create_symlink(std::filesystem::path(target).filename(), path);
+}
+
+// A link at `path` to a name beside it that does not exist.
+inline void makeLinkToNothing(const std::string& path) {
+  std::filesystem::remove_all(path);
+  std::filesystem::create_symlink(std::filesystem::path(path).filename().string() + ".gone", path);
+}
+
+inline void makeFolder(const std::string& path) {
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+}
+
+inline void makeBytesThatAreNoList(const std::string& path) {
+  writeBytes(path, "not a property list");
+}
+
 inline const std::vector<UnreadableDockFile>& unreadableDockFiles() {
   static const std::vector<UnreadableDockFile> kFiles = {
-      {"AFolder",
-       [](const std::string& path) {
-         std::filesystem::remove_all(path);
-         std::filesystem::create_directories(path);
-       }},
-      {"BytesThatAreNoList",
-       [](const std::string& path) { writeBytes(path, "not a property list"); }},
+      {"AFolder", makeFolder},
+      {"BytesThatAreNoList", makeBytesThatAreNoList},
       {"AListNestedPastTheBound",
        [](const std::string& path) {
          writeBytes(path, dockListNested(platform::kMostNesting + 1));
        }},
+      {"ALinkToAFolder", [](const std::string& path) { makeLinkTo(path, makeFolder); }},
+      {"ALinkToBytesThatAreNoList",
+       [](const std::string& path) { makeLinkTo(path, makeBytesThatAreNoList); }},
   };
   return kFiles;
 }

@@ -938,7 +938,7 @@ void SimulatedMac::queueOpenPanelAnswer(std::vector<std::string> paths) {
   openPanelAnswers_.push_back(std::move(paths));
 }
 void SimulatedMac::setChildExitStatus(const std::string& executable, int status) {
-  childStatus_[executable] = status;
+  children_[executable].exitStatus = status;
 }
 
 void SimulatedMac::recordAlert(const platform::Alert& alert, int response) {

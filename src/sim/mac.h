@@ -230,6 +230,9 @@ class SimulatedMac : public platform::Platform {
   void queueAlertAnswer(AlertAnswer answer);
   void queueOpenPanelAnswer(std::vector<std::string> paths);
   void setChildExitStatus(const std::string& executable, int status);
+  // The system's "disablesleep" as the last pmset child that finished set
+  // it; none before one has.
+  std::optional<bool> sleepDisabled() const { return sleepDisabled_; }
   // The system's screen saver (power_actions.cpp).
   SimScreenSaver& screenSaver();
 
@@ -526,7 +529,8 @@ class SimulatedMac : public platform::Platform {
   std::vector<ChildRecord> processesRun_;
   std::vector<nlohmann::json> drags_;
   std::optional<platform::DragPicture> dragPicture_;
-  std::map<std::string, int> childStatus_;
+  std::map<std::string, ScenarioChild> children_;
+  std::optional<bool> sleepDisabled_;
   std::vector<std::pair<std::int32_t, platform::KeyboardEvent>> postedKeys_;
   std::map<std::int32_t, std::string> otherProcesses_;  // pid → executable path
   double slideLatency_ = 0.35;

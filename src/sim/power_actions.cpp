@@ -54,6 +54,7 @@ void SimulatedMac::buildPower(const Scenario& scenario) {
   screenSaver_ = std::make_unique<SimScreenSaver>(*distributedNotifications_);
   fileSystem_->systemFiles.insert(SimScreenSaver::kEnginePath);
   if (scenario.sudoersGrant) fileSystem_->systemFiles.insert(kSudoersGrant);
+  children_ = scenario.childProcesses;
 }
 
 bool SimulatedMac::performPowerAction(const TimelineAction& a) {

@@ -250,6 +250,23 @@ ScenarioApp parseApp(const json& value, const std::string& place) {
   return a;
 }
 
+std::map<std::string, ScenarioChild> parseChildProcesses(const json& value,
+                                                         const std::string& place) {
+  checkObject(value, place);
+  std::map<std::string, ScenarioChild> out;
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    const std::string at = join(place, it.key());
+    if (!it.key().starts_with('/')) fail(at, "expected the absolute path of a program");
+    checkKeys(*it, at, {"exitStatus", "duration"});
+    ScenarioChild child;
+    if (auto x = member(*it, "exitStatus"))
+      child.exitStatus = static_cast<int>(integer(*x, join(at, "exitStatus"), 0, 255));
+    if (auto x = member(*it, "duration")) child.duration = seconds(*x, join(at, "duration"));
+    out.emplace(it.key(), child);
+  }
+  return out;
+}
+
 std::vector<ScenarioWidget> parseWidgets(const json& value, const std::string& place) {
   if (!value.is_array()) fail(place, "expected an array");
   std::vector<ScenarioWidget> out;
@@ -463,9 +480,10 @@ Scenario Scenario::load(const std::string& path) {
 }
 
 Scenario Scenario::parseJSON(const json& j) {
-  checkKeys(j, "",
-            {"system", "permissions", "displays", "dock", "apps", "defaults", "files", "pointer",
-             "timeline", "run", "power", "sudoersGrant", "trashReadable", "widgets"});
+  checkKeys(
+      j, "",
+      {"system", "permissions", "displays", "dock", "apps", "defaults", "files", "pointer",
+       "timeline", "run", "power", "sudoersGrant", "childProcesses", "trashReadable", "widgets"});
   Scenario s;
   if (auto v = member(j, "system")) {
     checkKeys(*v, "system",
@@ -626,6 +644,8 @@ Scenario Scenario::parseJSON(const json& j) {
     }
   }
   if (auto v = member(j, "sudoersGrant")) s.sudoersGrant = boolean(*v, "sudoersGrant");
+  if (auto v = member(j, "childProcesses"))
+    s.childProcesses = parseChildProcesses(*v, "childProcesses");
   if (auto v = member(j, "trashReadable")) s.trashReadable = boolean(*v, "trashReadable");
   if (auto v = member(j, "widgets")) s.widgets = parseWidgets(*v, "widgets");
   if (auto v = member(j, "run")) {

@@ -114,6 +114,14 @@ struct ScenarioPower {
   std::int64_t charge = 100;
 };
 
+// How the children running one program behave: the status they exit with
+// (none: 0) and how long each runs before it exits.
+struct ScenarioChild {
+  static constexpr double kDefaultDuration = 0.05;
+  std::optional<int> exitStatus;
+  double duration = kDefaultDuration;
+};
+
 // A desktop widget (see WidgetState): "name", "app", "frame", "color", "removal".
 struct ScenarioWidget {
   std::optional<std::string> name = "Widget";
@@ -146,6 +154,8 @@ struct Scenario {
   // Whether the sudoers grant that lets pmset run without a password is
   // installed ("/etc/sudoers.d/wakewell-disablesleep").
   bool sudoersGrant = false;
+  // Child processes by the path of the program they run.
+  std::map<std::string, ScenarioChild> childProcesses;
   // Whether the program may read the Trash folder (false: its listing and
   // its entry count fail).
   bool trashReadable = true;

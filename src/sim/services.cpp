@@ -548,40 +548,91 @@ bool SimProcesses::fileExists(const std::string& path) {
   return mac_.fileSystem_->fileExists(path);
 }
 
-platform::ChildResult SimProcesses::record(const std::vector<std::string>& arguments) {
-  platform::ChildResult result;
+namespace {
+
+// The program a child runs: its executable, or the command sudo runs for it.
+std::string programOf(const std::vector<std::string>& arguments) {
+  if (arguments.front() != SimProcesses::kSudo) return arguments.front();
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    if (!arguments[i].starts_with('-')) return arguments[i];
+  return arguments.front();
+}
+
+// What "pmset -a disablesleep 1|0" asks for; none for any other child.
+std::optional<bool> disableSleepAsked(const ChildRecord& child) {
+  if (child.program != "/usr/bin/pmset") return std::nullopt;
+  const auto& a = child.arguments;
+  const auto at = std::find(a.begin(), a.end(), "disablesleep");
+  if (at == a.end() || at + 1 == a.end() || (at[1] != "0" && at[1] != "1")) return std::nullopt;
+  return at[1] == "1";
+}
+
+}  // namespace
+
+std::optional<ChildRecord> SimProcesses::launch(const std::vector<std::string>& arguments,
+                                                platform::ChildResult& result) {
   if (arguments.empty() || arguments.front().empty()) {
     result.launchError = "no program to run";
     result.exitStatus = -1;
-    return result;
+    return std::nullopt;
   }
-  auto it = mac_.childStatus_.find(arguments.front());
-  result.exitStatus = it == mac_.childStatus_.end() ? 0 : it->second;
-  if (arguments.front() == "/usr/bin/ditto" && it == mac_.childStatus_.end())
-    result = ditto(arguments);
+  ChildRecord child;
+  child.arguments = arguments;
+  child.program = programOf(arguments);
+  // What the desk scripts for the executable, else for the program it runs.
+  const auto& scripts = mac_.children_;
+  auto it = scripts.find(arguments.front());
+  if (it == scripts.end()) it = scripts.find(child.program);
+  const ScenarioChild script = it == scripts.end() ? ScenarioChild{} : it->second;
+  result.exitStatus = script.exitStatus.value_or(0);
+  if (arguments.front() == "/usr/bin/ditto" && !script.exitStatus) result = ditto(arguments);
+  double duration = script.duration;
   if (arguments.front() == kSudo && !fileExists(kSudoersGrantPath)) {
-    // No password can be asked for: without the sudoers grant sudo refuses.
+    // No password can be asked for: without the sudoers grant sudo refuses
+    // at once and runs nothing.
     result.exitStatus = 1;
     result.standardError = "sudo: a password is required\n";
+    child.program = kSudo;
+    duration = ScenarioChild::kDefaultDuration;
   }
-  mac_.processesRun_.push_back({arguments, result.exitStatus});
-  return result;
+  child.exitStatus = result.exitStatus;
+  child.started = base::Scheduler::current().now();
+  child.exits = child.started + base::Seconds(duration);
+  for (const ChildRecord& earlier : mac_.processesRun_)
+    child.overlapped =
+        child.overlapped || (earlier.program == child.program && earlier.exits > child.started);
+  mac_.processesRun_.push_back(child);
+  return child;
+}
+
+void SimProcesses::exited(const std::optional<ChildRecord>& child) {
+  if (!child) return;
+  if (const auto asked = disableSleepAsked(*child); asked && child->exitStatus == 0)
+    mac_.sleepDisabled_ = *asked;
 }
 
 void SimProcesses::run(const std::vector<std::string>& arguments,
                        std::function<void(const platform::ChildResult&)> completion) {
-  const auto result = record(arguments);
+  platform::ChildResult result;
+  const auto child = launch(arguments, result);
+  const base::Seconds duration =
+      child ? child->exits - child->started : base::Seconds(ScenarioChild::kDefaultDuration);
   mac_.onMain(
-      [completion, result] {
+      [this, completion, result, child] {
+        exited(child);
         if (completion) completion(result);
       },
-      base::Seconds(0.05));
+      duration);
 }
 
 platform::ChildResult SimProcesses::runAndWait(const std::vector<std::string>& arguments) {
-  const auto result = record(arguments);
+  platform::ChildResult result;
+  const auto child = launch(arguments, result);
   auto& s = base::Scheduler::current();
-  s.blockCurrentUntil([] { return false; }, s.now() + base::Seconds(0.05));
+  s.blockCurrentUntil(
+      [] { return false; },
+      child ? child->exits : s.now() + base::Seconds(ScenarioChild::kDefaultDuration));
+  exited(child);
   return result;
 }
 

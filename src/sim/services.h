@@ -481,7 +481,12 @@ class SimProcesses : public platform::Processes {
   std::optional<std::uint64_t> scriptedFootprint;
 
  private:
-  platform::ChildResult record(const std::vector<std::string>& arguments);
+  // Records a child as it starts and says what it ends with in `result`;
+  // none when it cannot be started.
+  std::optional<ChildRecord> launch(const std::vector<std::string>& arguments,
+                                    platform::ChildResult& result);
+  // What a child's end changes on the Mac (pmset's setting).
+  void exited(const std::optional<ChildRecord>& child);
   // The archiver on the real files: a zip made by the system's zip program.
   platform::ChildResult ditto(const std::vector<std::string>& arguments);
   bool fileExists(const std::string& path);

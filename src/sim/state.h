@@ -142,6 +142,12 @@ struct DockState {
 struct ChildRecord {
   std::vector<std::string> arguments;
   int exitStatus = 0;
+  // The program it ran: its executable, or the command sudo ran for it.
+  std::string program;
+  base::Instant started;
+  base::Instant exits;
+  // Started while another child of the same program was still running.
+  bool overlapped = false;
 };
 
 struct SystemState {

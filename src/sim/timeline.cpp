@@ -372,7 +372,11 @@ json SimulatedMac::dump() const {
         {{"code", key.virtualKey}, {"flags", key.flags}, {"down", key.keyDown}, {"to", to}});
   }
   json processes = json::array();
-  for (const auto& p : processesRun_) processes.push_back(p.arguments);
+  json overlapping = json::array();
+  for (const auto& p : processesRun_) {
+    processes.push_back(p.arguments);
+    if (p.overlapped) overlapping.push_back(p.arguments);
+  }
   // Each menu's frame from its top-left corner down, bottom left and y up
   // as the program's windows are given.
   json menuFrames = json::array();
@@ -405,6 +409,7 @@ json SimulatedMac::dump() const {
       {"menuFrames", menuFrames},
       {"alertsShown", alertsShown_},
       {"processesRun", processes},
+      {"processesOverlapping", overlapping},
       {"keysPosted", keys},
       {"timelineErrors", timelineErrors_},
       {"notifications", notificationsDump()},

@@ -2,8 +2,8 @@
 // but cannot be read: the pin stays on the bar past its write and the next
 // reads, nothing is written over the file, the Dock is not restarted (its
 // tiles and its strip stay as the bar set them), and the log says why once.
-// A file that reads but holds no pinned apps is written with the pin, and
-// the Dock restarted, as ever.
+// A file that reads but holds no pinned apps, or a link to nothing in its
+// place, is written with the pin, and the Dock restarted, as ever.
 
 #include <filesystem>
 #include <fstream>
@@ -85,6 +85,31 @@ TEST_F(DockFileRunTest, ADockFileWithoutPinnedAppsIsWrittenWithTheDroppedPin) {
   ASSERT_EQ(tiles->array()->size(), 1u);
   EXPECT_EQ(DockPreferences::bundleIdentifier((*tiles->array())[0]), "com.apple.Notes");
   EXPECT_EQ(linesWith("home", "could not be read"), 0);
+}
+
+// A Dock file that links to nothing holds no file: the pin is written, which
+// makes the file, the Dock restarts once, and the next start on that home
+// shows the pin.
+TEST_F(DockFileRunTest, ADockFileThatLinksToNothingIsWrittenWithTheDroppedPin) {
+  const auto dump = runOn("link", testing_support::makeLinkToNothing, "4.5");
+  EXPECT_TRUE(dump["timelineErrors"].empty()) << dump["timelineErrors"];
+  EXPECT_EQ(dump["bars"][0]["sections"]["pinned"],
+            nlohmann::json::parse(R"(["com.apple.finder", "com.apple.Notes"])"));
+  EXPECT_EQ(dump["dock"]["restarts"], 1);
+  EXPECT_EQ(dump["dock"]["persistent-apps"], nlohmann::json::parse(R"(["com.apple.Notes"])"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dockFile(path("link")))));
+  EXPECT_EQ(linesWith("link", "could not be read"), 0);
+
+  // The next start, on a desk that leaves the Dock's file as it finds it.
+  std::ofstream(path("again.json")) << R"({"apps": [{"bundle": "com.apple.Notes",
+      "name": "Notes", "path": "/Applications/Notes.app", "running": false}]})";
+  const auto o = run({"--scenario", path("again.json"), "--home", path("link"), "--run", "1",
+                      "--dump", path("again-dump.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto again = readJSON(path("again-dump.json"));
+  EXPECT_EQ(again["bars"][0]["sections"]["pinned"],
+            nlohmann::json::parse(R"(["com.apple.finder", "com.apple.Notes"])"));
+  EXPECT_EQ(again["dock"]["persistent-apps"], nlohmann::json::parse(R"(["com.apple.Notes"])"));
 }
 
 }  // namespace

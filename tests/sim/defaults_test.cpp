@@ -430,6 +430,29 @@ TEST_F(DefaultsTest, AValueOfAFileThatIsNotReadIsToldApartFromAnAbsentOne) {
   }
 }
 
+// A domain's file that is a link to nothing holds no file: the domain reads
+// as missing, with nothing to tell of, and a write makes the file in the
+// link's place (the name the link led to is not made).
+TEST_F(DefaultsTest, AFileThatLinksToNothingIsMissingAndAWriteMakesIt) {
+  load("{}");
+  auto& preferences = mac_->preferences();
+  const std::string plist = mac_->home() + "/Library/Preferences/com.example.Editor.plist";
+  strandle::testing_support::makeLinkToNothing(plist);
+  EXPECT_TRUE(preferences.appSynchronize("com.example.Editor"));
+  const auto read = preferences.readAppValue("fontSize", "com.example.Editor");
+  EXPECT_FALSE(read.value);
+  EXPECT_FALSE(read.unreadableFile);
+  EXPECT_FALSE(preferences.takeUnreadableFile("com.example.Editor"));
+
+  preferences.setAppValue("fontSize", 14, "com.example.Editor");
+  EXPECT_TRUE(preferences.appSynchronize("com.example.Editor"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(plist)));
+  EXPECT_EQ(platform::readPlistFile(plist),
+            platform::PlistValue(platform::PlistDict{{"fontSize", 14}}));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(plist + ".gone")));
+  EXPECT_EQ(preferences.copyAppValue("fontSize", "com.example.Editor"), platform::PlistValue(14));
+}
+
 // A value set where it cannot be stored is not taken for stored: the next
 // synchronize says so and forgets it, and the file stays as it was.
 TEST_F(DefaultsTest, ASynchronizeSaysWhenWhatWasSetWasNotStored) {

@@ -31,5 +31,44 @@ TEST_F(ProcessesTest, SudoRunsPmsetOnlyWithTheSudoersGrant) {
       0);
 }
 
+// A desk scripts how long a program's children run and how they exit, by the
+// program sudo runs or by the executable: a wait for the child lasts that
+// long, and a child started while another of the same program still runs is
+// noted, in the state and in the dump.
+TEST_F(ProcessesTest, AChildRunsAsLongAsTheDeskSaysAndOverlapsAreNoted) {
+  load(R"({"sudoersGrant": true,
+           "childProcesses": {"/usr/bin/pmset": {"duration": 2},
+                              "/usr/sbin/screencapture": {"exitStatus": 1, "duration": 0.5}}})");
+  auto& processes = platform::Platform::current().processes();
+  const std::vector<std::string> on = {"/usr/bin/sudo", "-n", "/usr/bin/pmset", "-a",
+                                       "disablesleep",  "1"};
+  auto off = on;
+  off.back() = "0";
+  const base::Instant start = scheduler_.now();
+  EXPECT_EQ(processes.runAndWait(on).exitStatus, 0);
+  EXPECT_EQ(scheduler_.now() - start, base::Seconds(2));
+  EXPECT_EQ(mac_->sleepDisabled(), true);
+
+  // Two at once: the second starts while the first runs; a screen capture
+  // beside them is another program.
+  std::vector<int> statuses;
+  const auto note = [&](const platform::ChildResult& r) { statuses.push_back(r.exitStatus); };
+  processes.run(off, note);
+  processes.run(on, note);
+  processes.run({"/usr/sbin/screencapture", "-i"}, note);
+  scheduler_.advanceBy(base::Seconds(1.9));
+  EXPECT_EQ(statuses, std::vector<int>{1});
+  scheduler_.advanceBy(base::Seconds(0.1));
+  EXPECT_EQ(statuses, (std::vector<int>{1, 0, 0}));
+
+  const auto& runs = mac_->processesRun();
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_FALSE(runs[0].overlapped);
+  EXPECT_FALSE(runs[1].overlapped);
+  EXPECT_TRUE(runs[2].overlapped);
+  EXPECT_FALSE(runs[3].overlapped);
+  EXPECT_EQ(mac_->dump()["processesOverlapping"], nlohmann::json::array({on}));
+}
+
 }  // namespace
 }  // namespace sim

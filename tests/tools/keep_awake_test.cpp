@@ -279,6 +279,52 @@ TEST_F(KeepAwakeTest, RequestsInQuickSuccessionRunInTheOrderAsked) {
   EXPECT_EQ(pmsetRuns(), (std::vector<std::string>{"1", "0", "1", "0"}));
 }
 
+// With pmset taking 2 s a run, each request waits for the run before it to
+// finish: no two runs overlap, and the Mac's sleep setting ends as the
+// request asked last left it.
+class SlowPmsetTest : public KeepAwakeFixture {
+ protected:
+  SlowPmsetTest()
+      : KeepAwakeFixture(R"({"sudoersGrant": true,
+                             "childProcesses": {"/usr/bin/pmset": {"duration": 2}}})") {}
+};
+
+TEST_F(SlowPmsetTest, RequestsRunOneAtATimeAndTheLastAskedWins) {
+  struct Case {
+    const char* name;
+    bool restoredAndEnded;  // a lid mode restored at start whose end has passed
+    int switches;           // then the lid mode turned on and off alternately
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"restored, ended meanwhile", true, 0, {"1", "0"}},
+      {"on, off, on, off, on", false, 5, {"1", "0", "1", "0", "1"}},
+      {"on, off, on, off", false, 4, {"1", "0", "1", "0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = mac_.processesRun().size();
+    if (c.restoredAndEnded)
+      defaults().set("keepAwakeLid", Mode::on(30, now().adding(base::Seconds(-3600))).encoded());
+    else
+      defaults().remove("keepAwakeLid");
+    KeepAwake& k = start();
+    for (int i = 0; i < c.switches; ++i) {
+      if (i % 2 == 0)
+        k.startLid(0);
+      else
+        k.stopLid();
+    }
+    advance(1);
+    EXPECT_EQ(pmsetRuns(before), std::vector<std::string>{"1"});  // the others wait
+    advance(2.0 * static_cast<double>(c.asked.size()));
+    EXPECT_EQ(pmsetRuns(before), c.asked);
+    for (std::size_t i = before; i < mac_.processesRun().size(); ++i)
+      EXPECT_FALSE(mac_.processesRun()[i].overlapped) << i - before;
+    EXPECT_EQ(mac_.sleepDisabled(), c.asked.back() == "1");
+    model_.reset();
+  }
+}
+
 TEST_F(KeepAwakeTest, WhenSudoRefusesTheLidModeTurnsOffAgain) {
   mac_.setChildExitStatus("/usr/bin/sudo", 1);
   for (const bool restored : {false, true}) {
