@@ -27,13 +27,39 @@ bool isPinned(const DockStore& store, const std::string& id) {
   return std::find(store.pinnedIDs.begin(), store.pinnedIDs.end(), id) != store.pinnedIDs.end();
 }
 
-// The dropped files that are there to act on.
+// The dropped files that are there to act on, read from what the drag put
+// on the drag pasteboard, at once. The Trash reads them so, before it
+// answers, rather than waiting for the drag's providers after taking the
+// drop: a drop it cannot act on is refused (the picture flies back), not
+// reported as done.
 std::vector<FileURL> existingFiles(const ui::DragItem& item) {
   auto& files = platform::Platform::current().fileSystem();
   std::vector<FileURL> out;
-  for (FileURL& url : DockStore::fileURLs(item))
-    if (files.fileExists(url.path()) || files.isVolume(url.path())) out.push_back(std::move(url));
+  for (const auto& [type, data] : item.representations) {
+    if (type != droptype::kFileURL) continue;
+    auto url = FileURL::parse(data);
+    if (!url || !url->isFileURL()) continue;
+    if (files.fileExists(url->path()) || files.isVolume(url->path()))
+      out.push_back(std::move(*url));
+  }
   return out;
+}
+
+// Files dropped on an app tile, acted on once the drag's providers have
+// handed their locations over. The task holds the model and its own copy of
+// the delegate taken at the drop, so that later redraws of the tile (or the
+// bar going away) change nothing of it.
+base::Task<void> dropOnTile(AppDropDelegate delegate, std::shared_ptr<DockStore> store,
+                            std::vector<platform::ItemProvider> providers) {
+  const std::vector<FileURL> urls = co_await DockStore::fileURLs(std::move(providers));
+  store->dropFiles(urls, delegate.item, delegate.pins);
+}
+
+// Files dropped on the bar's own area, likewise.
+base::Task<void> dropOnBar(std::shared_ptr<DockStore> store,
+                           std::vector<platform::ItemProvider> providers) {
+  const std::vector<FileURL> urls = co_await DockStore::fileURLs(std::move(providers));
+  store->dropFiles(urls, std::nullopt, true);
 }
 
 // An icon dropped on a desktop place (or a tile outside the pinned
@@ -125,7 +151,9 @@ ui::DropDelegate AppDropDelegate::delegate() const {
               store.isDragSource();
               return payload && isPinnable(payload->id);
             }
-            store.dropFiles(DockStore::fileURLs(info.item), self->item, self->pins);
+            // Taken at once; acted on when the providers answer.
+            base::runOnMain(dropOnTile(*self, store.shared_from_this(),
+                                       info.itemProviders({droptype::kFileURL})));
             return true;
           },
   };
@@ -152,7 +180,8 @@ ui::DropDelegate SpaceDropDelegate::delegate() const {
           [store](const ui::DropInfo& info) {
             expectMainThread("SpaceDropDelegate.performDrop");
             if (dragKind(*store, info.item) == DragKind::icon) return dropIconOnSpace(*store);
-            store->dropFiles(DockStore::fileURLs(info.item), std::nullopt, true);
+            base::runOnMain(
+                dropOnBar(store->shared_from_this(), info.itemProviders({droptype::kFileURL})));
             return true;
           },
   };

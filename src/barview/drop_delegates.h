@@ -17,6 +17,12 @@
 // - The Trash: takes only what it can act on (a pinned app's icon, a
 //   favourite, files and volumes) and refuses the rest.
 //
+// A file drop on a tile or on the bar is taken at once: a task on the main
+// thread waits for the drag's item providers to hand over their locations
+// and then acts on them. The Trash alone reads the locations the drag put
+// on its pasteboard, before it answers, so that it can refuse a drop it
+// cannot act on.
+//
 // Made anew by the bar view each time it draws; main thread only.
 
 #include <optional>

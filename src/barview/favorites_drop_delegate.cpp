@@ -2,6 +2,7 @@
 
 #include "barview/drop_delegates.h"
 #include "base/main_thread.h"
+#include "base/task.h"
 #include "files/favorites_drag.h"
 #include "model/dock_store.h"
 #include "platform/events.h"
@@ -17,6 +18,17 @@ base::Point pointerNow() {
 
 void follow(DockStore& store, FavoritesDrag& drag) {
   if (drag.isActive) drag.propose(drag.update(pointerNow(), *store.favorites));
+}
+
+// Files of a drag of which nothing was known while it passed, put in at the
+// place noted at the drop once the drag's providers have handed their
+// locations over. The task holds the model until then.
+base::Task<void> insertWhenLoaded(std::shared_ptr<DockStore> store,
+                                  std::vector<platform::ItemProvider> providers,
+                                  FavoriteTarget target) {
+  const std::vector<FileURL> urls = co_await DockStore::fileURLs(std::move(providers));
+  if (const auto items = store->favoriteItems(urls); !items.empty())
+    store->insertFavorites(items, target);
 }
 
 }  // namespace
@@ -58,18 +70,9 @@ ui::DropDelegate FavoritesDropDelegate::delegate() const {
             const FavoriteTarget target = drag->target.get()
                                               ? *drag->target.get()
                                               : drag->update(pointerNow(), *store->favorites);
-            if (drag->items->empty()) {
-              // Nothing was known of the drag while it passed: its own file
-              // URLs go in at the place noted.
-              std::vector<FileURL> urls;
-              for (const auto& [type, data] : info.item.representations)
-                if (type == droptype::kFileURL)
-                  if (const auto url = FileURL::parse(data); url && url->isFileURL())
-                    urls.push_back(*url);
-              if (auto items = store->favoriteItems(urls); !items.empty())
-                ui::withAnimation(FavoritesDrag::targetAnimation(),
-                                  [&] { store->insertFavorites(items, target); });
-            }
+            if (drag->items->empty())
+              base::runOnMain(insertWhenLoaded(store->shared_from_this(),
+                                               info.itemProviders({droptype::kFileURL}), target));
             ui::withAnimation(FavoritesDrag::targetAnimation(), [&] {
               if (!drag->items->empty()) store->insertFavorites(*drag->items, target);
               drag->isActive = false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "base/dispatch.h"
 #include "base/scheduler.h"
 #include "platform/dock.h"
 #include "platform/json_text.h"
@@ -260,17 +261,36 @@ void UserActions::drag(const sim::TimelineAction& a) {
                             {"operation", done}});
   };
 
-  if (const auto files = a.fields.find("files"); files != a.fields.end()) {
+  const auto files = a.fields.find("files");
+  if (a.fields.contains("providerDelay") && files == a.fields.end())
+    throw sim::ScenarioError(
+        fmt::format("{}: \"providerDelay\" is for a drag of \"files\"", when(a)));
+  if (files != a.fields.end()) {
     // A Finder drag of files: it comes from another program.
     if (!files->is_array() || files->empty())
       throw sim::ScenarioError(fmt::format("{}: \"files\" must list paths", when(a)));
+    double delay = 0;
+    if (const auto d = a.fields.find("providerDelay"); d != a.fields.end()) {
+      if (!d->is_number() || d->get<double>() < 0)
+        throw sim::ScenarioError(fmt::format("{}: \"providerDelay\" must be seconds", when(a)));
+      delay = d->get<double>();
+    }
     ui::DragItem item;
     for (const auto& f : *files) {
       if (!f.is_string())
         throw sim::ScenarioError(fmt::format("{}: \"files\" must list paths", when(a)));
-      item.representations.emplace_back(
+      std::string url =
+          host_.fileSystem().fileURLString(host_.mac().homePath(f.get<std::string>()));
+      item.representations.emplace_back(platform::pbtype::kFileURL, url);
+      // Each file's provider hands its location over `delay` after it is asked.
+      platform::ItemProvider provider;
+      provider.registerDataRepresentation(
           platform::pbtype::kFileURL,
-          host_.fileSystem().fileURLString(host_.mac().homePath(f.get<std::string>())));
+          [url = std::move(url), delay](platform::ItemProvider::Completion done) {
+            base::DispatchQueue::global(base::QoS::userInitiated)
+                .asyncAfter(base::Seconds(delay), [done, url] { done(url); });
+          });
+      item.itemProviders.push_back(std::move(provider));
     }
     const base::Point from = pointOnDisplay(a, "from", nullptr);
     auto stops = dragStops(a, from);

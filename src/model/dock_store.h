@@ -42,6 +42,7 @@
 #include "model/tracked.h"
 #include "platform/accessibility.h"
 #include "platform/events.h"
+#include "platform/item_provider.h"
 #include "platform/screens.h"
 #include "platform/workspace.h"
 #include "system/full_screen_state.h"
@@ -399,9 +400,11 @@ class DockStore : public std::enable_shared_from_this<DockStore> {
   void beginDragSession(const DockItem& item);
   // A drag rests on a window-app tile.
   void dragHover(const DockItem& item, const DisplayGroup* group, base::Rect frame);
-  // The file URLs the dragged items carry, in their order; unreadable ones
-  // are left out.
-  static std::vector<FileURL> fileURLs(const ui::DragItem& item);
+  // The file URLs that the providers of a drop hand over, in the providers'
+  // order: each provider is asked in turn, once the one before has
+  // answered; one without data, or whose data is no file URL, is left out.
+  // Runs on the main thread, where it goes on after each answer.
+  static base::Task<std::vector<FileURL>> fileURLs(std::vector<platform::ItemProvider> providers);
   // Dropped files: pins apps dropped where pinning is allowed, else opens
   // them with the target's app, else (no target) adds favourites.
   void dropFiles(const std::vector<FileURL>& urls, const std::optional<DockItem>& target,

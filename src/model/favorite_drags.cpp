@@ -40,7 +40,7 @@ std::vector<FileURL> DockStore::draggedFileURLs() const {
 ui::DragItem DockStore::favoriteItemProvider(const FavoriteItem& item) {
   const std::string path = item.id();
   draggingFavoriteID = path;
-  return ui::DragItem{{{"public.utf8-plain-text", path}, {kFavoriteType, path}}};
+  return ui::DragItem::withData({{"public.utf8-plain-text", path}, {kFavoriteType, path}});
 }
 
 std::optional<FavoriteItem> DockStore::draggedFavorite() const {

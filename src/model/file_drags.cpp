@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "base/continuation.h"
 #include "base/main_thread.h"
 #include "flights/window_animator.h"
 #include "model/dock_store.h"
@@ -244,13 +245,19 @@ void DockStore::dragHover(const DockItem& item, const DisplayGroup* group, base:
       base::runOnMain(restOnTile(weakFactory_.weak(), dragSession->rest, std::move(rest)));
 }
 
-std::vector<FileURL> DockStore::fileURLs(const ui::DragItem& item) {
+base::Task<std::vector<FileURL>> DockStore::fileURLs(
+    std::vector<platform::ItemProvider> providers) {
+  expectMainThread("DockStore.fileURLs");
   std::vector<FileURL> out;
-  for (const auto& [type, data] : item.representations) {
-    if (type != kFileURLType) continue;
-    if (auto url = FileURL::parse(data); url && url->isFileURL()) out.push_back(std::move(*url));
+  for (const platform::ItemProvider& provider : providers) {
+    const std::optional<std::string> data =
+        co_await base::withContinuation<std::optional<std::string>>([&provider](auto resume) {
+          provider.loadDataRepresentation(kFileURLType, std::move(resume));
+        });
+    if (!data) continue;
+    if (auto url = FileURL::parse(*data); url && url->isFileURL()) out.push_back(std::move(*url));
   }
-  return out;
+  co_return out;
 }
 
 void DockStore::dropFiles(const std::vector<FileURL>& urls, const std::optional<DockItem>& target,

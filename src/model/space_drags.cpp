@@ -39,7 +39,7 @@ ui::DragItem DockStore::iconItemProvider(const DockItem& item, const DisplayGrou
   expectMainThread("DockStore.iconItemProvider");
   if (group) beginGroupDrag(*group);
   const std::string text = item.id + "\n" + (group ? group->id() : std::string());
-  return ui::DragItem{{{kTextType, text}, {kIconType, text}}};
+  return ui::DragItem::withData({{kTextType, text}, {kIconType, text}});
 }
 
 std::optional<DockStore::IconDrag> DockStore::dragPayload() {

@@ -19,6 +19,7 @@
 #include "platform/file_tree.h"
 #include "platform/files.h"
 #include "platform/image.h"
+#include "platform/item_provider.h"
 #include "platform/log_store.h"
 #include "platform/login_items.h"
 #include "platform/menus.h"

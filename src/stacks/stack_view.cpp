@@ -164,16 +164,17 @@ View fileButton(const StackFile& file, StackController& controller, ui::Shape sh
   };
   return ui::WithState<Highlight>({}, [c, url, name, shape, label](ui::State<Highlight> state) {
     const bool lit = state->hovered || state->menuOpen;
-    const View body = label.background(ui::ShapeView(shape).fill(kPrimary.opacity(lit ? 0.1 : 0)))
-                          .contentShape(shape)
-                          .onTapGesture([c, url] {
-                            expectMainThread("FileButton.action");
-                            c->close();
-                            platform::Platform::current().workspace().openURL(url.absoluteString);
-                          })
-                          .onDrag([url] {
-                            return ui::DragItem{{{"public.file-url", url.absoluteString}}};
-                          });
+    const View body =
+        label.background(ui::ShapeView(shape).fill(kPrimary.opacity(lit ? 0.1 : 0)))
+            .contentShape(shape)
+            .onTapGesture([c, url] {
+              expectMainThread("FileButton.action");
+              c->close();
+              platform::Platform::current().workspace().openURL(url.absoluteString);
+            })
+            .onDrag([url] {
+              return ui::DragItem::withData({{"public.file-url", url.absoluteString}});
+            });
     return contextMenuTrigger(
                onHoverTracked(body,
                               [state](bool inside) {

@@ -40,6 +40,31 @@ bool DragItem::hasType(const std::string& type) const {
                      [&](const auto& r) { return r.first == type; });
 }
 
+DragItem DragItem::withData(std::vector<std::pair<std::string, std::string>> representations) {
+  DragItem item{std::move(representations)};
+  std::vector<std::string> types;  // of the item being filled
+  for (const auto& [type, data] : item.representations) {
+    if (item.itemProviders.empty() || std::find(types.begin(), types.end(), type) != types.end()) {
+      item.itemProviders.emplace_back();
+      types.clear();
+    }
+    item.itemProviders.back().registerData(type, data);
+    types.push_back(type);
+  }
+  return item;
+}
+
+std::vector<platform::ItemProvider> DropInfo::itemProviders(
+    const std::vector<std::string>& types) const {
+  std::vector<platform::ItemProvider> out;
+  for (const platform::ItemProvider& provider : item.itemProviders)
+    if (std::any_of(types.begin(), types.end(), [&](const std::string& type) {
+          return provider.hasItemConformingToTypeIdentifier(type);
+        }))
+      out.push_back(provider);
+  return out;
+}
+
 // --- Animated values ---
 
 namespace {

@@ -24,6 +24,7 @@
 
 #include "base/geometry.h"
 #include "base/task.h"
+#include "platform/item_provider.h"
 #include "ui/accessibility_traits.h"
 #include "ui/animation.h"
 #include "ui/bitmap.h"
@@ -152,14 +153,24 @@ struct Effects {
 
 // Drag and drop.
 struct DragItem {
-  // Pasteboard type → data ("public.file-url", "com.tarnell.morvane.icon", ...).
+  // What the drag puts on the drag pasteboard, readable at once while it
+  // runs: pasteboard type → data ("public.file-url",
+  // "com.tarnell.morvane.icon", ...). A type met again starts the next item.
   std::vector<std::pair<std::string, std::string>> representations;
+  // The dragged items' providers, one per item, which hand their data over
+  // asynchronously when a drop asks.
+  std::vector<platform::ItemProvider> itemProviders{};
   bool hasType(const std::string& type) const;
+  // A drag carrying `representations`, with a provider per item that
+  // answers with the same data.
+  static DragItem withData(std::vector<std::pair<std::string, std::string>> representations);
 };
 enum class DropOperation { cancel, copy, move };
 struct DropInfo {
   base::Point location;  // in the drop target's space (origin top left)
   DragItem item;
+  // The drag's providers that have an item conforming to one of `types`.
+  std::vector<platform::ItemProvider> itemProviders(const std::vector<std::string>& types) const;
 };
 struct DropDelegate {
   std::function<bool(const DropInfo&)> validateDrop{};

@@ -17,10 +17,12 @@
 #include "barview/barview_fixture.h"
 #include "barview/drop_delegates.h"
 #include "barview/favorites_drop_delegate.h"
+#include "base/dispatch.h"
 #include "base/task.h"
 #include "dock/dock_preferences.h"
 #include "files/favorites_drag.h"
 #include "off_main_thread.h"
+#include "platform/item_provider.h"
 #include "sim/services.h"
 #include "ui/drag_session.h"
 
@@ -356,6 +358,127 @@ TEST_F(DropsTest, AFavouriteDroppedOnTheTrashLeavesTheBarButNotTheDisk) {
     for (const FavoriteItem& favourite : tile.items) EXPECT_NE(favourite.id(), path);
   EXPECT_FALSE(store().draggingFavoriteID);
   EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// A file drop on an app tile, on the bar's own area or on the favourites row
+// (files not known while they passed) is taken at once; what it does waits
+// for the drag's providers, which answer half a second after being asked.
+TEST_F(DropsTest, AFileDropIsTakenAtOnceAndActedOnWhenTheProvidersAnswer) {
+  const std::string home = mac().home();
+  std::filesystem::create_directories(home + "/Documents");
+  const std::string report = home + "/Documents/report.txt";
+  const std::string kept = home + "/Documents/kept.txt";
+  std::ofstream(report) << "report";
+  std::ofstream(kept) << "kept";
+  store().insertFavorites({FavoriteItem::fromURL(FileURL::fromPath(kept))}, FavoriteTarget::gap(0));
+  auto tile = [&](const std::string& id) {
+    for (const DockItem& i : *store().pinnedItems)
+      if (i.id == id) return i;
+    for (const DisplayGroup& g : *store().windowAppGroups)
+      for (const DockItem& i : g.items)
+        if (i.id == id) return i;
+    ADD_FAILURE() << "no tile " << id;
+    return DockItem{};
+  };
+  std::optional<std::string> target;
+  const Binding<std::optional<std::string>> highlight{
+      [&] { return target; }, [&](std::optional<std::string> t) { target = t; }};
+  auto& opened = static_cast<sim::SimWorkspace&>(platform::Platform::current().workspace()).opened;
+  auto isFavourite = [&](const std::string& path) {
+    for (const FavoriteTile& t : *store().favorites)
+      for (const FavoriteItem& i : t.items)
+        if (i.id() == path) return true;
+    return false;
+  };
+  const auto drag = std::make_shared<FavoritesDrag>();
+  struct Row {
+    const char* name;
+    ui::DropDelegate delegate;
+    std::vector<std::string> files;
+    std::function<bool()> done;
+  };
+  const Row rows[] = {
+      {"apps on a pinned tile: pinned before it",
+       AppDropDelegate{tile("com.example.Sketch"), &store(), true, "pinned:Sketch", highlight}
+           .delegate(),
+       {"/Applications/Notes.app", "/Applications/Mail.app"},
+       [&] {
+         return store().pinnedIDs ==
+                Ids{"com.apple.Safari", "com.apple.Notes", "com.apple.mail", "com.example.Sketch"};
+       }},
+      {"a document on a running app's tile: opened with it",
+       AppDropDelegate{tile("com.apple.mail"), &store(), false, "running:Mail", highlight}
+           .delegate(),
+       {report},
+       [&] { return !opened.empty() && opened.back() == "/Applications/Mail.app"; }},
+      {"a document on the bar's own area: a favourite",
+       SpaceDropDelegate{&store(), true}.delegate(),
+       {report},
+       [&] { return isFavourite(report); }},
+      {"a document on the favourites row: put in at the place noted",
+       FavoritesDropDelegate{&store(), drag}.delegate(),
+       {report},
+       [&] { return store().favorites->front().items.front().id() == report; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    store().removeFavorite(report);
+    store().setPinnedIDs({"com.apple.Safari", "com.example.Sketch"});
+    opened.clear();
+    ui::DragItem item;
+    for (const std::string& file : row.files) {
+      const std::string url = FileURL::fromPath(file).absoluteString;
+      item.representations.emplace_back("public.file-url", url);
+      platform::ItemProvider provider;
+      provider.registerDataRepresentation(
+          "public.file-url", [url](platform::ItemProvider::Completion answer) {
+            base::DispatchQueue::global().asyncAfter(base::Seconds(0.25),
+                                                     [answer, url] { answer(url); });
+          });
+      item.itemProviders.push_back(std::move(provider));
+    }
+    ui::DragSession::fromOutside(item, {0, 0, 10, 10});  // onto the drag pasteboard
+    // Noted while the drag passed: the gap before the first tile.
+    drag->target.set(FavoriteTarget::gap(0));
+    const ui::DropInfo info{{0, 0}, item};
+    EXPECT_TRUE(row.delegate.performDrop(info));
+    EXPECT_FALSE(row.done());
+    // Each provider is asked once the one before has answered.
+    advance(0.25 * static_cast<double>(row.files.size()) - 0.01);
+    EXPECT_FALSE(row.done());
+    advance(0.02);
+    EXPECT_TRUE(row.done());
+  }
+}
+
+// The files of a drag of which nothing was known while it passed the
+// favourites row go in when their providers answer, without the row's
+// spring; the place shown is cleared at the drop, inside it.
+TEST_F(DropsTest, FilesReadAfterTheDropOnTheFavouritesRowGoInOutsideItsSpring) {
+  const std::string home = mac().home();
+  std::filesystem::create_directories(home + "/Documents");
+  const std::string report = home + "/Documents/report.txt";
+  std::ofstream(report) << "report";
+  const auto drag = std::make_shared<FavoritesDrag>();
+  const ui::DropDelegate row = FavoritesDropDelegate{&store(), drag}.delegate();
+  const ui::DragItem item =
+      ui::DragItem::withData({{"public.file-url", FileURL::fromPath(report).absoluteString}});
+  ui::DragSession::fromOutside(item, {0, 0, 10, 10});
+  drag->target.set(FavoriteTarget::gap(0));
+  std::vector<std::optional<ui::Animation>> favouritesChanged;
+  const auto watch =
+      store().favorites.observe([&] { favouritesChanged.push_back(ui::currentAnimation()); });
+  std::vector<std::optional<ui::Animation>> targetChanged;
+  const auto watchTarget =
+      drag->target.observe([&](const auto&) { targetChanged.push_back(ui::currentAnimation()); });
+  EXPECT_TRUE(row.performDrop({{0, 0}, item}));
+  EXPECT_TRUE(favouritesChanged.empty());
+  ASSERT_EQ(targetChanged.size(), 1u);
+  EXPECT_EQ(targetChanged[0], FavoritesDrag::targetAnimation());
+  advance(0.01);
+  ASSERT_EQ(favouritesChanged.size(), 1u);
+  EXPECT_FALSE(favouritesChanged[0]);
+  EXPECT_EQ(store().favorites->front().items.front().id(), report);
 }
 
 // The favourites row tells a favourite drag by the favourite still being

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/dispatch.h"
+#include "base/task.h"
 #include "dock/dock_preferences.h"
 #include "model/model_fixture.h"
+#include "platform/item_provider.h"
 #include "sim/services.h"
 
 namespace strandle {
@@ -202,16 +205,54 @@ TEST_F(FileDropTest, AChangedListIsWrittenOnceASecondAfterTheDrop) {
   EXPECT_EQ(restarts(), before + 1);
 }
 
-TEST_F(FileDropTest, OnlyReadableFileURLsAreTaken) {
-  const ui::DragItem item{{{"public.file-url", "file:///Users/me/a%20b.txt"},
-                           {"public.utf8-plain-text", "file:///x"},
-                           {"public.file-url", "not a url"},
-                           {"public.file-url", "https://example.com/x"},
-                           {"public.file-url", "file:///Users/me/c.txt"}}};
-  const auto urls = DockStore::fileURLs(item);
-  ASSERT_EQ(urls.size(), 2u);
-  EXPECT_EQ(urls[0].path(), "/Users/me/a b.txt");
-  EXPECT_EQ(urls[1].path(), "/Users/me/c.txt");
+// The providers of a drop are asked one after another, each once the one
+// before has answered; those without data, or with data that is no file
+// URL, are left out.
+TEST_F(FileDropTest, ProvidersAreAskedInTurnAndOnlyTheirFileURLsAreTaken) {
+  struct Row {
+    const char* name;
+    const char* type;
+    std::optional<std::string> data;  // none: the load fails
+  };
+  const Row rows[] = {
+      {"a file URL", "public.file-url", "file:///Users/me/a%20b.txt"},
+      {"a failed load", "public.file-url", std::nullopt},
+      {"another type only", "public.utf8-plain-text", "file:///x"},
+      {"data that is no URL", "public.file-url", "not a url"},
+      {"a URL of no file", "public.file-url", "https://example.com/x"},
+      {"another file URL", "public.file-url", "file:///Users/me/c.txt"},
+  };
+  const auto start = base::Scheduler::current().now().sinceBoot;
+  std::vector<std::pair<std::string, double>> asked;
+  std::vector<platform::ItemProvider> providers;
+  for (const Row& row : rows) {
+    platform::ItemProvider provider;
+    provider.registerDataRepresentation(
+        row.type, [&asked, start, name = std::string(row.name),
+                   data = row.data](platform::ItemProvider::Completion answer) {
+          const auto now = base::Scheduler::current().now().sinceBoot;
+          asked.emplace_back(name, base::Seconds(now - start).count());
+          base::DispatchQueue::global().asyncAfter(base::Seconds(0.1),
+                                                   [answer, data] { answer(data); });
+        });
+    providers.push_back(std::move(provider));
+  }
+  const auto urls = base::runOnMain(DockStore::fileURLs(providers));
+  advance(0.49s);
+  EXPECT_FALSE(urls.isFinished());
+  advance(0.02s);
+  ASSERT_TRUE(urls.isFinished());
+  ASSERT_EQ(asked.size(), 5u);
+  const char* order[] = {"a file URL", "a failed load", "data that is no URL", "a URL of no file",
+                         "another file URL"};
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_EQ(asked[i].first, order[i]);
+    EXPECT_NEAR(asked[i].second, 0.1 * static_cast<double>(i), 1e-9) << order[i];
+  }
+  const std::vector<FileURL>& taken = *urls.result();
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].path(), "/Users/me/a b.txt");
+  EXPECT_EQ(taken[1].path(), "/Users/me/c.txt");
 }
 
 }  // namespace

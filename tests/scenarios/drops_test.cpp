@@ -4,7 +4,8 @@
 // Dock's list written once, a second after the drop, which restarts it);
 // and documents from the Finder onto an app tile (opened with that app) and
 // onto the Trash; an app from the Finder onto its own pinned tile (its place
-// kept, the Dock's list written again a second later).
+// kept, the Dock's list written again a second later); and documents whose
+// providers answer late, opened once they have answered.
 
 #include <filesystem>
 
@@ -77,6 +78,30 @@ TEST_F(ScenarioRunTest, AnAppDroppedOnItsOwnPinnedTileRestartsTheDockOnce) {
   EXPECT_EQ(state["dock"]["restarts"], 1);
   EXPECT_EQ(state["bars"][0]["sections"]["pinned"],
             nlohmann::json::parse(R"(["com.apple.finder", "com.apple.Safari", "com.apple.mail"])"));
+}
+
+// Two documents from the Finder whose providers answer half a second after
+// being asked, dropped on Mail's tile: the drop is taken at once, and the
+// documents open with Mail once both providers have answered, one after the
+// other.
+TEST_F(ScenarioRunTest, AFinderDropIsTakenAtOnceAndOpensWhenItsProvidersHaveAnswered) {
+  const auto early = run({"--scenario", scenario("drop_waits_for_providers.json"), "--run", "1.9",
+                          "--dump", path("early.json")});
+  ASSERT_EQ(early.status, kExitCompleted) << early.err;
+  const auto before = readJSON(path("early.json"));
+  EXPECT_TRUE(before["timelineErrors"].empty()) << before["timelineErrors"];
+  ASSERT_EQ(before["drags"].size(), 1u);
+  EXPECT_EQ(before["drags"][0]["operation"], "copy");
+  EXPECT_TRUE(before["opened"].empty()) << before["opened"];
+
+  const auto o = run({"--scenario", scenario("drop_waits_for_providers.json"), "--home",
+                      path("home"), "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(path("state.json"));
+  const std::string home = "file://" + path("home");
+  EXPECT_EQ(state["opened"],
+            nlohmann::json::array({home + "/Documents/report.txt", home + "/Documents/notes.txt",
+                                   "/Applications/Mail.app"}));
 }
 
 }  // namespace
