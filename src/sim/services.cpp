@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/dispatch.h"
 #include "base/run_loop.h"
 #include "base/scheduler.h"
 #include "platform/binary_plist_strings.h"
@@ -568,11 +569,12 @@ platform::ChildResult SimProcesses::record(const std::vector<std::string>& argum
 void SimProcesses::run(const std::vector<std::string>& arguments,
                        std::function<void(const platform::ChildResult&)> completion) {
   const auto result = record(arguments);
-  mac_.onMain(
-      [completion, result] {
-        if (completion) completion(result);
-      },
-      base::Seconds(0.05));
+  // A child's termination handler runs on a thread of the system's, never
+  // on the main thread.
+  base::DispatchQueue::global().asyncAfter(
+      base::Seconds(0.05), [alive = std::weak_ptr<bool>(mac_.alive_), completion, result] {
+        if (alive.lock() && completion) completion(result);
+      });
 }
 
 platform::ChildResult SimProcesses::runAndWait(const std::vector<std::string>& arguments) {
