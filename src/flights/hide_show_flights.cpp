@@ -185,12 +185,11 @@ void WindowAnimator::fly(const std::shared_ptr<Flight>& flight,
   const std::int32_t pid = LostPIDs::pid(*app);
 
   ui::Transaction tx;
-  // The flight weakly: its layers' animations hold this completion.
-  tx.setCompletionBlock(
-      [weak = weak_.weak(), held = std::weak_ptr<Flight>(flight), leg, hiding, pid, app] {
-        WindowAnimator* self = weak.get();
-        if (const auto f = held.lock(); self && f) self->land(f, leg, hiding, pid, app);
-      });
+  // The completion holds its own flight, so a flight that `flights` no
+  // longer holds still lands; the transaction lets the block go once it ran.
+  tx.setCompletionBlock([weak = weak_.weak(), flight, leg, hiding, pid, app] {
+    if (WindowAnimator* self = weak.get()) self->land(flight, leg, hiding, pid, app);
+  });
   const base::Point origin = panel.frame().origin;
   for (std::size_t i = 0; i < std::min(flight->layers.size(), targets.size()); ++i) {
     ui::Layer& layer = *flight->layers[i];

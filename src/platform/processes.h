@@ -3,8 +3,8 @@
 // (proc_listallpids), a process's executable path (proc_pidpath), sending a
 // signal (kill), the program's own CPU time (getrusage) and a process's
 // memory footprint (proc_pid_rusage), and child processes started by an
-// argument list (never a shell), whose exit status comes back on the main
-// thread.
+// argument list (never a shell), whose exit status comes to a termination
+// handler on a background thread.
 
 #include <cstdint>
 #include <functional>
@@ -61,7 +61,9 @@ class Processes {
   virtual std::optional<ResourceUsageInfo> pidUsage(std::int32_t pid) = 0;
 
   // Starts `arguments[0]` with the rest as its arguments (no shell). The
-  // completion runs on the main thread when the child exits.
+  // completion is the termination handler: it runs on a background thread,
+  // never the main thread, when the child exits or could not be launched
+  // (`launchError`); work for the main thread is sent there from it.
   virtual void run(const std::vector<std::string>& arguments,
                    std::function<void(const ChildResult&)> completion) = 0;
   // Runs and waits (the calling logical thread blocks, others go on).

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/dispatch.h"
 #include "base/run_loop.h"
 #include "base/scheduler.h"
 #include "platform/binary_plist_strings.h"
@@ -617,12 +618,13 @@ void SimProcesses::run(const std::vector<std::string>& arguments,
   const auto child = launch(arguments, result);
   const base::Seconds duration =
       child ? child->exits - child->started : base::Seconds(ScenarioChild::kDefaultDuration);
-  mac_.onMain(
-      [this, completion, result, child] {
-        exited(child);
-        if (completion) completion(result);
-      },
-      duration);
+  mac_.onMain([this, child] { exited(child); }, duration);
+  // A child's termination handler runs on a thread of the system's, never
+  // on the main thread.
+  base::DispatchQueue::global().asyncAfter(
+      duration, [alive = std::weak_ptr<bool>(mac_.alive_), completion, result] {
+        if (alive.lock() && completion) completion(result);
+      });
 }
 
 platform::ChildResult SimProcesses::runAndWait(const std::vector<std::string>& arguments) {

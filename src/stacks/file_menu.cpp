@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/continuation.h"
 #include "base/task.h"
 #include "files/file_tags.h"
 #include "panelkit/floating_panel.h"
@@ -93,10 +94,12 @@ void writeFileURL(platform::Pasteboard& board, const FileURL& url) {
   board.writeItems({{{platform::pbtype::kFileURL, bytes(url.absoluteString)}}});
 }
 
-void moveToTrash(const std::string& path, StackController& controller) {
-  mac().workspace().recycle({path}, [&controller](std::optional<std::string>) {
-    controller.reload();  // whatever the result
-  });
+// The workspace fills the Trash in the background; this task, on the main
+// thread, waits for it to end and lists the stack again, whatever the result.
+base::Task<void> moveToTrash(std::string path, StackController* controller) {
+  co_await base::withContinuation<std::optional<std::string>>(
+      [&path](auto resume) { mac().workspace().recycle({path}, std::move(resume)); });
+  controller->reload();
 }
 
 void getInfo(const FileURL& url) {
@@ -134,24 +137,34 @@ void rename(const std::string& path, StackController& controller) {
   controller.reload();
 }
 
+base::Task<void> reloadStack(StackController* controller) {
+  controller->reload();
+  co_return;
+}
+
 void compress(const std::string& path, StackController& controller) {
   const std::string archive = compressedPath(path);
+  // The termination handler runs on a background thread: it only starts the
+  // reload on the main thread. A failed launch ends nothing and reloads nothing.
   mac().processes().run({kArchiver, "-c", "-k", "--sequesterRsrc", "--keepParent",
                          operandPath(path), operandPath(archive)},
-                        [&controller](const platform::ChildResult& result) {
-                          if (!result.launchError) controller.reload();
+                        [stacks = &controller](const platform::ChildResult& result) {
+                          if (!result.launchError) base::runOnMain(reloadStack(stacks));
                         });
 }
 
-// Copies off the main thread, so that a large item does not hold the bars,
-// then lists the stack again on the main thread.
-base::Task<void> copyThenReload(std::string from, std::string to, StackController* controller) {
+// Off the main thread, so that copying a large item does not hold the bars.
+base::Task<void> copyInBackground(std::string from, std::string to) {
   platform::copyItem(from, to);  // a failure is ignored: the reload shows what is there
-  co_await base::onMain([controller] { controller->reload(); });
+  co_return;
 }
 
-void duplicate(const std::string& path, StackController& controller) {
-  base::detached(base::QoS::defaultQoS, copyThenReload(path, duplicatePath(path), &controller));
+// On the main thread: waits for the detached copy, then lists the stack again.
+base::Task<void> duplicate(std::string from, std::string to, StackController* controller) {
+  const auto copy =
+      base::detached(base::QoS::defaultQoS, copyInBackground(std::move(from), std::move(to)));
+  co_await copy.value();
+  controller->reload();
 }
 
 void makeAlias(const std::string& path, StackController& controller) {
@@ -291,12 +304,13 @@ platform::Menu fileMenu(const FileURL& url, StackController& controller) {
   items.push_back(openWithMenuItem(url, controller));
   separator();
   add(
-      "Move to Trash", [stacks, path] { moveToTrash(path, *stacks); }, "trash");
+      "Move to Trash", [stacks, path] { base::runOnMain(moveToTrash(path, stacks)); }, "trash");
   separator();
   add("Get Info", [url] { getInfo(url); });
   add("Rename\u2026", [stacks, path] { rename(path, *stacks); });
   add("Compress", [stacks, path] { compress(path, *stacks); });
-  add("Duplicate", [stacks, path] { duplicate(path, *stacks); });
+  add("Duplicate",
+      [stacks, path] { base::runOnMain(duplicate(path, duplicatePath(path), stacks)); });
   add("Make Alias", [stacks, path] { makeAlias(path, *stacks); });
   add("Quick Look", [path] {
     mac().application().activate(true);

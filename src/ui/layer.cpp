@@ -296,7 +296,7 @@ struct TransactionGroup {
     if (!committed || pending > 0 || fired) return;
     fired = true;
     if (!completion) return;
-    auto block = std::move(completion);
+    auto block = std::exchange(completion, nullptr);
     if (base::Scheduler::isInstalled()) {
       auto& s = base::Scheduler::current();
       s.post(s.mainThread(), std::move(block));
@@ -359,7 +359,7 @@ Layer::~Layer() {
   for (auto& s : sublayers_) s->superlayer_ = nullptr;
   // Animations that never ended still release their transactions.
   for (auto& r : animations_)
-    if (r.group) TransactionGroup::release(r.group);
+    if (const auto group = r.group.lock()) TransactionGroup::release(group);
 }
 
 void Layer::setFrame(base::Rect f) {
@@ -426,21 +426,27 @@ void Layer::add(LayerAnimation a, const std::string& key) {
     if (!a.to) a.to = model_.value(a.keyPath);
   }
   removeAnimation(key);
-  Running r{nextAnimation_++, key, std::move(a), nullptr};
+  Running r{nextAnimation_++, key, std::move(a), {}, nullptr};
+  std::shared_ptr<TransactionGroup> group;
   if (Transaction* tx = Transaction::current()) {
-    r.group = tx->group_;
-    TransactionGroup::retain(r.group);
+    group = tx->group_;
+    TransactionGroup::retain(group);
+    r.group = group;
   }
   const std::uint64_t id = r.id;
   const double end = r.animation.endTime();
+  const bool scheduled = base::Scheduler::isInstalled();
+  if (!scheduled) r.keptGroup = group;
   animations_.push_back(std::move(r));
   ++revision_;
-  if (base::Scheduler::isInstalled()) {
+  if (scheduled) {
     auto& s = base::Scheduler::current();
     std::weak_ptr<Layer> weak = weak_from_this();
+    // The end keeps the transaction: dropped unrun with the scheduler, it
+    // lets the completion go, which the layer alone would keep for good.
     s.post(
         s.mainThread(),
-        [weak, id] {
+        [weak, id, group = std::move(group)] {
           if (auto self = weak.lock()) self->finish(id);
         },
         base::Seconds(std::max(0.0, end - now)));
@@ -448,7 +454,9 @@ void Layer::add(LayerAnimation a, const std::string& key) {
 }
 
 void Layer::stop(Running& r, bool finished) {
-  auto group = std::move(r.group);
+  const auto group = r.group.lock();
+  r.group.reset();
+  r.keptGroup.reset();
   if (r.animation.onStop) r.animation.onStop(finished);
   if (group) TransactionGroup::release(group);
 }
@@ -464,7 +472,8 @@ void Layer::finish(std::uint64_t id) {
     stop(r, true);
   } else {
     // Kept (it may fill forwards) but done: its transaction may complete.
-    Running done{it->id, it->key, it->animation, std::move(it->group)};
+    Running done{it->id, it->key, it->animation, std::exchange(it->group, {}),
+                 std::move(it->keptGroup)};
     done.animation.onStop = std::exchange(it->animation.onStop, nullptr);
     stop(done, true);
   }

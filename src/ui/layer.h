@@ -275,7 +275,12 @@ class Layer : public std::enable_shared_from_this<Layer> {
     std::uint64_t id;
     std::string key;
     LayerAnimation animation;
-    std::shared_ptr<struct TransactionGroup> group;
+    // The transaction the animation belongs to. The layer only points at
+    // it: the animation's scheduled end keeps it, and with it its
+    // completion, which may well hold this layer.
+    std::weak_ptr<struct TransactionGroup> group;
+    // Without a scheduler no end is scheduled: the layer keeps the group.
+    std::shared_ptr<TransactionGroup> keptGroup;
   };
   void finish(std::uint64_t id);
   void stop(Running& r, bool finished);
@@ -310,6 +315,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
 // or the destructor. Transactions nest; a completion block runs on the main
 // thread once every animation added inside (nested ones included) has
 // finished or been removed, or right after the commit when there was none.
+// The block is kept by the transaction and the scheduled ends of its
+// animations, never by the layers, and let go once it has run or can no
+// longer run (the scheduler went first), so it may hold what it animates.
 // Layers here have no implicit animations; `disableActions` is kept so code
 // reads as it does on the Mac.
 class Transaction {

@@ -145,6 +145,47 @@ TEST_F(FlightsTest, AHideWhileSettlingHidesAtOnceAndFliesBack) {
   EXPECT_EQ(animator().hiddenPictures.at(pid("com.apple.Safari")).size(), 2u);
 }
 
+// A leg's completion keeps its flight: a flight that nothing else holds any
+// more (the app forgotten, its entry gone from `flights`) still lands, and
+// nothing of it is left once it has.
+TEST_F(FlightsTest, AFlightLetGoOfMidLegStillLandsAndThenGoes) {
+  struct Case {
+    const char* name;
+    bool hiding;
+  };
+  for (const Case c : {Case{"hiding", true}, Case{"showing", false}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    boot(kFlightsDesk);
+    const std::int32_t safari = pid("com.apple.Safari");
+    capture("com.apple.Safari");
+    animator().hide(app("com.apple.Safari"), kTile);
+    if (!c.hiding) {
+      advance(0.3s);
+      ASSERT_TRUE(animator().show(app("com.apple.Safari"), kTile));
+    }
+    const int landed = landings_;
+    std::weak_ptr<WindowAnimator::Flight> flight = animator().flights.at(safari);
+    advance(0.1s);
+    animator().forget(safari);
+    animator().flights.erase(safari);
+    ASSERT_EQ(pictures().size(), 2u);
+
+    advance(0.19s);
+    if (c.hiding) {
+      const auto kept = animator().hiddenPictures.find(safari);
+      EXPECT_TRUE(kept != animator().hiddenPictures.end() && kept->second.size() == 2u);
+    } else {
+      EXPECT_FALSE(isHidden("com.apple.Safari"));
+      EXPECT_EQ(mac().frontmostBundle(), "com.apple.Safari");
+      advance(0.16s);  // the pictures settle over the windows first
+    }
+    EXPECT_TRUE(pictures().empty());
+    EXPECT_EQ(landings_, landed + 1);
+    EXPECT_TRUE(flight.expired());
+  }
+}
+
 TEST_F(FlightsTest, AHideWithAStalePictureWaitsAndCapturesEveryVisibleWindow) {
   capture("com.apple.Safari");
   advance(2.9s);

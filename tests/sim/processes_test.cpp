@@ -70,5 +70,26 @@ TEST_F(ProcessesTest, AChildRunsAsLongAsTheDeskSaysAndOverlapsAreNoted) {
   EXPECT_EQ(mac_->dump()["processesOverlapping"], nlohmann::json::array({on}));
 }
 
+// As a child's termination handler does, the completion of a run comes on
+// a background thread when the child exits, a failed launch included.
+TEST_F(ProcessesTest, ARunsCompletionComesOffTheMainThreadWhenTheChildEnds) {
+  load("{}");
+  for (const std::string program : {"/usr/bin/true", ""}) {
+    SCOPED_TRACE(program);
+    std::optional<bool> onMain;
+    std::optional<platform::ChildResult> result;
+    platform::Platform::current().processes().run({program}, [&](const platform::ChildResult& r) {
+      onMain = base::Scheduler::current().isMainThread();
+      result = r;
+    });
+    scheduler_.advanceBy(base::Seconds(0.049));
+    EXPECT_FALSE(onMain);
+    scheduler_.advanceBy(base::Seconds(0.002));
+    EXPECT_EQ(onMain, false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->launchError.has_value(), program.empty());
+  }
+}
+
 }  // namespace
 }  // namespace sim

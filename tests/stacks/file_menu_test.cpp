@@ -5,6 +5,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/observable.h"
+#include "base/scheduler.h"
+#include "base/task.h"
 #include "binary_string_list.h"
 #include "files/file_tags.h"
 #include "platform/application.h"
@@ -23,6 +26,25 @@ class FileMenuTest : public StacksTest {
     return fileMenu(FileURL::fromPath(path, fs::is_directory(path)), stacks());
   }
   nlohmann::json dump(const char* key) { return mac().dump()[key]; }
+
+  // Each listing of the stack that changed it: where it ran and what it listed.
+  struct Listing {
+    bool onMainThread = false;
+    bool inMainThreadTask = false;
+    std::vector<std::string> names;
+  };
+  std::vector<Listing> listings;
+  base::Subscription watchListings() {
+    return stacks().model.sections.observe([this](const std::vector<StackSection>& sections) {
+      auto& scheduler = base::Scheduler::current();
+      const auto task = base::currentTask();
+      Listing listing{
+          scheduler.isMainThread(), task && task->executor == scheduler.mainThread(), {}};
+      for (const auto& section : sections)
+        for (const auto& file : section.files) listing.names.push_back(file.fileName);
+      listings.push_back(std::move(listing));
+    });
+  }
 };
 
 TEST_F(FileMenuTest, ListsTheCommandsInOrder) {
@@ -120,6 +142,41 @@ TEST_F(FileMenuTest, MoveToTrashMovesTheFileAndRelists) {
   EXPECT_FALSE(exists(report));
   EXPECT_TRUE(exists(mac().home() + "/.Trash/report.pdf"));
   EXPECT_EQ(listed(), (std::vector<std::string>{"keep.txt"}));
+}
+
+// The work that leaves the main thread (the workspace's recycling, the
+// copy, the archiver) is waited for by a task on the main thread, which
+// then lists the stack once, with what that work left.
+TEST_F(FileMenuTest, TheStackIsListedAgainInAMainThreadTaskAfterTheWorkOffTheMainThread) {
+  const struct {
+    const char* command;
+    double takes;  // until the work off the main thread has ended
+    std::vector<std::string> names;
+  } cases[] = {
+      {"Move to Trash", 0.05, {"keep.txt"}},
+      {"Duplicate", 0, {"keep.txt", "report copy.pdf", "report.pdf"}},
+      {"Compress", 0.05, {"keep.txt", "report.pdf", "report.pdf.zip"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    TearDown();
+    boot("{}");
+    listings.clear();
+    const std::string report = makeFile("report.pdf");
+    makeFile("keep.txt");
+    open();
+    const base::Subscription watching = watchListings();
+    choose(menuFor(report), c.command);
+    if (c.takes > 0) {
+      advance(c.takes - 0.001);
+      EXPECT_TRUE(listings.empty());
+    }
+    advance(0.002);
+    ASSERT_EQ(listings.size(), 1u);
+    EXPECT_TRUE(listings[0].onMainThread);
+    EXPECT_TRUE(listings[0].inMainThreadTask);
+    EXPECT_EQ(listings[0].names, c.names);
+  }
 }
 
 TEST_F(FileMenuTest, RenameTrimsRejectsAndReportsATakenName) {

@@ -143,6 +143,39 @@ TEST_F(LayerAnimationTest, RemovedAnimationsStillCompleteTheirTransaction) {
   EXPECT_FALSE(finished);
 }
 
+// A completion may hold the layer it animates: the transaction lets it go
+// once it has run, once its animation was removed or replaced, and once it
+// can no longer run because the scheduler went before the animation ended.
+TEST(TransactionCompletionTest, ACompletionThatHoldsItsLayerIsLetGo) {
+  enum class End { finishes, removed, replaced, schedulerGoes };
+  for (const End end : {End::finishes, End::removed, End::replaced, End::schedulerGoes}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    std::weak_ptr<Layer> weak;
+    bool ran = false;
+    {
+      base::Scheduler scheduler;
+      auto layer = Layer::make();
+      weak = layer;
+      {
+        Transaction tx;
+        tx.setCompletionBlock([layer, &ran] { ran = true; });
+        layer->add(BasicAnimation("opacity", 1.0, 0.0, 1.0), "fade");
+      }
+      scheduler.advanceBy(0.5s);
+      if (end == End::removed) layer->removeAnimation("fade");
+      if (end == End::replaced) layer->add(BasicAnimation("opacity", 0.5, 0.0, 1.0), "fade");
+      layer.reset();
+      if (end != End::schedulerGoes) {
+        scheduler.advanceBy(end == End::finishes ? 0.5s : 0s);
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(weak.expired());
+      }
+    }
+    EXPECT_EQ(ran, end != End::schedulerGoes);
+    EXPECT_TRUE(weak.expired());
+  }
+}
+
 TEST_F(LayerAnimationTest, TransactionWithoutAnimationsCompletesAfterTheTurn) {
   bool done = false;
   {
