@@ -11,18 +11,20 @@ struct Timer::State {
   bool valid = true;
   EventId pending = 0;
   std::function<void()> block;
+  // Held by its queued fire rather than by a handle.
+  bool keptByRunLoop = false;
 };
 
 namespace {
 
 // A timer with a handle is owned by the handle, and its queued fire holds it
 // weakly; one that the run loop keeps is held by its queued fire.
-void arm(const std::shared_ptr<Timer::State>& state, Seconds in, bool keptByRunLoop = false) {
-  auto fire = [](const std::shared_ptr<Timer::State>& s, bool kept) {
+void arm(const std::shared_ptr<Timer::State>& state, Seconds in) {
+  auto fire = [](const std::shared_ptr<Timer::State>& s) {
     if (!s || !s->valid) return;
     s->pending = 0;
     if (s->repeats) {
-      arm(s, s->interval, kept);
+      arm(s, s->interval);
     } else {
       s->valid = false;
     }
@@ -30,11 +32,23 @@ void arm(const std::shared_ptr<Timer::State>& state, Seconds in, bool keptByRunL
     block();
   };
   std::function<void()> work;
-  if (keptByRunLoop)
-    work = [state, fire] { fire(state, true); };
+  if (state->keptByRunLoop)
+    work = [state, fire] { fire(state); };
   else
-    work = [weak = std::weak_ptr<Timer::State>(state), fire] { fire(weak.lock(), false); };
+    work = [weak = std::weak_ptr<Timer::State>(state), fire] { fire(weak.lock()); };
   state->pending = Scheduler::current().post(state->thread, std::move(work), in);
+}
+
+std::shared_ptr<Timer::State> schedule(ThreadId thread, Seconds interval, bool repeats,
+                                       std::function<void()> block, bool keptByRunLoop) {
+  auto state = std::make_shared<Timer::State>();
+  state->thread = thread;
+  state->interval = interval;
+  state->repeats = repeats;
+  state->block = std::move(block);
+  state->keptByRunLoop = keptByRunLoop;
+  arm(state, interval);
+  return state;
 }
 
 }  // namespace
@@ -85,22 +99,11 @@ void RunLoop::perform(std::function<void()> block) const {
 }
 
 Timer RunLoop::scheduledTimer(Seconds interval, bool repeats, std::function<void()> block) const {
-  auto state = std::make_shared<Timer::State>();
-  state->thread = thread_;
-  state->interval = interval;
-  state->repeats = repeats;
-  state->block = std::move(block);
-  arm(state, interval);
-  return Timer(std::move(state));
+  return Timer(schedule(thread_, interval, repeats, std::move(block), false));
 }
 
 void RunLoop::scheduleTimer(Seconds interval, bool repeats, std::function<void()> block) const {
-  auto state = std::make_shared<Timer::State>();
-  state->thread = thread_;
-  state->interval = interval;
-  state->repeats = repeats;
-  state->block = std::move(block);
-  arm(state, interval, true);
+  schedule(thread_, interval, repeats, std::move(block), true);
 }
 
 RunLoop::ObserverToken::~ObserverToken() {
