@@ -13,8 +13,9 @@
 // badge reads hold it until their results are applied. It is confined to the
 // main thread, and its teardown runs there, also when its last reference goes
 // away elsewhere; it releases the fields only: its timers, its notification
-// observers and its monitor of input stay, and find no model. Fields wrapped in `Tracked` are
-// observable; the others are plain state that the shell, the bars and the views read and set.
+// observers and its monitor of input stay, and find no model. Fields wrapped
+// in `Tracked` are observable; the others are plain state that the shell,
+// the bars and the views read and set.
 
 #include <cstdint>
 #include <functional>

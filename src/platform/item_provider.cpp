@@ -5,19 +5,18 @@
 
 #include "base/dispatch.h"
 #include "base/lock.h"
+#include "platform/pasteboards.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::string_view kItem = "public.item";
-constexpr std::string_view kURL = "public.url";
-constexpr std::string_view kFileURL = "public.file-url";
 
 }  // namespace
 
 bool typeConforms(std::string_view type, std::string_view parent) {
-  return type == parent || parent == kItem || (type == kFileURL && parent == kURL);
+  return type == parent || parent == kItem || (type == pbtype::kFileURL && parent == pbtype::kURL);
 }
 
 struct ItemProvider::State {
