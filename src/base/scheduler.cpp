@@ -13,18 +13,36 @@
 namespace base {
 
 namespace {
+// A time the clock never reaches: work due then never runs, a wait with it as
+// its deadline has none. A delay or an instant past what 64-bit nanoseconds
+// hold (about 292 years) is that time, never a wrapped or clamped one that
+// would come at once.
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+// The latest time the clock itself can reach.
+constexpr std::int64_t kLatest = kNever - 1;
+constexpr std::int64_t kEarliest = std::numeric_limits<std::int64_t>::min();
+
+// Nanoseconds of `s`, saturated at both ends; not a number is never.
 std::int64_t toNanos(Seconds s) {
-  return static_cast<std::int64_t>(std::llround(s.count() * 1e9));
+  const double ns = s.count() * 1e9;
+  if (!(ns < 0x1p63)) return kNever;
+  if (ns < -0x1p63) return kEarliest;
+  return static_cast<std::int64_t>(std::llround(ns));
 }
 double toSeconds(std::int64_t ns) {
   return static_cast<double>(ns) / 1e9;
+}
+// `at` + `delay` (both at least 0), or never where the sum is past the clock.
+std::int64_t later(std::int64_t at, std::int64_t delay) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(at, delay, &sum)) return kNever;
+  return sum;
 }
 
 // The installed scheduler. The one piece of global state besides the platform.
 Scheduler* gInstalled = nullptr;
 
-// A wait without a deadline, and every event's sequence.
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+// Every event's sequence.
 constexpr std::uint64_t kAnySequence = std::numeric_limits<std::uint64_t>::max();
 }  // namespace
 
@@ -135,7 +153,7 @@ bool Scheduler::isAlive(ThreadId id) const {
 
 EventId Scheduler::post(ThreadId thread, std::function<void()> work, Seconds delay) {
   const std::uint64_t seq = ++sequence_;
-  const Key key{now_ + std::max<std::int64_t>(0, toNanos(delay)), seq};
+  const Key key{later(now_, std::max<std::int64_t>(0, toNanos(delay))), seq};
   events_.emplace(key, Event{thread, std::move(work)});
   eventKeys_.emplace(seq, key);
   return seq;
@@ -190,6 +208,7 @@ bool Scheduler::isBlocked(ThreadId thread) const {
 std::optional<Instant> Scheduler::nextDue() const {
   std::optional<std::int64_t> next;
   for (const auto& [key, event] : events_) {
+    if (key.first >= kNever) break;
     if (!isBlocked(event.thread)) {
       next = key.first;
       break;
@@ -238,6 +257,8 @@ std::optional<Scheduler::Step> Scheduler::nextStep(std::int64_t limit,
 // true when `own`, the wait of the stack that drives, is the one to go on.
 bool Scheduler::drive(std::int64_t limit, const Waiter* own, std::uint64_t sequenceLimit) {
   if (runningFiber_) throw std::logic_error("the scheduler is driven from inside its own work");
+  // Work due never, and waits without a deadline, are never reached.
+  limit = std::min(limit, kLatest);
   while (const auto step = nextStep(limit, sequenceLimit)) {
     if (!step->waiter) {
       runEvent(step->event);
@@ -335,13 +356,16 @@ void Scheduler::settleAwake(ThreadId thread) {
 }
 
 void Scheduler::advanceBy(Seconds dt) {
-  const std::int64_t limit = now_ + std::max<std::int64_t>(0, toNanos(dt));
+  // Not a number moves nothing; past the clock's range, up to its end.
+  const std::int64_t step = dt > Seconds(0) ? toNanos(dt) : 0;
+  const std::int64_t limit = std::min(later(now_, step), kLatest);
   drive(limit, nullptr, kAnySequence);
   now_ = std::max(now_, limit);
 }
 
 void Scheduler::advanceTo(Instant t) {
-  const std::int64_t limit = toNanos(t.sinceBoot);
+  if (std::isnan(t.sinceBoot.count())) return;
+  const std::int64_t limit = std::min(toNanos(t.sinceBoot), kLatest);
   drive(limit, nullptr, kAnySequence);
   now_ = std::max(now_, limit);
 }

@@ -96,7 +96,9 @@ class Scheduler {
 
   // --- Work ---
   // Runs `work` on `thread` once `delay` has passed (zero: as soon as possible,
-  // after the work already due). Returns an id that `cancel` accepts.
+  // after the work already due). Returns an id that `cancel` accepts. A delay
+  // or instant past what the clock holds (64-bit nanoseconds, about 292
+  // years), or not a number, never comes; a deadline of that kind is none.
   EventId post(ThreadId thread, std::function<void()> work, Seconds delay = Seconds(0));
   EventId postAt(ThreadId thread, std::function<void()> work, Instant when);
   // True if the work was still pending.

@@ -66,11 +66,14 @@ OutputPaths outputPaths(const RunOptions& o) {
 // How long a run goes on after a quit for the Dock to settle, in seconds.
 constexpr double kQuitSettleLimit = 5;
 
-// How long a drag's rests hold it after its start, in seconds.
+// How long a drag's rests hold it after its start, in seconds. A rest that
+// is no time the run can hold fails its action and adds nothing.
 double restsOf(const sim::TimelineAction& a) {
   const auto rest = [](const nlohmann::json& stop) {
     const auto r = stop.find("rest");
-    return r != stop.end() && r->is_number() ? std::max(0.0, r->get<double>()) : 0.0;
+    if (r == stop.end() || !r->is_number()) return 0.0;
+    const double d = r->get<double>();
+    return d >= 0 && d <= sim::kLongestTime ? d : 0.0;
   };
   double total = rest(a.fields);
   if (const auto via = a.fields.find("via"); via != a.fields.end() && via->is_array())

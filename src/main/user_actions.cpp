@@ -213,9 +213,11 @@ ui::Window* UserActions::programWindowAt(base::Point screen) const {
 
 std::vector<UserActions::DragStop> UserActions::dragStops(const sim::TimelineAction& a,
                                                           base::Point from) {
+  // A rest makes the run longer, so it is a time like the timeline's own.
   const auto seconds = [&](const nlohmann::json& v, const std::string& where) {
-    if (!v.is_number() || v.get<double>() < 0)
-      throw sim::ScenarioError(fmt::format("{}: \"{}\" must be seconds", when(a), where));
+    if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > sim::kLongestTime)
+      throw sim::ScenarioError(fmt::format("{}: \"{}\" must be a time of 0 to {:.0f} s", when(a),
+                                           where, sim::kLongestTime));
     return v.get<double>();
   };
   std::vector<DragStop> stops;

@@ -104,5 +104,18 @@ TEST_F(ScenarioRunTest, AFinderDropIsTakenAtOnceAndOpensWhenItsProvidersHaveAnsw
                                    "/Applications/Mail.app"}));
 }
 
+// A delay longer than the clock can hold never comes within the run: the
+// drop is taken and waits, and nothing opens.
+TEST_F(ScenarioRunTest, AProviderThatAnswersPastTheClocksRangeIsNeverActedOn) {
+  const auto o = run(
+      {"--scenario", scenario("drop_provider_never_answers.json"), "--dump", path("state.json")});
+  ASSERT_EQ(o.status, kExitCompleted) << o.err;
+  const auto state = readJSON(path("state.json"));
+  EXPECT_TRUE(state["timelineErrors"].empty()) << state["timelineErrors"];
+  ASSERT_EQ(state["drags"].size(), 1u);
+  EXPECT_EQ(state["drags"][0]["operation"], "copy");
+  EXPECT_TRUE(state["opened"].empty()) << state["opened"];
+}
+
 }  // namespace
 }  // namespace strandle
