@@ -5,7 +5,6 @@
 
 #include "model/dock_store.h"
 #include "platform/platform.h"
-#include "ui/icon_image.h"
 
 namespace strandle {
 
@@ -55,9 +54,8 @@ const platform::Icon& DockStore::cachedIcon(const std::string& id,
   } else {
     image = platform::Icon{0xFF808080, "NSImageNameApplicationIcon"};
   }
-  // As many as the bar keeps pictures of icons: every app ever shown would
-  // otherwise stay. The icons shown now are asked for again on the next rebuild.
-  if (icons.size() >= ui::kKeptIconImages) icons.clear();
+  // Kept while a tile has this id: each build of the sections drops the
+  // icons of the ids that left the bar.
   return icons[id] = std::move(image);
 }
 

@@ -12,6 +12,7 @@
 #include "model/dock_store.h"
 #include "platform/pasteboards.h"
 #include "platform/platform.h"
+#include "platform/valid_utf8.h"
 #include "system/lost_pids.h"
 #include "system/spaces.h"
 #include "ui/animation.h"
@@ -50,7 +51,11 @@ std::optional<DockStore::IconDrag> DockStore::dragPayload() {
     std::optional<std::string> text;
     const auto types = board.types();
     if (std::find(types.begin(), types.end(), kIconType) != types.end())
-      if (const auto data = board.data(kIconType)) text = std::string(data->begin(), data->end());
+      if (const auto data = board.data(kIconType)) {
+        std::string bytes(data->begin(), data->end());
+        // Bytes that do not decode as UTF-8 give no text.
+        if (platform::validUTF8(bytes) == bytes) text = std::move(bytes);
+      }
     draggedPayload = DraggedPayload{change, std::move(text)};
   }
   if (!draggedPayload->text) return std::nullopt;

@@ -143,7 +143,7 @@ bool DockStore::canSwitchSpaces(std::uint32_t display) const {
   if (!spaceMap || spaceMap->owners.empty()) return true;
   const base::Point pointer = mac.events().mouseLocation();
   for (const platform::Screen& screen : screens)
-    if (screen.frame.contains(pointer)) return displayID(screen) == display;
+    if (platform::mouseInRect(pointer, screen.frame)) return displayID(screen) == display;
   return false;
 }
 

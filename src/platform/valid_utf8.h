@@ -1,5 +1,6 @@
 // Text taken from a stored property list made well-formed UTF-8, as every
-// string of the program is. Used only inside the platform layer.
+// string of the program is; and the test whether bytes are UTF-8 already
+// (they come back unchanged).
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "dock/dock_preferences.h"
@@ -68,10 +69,54 @@ TEST_F(PinnedTest, AppIconsKeptStayBoundedHoweverManyAppsWereShown) {
   for (std::size_t n = 0; n < 3 * ui::kKeptIconImages; ++n) {
     const std::string name = "Tool" + std::to_string(n);
     s.icon("com.example." + name, "/Applications/" + name + ".app", nullptr);
-    ASSERT_LE(s.icons.size(), ui::kKeptIconImages) << n;
   }
-  // An icon that went is asked for again, the same.
-  EXPECT_EQ(s.icon("com.apple.Safari", "/Applications/Safari.app", nullptr), safari);
+  // The next build keeps the icons of the bar's tiles and no other.
+  s.rebuildGroups();
+  std::set<std::string> tiles;
+  for (const DockItem& item : *s.pinnedItems) tiles.insert(item.id);
+  for (const DisplayGroup& group : *s.windowAppGroups)
+    for (const DockItem& item : group.items) tiles.insert(item.id);
+  for (const DockItem& item : *s.backgroundItems) tiles.insert(item.id);
+  std::set<std::string> kept;
+  for (const auto& [id, icon] : s.icons) kept.insert(id);
+  EXPECT_EQ(kept, tiles);
+  // The icon of a tile that stayed is the one fetched first.
+  EXPECT_EQ(s.icons.at("com.apple.Safari"), safari);
+}
+
+// However many tiles the bar holds, a tile's icon is fetched once while the
+// tile stays: a new icon on disk shows once the tile has left the bar.
+TEST_F(PinnedTest, AnIconIsFetchedOnceForAsLongAsItsTileStaysOnABarOfManyTiles) {
+  nlohmann::json apps = nlohmann::json::array();
+  nlohmann::json pinned = nlohmann::json::array();
+  const std::size_t count = ui::kKeptIconImages + 44;
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::string name = "Tool" + std::to_string(n);
+    apps.push_back({{"bundle", "com.example." + name},
+                    {"name", name},
+                    {"path", "/Applications/" + name + ".app"},
+                    {"running", false}});
+    pinned.push_back("com.example." + name);
+  }
+  TearDown();
+  boot(nlohmann::json{{"dock", {{"persistent-apps", pinned}}}, {"apps", apps}}.dump());
+  auto& s = start();
+  ASSERT_EQ(s.pinnedItems->size(), count + 1);  // and the Finder
+  const auto iconOf = [&s](const std::string& id) {
+    for (const DockItem& item : *s.pinnedItems)
+      if (item.id == id) return item.icon;
+    ADD_FAILURE() << "no tile for " << id;
+    return platform::Icon{};
+  };
+  const platform::Icon before = iconOf("com.example.Tool0");
+  mac().app("com.example.Tool0")->icon = 0xFF123456;  // a new icon on disk
+
+  s.rebuildGroups();
+  EXPECT_EQ(iconOf("com.example.Tool0"), before);
+
+  s.unpin("com.example.Tool0");
+  s.movePinned("com.example.Tool0", "com.example.Tool1");
+  EXPECT_NE(iconOf("com.example.Tool0"), before);
 }
 
 TEST_F(PinnedTest, BurstOfEditsShowsAtOnceAndIsWrittenOnceASecondAfterTheLast) {

@@ -143,6 +143,9 @@ TEST_F(SpaceDragTest, OtherDragsCarryNoPayload) {
   EXPECT_FALSE(store().dragPayload());
   startDrag(ui::DragItem{{{"com.tarnell.morvane.icon", "\n1:1"}}});
   EXPECT_FALSE(store().dragPayload());
+  // Bytes that are no UTF-8 text are no payload either.
+  startDrag(ui::DragItem{{{"com.tarnell.morvane.icon", "com.apple.Safari\xFF\n1:1"}}});
+  EXPECT_FALSE(store().dragPayload());
 }
 
 TEST_F(SpaceDragTest, ThePointerAimsAtTheNearestPlaceWithinEightPoints) {

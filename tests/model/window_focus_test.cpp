@@ -143,5 +143,41 @@ TEST_F(WindowFocusTest, WithoutTheShortcutTheWindowServerRaisesAndTheOldSpaceKee
   EXPECT_EQ(fronts[0].second, static_cast<std::uint32_t>(pid("com.apple.Safari")));
 }
 
+// Two displays side by side, each with two desktops.
+constexpr const char* kTwoDisplays = R"({
+  "displays": [{"id": 1, "frame": [0, 0, 1512, 982], "spaces": [{"id": 1}, {"id": 2}]},
+               {"id": 2, "frame": [1512, 0, 1920, 1080], "spaces": [{"id": 3}, {"id": 4}]}],
+  "pointer": [700, 500]
+})";
+
+// The shortcut acts on the display under the pointer, the screen that holds
+// it as the Mac's pointer test does: a frame holds its left and top edges,
+// not its right and bottom ones.
+class SwitchDisplayTest : public ModelTest {};
+
+TEST_F(SwitchDisplayTest, TheShortcutActsOnTheScreenThatHoldsThePointerByItsLeftAndTopEdges) {
+  struct Row {
+    const char* name;
+    base::Point pointer;  // screen coordinates, y up
+    std::optional<std::uint32_t> display;
+  };
+  const Row rows[] = {
+      {"inside the first", {700, 500}, 1},
+      {"on the first's top edge", {700, 982}, 1},
+      {"on the first's bottom edge", {700, 0}, std::nullopt},
+      {"on the line between them", {1512, 500}, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    boot(kTwoDisplays);
+    start();
+    ASSERT_TRUE(store().spaceMap && !store().spaceMap->owners.empty());
+    mac().movePointer(row.pointer);
+    EXPECT_EQ(store().canSwitchSpaces(1), row.display == 1u);
+    EXPECT_EQ(store().canSwitchSpaces(2), row.display == 2u);
+  }
+}
+
 }  // namespace
 }  // namespace strandle
