@@ -325,6 +325,35 @@ TEST_F(SlowPmsetTest, RequestsRunOneAtATimeAndTheLastAskedWins) {
   }
 }
 
+// The lid mode pressed on, off and on 0.1 s apart with pmset taking about a
+// second a run: each run starts as the one before it ends, which is no
+// overlap, whatever the run's length does to the sums of the clock.
+TEST(PmsetRunsInTurn, ARunThatBeginsAsTheOneBeforeEndsIsNoOverlap) {
+  for (const double duration : {1.1, 1.2, 1.25}) {
+    SCOPED_TRACE(duration);
+    base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+    sim::SimulatedMac mac(sim::Scenario::parse(
+        R"({"sudoersGrant": true, "childProcesses": {"/usr/bin/pmset": {"duration": )" +
+        std::to_string(duration) + "}}}"));
+    platform::ScopedPlatform installed(mac);
+    {
+      KeepAwake k;
+      k.startLid(0);
+      scheduler.advanceBy(base::Seconds(0.1));
+      k.stopLid();
+      scheduler.advanceBy(base::Seconds(0.1));
+      k.startLid(0);
+      scheduler.advanceBy(base::Seconds(4 * duration));
+      const auto& runs = mac.processesRun();
+      ASSERT_EQ(runs.size(), 3u);
+      EXPECT_EQ(runs[1].arguments.back(), "0");
+      EXPECT_NEAR((runs[2].started - runs[1].exits).count(), 0, 1e-9);
+      EXPECT_EQ(mac.dump()["processesOverlapping"], nlohmann::json::array());
+    }
+    scheduler.endProcess();
+  }
+}
+
 TEST_F(KeepAwakeTest, WhenSudoRefusesTheLidModeTurnsOffAgain) {
   mac_.setChildExitStatus("/usr/bin/sudo", 1);
   for (const bool restored : {false, true}) {
