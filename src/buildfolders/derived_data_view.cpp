@@ -166,7 +166,7 @@ ui::View totalTitle(DerivedData* model) {
 ui::View DerivedDataView::body() const {
   const DerivedDataView self = *this;
   DerivedData* model = derivedData;
-  const base::WeakPtr<XcodePanel> controller = panel;
+  XcodePanel* controller = panel;
   return ui::Observing(
       [model, controller](std::function<void()> invalidate) -> std::shared_ptr<void> {
         auto subscriptions = std::make_shared<std::vector<base::Subscription>>();
@@ -183,8 +183,8 @@ ui::View DerivedDataView::body() const {
               invalidate();
               if (folders.size() == *count) return;
               *count = folders.size();
-              XcodePanel* owner = controller.get();
-              if (owner && owner->isOpen.get()) owner->panel().present(owner->anchor);
+              if (controller && controller->isOpen.get())
+                controller->panel().present(controller->anchor);
             }));
         return subscriptions;
       },
@@ -194,14 +194,13 @@ ui::View DerivedDataView::body() const {
 ui::View DerivedDataView::content() const {
   expectMainThread("DerivedDataView.body");
   DerivedData* model = derivedData;
-  const base::WeakPtr<XcodePanel> controller = panel;
+  XcodePanel* controller = panel;
   const std::vector<DerivedDataFolder>& folders = model->folders().get();
 
   std::vector<ui::View> header = {totalTitle(model), ui::Spacer(8),
                                   HeaderButton{"Finder", std::nullopt, "Show DerivedData in Finder",
                                                [controller] {
-                                                 if (XcodePanel* owner = controller.get())
-                                                   owner->close();
+                                                 if (controller) controller->close();
                                                  platform::Platform::current().workspace().openURL(
                                                      DerivedData::location().string());
                                                }}

@@ -7,7 +7,6 @@
 // the sizes and icons in scopes of their own, so an arriving size or icon is
 // a pass over them alone. Made once by the panel controller; main thread only.
 
-#include "base/weak.h"
 #include "buildfolders/derived_data.h"
 #include "ui/view.h"
 
@@ -15,9 +14,12 @@ namespace strandle {
 
 class XcodePanel;
 
+// The model and the controller are held by plain pointers: the controller
+// owns the model and the panel this view is the root of, and lets the panel
+// (with every closure of the view) go before the model, on the main thread.
 struct DerivedDataView {
   DerivedData* derivedData = nullptr;
-  base::WeakPtr<XcodePanel> panel;
+  XcodePanel* panel = nullptr;
 
   ui::View body() const;
 

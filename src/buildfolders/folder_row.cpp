@@ -177,7 +177,7 @@ ui::Bitmap fallbackIcon(const DerivedDataFolder& folder) {
 // --- Actions ---
 
 void FolderActions::closePanel() const {
-  if (XcodePanel* controller = panel.get()) controller->close();
+  if (panel) panel->close();
 }
 
 void FolderActions::openProject(const DerivedDataFolder& folder) const {
@@ -211,9 +211,8 @@ void FolderActions::deleteFolder(const DerivedDataFolder& folder) const {
 }
 
 base::Rect FolderActions::screenRect(base::Rect inPanel) const {
-  XcodePanel* owner = panel.get();
-  if (!owner) return inPanel;
-  return owner->panel().screenRect(inPanel);
+  if (!panel) return inPanel;
+  return panel->panel().screenRect(inPanel);
 }
 
 platform::Menu FolderActions::contextMenu(const DerivedDataFolder& folder) const {

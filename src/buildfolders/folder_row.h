@@ -13,7 +13,6 @@
 #include <string>
 
 #include "base/geometry.h"
-#include "base/weak.h"
 #include "buildfolders/derived_data.h"
 #include "platform/menus.h"
 #include "ui/view.h"
@@ -36,10 +35,12 @@ bool isProjectDocument(const std::string& path);
 // the module cache, plain data's.
 ui::Bitmap fallbackIcon(const DerivedDataFolder& folder);
 
-// What a row hands over to the Finder or the build tool; the panel closes first.
+// What a row hands over to the Finder or the build tool; the panel closes
+// first. The model and the controller are the panel view's (plain pointers,
+// held as it holds them).
 struct FolderActions {
   DerivedData* derivedData = nullptr;
-  base::WeakPtr<XcodePanel> panel;
+  XcodePanel* panel = nullptr;
 
   // A project or workspace opens in the build tool; anything else the info
   // file names is only shown in the Finder. Nothing for the module cache or

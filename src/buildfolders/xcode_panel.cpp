@@ -37,7 +37,7 @@ XcodePanel::XcodePanel()
           {.make =
                [this] {
                  return std::make_unique<FloatingPanel>(
-                     "xcode", DerivedDataView{derivedData_.get(), weakFactory_.weak()}.body());
+                     "xcode", DerivedDataView{derivedData_.get(), this}.body());
                },
            .close = [this] { close(); },
            .keepsOpen =

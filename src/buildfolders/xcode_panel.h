@@ -16,7 +16,6 @@
 #include "base/geometry.h"
 #include "base/observable.h"
 #include "base/time.h"
-#include "base/weak.h"
 #include "buildfolders/derived_data.h"
 #include "panelkit/panel_toggle.h"
 
@@ -57,9 +56,9 @@ class XcodePanel {
   bool closesOnLocalMouseDown(const platform::Event& event) const;
 
  private:
+  // The model outlives the panel, whose view holds it by a plain pointer.
   std::unique_ptr<DerivedData> derivedData_;
   PanelToggle toggle_;
-  base::WeakPtrFactory<XcodePanel> weakFactory_{this};
 };
 
 }  // namespace strandle

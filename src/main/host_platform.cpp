@@ -50,8 +50,10 @@ class HostPlatform::App : public platform::Application {
     terminating_ = true;
     if (host_.beforeTerminate_) host_.beforeTerminate_();
     inner_.terminate();
+    terminated_ = true;
   }
   bool isTerminating() override { return terminating_ || inner_.isTerminating(); }
+  bool hasTerminated() const { return terminated_; }
   void activate(bool ignoringOtherApps) override { inner_.activate(ignoringOtherApps); }
   bool isActive() override { return inner_.isActive(); }
   bool hasKeyOrModalWindow() override { return inner_.hasKeyOrModalWindow(); }
@@ -72,6 +74,7 @@ class HostPlatform::App : public platform::Application {
   platform::Application& inner_;
   HostPlatform& host_;
   bool terminating_ = false;
+  bool terminated_ = false;
 };
 
 HostPlatform::HostPlatform(sim::SimulatedMac& mac)
@@ -91,6 +94,10 @@ platform::Application& HostPlatform::application() {
 
 bool HostPlatform::isTerminating() const {
   return application_->isTerminating();
+}
+
+bool HostPlatform::hasTerminated() const {
+  return application_->hasTerminated();
 }
 
 std::vector<HostPlatform::ProgramWindow> HostPlatform::visibleWindows() const {

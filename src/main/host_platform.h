@@ -68,6 +68,9 @@ class HostPlatform : public platform::Platform {
   // Runs once, when the program asks to terminate, before its delegate hears it.
   void setBeforeTerminate(std::function<void()> hook) { beforeTerminate_ = std::move(hook); }
   bool isTerminating() const;
+  // Whether the termination steps have returned (they may wait, for a slow
+  // child process, say, while the rest of the Mac goes on).
+  bool hasTerminated() const;
 
   struct ProgramWindow {
     int number = 0;

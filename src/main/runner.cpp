@@ -65,6 +65,9 @@ OutputPaths outputPaths(const RunOptions& o) {
 
 // How long a run goes on after a quit for the Dock to settle, in seconds.
 constexpr double kQuitSettleLimit = 5;
+// How long a run waits for the termination steps to return, in seconds: far
+// longer than any of their own waits.
+constexpr double kTerminationLimit = 600;
 
 // How long a drag's rests hold it after its start, in seconds. A rest that
 // is no time the run can hold fails its action and adds nothing.
@@ -189,9 +192,9 @@ class Run {
   bool checkOutputs();
   void runVirtual(double seconds);
   void runLive(double seconds);
-  // After a quit: lets the termination steps' queued work run until the Dock
-  // has settled (at most kQuitSettleLimit), then adds what the Mac looks like
-  // under "afterQuit" to the dump.
+  // After a quit: lets the termination steps return, then their queued work
+  // run until the Dock has settled (at most kQuitSettleLimit more), then adds
+  // what the Mac looks like under "afterQuit" to the dump.
   void settleAfterQuit();
   // The `count`th set of snapshots, `count` intervals after the start.
   void scheduleSnapshots(double every, std::int64_t count = 1);
@@ -418,6 +421,14 @@ void Run::settleAfterQuit() {
   auto& s = *scheduler_;
   mac_->stopTimeline();
   if (!window_) {
+    // The termination steps end first, however long they wait (a slow child
+    // process, say), as the process lives until they return.
+    const base::Instant stepsLimit = s.now() + base::Seconds(kTerminationLimit);
+    while (!host_->hasTerminated()) {
+      const auto next = s.nextDue();
+      if (!next || *next > stepsLimit) break;
+      s.advanceTo(*next);
+    }
     const base::Instant limit = s.now() + base::Seconds(kQuitSettleLimit);
     while (!mac_->dockSettled()) {
       const auto next = s.nextDue();

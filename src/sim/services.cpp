@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
@@ -568,6 +569,13 @@ std::optional<bool> disableSleepAsked(const ChildRecord& child) {
   return at[1] == "1";
 }
 
+// An instant as the scheduler keeps it, in whole nanoseconds: a run's end is
+// the start plus its length, whose sum may differ in its last bits from the
+// same instant read off the clock when the next run starts.
+std::int64_t wholeNanoseconds(base::Instant t) {
+  return std::llround(t.sinceBoot.count() * 1e9);
+}
+
 }  // namespace
 
 std::optional<ChildRecord> SimProcesses::launch(const std::vector<std::string>& arguments,
@@ -599,9 +607,11 @@ std::optional<ChildRecord> SimProcesses::launch(const std::vector<std::string>& 
   child.exitStatus = result.exitStatus;
   child.started = base::Scheduler::current().now();
   child.exits = child.started + base::Seconds(duration);
+  // A run that begins as the one before it ends does not overlap it.
   for (const ChildRecord& earlier : mac_.processesRun_)
     child.overlapped =
-        child.overlapped || (earlier.program == child.program && earlier.exits > child.started);
+        child.overlapped || (earlier.program == child.program &&
+                             wholeNanoseconds(earlier.exits) > wholeNanoseconds(child.started));
   mac_.processesRun_.push_back(child);
   return child;
 }

@@ -418,6 +418,7 @@ json SimulatedMac::dump() const {
       {"revealed", workspace_->revealed},
       {"updates", updatesDump()},
       {"powerAssertions", powerAssertionsDump()},
+      {"sleepDisabled", sleepDisabled_ ? json(*sleepDisabled_) : json(nullptr)},
       {"appleEventsSent", appleEventsDump()},
       {"screenSaver", screenSaverDump()},
       {"desktopWidgets", widgetsDump()},

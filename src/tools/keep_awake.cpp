@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "base/lock.h"
+#include "base/scheduler.h"
 #include "platform/files.h"
 #include "platform/json_reading.h"
 #include "platform/json_text.h"
@@ -71,7 +74,39 @@ std::optional<std::int64_t> firstCharge(bool onBatteryOnly) {
   return std::nullopt;
 }
 
+std::vector<std::string> pmsetArguments(bool on) {
+  return {"/usr/bin/sudo", "-n", "/usr/bin/pmset", "-a", "disablesleep", on ? "1" : "0"};
+}
+
 }  // namespace
+
+// The pmset requests as the queue runs them and a quit waits for them,
+// numbered from 1 in the order made.
+struct KeepAwake::PmsetRequests {
+  // The last request made and what it asks (main thread).
+  std::uint64_t made = 0;
+  bool lastIsOn = false;
+  // What the queue has done: the last request it took up (started, or
+  // dropped), and the last that ended (ran to its end, or was dropped).
+  std::uint64_t takenUp = 0;
+  std::uint64_t ended = 0;
+  // Requests numbered below this are dropped when the queue takes them up.
+  std::uint64_t dropBelow = 0;
+  base::UnfairLock lock;
+
+  // The queue takes request `n` up: false when it is dropped.
+  bool takeUp(std::uint64_t n) {
+    return lock.withLock([&] {
+      takenUp = n;
+      if (n >= dropBelow) return true;
+      ended = n;
+      return false;
+    });
+  }
+  void end(std::uint64_t n) {
+    lock.withLock([&] { ended = std::max(ended, n); });
+  }
+};
 
 // --- Mode ---
 
@@ -132,7 +167,8 @@ KeepAwake::KeepAwake()
           [](const Mode& m) { saveMode(m, kLidKey); }),
       batteryFloor(restoredFloor(),
                    [](const std::int64_t& floor) { defaults().set(kBatteryFloorKey, floor); }),
-      pmsetQueue_("KeepAwake.pmset", base::QoS::userInitiated) {
+      pmsetQueue_("KeepAwake.pmset", base::QoS::userInitiated),
+      requests_(std::make_shared<PmsetRequests>()) {
   // A lid mode that ran when the program ended is applied again without
   // looking for the grant: a failed switch turns it off.
   if (lid->isOn) setDisableSleep(true);
@@ -184,11 +220,39 @@ void KeepAwake::stopLid() {
   updateTicker();
 }
 
-bool KeepAwake::finishRequests(base::Seconds bound) {
-  // The queue is serial: once this marker runs, every earlier request has.
-  base::DispatchSemaphore done;
-  pmsetQueue_.async([done]() mutable { done.signal(); });
-  return done.wait(bound);
+bool KeepAwake::finishRequests() {
+  auto& scheduler = base::Scheduler::current();
+  const std::shared_ptr<PmsetRequests> requests = requests_;
+  const auto [last, isOn] = requests->lock.withLock([&] {
+    // The requests before the last that have not started need no run.
+    requests->dropBelow = requests->made;
+    return std::pair{requests->made, requests->lastIsOn};
+  });
+  const auto read = [requests](std::uint64_t PmsetRequests::*field) {
+    return requests->lock.withLock([&] { return requests.get()->*field; });
+  };
+  const auto waitFor = [&](std::uint64_t PmsetRequests::*field) {
+    return scheduler.blockCurrentUntil([&] { return read(field) >= last; },
+                                       scheduler.now() + kQuitWait);
+  };
+  // The run under way ends first; the queue then takes the last request up.
+  waitFor(&PmsetRequests::takenUp);
+  // A run that has not ended holds the queue: the last request leaves it and
+  // runs beside that run, so that it is launched before the program ends.
+  const bool leftQueue = requests->lock.withLock([&] {
+    if (requests->takenUp >= last) return false;
+    requests->dropBelow = last + 1;
+    return true;
+  });
+  if (!leftQueue) return waitFor(&PmsetRequests::ended);
+  const auto ranBeside = std::make_shared<base::Locked<bool>>();
+  platform::Platform::current().processes().run(
+      pmsetArguments(isOn), [ranBeside](const platform::ChildResult&) {
+        ranBeside->withLock([](bool& ran) { ran = true; });
+      });
+  return scheduler.blockCurrentUntil(
+      [&] { return ranBeside->withLock([](bool& ran) { return ran; }); },
+      scheduler.now() + kQuitWait);
 }
 
 std::optional<std::int64_t> KeepAwake::batteryLevel() const {
@@ -241,11 +305,16 @@ void KeepAwake::releaseAssertion() {
 // Runs on the pmset queue: one child at a time, in the order asked, so the
 // last request decides whether the Mac may sleep.
 void KeepAwake::setDisableSleep(bool on) {
-  pmsetQueue_.async([on, self = weak_.weak()] {
-    const std::vector<std::string> arguments = {
-        "/usr/bin/sudo", "-n", "/usr/bin/pmset", "-a", "disablesleep", on ? "1" : "0"};
+  const std::uint64_t number = requests_->lock.withLock([&] {
+    requests_->lastIsOn = on;
+    return ++requests_->made;
+  });
+  pmsetQueue_.async([on, number, requests = requests_, self = weak_.weak()] {
+    // Dropped at a quit: a later request decides.
+    if (!requests->takeUp(number)) return;
     const platform::ChildResult result =
-        platform::Platform::current().processes().runAndWait(arguments);
+        platform::Platform::current().processes().runAndWait(pmsetArguments(on));
+    requests->end(number);
     if (!on || (!result.launchError && result.exitStatus == 0)) return;
     base::DispatchQueue::main().async([self] {
       if (KeepAwake* k = self.get()) k->stopLid();

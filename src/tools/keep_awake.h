@@ -16,9 +16,11 @@
 // outlives a restart still ends at its time and a running lid mode is
 // applied again at start-up. The ticker runs only while a mode is on. Main
 // thread only; the pmset children run one at a time, in the order asked, on
-// a queue of their own.
+// a queue of their own, so that the last request decides whether the Mac may
+// sleep.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,8 +76,11 @@ class KeepAwake {
   static constexpr std::int64_t kDefaultBatteryFloor = 20;
   static constexpr std::int64_t kLowestBatteryFloor = 5;
   static constexpr std::int64_t kHighestBatteryFloor = 50;
-  // How long a quit waits for the pmset requests still queued.
-  static constexpr base::Seconds kQuitWait{3.0};
+  // How long a quit waits for a pmset run under way to end, and then again
+  // for its own request to run: far longer than pmset ever takes (well
+  // under a second), short enough that a run that never ends cannot keep
+  // the program from ending.
+  static constexpr base::Seconds kQuitWait{30.0};
 
   // Restores the modes and the floor, applies a restored lid mode again and
   // runs the first refresh.
@@ -100,11 +105,19 @@ class KeepAwake {
   // Turns the lid mode off and switches system sleep back on.
   void stopLid();
 
-  // Blocks until every pmset request made so far has run, in the order
-  // made, or until `bound` has passed; true when they all ran. At quit,
-  // after stopLid(): a request still queued when the process ends would
-  // leave system sleep switched off.
-  bool finishRequests(base::Seconds bound = kQuitWait);
+  // At quit, after stopLid(): blocks until the last pmset request made has
+  // run to its end, so that the process does not end before sleep is
+  // switched back on. The requests made before it that have not started are
+  // dropped: the last one decides. A run under way is waited for first (two
+  // children at once would leave the Mac to whichever ends last), at most
+  // kQuitWait; the last request then runs on the queue, or, when that run has
+  // not ended by then, beside it, launched from here; and it is waited for,
+  // at most kQuitWait again. A child still running when the program ends is
+  // not ended with it: it goes on to its end by itself, so a request launched
+  // still switches sleep back on; only a run that outlasts the first wait and
+  // later still switches sleep off could undo it. True when the last request
+  // ran to its end, at once when none is waiting or running.
+  bool finishRequests();
 
   // The charge of the first power source that reports one, whatever it runs on.
   std::optional<std::int64_t> batteryLevel() const;
@@ -124,9 +137,13 @@ class KeepAwake {
   static std::optional<Mode> loadMode(const char* key);
   static void saveMode(const Mode& mode, const char* key);
 
+  struct PmsetRequests;
+
   std::optional<platform::IOPMAssertionID> assertion_;
   std::optional<base::Timer> ticker_;
   base::DispatchQueue pmsetQueue_;
+  // Shared with the queue's blocks, which may outlive the model.
+  std::shared_ptr<PmsetRequests> requests_;
   base::WeakPtrFactory<KeepAwake> weak_{this};
 };
 

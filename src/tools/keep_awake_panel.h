@@ -38,8 +38,9 @@ class KeepAwakePanel {
 
   // True while the panel is on screen.
   base::Observable<bool> isOpen{false};
-  // The tool's accent, handed to the panel's content; the bar sets it to
-  // its running-dot colour before each toggle.
+  // The tool's accent: the system's, unless the bar sets it (to its
+  // running-dot colour, before each toggle). The panel's content is given
+  // it when the panel is made and keeps it.
   ui::Color tint = ui::Color::accent();
   // When a click in one of the program's windows outside the panel closed it.
   std::optional<base::Date> closedByClick;

@@ -206,12 +206,9 @@ ui::View KeepAwakeView::body() const {
                             .font(ui::Font::system(11))
                             .foregroundColor(ui::DynamicColor::secondaryLabel())})
                 .padding(ui::EdgeInsets{0, 2, 0, 2});
-        // The bar hands the panel its tint before each opening.
-        KeepAwakeView current = view;
-        if (view.panel) current.tint = view.panel->tint;
         // The grant file is looked for once a body.
         const bool lidEnabled = isLidTileEnabled();
-        const std::vector<ModeTile> tiles = current.tiles(lidEnabled);
+        const std::vector<ModeTile> tiles = view.tiles(lidEnabled);
         const ui::View tilesRow =
             ui::HStack({.spacing = 12, .alignment = ui::Alignment::top()},
                        {tiles[0].body().frame(kTileWidth, std::nullopt),
@@ -226,7 +223,7 @@ ui::View KeepAwakeView::body() const {
                           if (saver) saver->start();
                         }}.body()
                             .frame(kTileWidth, std::nullopt),
-                        BatteryFloor{model, current.tint}.body().frame(kTileWidth, std::nullopt)})
+                        BatteryFloor{model, view.tint}.body().frame(kTileWidth, std::nullopt)})
                 .fixedSize(false, true);
         return ui::VStack({.spacing = 12, .alignment = ui::Alignment::leading()},
                           {header, tilesRow, bottom})

@@ -22,6 +22,9 @@ ScreenSaver::ScreenSaver() {
 ScreenSaver::~ScreenSaver() {
   // The process's assertions end with it.
   if (assertion_) platform::Platform::current().power().releaseAssertion(*assertion_);
+  // The observers are never removed: once the starter is gone they find
+  // nothing and do nothing.
+  for (base::Subscription& observer : observers_) observer.release();
 }
 
 void ScreenSaver::start() {

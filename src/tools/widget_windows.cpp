@@ -221,11 +221,12 @@ std::optional<AXElement> popUpMenu(std::int32_t pid) {
   const int level = mac.windowServer().windowLevelForKey(platform::windowlevelkey::kPopUpMenu);
   const AXElement systemWide = mac.accessibility().createSystemWide();
   namespace key = platform::windowkey;
-  for (int attempt = 0; attempt < kMenuTries; ++attempt) {
-    if (attempt > 0) pause(kMenuPause);
+  // One try: the menu under the first corner of the process's window at the
+  // pop-up menu level.
+  const auto look = [&]() -> std::optional<AXElement> {
     const auto list =
         mac.windowServer().copyWindowInfo(platform::windowlist::kOptionOnScreenOnly, 0);
-    if (!list) continue;
+    if (!list) return std::nullopt;
     const platform::PlistValue* found = nullptr;
     for (const auto& entry : *list) {
       const auto* owner = entry.find(key::kOwnerPID);
@@ -236,16 +237,22 @@ std::optional<AXElement> popUpMenu(std::int32_t pid) {
         break;
       }
     }
-    if (!found) continue;
+    if (!found) return std::nullopt;
     const auto* boundsValue = found->find(key::kBounds);
     const auto bounds = boundsValue ? platform::rectFromDictionary(*boundsValue) : std::nullopt;
-    if (!bounds) continue;
+    if (!bounds) return std::nullopt;
     const auto hit = mac.accessibility().copyElementAtPosition(
         systemWide, static_cast<float>(bounds->minX() + 20),
         static_cast<float>(bounds->minY() + 12));
-    if (!hit.ok()) continue;
+    if (!hit.ok()) return std::nullopt;
     const auto parent = axElementAttribute(ax::kParent, hit.value);
     if (parent && axStringAttribute(ax::kRole, *parent) == kMenuRole) return parent;
+    return std::nullopt;
+  };
+  // Every failed try, the last one too, is followed by a pause: 30 tries take 0.9 s.
+  for (int attempt = 0; attempt < kMenuTries; ++attempt) {
+    if (auto menu = look()) return menu;
+    pause(kMenuPause);
   }
   return std::nullopt;
 }

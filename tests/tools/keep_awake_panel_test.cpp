@@ -239,6 +239,34 @@ TEST_F(KeepAwakePanelTest, WithoutTheGrantTheLidTileIsDimmedAndInert) {
   }
 }
 
+// The content is given the tool's tint when the panel is made and keeps it:
+// a tint set for a later opening is not drawn, also once a mode changes.
+TEST_F(KeepAwakePanelTest, TheContentKeepsTheTintItWasMadeWith) {
+  KeepAwakePanel panel;
+  panel.tint = ui::Color::blue();
+  panel.toggle(tile_);
+  panel.keepAwake().startIdle(0);
+  advance(0.5);
+  const auto tileFills = [&] {
+    panel.panel().hosting().layoutSubtreeIfNeeded();
+    const std::string dump = panel.panel().hosting().layoutDump();
+    static const std::regex kTile(R"(RoundedRectangle \[[\d.]+, [\d.]+, 170, [\d.]+\][^\n]*)");
+    std::vector<std::string> fills;
+    for (std::sregex_iterator m(dump.begin(), dump.end(), kTile), end; m != end; ++m)
+      fills.push_back(m->str());
+    return fills;
+  };
+  const auto first = tileFills();
+  ASSERT_FALSE(first.empty());
+  panel.close();
+  panel.tint = ui::Color::red();
+  panel.toggle(tile_);
+  panel.keepAwake().stopIdle();
+  panel.keepAwake().startIdle(0);
+  advance(0.5);
+  EXPECT_EQ(tileFills(), first);
+}
+
 // A timed mode started while the panel is open adds the time-left bar: the
 // panel grows by it at once, above the same tile, and keeps its padding.
 TEST_F(KeepAwakePanelTest, ThePanelTakesItsContentsSizeWhenATimedModeStartsWhileOpen) {

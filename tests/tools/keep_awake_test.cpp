@@ -325,6 +325,35 @@ TEST_F(SlowPmsetTest, RequestsRunOneAtATimeAndTheLastAskedWins) {
   }
 }
 
+// The lid mode pressed on, off and on 0.1 s apart with pmset taking about a
+// second a run: each run starts as the one before it ends, which is no
+// overlap, whatever the run's length does to the sums of the clock.
+TEST(PmsetRunsInTurn, ARunThatBeginsAsTheOneBeforeEndsIsNoOverlap) {
+  for (const double duration : {1.1, 1.2, 1.25}) {
+    SCOPED_TRACE(duration);
+    base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+    sim::SimulatedMac mac(sim::Scenario::parse(
+        R"({"sudoersGrant": true, "childProcesses": {"/usr/bin/pmset": {"duration": )" +
+        std::to_string(duration) + "}}}"));
+    platform::ScopedPlatform installed(mac);
+    {
+      KeepAwake k;
+      k.startLid(0);
+      scheduler.advanceBy(base::Seconds(0.1));
+      k.stopLid();
+      scheduler.advanceBy(base::Seconds(0.1));
+      k.startLid(0);
+      scheduler.advanceBy(base::Seconds(4 * duration));
+      const auto& runs = mac.processesRun();
+      ASSERT_EQ(runs.size(), 3u);
+      EXPECT_EQ(runs[1].arguments.back(), "0");
+      EXPECT_NEAR((runs[2].started - runs[1].exits).count(), 0, 1e-9);
+      EXPECT_EQ(mac.dump()["processesOverlapping"], nlohmann::json::array());
+    }
+    scheduler.endProcess();
+  }
+}
+
 TEST_F(KeepAwakeTest, WhenSudoRefusesTheLidModeTurnsOffAgain) {
   mac_.setChildExitStatus("/usr/bin/sudo", 1);
   for (const bool restored : {false, true}) {
@@ -451,8 +480,96 @@ TEST_F(KeepAwakeTest, AQuitWithTheLidModeOnWaitsForSleepToBeSwitchedBackOn) {
   k.stopLid();
   const base::Instant before = scheduler_.now();
   EXPECT_TRUE(k.finishRequests());
-  EXPECT_EQ(pmsetRuns(), (std::vector<std::string>{"1", "0", "1", "0"}));
+  // None of the earlier requests had started: the last one decides alone.
+  EXPECT_EQ(pmsetRuns(), std::vector<std::string>{"0"});
+  EXPECT_EQ(mac_.sleepDisabled(), false);
   EXPECT_LT(scheduler_.now() - before, base::Seconds(1));
+}
+
+// A quit while pmset runs slowly: the run under way ends, the requests
+// queued behind it are dropped, and the quit's own request runs to its end
+// before the quit returns, however long each run takes.
+TEST(SlowPmsetQuit, TheQuitReturnsOnlyOnceSleepIsSwitchedBackOn) {
+  struct Case {
+    const char* name;
+    bool restoredAndEnded;  // a lid mode restored at start whose end has passed
+    int presses;            // the lid tile pressed on, off, on ... 0.1 s apart
+    double quitAfter;       // seconds after the last press
+  } cases[] = {
+      {"on, then quit during its run", false, 1, 0.5},
+      {"on, off, on, then quit 0.3 s later", false, 3, 0.3},
+      {"on, off, on, off, on, then quit at once", false, 5, 0},
+      {"a restored lid mode that ended, quit 1 s after the start", true, 0, 1},
+  };
+  for (const double duration : {2.0, 5.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", pmset " << duration << " s a run");
+      base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+      sim::SimulatedMac mac(sim::Scenario::parse(
+          R"({"sudoersGrant": true, "childProcesses": {"/usr/bin/pmset": {"duration": )" +
+          std::to_string(duration) + "}}}"));
+      platform::ScopedPlatform installed(mac);
+      if (c.restoredAndEnded)
+        platform::UserDefaults::standard().set(
+            "keepAwakeLid", Mode::on(30, base::Date::now().adding(base::Seconds(-3600))).encoded());
+      {
+        KeepAwake k;
+        for (int i = 0; i < c.presses; ++i) {
+          if (i > 0) scheduler.advanceBy(base::Seconds(0.1));
+          if (i % 2 == 0)
+            k.startLid(0);
+          else
+            k.stopLid();
+        }
+        scheduler.advanceBy(base::Seconds(c.quitAfter));
+        // As the quit does.
+        k.stopIdle();
+        k.stopLid();
+        const base::Instant quit = scheduler.now();
+        EXPECT_TRUE(k.finishRequests());
+        const auto& runs = mac.processesRun();
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.back().arguments.back(), "0");
+        EXPECT_EQ(mac.sleepDisabled(), false);
+        // It returned as the last run ended, the first run's end the longest it waited before.
+        EXPECT_NEAR((scheduler.now() - runs.back().exits).count(), 0, 1e-9);
+        EXPECT_LE((scheduler.now() - quit).count(), 2 * duration + 1e-9);
+        // Only the run under way and the quit's own ran, one after the other.
+        EXPECT_LE(runs.size(), 2u);
+        EXPECT_EQ(mac.dump()["processesOverlapping"], nlohmann::json::array());
+      }
+      scheduler.endProcess();
+    }
+  }
+}
+
+// A pmset run that never ends holds the quit for kQuitWait; then the quit's
+// request is launched beside it and waited for as long again, and the
+// program may end: the child goes on by itself.
+TEST(SlowPmsetQuit, ARunThatNeverEndsHoldsTheQuitForABoundedTime) {
+  base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+  sim::SimulatedMac mac(sim::Scenario::parse(
+      R"({"sudoersGrant": true, "childProcesses": {"/usr/bin/pmset": {"duration": 1e6}}})"));
+  platform::ScopedPlatform installed(mac);
+  {
+    KeepAwake k;
+    k.startLid(0);
+    scheduler.advanceBy(base::Seconds(1));
+    k.stopLid();
+    k.startLid(60);
+    k.stopLid();
+    const base::Instant quit = scheduler.now();
+    EXPECT_FALSE(k.finishRequests());
+    EXPECT_EQ(scheduler.now() - quit, 2 * KeepAwake::kQuitWait);
+    const auto& runs = mac.processesRun();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].arguments.back(), "0");
+    EXPECT_EQ(runs[1].started, quit + KeepAwake::kQuitWait);
+    // The requests dropped at the quit never run, also once the queue moves on.
+    scheduler.advanceBy(base::Seconds(2e6));
+    EXPECT_EQ(mac.processesRun().size(), 2u);
+  }
+  scheduler.endProcess();
 }
 
 TEST_F(KeepAwakeTest, WithNothingQueuedTheQuitDoesNotWait) {

@@ -140,6 +140,23 @@ TEST_F(WidgetWindowsTest, EditWidgetsPressesTheFinderDesktopMenusItem) {
   EXPECT_FALSE(mac_.systemMenu());
 }
 
+// A process without an open menu: 30 tries, each failed one followed by
+// 30 ms, so the look ends at 0.9 s with nothing.
+TEST_F(WidgetWindowsTest, TheLookForAPopUpMenuGivesUpAfterThirtyTriesAndTheirPauses) {
+  std::int32_t finder = 0;
+  for (const auto& app : platform::Platform::current().workspace().runningApplications())
+    if (app && app->bundleIdentifier() == "com.apple.finder") finder = app->processIdentifier();
+  ASSERT_NE(finder, 0);
+  const auto h = base::detached(base::QoS::userInitiated, [](std::int32_t pid) -> base::Task<bool> {
+    co_return desktop_widgets::popUpMenu(pid).has_value();
+  }(finder));
+  advance(0.899);
+  EXPECT_FALSE(h.isFinished());
+  advance(0.002);
+  ASSERT_TRUE(h.isFinished());
+  EXPECT_FALSE(*h.result());
+}
+
 TEST_F(WidgetWindowsTest, TheEntryOfAWindowIsNamedByTheFirstInfoOfTheSameIntegralFrame) {
   using desktop_widgets::WidgetAXInfo;
   const std::vector<WidgetAXInfo> infos = {{{10.2, 20.7, 100.1, 50}, "First", "a"},
