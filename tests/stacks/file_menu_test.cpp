@@ -179,6 +179,42 @@ TEST_F(FileMenuTest, TheStackIsListedAgainInAMainThreadTaskAfterTheWorkOffTheMai
   }
 }
 
+// That work holds the stack controller, and the controller its model: when
+// the program lets them go before the work has ended, the work still ends
+// with the stack listed again.
+TEST_F(FileMenuTest, WorkThatEndsAfterTheProgramLetGoOfTheStackStillListsItAgain) {
+  const struct {
+    const char* command;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"Move to Trash", {"keep.txt"}},
+      {"Duplicate", {"keep.txt", "report copy.pdf", "report.pdf"}},
+      {"Compress", {"keep.txt", "report.pdf", "report.pdf.zip"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    TearDown();
+    boot("{}");
+    listings.clear();
+    const std::string report = makeFile("report.pdf");
+    makeFile("keep.txt");
+    open();
+    const base::Subscription watching = watchListings();
+    choose(menuFor(report), c.command);
+    const std::weak_ptr<StackController> held = stacks().weak_from_this();
+    const std::weak_ptr<DockStore> model = store().weak_from_this();
+    // The program lets go of its controllers and its model.
+    scheduler_.abandonWaits();
+    app_.reset();
+    EXPECT_FALSE(held.expired());
+    EXPECT_FALSE(model.expired());
+    advance(0.1);
+    ASSERT_EQ(listings.size(), 1u);
+    EXPECT_EQ(listings[0].names, c.names);
+    EXPECT_TRUE(held.expired()) << "the work lets go once it has ended";
+  }
+}
+
 TEST_F(FileMenuTest, RenameTrimsRejectsAndReportsATakenName) {
   const std::string report = makeFile("report.pdf");
   makeFile("taken.pdf");
