@@ -198,14 +198,10 @@ View card(ClipboardController& controller, const ClipboardEntry& shown) {
     const ClipboardEntry& entry = *kept;
     View body;
     std::optional<TextLayout> layout;
-    std::string label = "Picture";
     if (const auto* text = entry.content.asText()) {
       layout = TextLayout::fit(text->text, entry.key);
-      // The card reads out the text it shows.
-      label = TextLayout::sample(text->text, entry.key);
-      body = textBody(*layout, label);
+      body = textBody(*layout, TextLayout::sample(text->text, entry.key));
     } else if (const auto* files = entry.content.asFiles()) {
-      label = filesLabel(*files);
       body = filesBody(*files);
     }
     const auto shape = ui::Shape::roundedRectangle(kCornerRadius);
@@ -219,7 +215,8 @@ View card(ClipboardController& controller, const ClipboardEntry& shown) {
                     .background(cardBackground(c->history(), entry, layout, *hovered))
                     .contentShape(shape)
                     .onTapGesture([c, kept] { c->paste(*kept); })
-                    .accessibilityLabel(std::move(label))
+                    // One element that reads out what the card shows.
+                    .accessibilityElement(ui::AccessibilityChildBehavior::combine)
                     .accessibilityAddTraits(ui::AccessibilityTraits::button());
     face = onHoverTracked(std::move(face), [hovered](bool inside) { hovered.set(inside); });
     const View copy = ui::If(
