@@ -12,6 +12,7 @@
 #include "clipboard/ruled_paper.h"
 #include "clipboard/text_layout.h"
 #include "panelkit/file_icon_view.h"
+#include "panelkit/glass.h"
 #include "panelkit/hover_tracking.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
@@ -29,19 +30,6 @@ using ui::View;
 constexpr double kCornerRadius = 12;
 constexpr ui::DynamicColor kPrimary = ui::DynamicColor::primaryLabel();
 
-// The glass under the small buttons: a frosted fill, light or dark with
-// the appearance.
-View glass(ui::Shape shape) {
-  return ui::ShapeView(shape).fill(ui::DynamicColor{
-      Color::white(1, 0.72), ui::DynamicColor::windowBackground().dark.withAlpha(0.72)});
-}
-
-// A capsule behind a label, tinted while hovered, over the glass.
-View pillBackground(bool hovered) {
-  return ui::ZStack(
-      {glass(ui::Shape::capsule()), ui::Capsule().fill(kPrimary.opacity(hovered ? 0.07 : 0))});
-}
-
 View copyButton(std::function<void()> action) {
   return ui::WithState<bool>(false, [action](ui::State<bool> hovered) {
     const View label = ui::HStack({.spacing = 5, .alignment = ui::Alignment::center()},
@@ -49,10 +37,9 @@ View copyButton(std::function<void()> action) {
                            .font(Font::system(12, FontWeight::semibold))
                            .foregroundColor(kPrimary)
                            .padding(ui::EdgeInsets::horizontal(14))
-                           .frame(std::nullopt, 30)
-                           .background(pillBackground(*hovered))
-                           .contentShape(ui::Shape::capsule());
-    return onHoverTracked(ui::Button(action, label).buttonStyle(ui::PlainButtonStyle()),
+                           .frame(std::nullopt, 30);
+    return onHoverTracked(ui::Button(action, pillBackground(label, *hovered))
+                              .buttonStyle(ui::PlainButtonStyle()),
                           [hovered](bool inside) { hovered.set(inside); })
         .help("Copy without pasting")
         .accessibilityLabel("Copy without pasting");
@@ -62,13 +49,13 @@ View copyButton(std::function<void()> action) {
 View cardButton(std::string symbol, std::string help, std::function<void()> action) {
   return ui::WithState<bool>(false, [symbol, help, action](ui::State<bool> hovered) {
     const View label =
-        ui::SymbolImage(symbol)
-            .font(Font::system(9, FontWeight::bold))
-            .foregroundColor(kPrimary)
-            .frame(20, 20)
-            .background(ui::ZStack({glass(ui::Shape::circle()),
-                                    ui::Circle().fill(kPrimary.opacity(*hovered ? 0.12 : 0))}))
-            .contentShape(ui::Shape::circle());
+        glassSurface(ui::SymbolImage(symbol)
+                         .font(Font::system(9, FontWeight::bold))
+                         .foregroundColor(kPrimary)
+                         .frame(20, 20)
+                         .background(ui::Circle().fill(kPrimary.opacity(*hovered ? 0.12 : 0)))
+                         .contentShape(ui::Shape::circle()),
+                     ui::Shape::circle());
     return onHoverTracked(ui::Button(action, label).buttonStyle(ui::PlainButtonStyle()),
                           [hovered](bool inside) { hovered.set(inside); })
         .help(help)
@@ -97,15 +84,14 @@ View clearButton(std::function<void()> action) {
             .font(Font::system(13, FontWeight::medium))
             .foregroundColor(asking ? ui::DynamicColor::same(Color::red()) : kPrimary)
             .padding(ui::EdgeInsets::horizontal(12))
-            .frame(std::nullopt, 30)
-            .background(pillBackground(state->isHovered))
-            .contentShape(ui::Shape::capsule());
+            .frame(std::nullopt, 30);
     const auto tap = [action, state] {
       // The first click arms; the second clears and disarms.
       if (state->isAsking) action();
       state.update([](ClearState& s) { s.isAsking = !s.isAsking; });
     };
-    return onHoverTracked(ui::Button(tap, label).buttonStyle(ui::PlainButtonStyle()),
+    return onHoverTracked(ui::Button(tap, pillBackground(label, state->isHovered))
+                              .buttonStyle(ui::PlainButtonStyle()),
                           [state](bool inside) {
                             state.update([inside](ClearState& s) { s.isHovered = inside; });
                           })

@@ -102,6 +102,17 @@ TEST_F(ClipboardPanelTest, EmptyItSaysSoAndOffersNoClear) {
   EXPECT_EQ(controller_->panel()->frame().size, (base::Size{652, 148}));
 }
 
+// The clear button stands on the system's regular material in its capsule
+// (before macOS 26; the glass from 26 on), as every tool panel's controls.
+TEST_F(ClipboardPanelTest, TheButtonsStandOnTheRegularMaterial) {
+  auto& c = open();
+  copyText("one");
+  advanceBy(0.5s);
+  ASSERT_EQ(c.history().entries.get().size(), 1u);
+  const std::string clear = ui::dumpSubtree(dump(), "label=\"Clear the clipboard history\"");
+  EXPECT_NE(clear.find("Capsule regular"), std::string::npos) << clear;
+}
+
 TEST_F(ClipboardPanelTest, ClearAsksOnceAndForgetsTheQuestionAfterThreeSeconds) {
   copyText("one");  // on the pasteboard before the controller makes its history
   advanceBy(0.5s);
