@@ -138,11 +138,10 @@ View footer(const ClipboardEntry& entry) {
                       .lineLimit(1)
                       .fixedSize());
   const bool overPicture = entry.content.asImage() != nullptr;
-  // The secondary style of each appearance.
-  constexpr ui::DynamicColor kSecondary{Color::secondaryLabel(), Color::white(1, 0.55)};
   const Color onPicture = Color::white().opacity(0.9);
   return ui::HStack({.spacing = 5, .alignment = ui::Alignment::center()}, std::move(row))
-      .foregroundStyle(overPicture ? ui::DynamicColor{onPicture, onPicture} : kSecondary);
+      .foregroundStyle(overPicture ? ui::DynamicColor{onPicture, onPicture}
+                                   : ui::DynamicColor::secondaryLabel());
 }
 
 // `layout`: a text entry's.
