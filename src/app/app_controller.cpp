@@ -71,7 +71,7 @@ AppController::AppController() {
   animator_ = std::make_unique<WindowAnimator>(*thumbnails_);
   store_ = DockStore::make(*animator_);
   previews_ = std::make_unique<PreviewController>(*store_, *thumbnails_, *tips_);
-  stacks_ = std::make_unique<StackController>(*store_);
+  stacks_ = StackController::make(store_);
   // The settings window stays unmade until a bar or a click asks for it.
   const SettingsAccess settings{
       [this]() -> base::Observable<bool>& { return this->settings().isOpen; },

@@ -126,7 +126,8 @@ class AppController {
   // Shared with the model's own tasks, which hold it until they are done.
   std::shared_ptr<DockStore> store_;
   std::unique_ptr<PreviewController> previews_;
-  std::unique_ptr<StackController> stacks_;
+  // Shared with the file commands' work, which holds it until it is done.
+  std::shared_ptr<StackController> stacks_;
   // What the bars use of all the above; they hold references into it.
   std::unique_ptr<BarServices> barServices_;
 

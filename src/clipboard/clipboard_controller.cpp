@@ -55,16 +55,14 @@ void ClipboardController::paste(const ClipboardEntry& entry) {
   const auto front = mac.workspace().frontmostApplication();
   if (!front) return;
   if (front->processIdentifier() == mac.processes().currentPid()) return;
-  // A process that cannot be found gets nothing (never pid -1, which would
-  // reach every process the user may signal).
-  const std::int32_t pid = LostPIDs::pid(*front);
-  if (pid <= 0) return;
   for (const bool down : {true, false}) {
     platform::KeyboardEvent key;
     key.virtualKey = kVKeyCode;
     key.keyDown = down;
     key.flags = platform::modifier::kCommand;  // alone, whatever is held
-    mac.events().postToPid(key, pid);
+    // Found again for each event; -1 when no process runs the app's
+    // executable, and the event goes to -1 then too.
+    mac.events().postToPid(key, LostPIDs::pid(*front));
   }
 }
 

@@ -51,8 +51,8 @@ class ClipboardController {
   // Hides the panel and removes the monitors; nothing when it is closed.
   void close();
   // Writes the entry back, closes the panel and posts Command-V to the
-  // frontmost app, unless that is this program, there is none, its process
-  // is not known, or the entry's content is gone.
+  // frontmost app's process (-1 when it cannot be found), unless that app
+  // is this program, there is none, or the entry's content is gone.
   void paste(const ClipboardEntry& entry);
 
   // The panel, made on first open; none before.

@@ -67,6 +67,19 @@ bool isBlankText(std::string_view text) {
   return true;
 }
 
+std::string_view trimmedOfWhiteSpaceAndNewlines(std::string_view text) {
+  std::size_t start = text.size(), end = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    int length = 0;
+    if (!isWhiteSpaceOrNewline(decodeAt(text, at, length))) {
+      if (start == text.size()) start = at;
+      end = at + static_cast<std::size_t>(length);
+    }
+    at += static_cast<std::size_t>(length);
+  }
+  return start < end ? text.substr(start, end - start) : std::string_view();
+}
+
 std::string firstCharacters(std::string_view text, std::size_t count) {
   // A text of no more code points than `count` has no more characters either.
   std::size_t codePoints = 0;

@@ -15,6 +15,9 @@ bool isValidUTF8(std::string_view text);
 // True when the text is empty after trimming white space and line breaks
 // (tab, the line and paragraph breaks, and the space separators).
 bool isBlankText(std::string_view text);
+// A valid UTF-8 text without those characters at either end
+// (trimmingCharacters(in: .whitespacesAndNewlines)); a view into `text`.
+std::string_view trimmedOfWhiteSpaceAndNewlines(std::string_view text);
 // The first `count` characters (extended grapheme clusters) of a valid UTF-8 text.
 std::string firstCharacters(std::string_view text, std::size_t count);
 // The number of UTF-16 code units of a valid UTF-8 text.

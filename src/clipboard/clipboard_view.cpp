@@ -12,6 +12,7 @@
 #include "clipboard/ruled_paper.h"
 #include "clipboard/text_layout.h"
 #include "panelkit/file_icon_view.h"
+#include "panelkit/glass.h"
 #include "panelkit/hover_tracking.h"
 #include "platform/platform.h"
 #include "platform/workspace.h"
@@ -29,19 +30,6 @@ using ui::View;
 constexpr double kCornerRadius = 12;
 constexpr ui::DynamicColor kPrimary = ui::DynamicColor::primaryLabel();
 
-// The glass under the small buttons: a frosted fill, light or dark with
-// the appearance.
-View glass(ui::Shape shape) {
-  return ui::ShapeView(shape).fill(ui::DynamicColor{
-      Color::white(1, 0.72), ui::DynamicColor::windowBackground().dark.withAlpha(0.72)});
-}
-
-// A capsule behind a label, tinted while hovered, over the glass.
-View pillBackground(bool hovered) {
-  return ui::ZStack(
-      {glass(ui::Shape::capsule()), ui::Capsule().fill(kPrimary.opacity(hovered ? 0.07 : 0))});
-}
-
 View copyButton(std::function<void()> action) {
   return ui::WithState<bool>(false, [action](ui::State<bool> hovered) {
     const View label = ui::HStack({.spacing = 5, .alignment = ui::Alignment::center()},
@@ -49,10 +37,9 @@ View copyButton(std::function<void()> action) {
                            .font(Font::system(12, FontWeight::semibold))
                            .foregroundColor(kPrimary)
                            .padding(ui::EdgeInsets::horizontal(14))
-                           .frame(std::nullopt, 30)
-                           .background(pillBackground(*hovered))
-                           .contentShape(ui::Shape::capsule());
-    return onHoverTracked(ui::Button(action, label).buttonStyle(ui::PlainButtonStyle()),
+                           .frame(std::nullopt, 30);
+    return onHoverTracked(ui::Button(action, pillBackground(label, *hovered))
+                              .buttonStyle(ui::PlainButtonStyle()),
                           [hovered](bool inside) { hovered.set(inside); })
         .help("Copy without pasting")
         .accessibilityLabel("Copy without pasting");
@@ -62,13 +49,13 @@ View copyButton(std::function<void()> action) {
 View cardButton(std::string symbol, std::string help, std::function<void()> action) {
   return ui::WithState<bool>(false, [symbol, help, action](ui::State<bool> hovered) {
     const View label =
-        ui::SymbolImage(symbol)
-            .font(Font::system(9, FontWeight::bold))
-            .foregroundColor(kPrimary)
-            .frame(20, 20)
-            .background(ui::ZStack({glass(ui::Shape::circle()),
-                                    ui::Circle().fill(kPrimary.opacity(*hovered ? 0.12 : 0))}))
-            .contentShape(ui::Shape::circle());
+        glassSurface(ui::SymbolImage(symbol)
+                         .font(Font::system(9, FontWeight::bold))
+                         .foregroundColor(kPrimary)
+                         .frame(20, 20)
+                         .background(ui::Circle().fill(kPrimary.opacity(*hovered ? 0.12 : 0)))
+                         .contentShape(ui::Shape::circle()),
+                     ui::Shape::circle());
     return onHoverTracked(ui::Button(action, label).buttonStyle(ui::PlainButtonStyle()),
                           [hovered](bool inside) { hovered.set(inside); })
         .help(help)
@@ -97,15 +84,14 @@ View clearButton(std::function<void()> action) {
             .font(Font::system(13, FontWeight::medium))
             .foregroundColor(asking ? ui::DynamicColor::same(Color::red()) : kPrimary)
             .padding(ui::EdgeInsets::horizontal(12))
-            .frame(std::nullopt, 30)
-            .background(pillBackground(state->isHovered))
-            .contentShape(ui::Shape::capsule());
+            .frame(std::nullopt, 30);
     const auto tap = [action, state] {
       // The first click arms; the second clears and disarms.
       if (state->isAsking) action();
       state.update([](ClearState& s) { s.isAsking = !s.isAsking; });
     };
-    return onHoverTracked(ui::Button(tap, label).buttonStyle(ui::PlainButtonStyle()),
+    return onHoverTracked(ui::Button(tap, pillBackground(label, state->isHovered))
+                              .buttonStyle(ui::PlainButtonStyle()),
                           [state](bool inside) {
                             state.update([inside](ClearState& s) { s.isHovered = inside; });
                           })
@@ -152,11 +138,10 @@ View footer(const ClipboardEntry& entry) {
                       .lineLimit(1)
                       .fixedSize());
   const bool overPicture = entry.content.asImage() != nullptr;
-  // The secondary style of each appearance.
-  constexpr ui::DynamicColor kSecondary{Color::secondaryLabel(), Color::white(1, 0.55)};
   const Color onPicture = Color::white().opacity(0.9);
   return ui::HStack({.spacing = 5, .alignment = ui::Alignment::center()}, std::move(row))
-      .foregroundStyle(overPicture ? ui::DynamicColor{onPicture, onPicture} : kSecondary);
+      .foregroundStyle(overPicture ? ui::DynamicColor{onPicture, onPicture}
+                                   : ui::DynamicColor::secondaryLabel());
 }
 
 // `layout`: a text entry's.
@@ -198,14 +183,10 @@ View card(ClipboardController& controller, const ClipboardEntry& shown) {
     const ClipboardEntry& entry = *kept;
     View body;
     std::optional<TextLayout> layout;
-    std::string label = "Picture";
     if (const auto* text = entry.content.asText()) {
       layout = TextLayout::fit(text->text, entry.key);
-      // The card reads out the text it shows.
-      label = TextLayout::sample(text->text, entry.key);
-      body = textBody(*layout, label);
+      body = textBody(*layout, TextLayout::sample(text->text, entry.key));
     } else if (const auto* files = entry.content.asFiles()) {
-      label = filesLabel(*files);
       body = filesBody(*files);
     }
     const auto shape = ui::Shape::roundedRectangle(kCornerRadius);
@@ -219,7 +200,8 @@ View card(ClipboardController& controller, const ClipboardEntry& shown) {
                     .background(cardBackground(c->history(), entry, layout, *hovered))
                     .contentShape(shape)
                     .onTapGesture([c, kept] { c->paste(*kept); })
-                    .accessibilityLabel(std::move(label))
+                    // One element that reads out what the card shows.
+                    .accessibilityElement(ui::AccessibilityChildBehavior::combine)
                     .accessibilityAddTraits(ui::AccessibilityTraits::button());
     face = onHoverTracked(std::move(face), [hovered](bool inside) { hovered.set(inside); });
     const View copy = ui::If(

@@ -47,10 +47,6 @@ double lineHeight(double size) {
   return ui::measureText("Ag", styleOf(size)).height;
 }
 
-bool isSpace(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // The layout and sample of a text, made once per key; the reference holds
 // until the next call.
 const Fitted& fitted(const std::string& text, const std::string& key) {
@@ -94,10 +90,7 @@ const Fitted& fitted(const std::string& text, const std::string& key) {
 }  // namespace
 
 std::string_view trimmedText(std::string_view text) {
-  std::size_t start = 0, end = text.size();
-  while (start < end && isSpace(static_cast<unsigned char>(text[start]))) ++start;
-  while (end > start && isSpace(static_cast<unsigned char>(text[end - 1]))) --end;
-  return text.substr(start, end - start);
+  return trimmedOfWhiteSpaceAndNewlines(text);
 }
 
 TextLayout::Metrics TextLayout::measure(double size, double gap) {

@@ -43,9 +43,11 @@ void FinderIcons::watch(const std::vector<FileURL>& urls) {
       task->second.cancel();
       drawing_.erase(task);
     }
-    auto kept = *images;
-    kept.erase(path);
-    images.set(std::move(kept));
+    // The readers are told also when the path had no icon.
+    images.modify([&path](auto& icons) {
+      icons.erase(path);
+      return true;
+    });
   }
 
   for (const FileURL& url : urls) {

@@ -96,7 +96,7 @@ void writeFileURL(platform::Pasteboard& board, const FileURL& url) {
 
 // The workspace fills the Trash in the background; this task, on the main
 // thread, waits for it to end and lists the stack again, whatever the result.
-base::Task<void> moveToTrash(std::string path, StackController* controller) {
+base::Task<void> moveToTrash(std::string path, std::shared_ptr<StackController> controller) {
   co_await base::withContinuation<std::optional<std::string>>(
       [&path](auto resume) { mac().workspace().recycle({path}, std::move(resume)); });
   controller->reload();
@@ -137,18 +137,18 @@ void rename(const std::string& path, StackController& controller) {
   controller.reload();
 }
 
-base::Task<void> reloadStack(StackController* controller) {
+base::Task<void> reloadStack(std::shared_ptr<StackController> controller) {
   controller->reload();
   co_return;
 }
 
-void compress(const std::string& path, StackController& controller) {
+void compress(const std::string& path, const std::shared_ptr<StackController>& controller) {
   const std::string archive = compressedPath(path);
   // The termination handler runs on a background thread: it only starts the
   // reload on the main thread. A failed launch ends nothing and reloads nothing.
   mac().processes().run({kArchiver, "-c", "-k", "--sequesterRsrc", "--keepParent",
                          operandPath(path), operandPath(archive)},
-                        [stacks = &controller](const platform::ChildResult& result) {
+                        [stacks = controller](const platform::ChildResult& result) {
                           if (!result.launchError) base::runOnMain(reloadStack(stacks));
                         });
 }
@@ -160,7 +160,8 @@ base::Task<void> copyInBackground(std::string from, std::string to) {
 }
 
 // On the main thread: waits for the detached copy, then lists the stack again.
-base::Task<void> duplicate(std::string from, std::string to, StackController* controller) {
+base::Task<void> duplicate(std::string from, std::string to,
+                           std::shared_ptr<StackController> controller) {
   const auto copy =
       base::detached(base::QoS::defaultQoS, copyInBackground(std::move(from), std::move(to)));
   co_await copy.value();
@@ -265,8 +266,9 @@ platform::MenuItem openWithMenuItem(const FileURL& url, StackController& control
     return platform::localizedStandardCompare(menuName(a), menuName(b)) < 0;
   });
   const auto appItem = [&](const std::string& app, const std::string& title) {
-    platform::MenuItem appItem = MenuAction::item(title, [&controller, url, app] {
-      controller.close();
+    platform::MenuItem appItem = MenuAction::item(title, [stacks = controller.shared_from_this(),
+                                                          url, app] {
+      stacks->close();
       mac().workspace().openURLs({url.absoluteString}, app, platform::OpenConfiguration{}, nullptr);
     });
     appItem.image = appIcon(app);
@@ -285,7 +287,9 @@ platform::MenuItem openWithMenuItem(const FileURL& url, StackController& control
 
 platform::Menu fileMenu(const FileURL& url, StackController& controller) {
   const std::string path = url.path();
-  StackController* stacks = &controller;
+  // Held by every command that needs it, also past the menu, until its
+  // work has ended.
+  const std::shared_ptr<StackController> stacks = controller.shared_from_this();
   platform::Menu menu;
   auto& items = menu.items;
   const auto add = [&items](std::string title, std::function<void()> action,
@@ -308,7 +312,7 @@ platform::Menu fileMenu(const FileURL& url, StackController& controller) {
   separator();
   add("Get Info", [url] { getInfo(url); });
   add("Rename\u2026", [stacks, path] { rename(path, *stacks); });
-  add("Compress", [stacks, path] { compress(path, *stacks); });
+  add("Compress", [stacks, path] { compress(path, stacks); });
   add("Duplicate",
       [stacks, path] { base::runOnMain(duplicate(path, duplicatePath(path), stacks)); });
   add("Make Alias", [stacks, path] { makeAlias(path, *stacks); });

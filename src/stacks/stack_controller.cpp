@@ -10,7 +10,12 @@
 
 namespace strandle {
 
-StackController::StackController(DockStore& store) : store_(store) {}
+std::shared_ptr<StackController> StackController::make(std::shared_ptr<DockStore> store) {
+  return base::makeMainThreadShared<StackController>(Making{}, std::move(store));
+}
+
+StackController::StackController(Making, std::shared_ptr<DockStore> store)
+    : store_(std::move(store)) {}
 
 StackController::~StackController() = default;
 
@@ -97,7 +102,7 @@ void StackController::setArrangement(StackArrangement arrangement) {
   if (!current || current->arrangement == arrangement) return;
   StackItem changed = *current;
   changed.arrangement = arrangement;
-  store_.updateStacks(current->url, [arrangement](StackItem& s) { s.arrangement = arrangement; });
+  store_->updateStacks(current->url, [arrangement](StackItem& s) { s.arrangement = arrangement; });
   model.stack.set(changed);
   show();
 }
@@ -107,7 +112,7 @@ void StackController::setLayout(StackLayout layout) {
   if (!current || current->layout == layout) return;
   StackItem changed = *current;
   changed.layout = layout;
-  store_.updateStacks(current->url, [layout](StackItem& s) { s.layout = layout; });
+  store_->updateStacks(current->url, [layout](StackItem& s) { s.layout = layout; });
   model.stack.set(changed);
   model.scrollID.set(model.scrollID.get() + 1);
   present();

@@ -4,8 +4,10 @@
 // switches and closes it (a second click on the tile, a click anywhere
 // outside, opening a file), lists the folder again when a file command
 // changed it, and stores a new order or layout with the favourites through
-// the store. One instance, made and owned by the application controller;
-// main thread only.
+// the store, which it holds for as long as it lives. One instance, made by
+// the application controller; shared, because the file menu's commands
+// hold it until the work they started has ended and the stack is listed
+// again. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -40,11 +42,17 @@ struct StackModel {
   base::Observable<std::int64_t> scrollID{0};
 };
 
-class StackController {
+class StackController : public std::enable_shared_from_this<StackController> {
+  // Only `make` builds a controller: the file menu's work holds it shared.
+  struct Making {
+    explicit Making() = default;
+  };
+
  public:
   static constexpr base::Seconds kReopenGuard = OutsideClickCloser::kReopenGuard;
 
-  explicit StackController(DockStore& store);
+  static std::shared_ptr<StackController> make(std::shared_ptr<DockStore> store);
+  StackController(Making, std::shared_ptr<DockStore> store);
   ~StackController();
   StackController(const StackController&) = delete;
   StackController& operator=(const StackController&) = delete;
@@ -69,7 +77,7 @@ class StackController {
   void beginModal() { ++modalDepth_; }
   void endModal() { --modalDepth_; }
 
-  DockStore& store() { return store_; }
+  DockStore& store() { return *store_; }
   // The list rows' date column: one formatter, in the Mac's locale, for every row.
   const platform::Calendar& rowDates();
   FloatingPanel* panel() const { return panel_.get(); }
@@ -89,7 +97,7 @@ class StackController {
   // survive: in a modal window or in the Quick Look panel.
   bool isModalOrQuickLook(const platform::Event& event) const;
 
-  DockStore& store_;
+  const std::shared_ptr<DockStore> store_;
   // Released on the main thread, wherever the controller goes.
   base::MainThreadUnique<FloatingPanel> panel_;
   base::Rect anchor_{};

@@ -45,10 +45,17 @@ class ClipboardTest : public testing::Test {
  protected:
   static constexpr const char* kFinder = "com.apple.finder";
   static constexpr const char* kEditor = "com.example.Editor";
+  // Not running at the start; when running, they report no process id.
+  static constexpr const char* kQuiet = "com.example.Quiet";
+  static constexpr const char* kLater = "com.example.Later";
 
   ClipboardTest()
       : mac_(sim::Scenario::parse(R"({"apps": [{"bundle": "com.example.Editor",
-            "name": "Editor", "path": "/Applications/Editor.app", "running": true}]})")),
+            "name": "Editor", "path": "/Applications/Editor.app", "running": true},
+          {"bundle": "com.example.Quiet", "name": "Quiet", "path": "/Applications/Quiet.app",
+           "running": false, "reportsPid": false},
+          {"bundle": "com.example.Later", "name": "Later", "path": "/Applications/Later.app",
+           "running": false, "reportsPid": false}]})")),
         installed_(mac_) {
     mac_.activate(kFinder);
   }

@@ -1,8 +1,8 @@
 // The clipboard tool's controller: the panel opens above the tile and
 // closes on a second toggle or a click outside (with the guard against the
 // closing click reopening it), and a paste writes the entry back, closes the
-// panel and posts Command-V to the front app's process, and to nothing
-// when no process above 0 can be found for it.
+// panel and posts Command-V to the front app's process, found by its
+// executable when the app reports none, and to -1 when it cannot be found.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +90,33 @@ TEST_F(ClipboardControllerTest, APastePostsCommandVToTheFrontAppAndClosesThePane
     EXPECT_EQ(keys[i].second.keyDown, i == 0);
     EXPECT_EQ(keys[i].second.flags, platform::modifier::kCommand);
   }
+}
+
+TEST_F(ClipboardControllerTest, AnAppWithoutAPidGetsTheKeysAtItsProcessOrAtMinusOne) {
+  auto& c = make();
+  const ClipboardEntry entry = copied("text");
+  const auto pastedTo = [&](const char* front) {
+    mac_.activate(front);
+    const std::size_t before = mac_.postedKeys().size();
+    c.paste(entry);
+    const auto& keys = mac_.postedKeys();
+    EXPECT_EQ(keys.size(), before + 2);
+    std::vector<std::int32_t> pids;
+    for (std::size_t i = before; i < keys.size(); ++i) {
+      EXPECT_EQ(keys[i].second.keyDown, i == before);
+      EXPECT_EQ(keys[i].second.flags, platform::modifier::kCommand);
+      pids.push_back(keys[i].first);
+    }
+    return pids;
+  };
+  // Quiet reports no pid: its process is found by its executable, which
+  // builds the process table.
+  const std::int32_t quiet = mac_.launch(kQuiet);
+  EXPECT_EQ(pastedTo(kQuiet), (std::vector{quiet, quiet}));
+  // Later starts within the 2 s the table is kept: its executable is not in
+  // it, and the keys go to -1.
+  mac_.launch(kLater);
+  EXPECT_EQ(pastedTo(kLater), (std::vector{-1, -1}));
 }
 
 TEST_F(ClipboardControllerTest, NoKeysWithoutAFrontProcessOrWithoutContent) {

@@ -141,6 +141,11 @@ TEST(TextLayoutTest, ACardSetsTheTrimmedStartOfItsTextKeptUnderTheKey) {
   EXPECT_EQ(sample, words(300).substr(0, TextLayout::kSampleLength));
   EXPECT_EQ(TextLayout::sample("another text", "text:sampled"), sample) << "one sample per key";
   EXPECT_EQ(TextLayout::sample(" \tshort\n\n", "text:short"), "short");
+  // The white space and line breaks of every script: no-break and
+  // ideographic spaces, the next-line, line and paragraph separators.
+  EXPECT_EQ(TextLayout::sample("\u00A0\u3000\u0085wide\u2009space\u2028\u2029\u202F",
+                               "text:unicode spaces"),
+            "wide\u2009space");
 }
 
 TEST(RuledPaperTest, RulesFromTheFirstWhileAboveTheBottomMargin) {

@@ -11,6 +11,7 @@
 #include "clipboard/text_layout.h"
 #include "clipboard_fixture.h"
 #include "panelkit/floating_panel.h"
+#include "ui/accessible_labels.h"
 #include "ui/dump_subtree.h"
 
 namespace strandle {
@@ -101,6 +102,17 @@ TEST_F(ClipboardPanelTest, EmptyItSaysSoAndOffersNoClear) {
   EXPECT_EQ(controller_->panel()->frame().size, (base::Size{652, 148}));
 }
 
+// The clear button stands on the system's regular material in its capsule
+// (before macOS 26; the glass from 26 on), as every tool panel's controls.
+TEST_F(ClipboardPanelTest, TheButtonsStandOnTheRegularMaterial) {
+  auto& c = open();
+  copyText("one");
+  advanceBy(0.5s);
+  ASSERT_EQ(c.history().entries.get().size(), 1u);
+  const std::string clear = ui::dumpSubtree(dump(), "label=\"Clear the clipboard history\"");
+  EXPECT_NE(clear.find("Capsule regular"), std::string::npos) << clear;
+}
+
 TEST_F(ClipboardPanelTest, ClearAsksOnceAndForgetsTheQuestionAfterThreeSeconds) {
   copyText("one");  // on the pasteboard before the controller makes its history
   advanceBy(0.5s);
@@ -170,6 +182,39 @@ TEST_F(ClipboardPanelTest, APictureCardShowsItsPixelSize) {
   EXPECT_NE(dump().find("\"1920\u00D71080\""), std::string::npos) << dump();
 }
 
+// A card is one element that reads out what it shows: its text, its file's
+// name or its count, its age and a picture's size.
+TEST_F(ClipboardPanelTest, ACardIsOneButtonThatReadsOutWhatItShows) {
+  struct Case {
+    const char* kind;
+    std::function<void()> copy;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"text", [this] { copyText("Hello"); }, "Hello, now"},
+      {"picture", [this] { copyPicture(png(1920, 1080, ui::Color::blue())); },
+       "now, 1920\u00D71080"},
+      {"one file", [this] { copyFiles({"report.txt"}); }, "report.txt, now"},
+      {"files",
+       [this] {
+         copyFiles({"a.txt", "b.txt", "c.txt"});
+       },
+       "3 files, now"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.kind);
+    auto& c = open();
+    row.copy();
+    advanceBy(0.5s);
+    ASSERT_EQ(c.history().entries.get().size(), 1u);
+    settle();
+    EXPECT_EQ(ui::accessibleLabels(*c.panel()),
+              (std::vector<std::string>{"Clear the clipboard history", row.label}));
+    c.history().clear();
+    c.close();
+  }
+}
+
 TEST_F(ClipboardPanelTest, ACardOfAVeryLongTextPastesAllOfItAndReadsOutTheStartItShows) {
   auto& c = open();
   mac_.activate(kEditor);
@@ -180,9 +225,10 @@ TEST_F(ClipboardPanelTest, ACardOfAVeryLongTextPastesAllOfItAndReadsOutTheStartI
   advanceBy(0.5s);
   ASSERT_EQ(c.history().entries.get().size(), 1u);
   const std::string shown = text.substr(2, TextLayout::kSampleLength);
-  EXPECT_NE(dump().find("label=\"" + shown + "\""), std::string::npos)
+  EXPECT_EQ(ui::accessibleLabels(*c.panel()),
+            (std::vector<std::string>{"Clear the clipboard history", shown + ", now"}))
       << "the card reads out the start of the text it shows";
-  ASSERT_TRUE(click("label=\"words of a long"));
+  ASSERT_TRUE(click("\"words of a long"));
   EXPECT_FALSE(c.isOpen.get());
   EXPECT_EQ(board().string(platform::pbtype::kString), text) << "the whole text goes back";
   EXPECT_EQ(mac_.postedKeys().size(), 2u);
@@ -206,16 +252,16 @@ TEST_F(ClipboardPanelTest, OnlyTheCardsInViewAreBuiltAndTheWheelBringsTheOthers)
   // Three rows and a part show; with the margin below them five rows of
   // four cards are built, newest first.
   std::string d = dump();
-  EXPECT_EQ(linesWith(d, "label=\"entry "), 20u) << d;
-  EXPECT_NE(d.find("label=\"entry 39\""), std::string::npos);
-  EXPECT_EQ(d.find("label=\"entry 0\""), std::string::npos);
+  EXPECT_EQ(linesWith(d, "\"entry "), 20u) << d;
+  EXPECT_NE(d.find("\"entry 39\""), std::string::npos);
+  EXPECT_EQ(d.find("\"entry 0\""), std::string::npos);
 
   const base::Rect panel = c.panel()->frame();
   c.panel()->scrollWheel({panel.midX(), panel.minY() + 60}, 0, -1e6);
   d = dump();
-  EXPECT_NE(d.find("label=\"entry 0\""), std::string::npos) << d;
-  EXPECT_EQ(d.find("label=\"entry 39\""), std::string::npos);
-  EXPECT_TRUE(click("label=\"entry 0\""));
+  EXPECT_NE(d.find("\"entry 0\""), std::string::npos) << d;
+  EXPECT_EQ(d.find("\"entry 39\""), std::string::npos);
+  EXPECT_TRUE(click("\"entry 0\""));
   EXPECT_EQ(board().string(platform::pbtype::kString), "entry 0");
 }
 

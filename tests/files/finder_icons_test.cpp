@@ -99,5 +99,21 @@ TEST_F(FinderIconsTest, WatchingNothingForgetsEverything) {
   EXPECT_TRUE(mac().simFileEvents().watchedPaths().empty());
 }
 
+// Every path that leaves the list tells the views that read icons, also
+// one that had no icon yet.
+TEST_F(FinderIconsTest, EachForgottenPathTellsTheIconReadersAlsoWithoutAnIcon) {
+  const std::string other = mac().home() + "/Documents/other.txt";
+  std::ofstream(other) << "b";
+  icons_.watch({FileURL::fromPath(file_)});
+  advance(0.1);
+  ASSERT_TRUE(image());
+  icons_.watch({FileURL::fromPath(file_), FileURL::fromPath(other)});  // other: no icon yet
+  int told = 0;
+  const base::Subscription watching = icons_.images.observe([&](const auto&) { ++told; });
+  icons_.watch({});
+  EXPECT_EQ(told, 2);
+  EXPECT_TRUE(icons_.images->empty());
+}
+
 }  // namespace
 }  // namespace strandle

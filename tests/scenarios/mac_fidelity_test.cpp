@@ -76,7 +76,8 @@ TEST_F(ScenarioRunTest, TheDumpShowsEachPanelsLevelAndTheLabelsOfAVisibleOne) {
     EXPECT_TRUE(panel["level"].is_number_integer());
     EXPECT_EQ(panel.contains("labels"), panel["visible"].get<bool>());
     if (panel["kind"] == "clipboard") {
-      EXPECT_EQ(panel["labels"], nlohmann::json::array({"Clear the clipboard history", "Hello"}));
+      EXPECT_EQ(panel["labels"],
+                nlohmann::json::array({"Clear the clipboard history", "Hello, now"}));
     }
   }
 }

@@ -34,6 +34,32 @@ class FileMenuTest : public StacksTest {
     std::vector<std::string> names;
   };
   std::vector<Listing> listings;
+
+  // The commands whose work ends off the main thread, how long it takes,
+  // and what the stack lists once it has ended.
+  struct LaterWork {
+    const char* command;
+    double takes;
+    std::vector<std::string> names;
+  };
+  static std::vector<LaterWork> laterWork() {
+    return {{"Move to Trash", 0.05, {"keep.txt"}},
+            {"Duplicate", 0, {"keep.txt", "report copy.pdf", "report.pdf"}},
+            {"Compress", 0.05, {"keep.txt", "report.pdf", "report.pdf.zip"}}};
+  }
+  // A new program with report.pdf and keep.txt in its open Downloads stack,
+  // `command` chosen on report.pdf, the listings watched from before.
+  [[nodiscard]] base::Subscription chooseOnAFreshStack(const char* command) {
+    TearDown();
+    boot("{}");
+    listings.clear();
+    const std::string report = makeFile("report.pdf");
+    makeFile("keep.txt");
+    open();
+    base::Subscription watching = watchListings();
+    choose(menuFor(report), command);
+    return watching;
+  }
   base::Subscription watchListings() {
     return stacks().model.sections.observe([this](const std::vector<StackSection>& sections) {
       auto& scheduler = base::Scheduler::current();
@@ -148,25 +174,9 @@ TEST_F(FileMenuTest, MoveToTrashMovesTheFileAndRelists) {
 // copy, the archiver) is waited for by a task on the main thread, which
 // then lists the stack once, with what that work left.
 TEST_F(FileMenuTest, TheStackIsListedAgainInAMainThreadTaskAfterTheWorkOffTheMainThread) {
-  const struct {
-    const char* command;
-    double takes;  // until the work off the main thread has ended
-    std::vector<std::string> names;
-  } cases[] = {
-      {"Move to Trash", 0.05, {"keep.txt"}},
-      {"Duplicate", 0, {"keep.txt", "report copy.pdf", "report.pdf"}},
-      {"Compress", 0.05, {"keep.txt", "report.pdf", "report.pdf.zip"}},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : laterWork()) {
     SCOPED_TRACE(c.command);
-    TearDown();
-    boot("{}");
-    listings.clear();
-    const std::string report = makeFile("report.pdf");
-    makeFile("keep.txt");
-    open();
-    const base::Subscription watching = watchListings();
-    choose(menuFor(report), c.command);
+    const base::Subscription watching = chooseOnAFreshStack(c.command);
     if (c.takes > 0) {
       advance(c.takes - 0.001);
       EXPECT_TRUE(listings.empty());
@@ -176,6 +186,27 @@ TEST_F(FileMenuTest, TheStackIsListedAgainInAMainThreadTaskAfterTheWorkOffTheMai
     EXPECT_TRUE(listings[0].onMainThread);
     EXPECT_TRUE(listings[0].inMainThreadTask);
     EXPECT_EQ(listings[0].names, c.names);
+  }
+}
+
+// That work holds the stack controller, and the controller its model: when
+// the program lets them go before the work has ended, the work still ends
+// with the stack listed again.
+TEST_F(FileMenuTest, WorkThatEndsAfterTheProgramLetGoOfTheStackStillListsItAgain) {
+  for (const auto& c : laterWork()) {
+    SCOPED_TRACE(c.command);
+    const base::Subscription watching = chooseOnAFreshStack(c.command);
+    const std::weak_ptr<StackController> held = stacks().weak_from_this();
+    const std::weak_ptr<DockStore> model = store().weak_from_this();
+    // The program lets go of its controllers and its model.
+    scheduler_.abandonWaits();
+    app_.reset();
+    EXPECT_FALSE(held.expired());
+    EXPECT_FALSE(model.expired());
+    advance(0.1);
+    ASSERT_EQ(listings.size(), 1u);
+    EXPECT_EQ(listings[0].names, c.names);
+    EXPECT_TRUE(held.expired()) << "the work lets go once it has ended";
   }
 }
 
