@@ -215,7 +215,8 @@ class BarController : public std::enable_shared_from_this<BarController> {
   // The pending hide; it holds the controller until it ends.
   static base::Task<void> hideAfterLeaving(std::shared_ptr<BarController> self, PanelID id);
 
-  DockStore& store_;
+  // Held strongly: the pending hide may keep the controller past the shell.
+  std::shared_ptr<DockStore> store_;
   const BarServices& services_;
   base::Subscription screensObserver_;
   base::Subscription workspaceObserver_;

@@ -252,7 +252,7 @@ void BarController::setDrop(const Bar& bar, double drop) {
 }
 
 void BarController::holdWindowReads(double seconds) {
-  store_.isSwitchingSpaces = true;
+  store_->isSwitchingSpaces = true;
   const int n = ++holdCount;
   base::DispatchQueue::main().asyncAfter(base::Seconds(seconds), [weak = weakFactory_.weak(), n] {
     if (BarController* c = weak.get()) c->releaseWindowReads(n);
@@ -261,11 +261,11 @@ void BarController::holdWindowReads(double seconds) {
 
 void BarController::releaseWindowReads(int count) {
   if (holdCount != count || isSwiping) return;
-  const bool wasHolding = store_.isSwitchingSpaces;
-  store_.isSwitchingSpaces = false;
-  if (wasHolding && store_.hasHeldRead) {
-    store_.hasHeldRead = false;
-    store_.requestWindowRead(false);
+  const bool wasHolding = store_->isSwitchingSpaces;
+  store_->isSwitchingSpaces = false;
+  if (wasHolding && store_->hasHeldRead) {
+    store_->hasHeldRead = false;
+    store_->requestWindowRead(false);
   }
 }
 

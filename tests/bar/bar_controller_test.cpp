@@ -188,5 +188,37 @@ TEST_F(BarTest, SystemDockModeTakesEveryBarDownAndTheMonitorWithThem) {
   EXPECT_TRUE(bars().bars.empty());
 }
 
+// The bar controller and each bar's drag end hold the model strongly: kept
+// past the program that made them (as a pending hide keeps the controller),
+// they still find the model they work on, and let it go with themselves.
+TEST_F(BarTest, TheBarControllerAndABarsDragEndKeepTheModel) {
+  for (const bool byController : {true, false}) {
+    SCOPED_TRACE(byController ? "the bar controller" : "a bar's drag end");
+    TearDown();
+    boot(kTwoDisplays);
+    const std::weak_ptr<DockStore> model = controller().store().weak_from_this();
+    std::shared_ptr<BarController> held =
+        byController ? bars().shared_from_this() : std::shared_ptr<BarController>();
+    std::function<void()> dragEnd = byController ? nullptr : bar(0).hosting->onDragEnd;
+    // The program ends; what it left queued goes unrun.
+    scheduler_.abandonWaits();
+    app_.reset();
+    scheduler_.endProcess();
+    ASSERT_FALSE(model.expired());
+    if (held) {
+      model.lock()->barFrames = {{0, 0, 10, 10}};
+      held->hideAll();
+      EXPECT_TRUE(model.lock()->barFrames.empty());
+    } else {
+      model.lock()->draggingFavoriteID = "shelf-1";
+      dragEnd();
+      EXPECT_FALSE(model.lock()->draggingFavoriteID);
+    }
+    held.reset();
+    dragEnd = nullptr;
+    EXPECT_TRUE(model.expired());
+  }
+}
+
 }  // namespace
 }  // namespace strandle
