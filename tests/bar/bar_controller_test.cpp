@@ -12,6 +12,7 @@
 #include "model/dock_store.h"
 #include "platform/preferences.h"
 #include "platform/window_server.h"
+#include "ui/drag_session.h"
 
 namespace strandle {
 namespace {
@@ -218,6 +219,41 @@ TEST_F(BarTest, TheBarControllerAndABarsDragEndKeepTheModel) {
     dragEnd = nullptr;
     EXPECT_TRUE(model.expired());
   }
+}
+
+// A bar moved to a new frame gets a new view value, whose own state starts
+// anew: the Trash that a drag lit is no longer lit in the moved bar until
+// the drag reaches it again.
+TEST_F(BarTest, ABarMovedToANewFrameStartsItsViewStateAnew) {
+  boot(R"({"dock": {"persistent-apps": ["com.apple.finder", "com.example.Sketch"]},
+           "apps": [{"bundle": "com.example.Sketch", "name": "Sketch",
+                     "path": "/Applications/Sketch.app", "running": false}]})");
+  BarPanel& panel = *bar(0).panel;
+  // The fill behind the Trash, lit (alpha 0x1F) while a drag is over it.
+  const auto trashFill = [&] {
+    bar(0).hosting->layoutSubtreeIfNeeded();
+    const std::string dump = bar(0).hosting->layoutDump(false);
+    const std::size_t trash = dump.find("label=\"Trash\"");
+    const std::size_t fill = dump.find("fill=#", trash);
+    return trash == std::string::npos ? std::string() : dump.substr(fill, 14);
+  };
+  const base::Point from = panel.findAccessible("Sketch")->center();
+  mac().movePointer(from);
+  auto session = ui::DragSession::beginFrom(panel, from);
+  ASSERT_TRUE(session);
+  const base::Point trash = panel.findAccessible("Trash")->center();
+  mac().movePointer(trash);
+  session->moveTo(trash, &panel);
+  advance(0.3);
+  mac().movePointer({700, 500});  // the hover leaves; the drag stays over the Trash
+  advance(0.3);
+  ASSERT_EQ(trashFill(), "fill=#0000001F");
+  const auto before = mark();
+  bars().height = 80;
+  bars().rebuild();
+  ASSERT_TRUE(loggedStart("layout: bars moved to the new screen frames", before));
+  advance(0.0);  // the hosting view's pass
+  EXPECT_EQ(trashFill(), "fill=#00000000");
 }
 
 }  // namespace
