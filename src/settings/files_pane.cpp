@@ -202,11 +202,13 @@ View FilesPane::body() const {
                               .body()
                               .id(path));
     }
-    otherRows.push_back(SettingsRow{
-        "Add a folder or file", "Any folder, document or app, from anywhere on your Mac.",
-        pillButton("Choose…", PillButtonStyle::Kind::prominent, [store] {
-          chooseFavorites(*store);
-        })}.body());
+    // After the list, as its own view whatever the list holds.
+    otherRows.push_back(SettingsRow{"Add a folder or file",
+                                    "Any folder, document or app, from anywhere on your Mac.",
+                                    pillButton("Choose…", PillButtonStyle::Kind::prominent,
+                                               [store] { chooseFavorites(*store); })}
+                            .body()
+                            .id("addFavorites"));
     View others = SettingsCard{"Also in Favorites",
                                "Drop files and folders on the bar to add them to Favorites, or on "
                                "another one to share a 2×2 box.",

@@ -68,8 +68,7 @@ View SliderRow::body() const {
                           if (done) done();
                         },
                         title + " Reset"}
-                .body()
-                .transition(Transition::fade());
+                .body();
   }
   // The button's place is kept while it is away, so the badge stays the same
   // view when it comes and goes: its digits roll after a reset.
