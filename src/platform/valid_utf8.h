@@ -1,5 +1,5 @@
-// Text taken from a stored property list made well-formed UTF-8, as every
-// string of the program is. Used only inside the platform layer.
+// Bytes from outside (a stored property list, a process's path, a system
+// value) made well-formed UTF-8, as every string of the program is.
 #pragma once
 
 #include <string>
