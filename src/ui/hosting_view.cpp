@@ -895,8 +895,8 @@ void HostingView::mouseDown(const MouseEvent& e) {
   const base::Point p = convertFromWindow(e.locationInWindow);
   if (const Node* press = findPressHandler(*root_, p)) {
     // A copy: the action may change the tree (a menu's choice, a closed panel).
-    const std::function<void(std::uint64_t)> action = *press->element->pressAction();
-    if (action) action(e.modifierFlags);
+    const std::function<void(const Click&)> action = *press->element->pressAction();
+    if (action) action(clickOf(e));
     return;
   }
   bool content = false;
@@ -970,8 +970,14 @@ void HostingView::rightMouseDown(const MouseEvent& e) {
   const base::Point p = convertFromWindow(e.locationInWindow);
   const Node* n = findRightClickHandler(*root_, p);
   if (!n) return;
-  const std::function<void()> action = *n->element->rightClickAction();
-  if (action) action();
+  const std::function<void(const Click&)> action = *n->element->rightClickAction();
+  if (action) action(clickOf(e));
+}
+
+Click HostingView::clickOf(const MouseEvent& e) const {
+  const Window* w = window();
+  const base::Point origin = w ? w->frame().origin : base::Point{};
+  return {{origin.x + e.locationInWindow.x, origin.y + e.locationInWindow.y}, e.modifierFlags};
 }
 
 void HostingView::hoverChanged(std::uint64_t area, bool inside) {
