@@ -9,6 +9,7 @@
 #include "base/scheduler.h"
 #include "platform/application.h"
 #include "platform/events.h"
+#include "platform/item_provider.h"
 #include "platform/platform.h"
 #include "ui/drag_gesture.h"
 #include "ui/format.h"
@@ -1041,11 +1042,15 @@ unsigned HostingView::sourceOperationMask(DraggingContext context) const {
 }
 
 namespace {
+// A target takes a drag that carries a type conforming to one of its types
+// (every type conforms to "public.item", a file URL to "public.url").
 bool accepts(const Node& n, const DragItem& item) {
   const auto* types = n.element->dropTypes();
   if (!types) return false;
-  return std::any_of(types->begin(), types->end(),
-                     [&](const std::string& t) { return item.hasType(t); });
+  return std::any_of(types->begin(), types->end(), [&](const std::string& t) {
+    return std::any_of(item.representations.begin(), item.representations.end(),
+                       [&](const auto& r) { return platform::typeConforms(r.first, t); });
+  });
 }
 DropInfo infoFor(const Node& n, base::Point p, const DragItem& item) {
   return {{p.x - n.frame.minX(), p.y - n.frame.minY()}, item};

@@ -246,6 +246,32 @@ TEST_F(DropsTest, TheDesktopBoxAndTheBadgeSayWhenTheyAreBuiltOffTheMainThread) {
   }
 }
 
+// An app tile takes every kind of drag: a picture from another app lights
+// the tile under it and is refused there; elsewhere on the bar nothing takes it.
+TEST_F(DropsTest, ADragOfAnyKindReachesAnAppTileWhichRefusesOneWithoutFiles) {
+  const ui::DragItem picture{{{"public.png", "a picture"}}};
+  ui::DragSession::fromOutside(picture, {0, 0, 10, 10});  // onto the drag pasteboard
+  // The scale the Mail tile is drawn at.
+  const auto mailScale = [this] {
+    const std::string text = dump(true);
+    const std::size_t at = text.find(" scale=", text.find("label=\"Mail\""));
+    return at == std::string::npos
+               ? std::string()
+               : text.substr(at + 7, text.find_first_of(" \n", at + 7) - at - 7);
+  };
+  const base::Point mail = centre("Mail");
+  mac().movePointer(mail);
+  EXPECT_EQ(window().draggingUpdated(mail, picture), ui::DropOperation::cancel);
+  advance(1.0);  // the spring has settled
+  EXPECT_EQ(mailScale(), "1.1");
+  const base::Point empty = rightOfGroups();
+  mac().movePointer(empty);
+  EXPECT_EQ(window().draggingUpdated(empty, picture), std::nullopt);
+  advance(1.0);
+  EXPECT_EQ(mailScale(), "1");
+  window().draggingExited(picture);
+}
+
 TEST_F(DropsTest, TheTrashTakesOnlyWhatItCanActOn) {
   auto& files = static_cast<sim::SimFileSystem&>(platform::Platform::current().fileSystem());
   files.volumes.insert("/Volumes/Backup");
