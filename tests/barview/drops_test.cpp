@@ -103,6 +103,40 @@ class DropsTest : public BarViewTest {
   }
 };
 
+// The drops desk with windows of Notes and Safari on Movie's full-screen
+// Space too.
+std::string sharedFullScreenDesk() {
+  std::string desk = kDropsDesk;
+  const auto add = [&desk](const std::string& after, const std::string& window) {
+    const std::size_t at = desk.find(after);
+    desk.insert(at + after.size(), ", " + window);
+  };
+  add(R"("title": "List", "frame": [300, 200, 600, 500], "space": 2})",
+      R"({"title": "Sheet", "frame": [0, 0, 1512, 982], "space": 3})");
+  add(R"("title": "Start", "frame": [100, 100, 800, 600], "space": 1})",
+      R"({"title": "Video", "frame": [0, 0, 1512, 982], "space": 3})");
+  return desk;
+}
+
+class FullScreenHintTest : public DropsTest {
+ protected:
+  void SetUp() override {
+    boot(sharedFullScreenDesk());
+    dump();
+  }
+};
+
+// The hint over a full-screen desktop names its apps as the system's list
+// formatter joins them in the Mac's locale (US English).
+TEST_F(FullScreenHintTest, TheHintNamesTheAppsOfTheFullScreenDesktopAsOneList) {
+  auto session = drag("Mail");
+  moveTo(*session, centre("Movie"));
+  ASSERT_TRUE(store().spaceDropRefused.get());
+  EXPECT_EQ(previews().model().title(),
+            "Safari, Notes, and Movie is in full screen, so there is no room here");
+  drop(*session, centre("Movie"));
+}
+
 TEST_F(DropsTest, AnIconDraggedIntoThePinnedSectionReordersItLiveAndIsWrittenOnce) {
   const int restarts = mac().dockState().restarts;
   const Ids before = DockPreferences::pinnedApps();
