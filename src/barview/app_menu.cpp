@@ -22,13 +22,6 @@ bool hasQuit(const platform::RunningApplicationRef& app) {
   return !app || app->isTerminated();
 }
 
-// Whether the window server still lists the window for its process.
-bool isListed(const AppWindow& window) {
-  const auto all = WindowPresence::windowList(WindowPresence::kFullList);
-  return std::any_of(all.begin(), all.end(),
-                     [&](const WindowInfo& w) { return w.id == window.id && w.pid == window.pid; });
-}
-
 }  // namespace
 
 platform::Menu AppMenu::show(const DockItem& item, DockStore& store) {
@@ -38,10 +31,10 @@ platform::Menu AppMenu::show(const DockItem& item, DockStore& store) {
   const std::int32_t pid = app ? LostPIDs::pid(*app) : -1;
 
   if (app && pid > 0) {
-    // Bounded: an app that does not answer must not hold the bar up.
+    // An app that does not answer holds the menu for the process-wide
+    // messaging time-out the program set at launch.
     std::vector<AppWindow> windows =
-        WindowPresence::appWindows(pid, WindowPresence::kMessagingTimeout)
-            .value_or(std::vector<AppWindow>{});
+        WindowPresence::appWindows(pid).value_or(std::vector<AppWindow>{});
     // A hidden app answers with its windows on other Spaces too: each window
     // is listed once, where Accessibility put it, and reached on its Space.
     for (AppWindow& w : store.windowsOnDisplay(pid)) {
@@ -56,7 +49,7 @@ platform::Menu AppMenu::show(const DockItem& item, DockStore& store) {
     for (const AppWindow& window : windows) {
       platform::MenuItem entry =
           MenuAction::item(window.title.empty() ? item.name : window.title, [&store, window, app] {
-            if (hasQuit(app) || !isListed(window)) return;
+            if (hasQuit(app)) return;
             store.focus(window, app);
           });
       if (window.isMinimized) {

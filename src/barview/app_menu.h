@@ -6,7 +6,8 @@
 // or "Open" for a pinned app that does not run. Main thread only.
 //
 // The handlers act on the app and windows of the moment the menu was built;
-// one whose app has quit, or whose window has closed, does nothing.
+// one whose app has quit does nothing (its process id may name another
+// process by now), one whose window has closed still brings its app forward.
 
 #include "platform/menus.h"
 

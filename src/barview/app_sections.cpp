@@ -18,6 +18,7 @@
 #include "model/dock_store.h"
 #include "panelkit/menu_trigger.h"
 #include "platform/events.h"
+#include "platform/list_formatter.h"
 #include "platform/platform.h"
 #include "previews/preview_controller.h"
 #include "stacks/stack_controller.h"
@@ -38,14 +39,12 @@ ui::View twoRowGrid(double row, std::vector<ui::View> cells) {
       .fixedSize(true, false);
 }
 
-// The system's list formatting in English: "A", "A and B", "A, B and C".
+// The names as one list, as the system's list formatter writes it.
 std::string joinedNames(const std::vector<DockItem>& items) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
-    out += items[i].name;
-  }
-  return out;
+  std::vector<std::string> names;
+  names.reserve(items.size());
+  for (const DockItem& item : items) names.push_back(item.name);
+  return platform::localizedList(names);
 }
 
 }  // namespace

@@ -261,8 +261,7 @@ ui::View BarView::builtAppTile(const std::shared_ptr<const BarView>& bar,
                                                 v.dropTarget = std::move(target);
                                               });
                                             }}};
-    view = view.onDrop({droptype::kItem, droptype::kFileURL, droptype::kText, droptype::kIcon},
-                       drop.delegate());
+    view = view.onDrop({droptype::kItem}, drop.delegate());
   }
   const MenuTrigger menu{
       .makeMenu = [bar, in]() -> std::optional<platform::Menu> {

@@ -1,6 +1,5 @@
 #include "panelkit/menu_trigger.h"
 
-#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -18,7 +17,7 @@ base::Point MenuTrigger::menuOrigin(base::Rect bounds, double menuHeight, bool b
   return {bounds.midX() - 12, bounds.maxY() + menuHeight + 4};
 }
 
-void MenuTrigger::open(std::optional<base::Rect> frame) const {
+void MenuTrigger::open(std::optional<base::Rect> frame, std::optional<base::Point> click) const {
   expectMainThread("MenuTrigger.showMenu");
   if (!makeMenu) return;
   const std::optional<platform::Menu> menu = makeMenu();
@@ -30,7 +29,9 @@ void MenuTrigger::open(std::optional<base::Rect> frame) const {
   if (!mac.application().isActive()) previous = mac.workspace().frontmostApplication();
   mac.application().activate(false);
 
-  base::Point location = mac.events().mouseLocation();
+  // A context menu belongs to its click: a press handled after the pointer
+  // moved on still opens where it was made.
+  base::Point location = click.value_or(mac.events().mouseLocation());
   if (!opensAtPointer && frame) {
     const base::Rect bounds{0, 0, frame->width(), frame->height()};
     const base::Point origin = menuOrigin(bounds, mac.menus().size(*menu).height, opensBelow);
@@ -49,16 +50,17 @@ void MenuTrigger::open(std::optional<base::Rect> frame) const {
 
 ui::View MenuTrigger::over(ui::View content) const {
   const MenuTrigger trigger = *this;
-  const auto wire = [trigger](ui::View view, std::function<void()> openHere) {
+  const auto wire = [trigger](ui::View view, std::function<void(const ui::Click&)> openHere) {
     // Right clicks and Control-clicks reach the menu at their press; with
     // `opensOnLeftClick` so does every left press, Control held or not.
     // Without it a plain left click passes to the views below.
     view = view.onRightClick(openHere);
-    if (trigger.opensOnLeftClick)
-      view = view.onPress([openHere = std::move(openHere)](std::uint64_t) { openHere(); });
+    if (trigger.opensOnLeftClick) view = view.onPress(std::move(openHere));
     return view;
   };
-  if (!screenRect) return wire(std::move(content), [trigger] { trigger.open(); });
+  if (!screenRect)
+    return wire(std::move(content),
+                [trigger](const ui::Click& click) { trigger.open(std::nullopt, click.location); });
   // The frame of the last layout, kept in the view's state: the kit reports a
   // frame only when it changes, so a holder made anew with each body would
   // miss it whenever the view is built again in the same place.
@@ -68,8 +70,9 @@ ui::View MenuTrigger::over(ui::View content) const {
         const ui::View view = content.onGeometryChange([frame](base::Rect f) {
           frame.updateQuietly([f](std::optional<base::Rect>& kept) { kept = f; });
         });
-        return wire(view, [trigger, frame] {
-          trigger.open(*frame ? std::optional(trigger.screenRect(**frame)) : std::nullopt);
+        return wire(view, [trigger, frame](const ui::Click& click) {
+          trigger.open(*frame ? std::optional(trigger.screenRect(**frame)) : std::nullopt,
+                       click.location);
         });
       });
 }

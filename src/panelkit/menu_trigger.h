@@ -41,9 +41,12 @@ struct MenuTrigger {
 
   // `content` with the trigger over it.
   ui::View over(ui::View content) const;
-  // Builds the menu and shows it for a view whose screen frame is `frame`
-  // (none: at the pointer), blocking until it closes.
-  void open(std::optional<base::Rect> frame = std::nullopt) const;
+  // Builds the menu and shows it for a view whose screen frame is `frame`,
+  // blocking until it closes. A menu at the pointer (or one for a view
+  // whose frame is not known) opens where the click was, `click` in screen
+  // coordinates; without a click, where the pointer is.
+  void open(std::optional<base::Rect> frame = std::nullopt,
+            std::optional<base::Point> click = std::nullopt) const;
 
   // The menu's top-left corner in the view's own space (y up): 4 points
   // below the view at its left edge, or, for a menu `menuHeight` high, with

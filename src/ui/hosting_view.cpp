@@ -9,6 +9,7 @@
 #include "base/scheduler.h"
 #include "platform/application.h"
 #include "platform/events.h"
+#include "platform/item_provider.h"
 #include "platform/platform.h"
 #include "ui/drag_gesture.h"
 #include "ui/format.h"
@@ -895,8 +896,8 @@ void HostingView::mouseDown(const MouseEvent& e) {
   const base::Point p = convertFromWindow(e.locationInWindow);
   if (const Node* press = findPressHandler(*root_, p)) {
     // A copy: the action may change the tree (a menu's choice, a closed panel).
-    const std::function<void(std::uint64_t)> action = *press->element->pressAction();
-    if (action) action(e.modifierFlags);
+    const std::function<void(const Click&)> action = *press->element->pressAction();
+    if (action) action(clickOf(e));
     return;
   }
   bool content = false;
@@ -970,8 +971,14 @@ void HostingView::rightMouseDown(const MouseEvent& e) {
   const base::Point p = convertFromWindow(e.locationInWindow);
   const Node* n = findRightClickHandler(*root_, p);
   if (!n) return;
-  const std::function<void()> action = *n->element->rightClickAction();
-  if (action) action();
+  const std::function<void(const Click&)> action = *n->element->rightClickAction();
+  if (action) action(clickOf(e));
+}
+
+Click HostingView::clickOf(const MouseEvent& e) const {
+  const Window* w = window();
+  const base::Point origin = w ? w->frame().origin : base::Point{};
+  return {{origin.x + e.locationInWindow.x, origin.y + e.locationInWindow.y}, e.modifierFlags};
 }
 
 void HostingView::hoverChanged(std::uint64_t area, bool inside) {
@@ -1035,11 +1042,15 @@ unsigned HostingView::sourceOperationMask(DraggingContext context) const {
 }
 
 namespace {
+// A target takes a drag that carries a type conforming to one of its types
+// (every type conforms to "public.item", a file URL to "public.url").
 bool accepts(const Node& n, const DragItem& item) {
   const auto* types = n.element->dropTypes();
   if (!types) return false;
-  return std::any_of(types->begin(), types->end(),
-                     [&](const std::string& t) { return item.hasType(t); });
+  return std::any_of(types->begin(), types->end(), [&](const std::string& t) {
+    return std::any_of(item.representations.begin(), item.representations.end(),
+                       [&](const auto& r) { return platform::typeConforms(r.first, t); });
+  });
 }
 DropInfo infoFor(const Node& n, base::Point p, const DragItem& item) {
   return {{p.x - n.frame.minX(), p.y - n.frame.minY()}, item};

@@ -161,6 +161,8 @@ class HostingView : public NativeView {
   bool hidesInk() const { return hidesInk_; }
 
  private:
+  // A mouse down as its handlers hear it, on screen.
+  Click clickOf(const MouseEvent& e) const;
   void scheduleUpdate();
   bool updateScopes();
   std::optional<std::size_t> settlingNode(const std::vector<Node*>& path);

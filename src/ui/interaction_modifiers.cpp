@@ -30,24 +30,25 @@ class TapElement final : public Modifier {
 class RightClickElement final : public Modifier {
  public:
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
-  RightClickElement(View c, std::function<void()> f) : Modifier(std::move(c)), f_(std::move(f)) {}
+  RightClickElement(View c, std::function<void(const Click&)> f)
+      : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "RightClick"; }
-  const std::function<void()>* rightClickAction() const override { return &f_; }
+  const std::function<void(const Click&)>* rightClickAction() const override { return &f_; }
 
  private:
-  std::function<void()> f_;
+  std::function<void(const Click&)> f_;
 };
 
 class PressElement final : public Modifier {
  public:
   bool appendDrawKey(const Node&, std::string&) const override { return true; }
-  PressElement(View c, std::function<void(std::uint64_t)> f)
+  PressElement(View c, std::function<void(const Click&)> f)
       : Modifier(std::move(c)), f_(std::move(f)) {}
   std::string kind() const override { return "Press"; }
-  const std::function<void(std::uint64_t)>* pressAction() const override { return &f_; }
+  const std::function<void(const Click&)>* pressAction() const override { return &f_; }
 
  private:
-  std::function<void(std::uint64_t)> f_;
+  std::function<void(const Click&)> f_;
 };
 
 class HoverElement final : public Modifier {
@@ -156,10 +157,22 @@ View View::onTapGesture(std::function<void()> f) const {
 }
 
 View View::onRightClick(std::function<void()> f) const {
+  return onRightClick([f = std::move(f)](const Click&) {
+    if (f) f();
+  });
+}
+
+View View::onRightClick(std::function<void(const Click&)> f) const {
   return make<RightClickElement>(*this, std::move(f));
 }
 
 View View::onPress(std::function<void(std::uint64_t)> f) const {
+  return onPress([f = std::move(f)](const Click& click) {
+    if (f) f(click.modifierFlags);
+  });
+}
+
+View View::onPress(std::function<void(const Click&)> f) const {
   return make<PressElement>(*this, std::move(f));
 }
 

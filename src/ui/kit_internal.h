@@ -192,8 +192,8 @@ class Element {
   virtual const Shape* contentShape() const { return nullptr; }
   virtual const std::function<void()>* tapAction() const { return nullptr; }
   virtual bool isButton() const { return false; }
-  virtual const std::function<void()>* rightClickAction() const { return nullptr; }
-  virtual const std::function<void(std::uint64_t)>* pressAction() const { return nullptr; }
+  virtual const std::function<void(const Click&)>* rightClickAction() const { return nullptr; }
+  virtual const std::function<void(const Click&)>* pressAction() const { return nullptr; }
   virtual const std::function<void(bool)>* hoverAction() const { return nullptr; }
   virtual const std::function<DragItem()>* dragProvider() const { return nullptr; }
   virtual const std::vector<std::string>* dropTypes() const { return nullptr; }

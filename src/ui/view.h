@@ -166,6 +166,15 @@ struct DragItem {
   static DragItem withData(std::vector<std::pair<std::string, std::string>> representations);
 };
 enum class DropOperation { cancel, copy, move };
+
+// A mouse down as a press or right-click handler hears it: where it was
+// and the modifier keys it carried. The pointer may have moved on by the
+// time the handler runs; the click's own place stays here.
+struct Click {
+  base::Point location;             // screen coordinates (origin bottom left, y up)
+  std::uint64_t modifierFlags = 0;  // platform::modifier
+};
+
 struct DropInfo {
   base::Point location;  // in the drop target's space (origin top left)
   DragItem item;
@@ -274,6 +283,8 @@ class View {
   // --- Interaction ---
   View onTapGesture(std::function<void()> action) const;
   View onRightClick(std::function<void()> action) const;
+  // The same, told the click.
+  View onRightClick(std::function<void(const Click&)> action) const;
   View onHover(std::function<void(bool)> action) const;
   View onDrag(std::function<DragItem()> provider) const;
   View onDrop(std::vector<std::string> types, DropDelegate delegate) const;
@@ -290,6 +301,8 @@ class View {
   // (platform::modifier). The press stops there: no tap or drag below hears
   // it, nor its release.
   View onPress(std::function<void(std::uint64_t modifierFlags)> action) const;
+  // The same, told the whole click.
+  View onPress(std::function<void(const Click&)> action) const;
 
   // --- Lifecycle ---
   View onAppear(std::function<void()> action) const;

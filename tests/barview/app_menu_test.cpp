@@ -1,7 +1,7 @@
 // The context menu of an app tile on the simulated Mac: its layout for the
 // cases a tile meets, what each item does, Control clicks, an app that does
-// not answer Accessibility (the read is bounded), and items chosen after
-// their app quit or their window closed (they do nothing).
+// not answer Accessibility (the read waits the process-wide time-out), and
+// items chosen after their window closed or their app quit.
 
 #include <algorithm>
 
@@ -171,32 +171,48 @@ TEST_F(AppMenuTest, ItemsDoWhatTheySay) {
   EXPECT_FALSE(mac().app("com.apple.Notes")->running);
 }
 
-TEST_F(AppMenuTest, AppThatDoesNotAnswerHoldsTheMenuForTheTimeOutOnly) {
-  auto& ax = platform::Platform::current().accessibility();
-  ax.setMessagingTimeout(ax.createSystemWide(), 0);  // the system's own, long default
+// The menu asks the app for its windows under the process-wide messaging
+// time-out, with none of its own: the program's 0.5 s, or whatever another
+// setting of it made.
+TEST_F(AppMenuTest, AppThatDoesNotAnswerHoldsTheMenuForTheProcessWideTimeOut) {
+  const struct {
+    const char* name;
+    std::optional<float> processWide;  // none: as the program set it at launch
+    double waits;
+  } rows[] = {{"AsTheProgramSetIt", std::nullopt, 0.5}, {"TwoSeconds", 2.0f, 2.0}};
   // Notes stops answering; its window on the other Space is known from the last read.
   mac().app("com.apple.Notes")->answerDelay = sim::kNeverAnswers;
-  const base::Instant before = base::continuousNow();
-  const platform::Menu notes = menu("com.apple.Notes");
-  const base::Seconds waited = base::continuousNow() - before;
-  EXPECT_LE(waited.count(), 0.51);
-  EXPECT_GE(waited.count(), 0.49);
-  EXPECT_EQ(notes.titles(), (Titles{"List", "-", "Options", "-", "Hide", "Quit", "Force Quit"}));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto& ax = platform::Platform::current().accessibility();
+    if (row.processWide) ax.setMessagingTimeout(ax.createSystemWide(), *row.processWide);
+    const base::Instant before = base::continuousNow();
+    const platform::Menu notes = menu("com.apple.Notes");
+    const base::Seconds waited = base::continuousNow() - before;
+    EXPECT_LE(waited.count(), row.waits + 0.01);
+    EXPECT_GE(waited.count(), row.waits - 0.01);
+    EXPECT_EQ(notes.titles(), (Titles{"List", "-", "Options", "-", "Hide", "Quit", "Force Quit"}));
+  }
 }
 
-TEST_F(AppMenuTest, ItemsOfAnAppThatQuitOrAWindowThatClosedDoNothing) {
+// A window item acts on the window and app it was built for: a window that
+// closed meanwhile still brings its app forward.
+TEST_F(AppMenuTest, TheItemOfAWindowThatClosedBringsItsAppForward) {
   const platform::Menu mail = menu("com.apple.mail");
   mac().closeWindow(*mac().findWindow("com.apple.mail", "Inbox"));
   mac().activate("com.apple.Safari");
   choose(mail, "Inbox");
-  EXPECT_EQ(front(), "com.apple.Safari");
+  EXPECT_EQ(front(), "com.apple.mail");
+}
 
+TEST_F(AppMenuTest, ItemsOfAnAppThatQuitDoNothing) {
+  const platform::Menu mail = menu("com.apple.mail");
   // Quit and run again: the items built for the old process leave the new one alone.
   mac().terminate("com.apple.mail");
   mac().launch("com.apple.mail");
   advance(0.5);
   mac().activate("com.apple.Safari");
-  for (const char* title : {"Hide", "Quit", "Force Quit"}) choose(mail, title);
+  for (const char* title : {"Inbox", "Hide", "Quit", "Force Quit"}) choose(mail, title);
   advance(0.2);
   EXPECT_TRUE(mac().app("com.apple.mail")->running);
   EXPECT_FALSE(mac().app("com.apple.mail")->hidden);

@@ -103,6 +103,40 @@ class DropsTest : public BarViewTest {
   }
 };
 
+// The drops desk with windows of Notes and Safari on Movie's full-screen
+// Space too.
+std::string sharedFullScreenDesk() {
+  std::string desk = kDropsDesk;
+  const auto add = [&desk](const std::string& after, const std::string& window) {
+    const std::size_t at = desk.find(after);
+    desk.insert(at + after.size(), ", " + window);
+  };
+  add(R"("title": "List", "frame": [300, 200, 600, 500], "space": 2})",
+      R"({"title": "Sheet", "frame": [0, 0, 1512, 982], "space": 3})");
+  add(R"("title": "Start", "frame": [100, 100, 800, 600], "space": 1})",
+      R"({"title": "Video", "frame": [0, 0, 1512, 982], "space": 3})");
+  return desk;
+}
+
+class FullScreenHintTest : public DropsTest {
+ protected:
+  void SetUp() override {
+    boot(sharedFullScreenDesk());
+    dump();
+  }
+};
+
+// The hint over a full-screen desktop names its apps as the system's list
+// formatter joins them in the Mac's locale (US English).
+TEST_F(FullScreenHintTest, TheHintNamesTheAppsOfTheFullScreenDesktopAsOneList) {
+  auto session = drag("Mail");
+  moveTo(*session, centre("Movie"));
+  ASSERT_TRUE(store().spaceDropRefused.get());
+  EXPECT_EQ(previews().model().title(),
+            "Safari, Notes, and Movie is in full screen, so there is no room here");
+  drop(*session, centre("Movie"));
+}
+
 TEST_F(DropsTest, AnIconDraggedIntoThePinnedSectionReordersItLiveAndIsWrittenOnce) {
   const int restarts = mac().dockState().restarts;
   const Ids before = DockPreferences::pinnedApps();
@@ -244,6 +278,32 @@ TEST_F(DropsTest, TheDesktopBoxAndTheBadgeSayWhenTheyAreBuiltOffTheMainThread) {
     ASSERT_TRUE(handle.isFinished());
     EXPECT_EQ(said(), 1);
   }
+}
+
+// An app tile takes every kind of drag: a picture from another app lights
+// the tile under it and is refused there; elsewhere on the bar nothing takes it.
+TEST_F(DropsTest, ADragOfAnyKindReachesAnAppTileWhichRefusesOneWithoutFiles) {
+  const ui::DragItem picture{{{"public.png", "a picture"}}};
+  ui::DragSession::fromOutside(picture, {0, 0, 10, 10});  // onto the drag pasteboard
+  // The scale the Mail tile is drawn at.
+  const auto mailScale = [this] {
+    const std::string text = dump(true);
+    const std::size_t at = text.find(" scale=", text.find("label=\"Mail\""));
+    return at == std::string::npos
+               ? std::string()
+               : text.substr(at + 7, text.find_first_of(" \n", at + 7) - at - 7);
+  };
+  const base::Point mail = centre("Mail");
+  mac().movePointer(mail);
+  EXPECT_EQ(window().draggingUpdated(mail, picture), ui::DropOperation::cancel);
+  advance(1.0);  // the spring has settled
+  EXPECT_EQ(mailScale(), "1.1");
+  const base::Point empty = rightOfGroups();
+  mac().movePointer(empty);
+  EXPECT_EQ(window().draggingUpdated(empty, picture), std::nullopt);
+  advance(1.0);
+  EXPECT_EQ(mailScale(), "1");
+  window().draggingExited(picture);
 }
 
 TEST_F(DropsTest, TheTrashTakesOnlyWhatItCanActOn) {

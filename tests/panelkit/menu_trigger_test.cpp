@@ -1,5 +1,6 @@
 // The menu kit on a simulated Mac: which presses open a menu (at the mouse
-// down) and which clicks pass to the views below, where a menu opens beside its view, the
+// down) and which clicks pass to the views below, where a menu opens (beside
+// its view, or where the click was), the
 // program coming forward while its menu is open, and the focus going back
 // to the app that was in front 0.2 s after the menu closed, unless the
 // program was in front already or a chosen item brought another app forward.
@@ -126,6 +127,45 @@ TEST_F(MenuTriggerTest, TheMenuOpensAtThePressAndOtherClicksReachTheTapBelow) {
       EXPECT_EQ(mac_->menusShown().back(), (std::vector<std::string>{"Go"}));
     }
     EXPECT_EQ(taps, row.taps);
+  }
+}
+
+// A menu that opens at the pointer stands where the click was, also when
+// the press is handled after the pointer has moved on.
+TEST_F(MenuTriggerTest, AMenuAtThePointerOpensWhereTheClickWas) {
+  using platform::modifier::kControl;
+  const struct {
+    const char* name;
+    bool opensAtPointer;
+    bool opensOnLeftClick;
+    ui::MouseButton button;
+    std::uint64_t flags;
+  } rows[] = {
+      {"RightClick", true, false, ui::MouseButton::right, 0},
+      {"ControlLeftClick", true, false, ui::MouseButton::left, kControl},
+      {"LeftPressOnATriggerOpeningOnIt", true, true, ui::MouseButton::left, 0},
+      // A trigger that opens beside its view but does not know where that is.
+      {"BesideAViewOfNoKnownPlace", false, false, ui::MouseButton::right, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    MenuTrigger menu = trigger([] {});
+    menu.opensAtPointer = row.opensAtPointer;
+    menu.opensOnLeftClick = row.opensOnLeftClick;
+    ui::Window window("trigger");
+    const auto host = std::make_shared<ui::HostingView>(
+        menu.over(ui::ColorView(ui::Color::gray()).frame(100, 50)));
+    window.setFrame({100, 100, 100, 50});
+    window.setContentView(host);
+    window.orderFrontRegardless();
+    host->update();
+    const base::Point click{130, 140};
+    mac_->movePointer({600, 500});  // where the pointer is by the time the press is handled
+    const std::size_t before = mac_->menuLocations().size();
+    EXPECT_TRUE(window.mouseDown(click, row.button, true, row.flags));
+    ASSERT_EQ(mac_->menuLocations().size(), before + 1);
+    EXPECT_EQ(mac_->menuLocations().back(), click);
+    window.mouseUp(click, row.button);
   }
 }
 

@@ -137,6 +137,29 @@ TEST_F(InteractionTest, RightClickReachesItsHandler) {
   EXPECT_EQ(log_, (std::vector<std::string>{"menu"}));
 }
 
+// The handlers hear where on screen the click was, in a window away from
+// the screen's origin, and the keys it carried.
+TEST_F(InteractionTest, ARightClickAndAPressHearWhereTheClickWasOnScreen) {
+  std::vector<std::pair<std::string, Click>> clicks;
+  show(HStack({.spacing = 0},
+              {ColorView(Color::red()).frame(50, 50).onPress([&](const Click& c) {
+                 clicks.emplace_back("press", c);
+               }),
+               ColorView(Color::gray()).frame(50, 50).onRightClick([&](const Click& c) {
+                 clicks.emplace_back("right", c);
+               })}));
+  window_.setFrame({300, 200, 100, 50});
+  EXPECT_TRUE(window_.mouseDown({310, 240}, MouseButton::left, true, platform::modifier::kOption));
+  window_.mouseUp({310, 240});
+  EXPECT_TRUE(window_.rightClick({380, 205}, true));
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(clicks[0].first, "press");
+  EXPECT_EQ(clicks[0].second.location, (base::Point{310, 240}));
+  EXPECT_EQ(clicks[0].second.modifierFlags, platform::modifier::kOption);
+  EXPECT_EQ(clicks[1].first, "right");
+  EXPECT_EQ(clicks[1].second.location, (base::Point{380, 205}));
+}
+
 TEST_F(InteractionTest, APressRunsAtTheMouseDownWithItsFlagsAndTakesTheClickFromTheTapsBelow) {
   std::vector<std::uint64_t> presses;
   show(HStack({.spacing = 0}, {ColorView(Color::red())
