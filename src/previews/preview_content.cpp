@@ -88,11 +88,6 @@ void PreviewController::captureThumbnails() {
         small != thumbnails_.small().end() && small->second.date == full->second.date;
     if (!fresh) needed.emplace_back(id, preview.window.isOnOtherSpace);
   }
-  // Every picture is fresh (the same tile hovered again): nothing to take.
-  if (needed.empty()) {
-    capturing.reset();
-    return;
-  }
   capturing = base::runOnMain(captureAll(this, std::move(needed)));
 }
 
@@ -150,10 +145,8 @@ void PreviewController::closeWindow(const AppWindow& window) {
   }
   thumbnails_.forget(window.id);
   model_.removeWindow(window.id);
-  const std::optional<base::Rect> grid = cardsRegion();
   cards().removeCard(window.id);
   if (model_.windows().empty()) return dismiss();
-  formerGrid = grid;
   placeTipBeside(cards().currentFrame);
 }
 

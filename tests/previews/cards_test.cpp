@@ -223,7 +223,8 @@ TEST_F(CardsTest, LeavingLetsTheCardsFallOneAfterAnotherAndTidiesASecondLater) {
     EXPECT_FALSE(slot.key);
     EXPECT_FALSE(slot.content().preview());  // the pictures are let go
   }
-  EXPECT_TRUE(cards().anchors.empty());  // nothing kept of a group gone
+  // The anchor of each group shown is kept, also past the tidy.
+  EXPECT_EQ(cards().anchors.at("com.apple.Safari 1:1"), safari);
 }
 
 TEST_F(CardsTest, ComingBackInTimeCatchesTheFallingCardsLateDealsFreshOnes) {
@@ -264,7 +265,7 @@ TEST_F(CardsTest, ComingBackInTimeCatchesTheFallingCardsLateDealsFreshOnes) {
   EXPECT_EQ(titles(second), (std::vector<std::string>{"Three", "Two", "One"}));
 }
 
-TEST_F(CardsTest, BackOnTheTileBeforeTheFoldTheRaisedCardsStayAsTheyAre) {
+TEST_F(CardsTest, BackOnTheTileBeforeTheFoldTheSameCardsRiseAgainWithoutAJump) {
   boot(cardsDesk());
   const base::Rect safari = tile("1:1:com.apple.Safari");
   mac().movePointer(safari.mid());
@@ -277,17 +278,28 @@ TEST_F(CardsTest, BackOnTheTileBeforeTheFoldTheRaisedCardsStayAsTheyAre) {
 
   mac().movePointer(emptyBar());  // off the tile, on the bar: the fold waits
   advance(0.1);
-  int told = 0;
+  int told = 0, redrawn = 0;
   const base::Subscription watch = previews().model().observe([&] { ++told; });
+  const base::Subscription card = cards().slots[first[0]].content().observe([&] { ++redrawn; });
   mac().movePointer(safari.mid());
+  // The same cards are raised again: one more animation each, in front of
+  // every earlier show, and a capture is under way.
   EXPECT_EQ(up(), first);
+  EXPECT_EQ(cards().slots.size(), 10u);
   for (std::size_t i = 0; i < first.size(); ++i)
-    EXPECT_EQ(view(first[i]).flight, flights[i]) << i;  // no rise played again
-  EXPECT_EQ(view(first[0]).layer()->zPosition(), layer);
-  EXPECT_EQ(told, 0);  // the same app and windows: the bubble is not told
-  advance(1.0);
-  EXPECT_EQ(up(), first);
-  EXPECT_EQ(opacity(first[0]), 1);
+    EXPECT_EQ(view(first[i]).flight, flights[i] + 1) << i;
+  EXPECT_EQ(view(first[0]).layer()->zPosition(), layer + 1);
+  EXPECT_GE(told, 2);     // the item and the windows are told again
+  EXPECT_GE(redrawn, 1);  // and so is each card of its window
+  EXPECT_TRUE(previews().capturing);
+  // They rise from where they are, which is their place: nothing moves.
+  for (int frame = 0; frame < 30; ++frame) {
+    advance(0.01);
+    for (const std::size_t id : first) {
+      EXPECT_EQ(opacity(id), 1) << frame;
+      EXPECT_EQ(lift(id), 0) << frame;
+    }
+  }
 }
 
 TEST_F(CardsTest, MovingToAnotherAppDropsTheFirstAndDealsTheSecondInFront) {
@@ -309,11 +321,12 @@ TEST_F(CardsTest, MovingToAnotherAppDropsTheFirstAndDealsTheSecondInFront) {
   advance(0.001);
   EXPECT_LT(lift(before[0]), 0);  // Safari's first card falls at once
   advance(1.0);                   // Mail's pictures arrive
-  // Safari's anchor goes with its cards; Mail's stays while they show.
+  // The anchor of each group stays, also once every card has gone.
   EXPECT_EQ(cards().anchors.size(), 2u);
   mac().movePointer({mail.midX(), 700});
   advance(1.1);
-  EXPECT_TRUE(cards().anchors.empty());
+  EXPECT_FALSE(cards().panel().isVisible());
+  EXPECT_EQ(cards().anchors.size(), 2u);
 }
 
 TEST_F(CardsTest, AFoldDropsTheGroupsInTurnAndAShowCancelsALaterTurn) {
@@ -398,13 +411,12 @@ TEST_F(CardsTest, ClosingAWindowTakesItsCardAwayAndTheOthersSlideTogether) {
   EXPECT_EQ(previews().model().windows().size(), 2u);
 }
 
-TEST_F(CardsTest, ClosingTheRightmostCardKeepsThePreviewUntilThePointerLeavesItsGrid) {
+TEST_F(CardsTest, ClosingTheRightmostCardFoldsThePreviewWhenThePointerIsOffTheNewGrid) {
   boot(cardsDesk());
   mac().movePointer(tile("1:1:com.apple.Safari").mid());
   advance(1.0);
   const std::vector<std::size_t> ids = up();
   ASSERT_EQ(ids.size(), 3u);
-  const base::Rect grid = *cards().currentFrame;
   const base::Rect last = onScreen(ids[2]);
   mac().movePointer(last.mid());
   advance(0.1);
@@ -413,14 +425,12 @@ TEST_F(CardsTest, ClosingTheRightmostCardKeepsThePreviewUntilThePointerLeavesIts
   advance(0.01);
   // The grid of two shrinks away from the pointer, which stays where the card was.
   ASSERT_EQ(up().size(), 2u);
-  ASSERT_FALSE(cards().currentFrame->contains({last.maxX() - 4, last.midY()}));
-  mac().movePointer({last.maxX() - 4, last.midY()});
-  advance(0.5);
-  EXPECT_EQ(up().size(), 2u);
-  // Out of the grid it was in, off the bar: the preview folds.
-  mac().movePointer({last.maxX() - 4, grid.maxY() + 40});
-  advance(0.5);
+  const base::Point where{last.maxX() - 4, last.midY()};
+  ASSERT_FALSE(cards().currentFrame->contains(where));
+  // The next move finds the pointer off the preview and off the bars: the cards fold at once.
+  mac().movePointer(where);
   EXPECT_TRUE(up().empty());
+  EXPECT_FALSE(cards().currentFrame);
 }
 
 TEST_F(CardsTest, ThePointerMayCrossFromTheTileToTheHintAndOpenSettings) {
