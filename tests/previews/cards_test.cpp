@@ -595,67 +595,103 @@ TEST_F(CardsTest, WithThePermissionThePicturesArriveAndNoHintShows) {
 namespace strandle {
 namespace {
 
-// One card on its own, on the virtual clock.
-class CardViewTest : public ProgramTest {
+// One card on its own, on a bare Mac with a virtual clock.
+class CardViewTest : public testing::Test {
  protected:
-  CardView card{nullptr};
+  void SetUp() override { install("{}"); }
+  void TearDown() override {
+    card_.reset();
+    installed_.reset();
+    mac_.reset();
+  }
+  void install(const std::string& desk) {
+    card_.reset();
+    installed_.reset();
+    mac_ = std::make_unique<sim::SimulatedMac>(sim::Scenario::parse(desk));
+    installed_.emplace(*mac_);
+    card_ = std::make_unique<CardView>(nullptr);
+  }
   double at(const char* keyPath) {
-    const auto v = card.layer()->presentationValue(keyPath);
+    const auto v = card().layer()->presentationValue(keyPath);
     return v ? std::get<double>(*v) : 0;
   }
   void advance(double seconds) { scheduler_.advanceBy(base::Seconds(seconds)); }
+  CardView& card() { return *card_; }
+
+  base::Scheduler scheduler_{base::Scheduler::Mode::virtualTime};
+  std::unique_ptr<sim::SimulatedMac> mac_;
+  std::optional<platform::ScopedPlatform> installed_;
+  std::unique_ptr<CardView> card_;
 };
 
 TEST_F(CardViewTest, OnlyARaisedCardTakesThePointer) {
-  card.prepare({100, 50});
-  EXPECT_FALSE(card.isHidden());
-  EXPECT_EQ(card.hitTest({150, 100}), nullptr);
-  card.animate(true, true, 0);
-  EXPECT_NE(card.hitTest({150, 100}), nullptr);
+  card().prepare({100, 50});
+  EXPECT_FALSE(card().isHidden());
+  EXPECT_EQ(card().hitTest({150, 100}), nullptr);
+  card().animate(true, true, 0);
+  EXPECT_NE(card().hitTest({150, 100}), nullptr);
   advance(0.5);
-  card.animate(false, false, 0);
-  EXPECT_EQ(card.hitTest({150, 100}), nullptr);  // also while it still fades out
-  EXPECT_GT(card.layer()->presentation().opacity, 0.9);
+  card().animate(false, false, 0);
+  EXPECT_EQ(card().hitTest({150, 100}), nullptr);  // also while it still fades out
+  EXPECT_GT(card().layer()->presentation().opacity, 0.9);
 }
 
 TEST_F(CardViewTest, ACardCaughtInItsFallRisesFromWhereItIsAndLosesItsBlur) {
-  card.prepare({0, 0});
-  card.animate(true, true, 0);
+  card().prepare({0, 0});
+  card().animate(true, true, 0);
   advance(0.6);
-  card.animate(false, false, 0);
+  card().animate(false, false, 0);
   advance(0.2);
   const double y = at("transform.translation.y"), blur = at("filters.blur.inputRadius");
-  const double opacity = card.layer()->presentation().opacity;
+  const double opacity = card().layer()->presentation().opacity;
   ASSERT_LT(y, -20);
   ASSERT_GT(blur, 1);
-  card.animate(true, false, 0);
+  card().animate(true, false, 0);
   EXPECT_NEAR(at("transform.translation.y"), y, 1e-6);  // no jump
   EXPECT_NEAR(at("filters.blur.inputRadius"), blur, 1e-6);
-  EXPECT_NEAR(card.layer()->presentation().opacity, opacity, 1e-6);
+  EXPECT_NEAR(card().layer()->presentation().opacity, opacity, 1e-6);
   advance(0.21);
-  EXPECT_FALSE(card.layer()->filters().empty());  // still clearing
+  EXPECT_FALSE(card().layer()->filters().empty());  // still clearing
   advance(0.02);
-  EXPECT_TRUE(card.layer()->filters().empty());  // the clean-up of the last animation
+  EXPECT_TRUE(card().layer()->filters().empty());  // the clean-up of the last animation
   advance(0.5);
   EXPECT_EQ(at("transform.translation.y"), 0);
-  EXPECT_EQ(card.layer()->presentation().opacity, 1);
+  EXPECT_EQ(card().layer()->presentation().opacity, 1);
 }
 
 TEST_F(CardViewTest, AnOlderAnimationsEndLeavesTheBlurOfANewerOneAlone) {
-  card.prepare({0, 0});
-  card.animate(true, true, 0);
+  card().prepare({0, 0});
+  card().animate(true, true, 0);
   advance(0.6);
-  card.animate(false, false, 0);
+  card().animate(false, false, 0);
   advance(0.1);
-  card.animate(true, false, 0);  // its clearing would end 0.22 s from now
+  card().animate(true, false, 0);  // its clearing would end 0.22 s from now
   advance(0.1);
-  card.animate(false, false, 0);  // dropped again before that
+  card().animate(false, false, 0);  // dropped again before that
   advance(0.2);
-  ASSERT_FALSE(card.layer()->filters().empty());
-  EXPECT_EQ(card.layer()->filters().front().inputRadius, CardView::kDropBlur);
+  ASSERT_FALSE(card().layer()->filters().empty());
+  EXPECT_EQ(card().layer()->filters().front().inputRadius, CardView::kDropBlur);
   advance(0.5);
   EXPECT_NEAR(at("filters.blur.inputRadius"), CardView::kDropBlur, 1e-6);
-  EXPECT_EQ(card.layer()->presentation().opacity, 0);
+  EXPECT_EQ(card().layer()->presentation().opacity, 0);
+}
+
+TEST_F(CardViewTest, WithoutTheFilterClassACardFadesAndSpringsWithoutBlur) {
+  install(R"({"dock": {"missing": ["CAFilter"]}})");
+  card().prepare({0, 0});
+  card().animate(true, true, 0);
+  advance(0.6);
+  card().animate(false, false, 0);
+  EXPECT_TRUE(card().layer()->filters().empty());
+  EXPECT_FALSE(card().layer()->animation("focus"));
+  advance(0.2);
+  EXPECT_LT(at("transform.translation.y"), -20);
+  EXPECT_LT(card().layer()->presentation().opacity, 0.9);
+  card().animate(true, false, 0);  // caught: springs back without a blur to clear
+  EXPECT_TRUE(card().layer()->filters().empty());
+  advance(0.8);
+  EXPECT_EQ(at("transform.translation.y"), 0);
+  EXPECT_EQ(card().layer()->presentation().opacity, 1);
 }
 
 }  // namespace
