@@ -95,7 +95,6 @@ base::Task<void> PreviewController::captureAll(
     PreviewController* controller, std::vector<std::pair<std::uint32_t, bool>> windows) {
   // Every window is captured at once; each picture is applied as its child
   // finishes, and cancelling this task cancels the children with it.
-  if (base::isCancelled()) co_return;
   std::vector<base::TaskHandle<void>> children;
   const auto self = base::currentTask();
   for (const auto& [window, isOnOtherSpace] : windows) {
@@ -112,11 +111,10 @@ base::Task<void> PreviewController::captureAll(
 base::Task<void> PreviewController::captureOne(PreviewController* controller, std::uint32_t window,
                                                bool isOnOtherSpace) {
   ThumbnailService& thumbnails = controller->thumbnails_;
+  // A child runs until the service's captures return; a cancelled capture
+  // only applies nothing more.
   std::optional<platform::ImageRef> full = thumbnails.cachedImage(window, kCardPictureAge);
-  if (!full) {
-    full = co_await thumbnails.image(window, isOnOtherSpace);
-    if (base::isCancelled()) co_return;
-  }
+  if (!full) full = co_await thumbnails.image(window, isOnOtherSpace);
   if (!full) co_return;
   const std::optional<platform::ImageRef> small = co_await thumbnails.smallCopy(window);
   if (base::isCancelled() || !small || !*small) co_return;
