@@ -22,7 +22,11 @@ TileFlight TileFlight::intoTile(platform::Icon icon, base::Rect T) {
           std::move(icon),
           above,
           0,
-          {{fallen, 1.0, 0.24, Curve::easeIn}, {middle, 0.0, 0.12, Curve::linear}}};
+          {{fallen, 1.0, 0.24, Curve::easeIn}, shrinkLeg(middle)}};
+}
+
+TileFlight::Leg TileFlight::shrinkLeg(base::Rect middle) {
+  return {middle, 0.0, 0.12, Curve::linear};
 }
 
 TileFlight TileFlight::upFromTile(platform::Icon icon, base::Rect R) {
@@ -72,43 +76,58 @@ ui::TimingFunction timing(TileFlight::Curve curve) {
 }  // namespace
 
 void WindowAnimator::runTileLeg(OverlayWindow& panel, const std::shared_ptr<ui::Layer>& layer,
-                                std::vector<TileFlight::Leg> legs, std::size_t next) {
-  if (next >= legs.size()) {
-    panel.removePictures({layer});
-    return;
-  }
-  const TileFlight::Leg leg = legs[next];
+                                const TileFlight::Leg& leg, std::function<void()> then) {
   const base::Point origin = panel.frame().origin;
   const base::Rect target = leg.frame.offsetBy(-origin.x, -origin.y);
   ui::Transaction tx;
-  // The layer weakly: its animations hold this completion.
-  tx.setCompletionBlock([weak = weak_.weak(), panel = &panel,
-                         held = std::weak_ptr<ui::Layer>(layer), legs = std::move(legs), next] {
-    WindowAnimator* self = weak.get();
-    const auto l = held.lock();
-    if (self && l) self->runTileLeg(*panel, l, legs, next + 1);
-  });
+  tx.setCompletionBlock(std::move(then));
   OverlayWindow::movePicture(*layer, target, leg.opacity, leg.duration, timing(leg.curve));
 }
 
-void WindowAnimator::startTileFlight(TileFlight flight) {
+// Each completion owns the flight's layer until the flight's end; the
+// animator, which owns the panel, weakly.
+std::function<void()> WindowAnimator::removesTilePicture(OverlayWindow& panel,
+                                                         std::shared_ptr<ui::Layer> layer) {
+  return [weak = weak_.weak(), panel = &panel, layer = std::move(layer)] {
+    if (weak.get()) panel->removePictures({layer});
+  };
+}
+
+std::optional<WindowAnimator::TilePicture> WindowAnimator::startTileFlight(TileFlight flight) {
   const auto image = iconImage(flight.icon);
-  if (!image) return;
+  if (!image) return std::nullopt;
   OverlayWindow& panel = overlay(flight.start);
-  const auto layer = panel.addPicture(*image, flight.start, flight.startOpacity);
-  std::vector<TileFlight::Leg> legs = flight.legs;
+  auto layer = panel.addPicture(*image, flight.start, flight.startOpacity);
   keep(tileFlights, std::move(flight));
-  runTileLeg(panel, layer, std::move(legs), 0);
+  return TilePicture{&panel, std::move(layer)};
+}
+
+void WindowAnimator::shrinkIntoTile(const std::shared_ptr<ui::Layer>& layer, OverlayWindow& overlay,
+                                    base::Rect target) {
+  runTileLeg(overlay, layer, TileFlight::shrinkLeg(target), removesTilePicture(overlay, layer));
 }
 
 void WindowAnimator::flyIntoTile(const platform::Icon& icon, base::Rect tile) {
   expectMainThread("WindowAnimator.flyIntoTile");
-  startTileFlight(TileFlight::intoTile(icon, tile));
+  const TileFlight flight = TileFlight::intoTile(icon, tile);
+  const TileFlight::Leg fall = flight.legs.front();
+  const base::Rect middle = flight.legs.back().frame;
+  const auto picture = startTileFlight(flight);
+  if (!picture) return;
+  runTileLeg(*picture->panel, picture->layer, fall,
+             [weak = weak_.weak(), panel = picture->panel, layer = picture->layer, middle] {
+               if (WindowAnimator* self = weak.get()) self->shrinkIntoTile(layer, *panel, middle);
+             });
 }
 
 void WindowAnimator::flyUpFromTile(const platform::Icon& icon, base::Rect from) {
   expectMainThread("WindowAnimator.flyUpFromTile");
-  startTileFlight(TileFlight::upFromTile(icon, from));
+  const TileFlight flight = TileFlight::upFromTile(icon, from);
+  const TileFlight::Leg rise = flight.legs.front();
+  const auto picture = startTileFlight(flight);
+  if (!picture) return;
+  runTileLeg(*picture->panel, picture->layer, rise,
+             removesTilePicture(*picture->panel, picture->layer));
 }
 
 }  // namespace strandle

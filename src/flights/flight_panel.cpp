@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/main_thread.h"
+#include "flights/blur_filter.h"
 #include "flights/bounce_panel.h"
 #include "ui/native_view.h"
 
@@ -35,7 +36,8 @@ FlightPanel::FlightPanel(const ui::Bitmap& icon, base::Rect start, base::Rect en
   iconLayer_->name = "icon";
   iconLayer_->setContents(icon);
   iconLayer_->setContentsGravity(ui::ContentsGravity::resizeAspect);
-  iconLayer_->setFilters({ui::blurFilter(0)});
+  // Without a blur filter the icon flies unblurred.
+  if (const auto blur = blurFilter(0)) iconLayer_->setFilters({*blur});
   ui::Transaction tx;
   tx.setDisableActions(true);
   iconLayer_->setFrame(start.offsetBy(-frame().minX(), -frame().minY()));

@@ -93,10 +93,11 @@ void IconBouncer::endHop(const std::string& id, const std::shared_ptr<Bounce>& b
   const auto it = bounces.find(id);
   if (it == bounces.end() || it->second != bounce) return;
   setAirborne(id, false);
-  base::runOnMain(restThenHop(weak_.weak(), id, bounce));
+  base::runOnMain(restThenHop(weak_from_this().lock(), weak_.weak(), id, bounce));
 }
 
-base::Task<void> IconBouncer::restThenHop(base::WeakPtr<IconBouncer> weak, std::string id,
+base::Task<void> IconBouncer::restThenHop(std::shared_ptr<IconBouncer> held,
+                                          base::WeakPtr<IconBouncer> weak, std::string id,
                                           std::shared_ptr<Bounce> bounce) {
   co_await base::sleep(base::Seconds(kHandBack));
   {
@@ -105,7 +106,7 @@ base::Task<void> IconBouncer::restThenHop(base::WeakPtr<IconBouncer> weak, std::
     bounce->panel->iconLayer()->setOpacity(0);
   }
   co_await base::sleep(base::Seconds(kRest));
-  IconBouncer* self = weak.get();
+  IconBouncer* self = held ? held.get() : weak.get();
   if (!self) co_return;
   const auto it = self->bounces.find(id);
   if (it == self->bounces.end() || it->second != bounce) co_return;

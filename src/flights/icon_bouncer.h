@@ -10,10 +10,10 @@
 // The bar controller makes one per bar, sets its Space and whether it is
 // active (turning it inactive ends every bounce and flight); the bar view
 // asks it to bounce, fly and stop. It lives as long as its bar, and a shared
-// bouncer as long as a landing task that holds it. Main thread; the tasks of
-// a cycle and the flights' completions hold it weakly, and every task
-// compares its bounce or panel with the current entry by identity before it
-// acts.
+// bouncer as long as a rest or a landing task that holds it. Main thread; the
+// task that starts a hop and the hops' and flights' completions hold it
+// weakly, and every task compares its bounce or panel with the current entry
+// by identity before it acts.
 
 #include <cstdint>
 #include <functional>
@@ -91,7 +91,10 @@ class IconBouncer : public std::enable_shared_from_this<IconBouncer> {
 
   static base::Task<void> startHopLater(base::WeakPtr<IconBouncer> weak, std::string id,
                                         std::shared_ptr<Bounce> bounce);
-  static base::Task<void> restThenHop(base::WeakPtr<IconBouncer> weak, std::string id,
+  // Holds a shared bouncer (`held`) through the rest; one that is not
+  // shared only weakly.
+  static base::Task<void> restThenHop(std::shared_ptr<IconBouncer> held,
+                                      base::WeakPtr<IconBouncer> weak, std::string id,
                                       std::shared_ptr<Bounce> bounce);
   // Holds a shared bouncer (`held`) until it has removed the landed flight;
   // one that is not shared only weakly.

@@ -32,9 +32,10 @@ base::Rect scaled(base::Rect r, double k) {
 
 std::function<void()> WindowAnimator::endsEffect(const std::shared_ptr<InPlace>& effect,
                                                  std::int32_t pid) {
-  return [weak = weak_.weak(), held = std::weak_ptr<InPlace>(effect), pid] {
-    WindowAnimator* self = weak.get();
-    if (const auto e = held.lock(); self && e) self->tearDown(e, pid);
+  // The effect is shared with the completion: an entry that the model has
+  // dropped is still torn down, its pictures taken off the screen.
+  return [weak = weak_.weak(), effect, pid] {
+    if (WindowAnimator* self = weak.get()) self->tearDown(effect, pid);
   };
 }
 
@@ -57,10 +58,9 @@ void WindowAnimator::animateInPlace(const std::shared_ptr<InPlace>& effect, doub
     freeze({part.layer});
     const base::Point origin = part.overlay->frame().origin;
     const base::Rect target = scaled(part.frame, scale).offsetBy(-origin.x, -origin.y);
-    // The effect weakly: its layers' animations hold this completion.
-    tx.setCompletionBlock([pending, done, held = std::weak_ptr<InPlace>(effect), leg] {
-      const auto e = held.lock();
-      if (--*pending == 0 && e && e->leg == leg && *done) (*done)();
+    // The effect is shared with the completion, which compares its leg.
+    tx.setCompletionBlock([pending, done, effect, leg] {
+      if (--*pending == 0 && effect->leg == leg && *done) (*done)();
     });
     ui::Layer& layer = *part.layer;
     OverlayWindow::movePicture(layer, target, opacity, duration, timing);

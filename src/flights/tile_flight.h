@@ -33,6 +33,8 @@ struct TileFlight {
 
   // The drop into the tile rectangle T.
   static TileFlight intoTile(platform::Icon icon, base::Rect T);
+  // The drop's last leg, into the middle of the tile.
+  static Leg shrinkLeg(base::Rect middle);
   // The flight up out of the tile rectangle R.
   static TileFlight upFromTile(platform::Icon icon, base::Rect R);
   double duration() const;

@@ -198,13 +198,22 @@ class WindowAnimator {
   std::vector<TileFlight> tileFlights;
 
  private:
-  // Draws the flight's picture and runs its legs; an icon without a bitmap
-  // starts nothing.
-  void startTileFlight(TileFlight flight);
-  // Runs leg `next` of the picture, then the one after; after the last the
-  // picture goes.
+  // A tile flight's picture and the overlay panel it lies on.
+  struct TilePicture {
+    OverlayWindow* panel = nullptr;
+    std::shared_ptr<ui::Layer> layer;
+  };
+  // Draws the flight's picture at its start and records the flight; none
+  // for an icon without a bitmap.
+  std::optional<TilePicture> startTileFlight(TileFlight flight);
+  // Moves the picture along one leg; `then` runs when it arrives.
   void runTileLeg(OverlayWindow& panel, const std::shared_ptr<ui::Layer>& layer,
-                  std::vector<TileFlight::Leg> legs, std::size_t next);
+                  const TileFlight::Leg& leg, std::function<void()> then);
+  // The drop's second leg: the picture shrinks into the tile's middle and goes.
+  void shrinkIntoTile(const std::shared_ptr<ui::Layer>& layer, OverlayWindow& overlay,
+                      base::Rect target);
+  // A completion that takes the flight's picture off its panel.
+  std::function<void()> removesTilePicture(OverlayWindow& panel, std::shared_ptr<ui::Layer> layer);
   void startHide(const platform::RunningApplicationRef& app, std::vector<Picture> pictures,
                  base::Rect into);
   void fly(const std::shared_ptr<Flight>& flight, const platform::RunningApplicationRef& app,
@@ -230,8 +239,7 @@ class WindowAnimator {
   static base::Task<void> sinkRisingLater(base::WeakPtr<WindowAnimator> weak,
                                           std::vector<Noted> rising, bool waits);
   void notePrepared(std::int32_t pid);
-  // A completion that ends the effect, holding it weakly (its layers'
-  // animations hold the completion).
+  // A completion that ends the effect, which it shares.
   std::function<void()> endsEffect(const std::shared_ptr<InPlace>& effect, std::int32_t pid);
   std::optional<platform::ImageRef> freshPicture(std::uint32_t window, double maxAge) const;
 

@@ -31,13 +31,17 @@ std::vector<std::uint32_t> stale(const std::vector<AppWindow>& windows,
   return out;
 }
 
-// One picture after the other, while the animator lives.
+// One picture after the other, while the animator lives: each window's age
+// is judged when its turn comes, so a picture taken meanwhile is not taken again.
 base::Task<void> captureInTurn(base::WeakPtr<WindowAnimator> animator,
-                               std::vector<std::uint32_t> windows) {
-  for (const std::uint32_t window : windows) {
+                               std::vector<AppWindow> windows) {
+  for (const AppWindow& window : windows) {
     WindowAnimator* self = animator.get();
     if (!self || base::isCancelled()) co_return;
-    co_await self->thumbnails().image(window, false);
+    if (window.isMinimized ||
+        self->thumbnails().cachedImage(window.id, WindowAnimator::kPreparedAge))
+      continue;
+    co_await self->thumbnails().image(window.id, false);
   }
 }
 
@@ -70,8 +74,7 @@ void WindowAnimator::prepare(const platform::RunningApplicationRef& app) {
   } else {
     unanswered.insert(pid);
   }
-  auto needed = stale(list, thumbnails_, kPreparedAge);
-  if (!needed.empty()) base::runOnMain(captureInTurn(weak_.weak(), std::move(needed)));
+  base::runOnMain(captureInTurn(weak_.weak(), std::move(list)));
 }
 
 void WindowAnimator::preparePictures(const platform::RunningApplicationRef& app) {

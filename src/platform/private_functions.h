@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/accessibility.h"
@@ -109,6 +110,9 @@ inline constexpr const char* kBridgedMoveOperationClass =
     "SLSBridgedMoveWindowsToManagedSpaceOperation";
 inline constexpr const char* kBridgedMoveInitSelector = "initWithWindows:spaceID:";
 inline constexpr const char* kBridgedMovePerformSelector = "performWithWMBridgeDelegate";
+// Core Animation's filter class, with the class message that makes a filter of a type.
+inline constexpr const char* kFilterClass = "CAFilter";
+inline constexpr const char* kFilterWithTypeSelector = "filterWithType:";
 
 }  // namespace sym
 
@@ -117,5 +121,8 @@ inline constexpr const char* kBridgedMovePerformSelector = "performWithWMBridgeD
 // the operation or nothing; perform takes nothing.
 using BridgedMoveInit = std::shared_ptr<RuntimeObject>(const PlistValue&, std::uint64_t);
 using BridgedMovePerform = void();
+// The filter class's "filterWithType:" (sent to the class, which `alloc`
+// stands for): a filter object of the named type, or nothing.
+using FilterWithType = std::shared_ptr<RuntimeObject>(const std::string&);
 
 }  // namespace platform

@@ -3,8 +3,8 @@
 // waiting in the pool), the app's icon, and the key of the group of cards
 // while the card is raised (none while it falls away). The card view that
 // hosts a WindowCard owns one and hands it window after window; the card
-// redraws when it tells of a change: a new preview, icon or key only when it
-// differs from the old one. The picture is turned into a
+// redraws when it tells of a change: every new preview tells, a new icon or
+// key only when it differs from the old one. The picture is turned into a
 // drawable bitmap once per picture, not on every body evaluation, so that
 // what is kept with it (its halvings) stays. Main thread.
 
@@ -23,7 +23,6 @@ class CardContent {
  public:
   const std::optional<WindowPreview>& preview() const { return preview_; }
   void setPreview(std::optional<WindowPreview> preview) {
-    if (preview == preview_) return;
     preview_ = std::move(preview);
     const platform::ImageRef image = preview_ ? preview_->image : nullptr;
     if (image != pictureImage_) {

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "base/main_thread.h"
+#include "flights/blur_filter.h"
 #include "previews/card_content.h"
 #include "previews/card_grid.h"
 #include "previews/window_card.h"
@@ -88,10 +89,9 @@ void CardView::animate(bool up, bool fresh, double delay) {
     tx.setDisableActions(true);
     setAlphaValue(toOpacity);
     layer->setValue(kTranslationY, toY);
-    if (fromBlur > 0 || toBlur > 0)
-      layer->setFilters({ui::blurFilter(toBlur)});
-    else
-      layer->setFilters({});
+    const std::optional<ui::Filter> blur =
+        fromBlur > 0 || toBlur > 0 ? blurFilter(toBlur) : std::nullopt;
+    layer->setFilters(blur ? std::vector<ui::Filter>{*blur} : std::vector<ui::Filter>{});
   }
 
   const double begin = ui::currentMediaTime() + delay;
@@ -112,11 +112,11 @@ void CardView::animate(bool up, bool fresh, double delay) {
   if (layer->filters().empty()) return;
   ui::Transaction tx;
   // Only the last animation's end may take the blur away, and only from a raised card.
-  tx.setCompletionBlock([weak = weakFactory_.weak(), current] {
+  tx.setCompletionBlock([weak = weakFactory_.weak(), current, layer] {
     expectMainThread("CardView.focusDone");
-    CardView* card = weak.get();
+    const CardView* card = weak.get();
     if (!card || card->flight != current || !card->isUp) return;
-    card->layer()->setFilters({});
+    layer->setFilters({});
   });
   ui::LayerAnimation focus = ui::BasicAnimation(kBlurRadius, fromBlur, toBlur, fadeDuration,
                                                 ui::TimingFunction::easeOut());

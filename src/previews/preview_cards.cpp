@@ -128,7 +128,6 @@ void PreviewCards::show(const std::vector<WindowPreview>& windows, const std::st
                         const std::optional<platform::Icon>& icon) {
   expectMainThread("PreviewCards.show");
   placePanel(barFrame);
-  const bool wasShown = currentKey == key;
   if (currentKey && *currentKey != key) {
     const std::string old = *currentKey;
     cancelDrop(old);
@@ -139,23 +138,13 @@ void PreviewCards::show(const std::vector<WindowPreview>& windows, const std::st
   cancelDrop(key);
   if (tidying) tidying->cancel();
   tidying.reset();
+  nextLayer += 1;
   const std::size_t n = windows.size();
   currentFrame = gridFrame(n, anchor, frame);
 
   const std::vector<std::size_t> ids = slotIndices(key);
-  // The pointer came back while this group is still up (it left for the bar
-  // and returned before the fold): the cards stay as they are, in front,
-  // rather than playing their rise again.
-  const bool stillUp =
-      wasShown && !ids.empty() &&
-      std::all_of(ids.begin(), ids.end(), [this](std::size_t id) { return slots[id].isUp; }) &&
-      canCatch(ids, windows);
-  bool caught = stillUp;
-  if (stillUp)
-    for (std::size_t i = 0; i < ids.size(); ++i) slots[ids[i]].content().setPreview(windows[i]);
-  else
-    nextLayer += 1;
-  if (!stillUp && !ids.empty()) {
+  bool caught = false;
+  if (!ids.empty()) {
     if (canCatch(ids, windows)) {
       for (std::size_t i = 0; i < ids.size(); ++i) {
         slots[ids[i]].content().setPreview(windows[i]);
@@ -287,9 +276,6 @@ base::Task<void> PreviewCards::tidyLater(base::WeakPtr<PreviewCards> cards) {
     // The pictures go with the cards.
     self->slots[i].content().setPreview(std::nullopt);
   }
-  // Only the shown group's anchor is ever read again: the others would pile
-  // up over a long session.
-  std::erase_if(self->anchors, [&](const auto& entry) { return entry.first != self->currentKey; });
   previewLog().debug("tidied");
 }
 
@@ -318,7 +304,6 @@ void PreviewCards::hideAll() {
   tidying.reset();
   hint_->setHidden(true);
   for (std::size_t i = 0; i < slots.size(); ++i) reset(i);
-  anchors.clear();
   letClicksThrough();
   panel_->orderOut();
 }

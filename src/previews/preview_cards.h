@@ -100,7 +100,7 @@ class PreviewCards {
   std::vector<Slot> slots;
   // The panel's frame, screen coordinates.
   base::Rect frame{};
-  // The anchor last shown for each key; the tidy keeps only the shown one's.
+  // The anchor last shown for each key; entries are never removed.
   std::map<std::string, base::Rect> anchors;
   // The pending delayed drops of a fold, by key.
   std::map<std::string, base::TaskHandle<void>> drops;

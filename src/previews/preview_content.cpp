@@ -88,11 +88,6 @@ void PreviewController::captureThumbnails() {
         small != thumbnails_.small().end() && small->second.date == full->second.date;
     if (!fresh) needed.emplace_back(id, preview.window.isOnOtherSpace);
   }
-  // Every picture is fresh (the same tile hovered again): nothing to take.
-  if (needed.empty()) {
-    capturing.reset();
-    return;
-  }
   capturing = base::runOnMain(captureAll(this, std::move(needed)));
 }
 
@@ -100,7 +95,6 @@ base::Task<void> PreviewController::captureAll(
     PreviewController* controller, std::vector<std::pair<std::uint32_t, bool>> windows) {
   // Every window is captured at once; each picture is applied as its child
   // finishes, and cancelling this task cancels the children with it.
-  if (base::isCancelled()) co_return;
   std::vector<base::TaskHandle<void>> children;
   const auto self = base::currentTask();
   for (const auto& [window, isOnOtherSpace] : windows) {
@@ -117,11 +111,10 @@ base::Task<void> PreviewController::captureAll(
 base::Task<void> PreviewController::captureOne(PreviewController* controller, std::uint32_t window,
                                                bool isOnOtherSpace) {
   ThumbnailService& thumbnails = controller->thumbnails_;
+  // A child runs until the service's captures return; a cancelled capture
+  // only applies nothing more.
   std::optional<platform::ImageRef> full = thumbnails.cachedImage(window, kCardPictureAge);
-  if (!full) {
-    full = co_await thumbnails.image(window, isOnOtherSpace);
-    if (base::isCancelled()) co_return;
-  }
+  if (!full) full = co_await thumbnails.image(window, isOnOtherSpace);
   if (!full) co_return;
   const std::optional<platform::ImageRef> small = co_await thumbnails.smallCopy(window);
   if (base::isCancelled() || !small || !*small) co_return;
@@ -150,10 +143,8 @@ void PreviewController::closeWindow(const AppWindow& window) {
   }
   thumbnails_.forget(window.id);
   model_.removeWindow(window.id);
-  const std::optional<base::Rect> grid = cardsRegion();
   cards().removeCard(window.id);
   if (model_.windows().empty()) return dismiss();
-  formerGrid = grid;
   placeTipBeside(cards().currentFrame);
 }
 

@@ -83,7 +83,6 @@ void PreviewController::iconHovered(base::Rect frame, const DockItem& item,
   previewLog().debug("icon hovered: " + item.name);
   anchor = frame;
   isIconHovered = true;
-  formerGrid.reset();
   removeLeaveMonitors();
   tips_.pointerEntered(tip, frame);
   show(item, group);
@@ -95,7 +94,6 @@ void PreviewController::labelHovered(base::Rect frame, std::string title,
   previewLog().debug("label hovered: " + title);
   anchor = frame;
   isIconHovered = true;
-  formerGrid.reset();
   removeLeaveMonitors();
   tips_.pointerEntered(tip, frame);
   if (capturing) capturing->cancel();
@@ -171,10 +169,6 @@ bool PreviewController::isPointerInside(base::Point p) {
     return mouseInRect(
         p, {region.minX(), anchor.maxY(), region.width(), region.maxY() - anchor.maxY()});
   };
-  // A closed card shrinks the grid away from the pointer: the grid it stood
-  // in still counts until the pointer leaves it.
-  if (formerGrid && inside(*formerGrid)) return true;
-  formerGrid.reset();
   std::optional<base::Rect> region = cardsRegion();
   if (!region && panel_ && panel_->isVisible()) region = panel_->frame();
   return region && inside(*region);
@@ -190,7 +184,6 @@ std::optional<base::Rect> PreviewController::cardsRegion() {
 
 void PreviewController::foldAway() {
   previewLog().debug("folding away");
-  formerGrid.reset();
   cancelCapture();
   tips_.dismiss();
   cards().foldAll();
@@ -209,7 +202,6 @@ void PreviewController::previewHover(bool entered) {
 void PreviewController::dismiss() {
   expectMainThread("PreviewController.dismiss");
   previewLog().debug("dismissed");
-  formerGrid.reset();
   removeLeaveMonitors();
   cancelCapture();
   tips_.dismiss();
@@ -244,11 +236,6 @@ void PreviewController::prepareNearPointer(base::Point p) {
     if (const auto last = prepared.find(pid);
         last != prepared.end() && now.timeIntervalSince(last->second).count() < kPrepareInterval)
       continue;
-    // Entries past the interval gate nothing: dropping them keeps the table
-    // to the apps of the last second over a long session.
-    std::erase_if(prepared, [&](const auto& entry) {
-      return now.timeIntervalSince(entry.second).count() >= kPrepareInterval;
-    });
     prepared[pid] = now;
     store_.animator().preparePictures(found->app);
   }

@@ -112,23 +112,19 @@ class PreviewController {
   std::optional<base::TaskHandle<void>> pending;
   // The pointer monitors that exist while a leave is tracked.
   std::vector<std::unique_ptr<platform::EventMonitor>> leaveMonitors;
-  // The running picture capture (none when every picture shown was fresh);
-  // cancelling it drops its late pictures.
+  // The running picture capture; cancelling it drops its late pictures.
   std::optional<base::TaskHandle<void>> capturing;
   // The screen frame of the tile last hovered; zero at start.
   base::Rect anchor{};
   // From a hover entry until iconLeft().
   bool isIconHovered = false;
-  // The cards' region (hint included) before the last card was closed; it
-  // counts as inside until the pointer leaves it, a hover or a fold.
-  std::optional<base::Rect> formerGrid;
   // The screen frames of the window-app tiles, by group id, ":" and item id;
   // the bars keep it.
   std::map<std::string, IconAnchor> icons;
   // The group of the tile last shown by show(); none for a background app.
   std::optional<std::string> shownGroupID;
   // When pictures were last prepared for an app near the pointer, by pid;
-  // only the apps of the last interval.
+  // entries are never removed.
   std::map<std::int32_t, base::Date> prepared;
   // The windows of the bars, which the cards stand just below; the shell
   // sets it.

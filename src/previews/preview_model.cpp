@@ -6,7 +6,6 @@
 namespace strandle {
 
 void PreviewModel::setItem(std::optional<DockItem> item) {
-  if (item == item_) return;
   item_ = std::move(item);
   changed_.emit();
 }
@@ -24,7 +23,6 @@ void PreviewModel::setMark(std::optional<LabelMark> mark) {
 }
 
 void PreviewModel::setWindows(std::vector<WindowPreview> windows) {
-  if (windows == windows_) return;
   windows_ = std::move(windows);
   changed_.emit();
 }

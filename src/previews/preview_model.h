@@ -3,10 +3,9 @@
 // label and after a dismissal), the bubble's title and mark, and one entry
 // per window card with its picture as far as it has arrived. The preview
 // controller makes one and owns it; the bubble view and the cards read it
-// and redraw when it tells them of a change. A new item, title, mark or
-// window list tells only when it differs from the old one (hovering the same
-// tile again redraws nothing); a new picture always tells. Confined to the
-// main thread.
+// and redraw when it tells them of a change. A new title or mark tells only
+// when it differs from the old one; a new item, a new window list or a new
+// picture always tells. Confined to the main thread.
 
 #include <cstdint>
 #include <functional>

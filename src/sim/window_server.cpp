@@ -643,6 +643,21 @@ void SimulatedMac::registerPrivateFunctions() {
     return object;
   };
   t.provideClass(move);
+
+  // Core Animation's filter class: a Gaussian blur is the filter type the program asks for.
+  platform::RuntimeClass filter;
+  filter.name = sym::kFilterClass;
+  filter.alloc = []() -> std::shared_ptr<platform::RuntimeObject> {
+    auto object = std::make_shared<platform::RuntimeObject>();
+    object->addMethod<platform::FilterWithType>(
+        sym::kFilterWithTypeSelector,
+        [](const std::string& type) -> std::shared_ptr<platform::RuntimeObject> {
+          if (type != "gaussianBlur") return nullptr;
+          return std::make_shared<platform::RuntimeObject>();
+        });
+    return object;
+  };
+  t.provideClass(filter);
 }
 
 }  // namespace sim

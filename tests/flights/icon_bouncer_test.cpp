@@ -101,6 +101,23 @@ TEST_F(BouncerTest, ABounceNoLongerWantedEndsAfterItsRest) {
   EXPECT_TRUE(bouncer_.bounces.empty());
 }
 
+TEST_F(BouncerTest, ABouncerLetGoDuringARestLivesUntilTheRestEnds) {
+  auto shared = std::make_shared<IconBouncer>();
+  const std::weak_ptr<IconBouncer> weak = shared;
+  shared->bounce("pinned:mail", icon_, {100, 10, 48, 48});
+  const std::shared_ptr<IconBouncer::Bounce> bounce = shared->bounces.at("pinned:mail");
+  advance(1.1s);  // the hop is over: the rest runs
+  ASSERT_FALSE(shared->airborne->count("pinned:mail"));
+  shared.reset();
+  EXPECT_FALSE(weak.expired());  // the rest holds it
+  advance(0.8s);
+  EXPECT_FALSE(weak.expired());
+  EXPECT_EQ(bounce->panel->iconLayer()->opacity(), 0);
+  advance(0.1s);  // the rest is over: the next cycle is started, and nothing holds it then
+  EXPECT_TRUE(weak.expired());
+  EXPECT_FALSE(bounce->panel->isVisible());
+}
+
 TEST_F(BouncerTest, TurningInactiveEndsEveryBounceAndFlightAndTurningBackStartsNone) {
   bouncer_.bounce("pinned:mail", icon_, {100, 10, 48, 48});
   bouncer_.fly("running::safari", icon_, {0, 0, 48, 48}, {200, 0, 48, 48});
@@ -144,6 +161,19 @@ TEST_F(BouncerTest, AnIconFliesAlongItsArcAndLands) {
   EXPECT_FALSE(isAirborne("running::safari"));
   EXPECT_TRUE(p.isVisible());
   advance(0.05s);
+  EXPECT_TRUE(bouncer_.flights.empty());
+}
+
+TEST_F(BouncerTest, WithoutTheFilterClassAnIconFliesUnblurred) {
+  boot(R"({"dock": {"missing": ["CAFilter"]}})");
+  bouncer_.fly("running::safari", icon_, {0, 0, 48, 48}, {200, 0, 48, 48});
+  const FlightPanel& p = *bouncer_.flights.at("running::safari");
+  EXPECT_TRUE(p.iconLayer()->filters().empty());
+  advance(0.25s);
+  const ui::LayerState middle = p.iconLayer()->presentation();
+  EXPECT_NEAR(middle.position.y, 80.4, 0.5);
+  EXPECT_TRUE(middle.filters.empty());
+  advance(0.3s);
   EXPECT_TRUE(bouncer_.flights.empty());
 }
 

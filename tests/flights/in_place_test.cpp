@@ -84,6 +84,20 @@ TEST_F(InPlaceTest, ARiseDuringASinkTurnsItAroundAndTheSinkNoLongerEndsIt) {
   EXPECT_EQ(drawn(*pictures()[0]).opacity, 1);
 }
 
+TEST_F(InPlaceTest, ASinkWhoseEntryTheModelDroppedStillTakesItsPicturesAway) {
+  capture("com.apple.Safari");
+  rise("com.apple.Safari");
+  advance(0.2s);
+  animator().sinkInPlace(pid("com.apple.Safari"));
+  animator().inPlace.clear();  // the model changes the entries as it needs
+  ASSERT_EQ(pictures().size(), 2u);
+  advance(0.11s);
+  EXPECT_EQ(pictures().size(), 2u);
+  advance(0.02s);  // the sink's 0.12 s are over
+  EXPECT_TRUE(pictures().empty());
+  EXPECT_FALSE(overlay()->isVisible());
+}
+
 TEST_F(InPlaceTest, TheDragsEndShrinksHeldPicturesAndFadesRisingOnesAfterThem) {
   capture("com.apple.Safari");
   capture("com.apple.mail");

@@ -59,6 +59,23 @@ TEST_P(PictureAgeTest, APictureServesItsUseWhileYoungEnoughThoughItsWindowDidNot
   }
 }
 
+// The preparation on a tile judges each window when its turn comes: a
+// picture taken meanwhile (by the cards of a preview, say) is not taken again.
+TEST_F(FlightsTest, PreparationOnATileSkipsAPictureTakenWhileItWaitedForAnEarlierOne) {
+  const std::string safari = "com.apple.Safari";
+  const auto listed = WindowPresence::appWindows(pid(safari));
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 2u);
+  const std::uint32_t second = listed->back().id;
+  animator().prepare(app(safari));
+  advance(0.01s);  // the first window's capture is under way
+  ASSERT_EQ(thumbnails_.picturesStored(), 0);
+  thumbnails_.store(mac().windowPicture(second, 40, 30), second);
+  advance(0.5s);
+  EXPECT_EQ(thumbnails_.picturesStored(), 2);  // the first window's, and the one stored here
+  EXPECT_TRUE(thumbnails_.cachedImage(listed->front().id, 2.0));
+}
+
 INSTANTIATE_TEST_SUITE_P(UpToEachLimit, PictureAgeTest,
                          testing::Values(AgeCase{"HideAt2_9s", Use::hide, 2.9, true},
                                          AgeCase{"HideAt3_1s", Use::hide, 3.1, false},

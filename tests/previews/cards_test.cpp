@@ -223,7 +223,8 @@ TEST_F(CardsTest, LeavingLetsTheCardsFallOneAfterAnotherAndTidiesASecondLater) {
     EXPECT_FALSE(slot.key);
     EXPECT_FALSE(slot.content().preview());  // the pictures are let go
   }
-  EXPECT_TRUE(cards().anchors.empty());  // nothing kept of a group gone
+  // The anchor of each group shown is kept, also past the tidy.
+  EXPECT_EQ(cards().anchors.at("com.apple.Safari 1:1"), safari);
 }
 
 TEST_F(CardsTest, ComingBackInTimeCatchesTheFallingCardsLateDealsFreshOnes) {
@@ -264,7 +265,7 @@ TEST_F(CardsTest, ComingBackInTimeCatchesTheFallingCardsLateDealsFreshOnes) {
   EXPECT_EQ(titles(second), (std::vector<std::string>{"Three", "Two", "One"}));
 }
 
-TEST_F(CardsTest, BackOnTheTileBeforeTheFoldTheRaisedCardsStayAsTheyAre) {
+TEST_F(CardsTest, BackOnTheTileBeforeTheFoldTheSameCardsRiseAgainWithoutAJump) {
   boot(cardsDesk());
   const base::Rect safari = tile("1:1:com.apple.Safari");
   mac().movePointer(safari.mid());
@@ -277,17 +278,28 @@ TEST_F(CardsTest, BackOnTheTileBeforeTheFoldTheRaisedCardsStayAsTheyAre) {
 
   mac().movePointer(emptyBar());  // off the tile, on the bar: the fold waits
   advance(0.1);
-  int told = 0;
+  int told = 0, redrawn = 0;
   const base::Subscription watch = previews().model().observe([&] { ++told; });
+  const base::Subscription card = cards().slots[first[0]].content().observe([&] { ++redrawn; });
   mac().movePointer(safari.mid());
+  // The same cards are raised again: one more animation each, in front of
+  // every earlier show, and a capture is under way.
   EXPECT_EQ(up(), first);
+  EXPECT_EQ(cards().slots.size(), 10u);
   for (std::size_t i = 0; i < first.size(); ++i)
-    EXPECT_EQ(view(first[i]).flight, flights[i]) << i;  // no rise played again
-  EXPECT_EQ(view(first[0]).layer()->zPosition(), layer);
-  EXPECT_EQ(told, 0);  // the same app and windows: the bubble is not told
-  advance(1.0);
-  EXPECT_EQ(up(), first);
-  EXPECT_EQ(opacity(first[0]), 1);
+    EXPECT_EQ(view(first[i]).flight, flights[i] + 1) << i;
+  EXPECT_EQ(view(first[0]).layer()->zPosition(), layer + 1);
+  EXPECT_GE(told, 2);     // the item and the windows are told again
+  EXPECT_GE(redrawn, 1);  // and so is each card of its window
+  EXPECT_TRUE(previews().capturing);
+  // They rise from where they are, which is their place: nothing moves.
+  for (int frame = 0; frame < 30; ++frame) {
+    advance(0.01);
+    for (const std::size_t id : first) {
+      EXPECT_EQ(opacity(id), 1) << frame;
+      EXPECT_EQ(lift(id), 0) << frame;
+    }
+  }
 }
 
 TEST_F(CardsTest, MovingToAnotherAppDropsTheFirstAndDealsTheSecondInFront) {
@@ -309,11 +321,12 @@ TEST_F(CardsTest, MovingToAnotherAppDropsTheFirstAndDealsTheSecondInFront) {
   advance(0.001);
   EXPECT_LT(lift(before[0]), 0);  // Safari's first card falls at once
   advance(1.0);                   // Mail's pictures arrive
-  // Safari's anchor goes with its cards; Mail's stays while they show.
+  // The anchor of each group stays, also once every card has gone.
   EXPECT_EQ(cards().anchors.size(), 2u);
   mac().movePointer({mail.midX(), 700});
   advance(1.1);
-  EXPECT_TRUE(cards().anchors.empty());
+  EXPECT_FALSE(cards().panel().isVisible());
+  EXPECT_EQ(cards().anchors.size(), 2u);
 }
 
 TEST_F(CardsTest, AFoldDropsTheGroupsInTurnAndAShowCancelsALaterTurn) {
@@ -398,13 +411,12 @@ TEST_F(CardsTest, ClosingAWindowTakesItsCardAwayAndTheOthersSlideTogether) {
   EXPECT_EQ(previews().model().windows().size(), 2u);
 }
 
-TEST_F(CardsTest, ClosingTheRightmostCardKeepsThePreviewUntilThePointerLeavesItsGrid) {
+TEST_F(CardsTest, ClosingTheRightmostCardFoldsThePreviewWhenThePointerIsOffTheNewGrid) {
   boot(cardsDesk());
   mac().movePointer(tile("1:1:com.apple.Safari").mid());
   advance(1.0);
   const std::vector<std::size_t> ids = up();
   ASSERT_EQ(ids.size(), 3u);
-  const base::Rect grid = *cards().currentFrame;
   const base::Rect last = onScreen(ids[2]);
   mac().movePointer(last.mid());
   advance(0.1);
@@ -413,14 +425,12 @@ TEST_F(CardsTest, ClosingTheRightmostCardKeepsThePreviewUntilThePointerLeavesIts
   advance(0.01);
   // The grid of two shrinks away from the pointer, which stays where the card was.
   ASSERT_EQ(up().size(), 2u);
-  ASSERT_FALSE(cards().currentFrame->contains({last.maxX() - 4, last.midY()}));
-  mac().movePointer({last.maxX() - 4, last.midY()});
-  advance(0.5);
-  EXPECT_EQ(up().size(), 2u);
-  // Out of the grid it was in, off the bar: the preview folds.
-  mac().movePointer({last.maxX() - 4, grid.maxY() + 40});
-  advance(0.5);
+  const base::Point where{last.maxX() - 4, last.midY()};
+  ASSERT_FALSE(cards().currentFrame->contains(where));
+  // The next move finds the pointer off the preview and off the bars: the cards fold at once.
+  mac().movePointer(where);
   EXPECT_TRUE(up().empty());
+  EXPECT_FALSE(cards().currentFrame);
 }
 
 TEST_F(CardsTest, ThePointerMayCrossFromTheTileToTheHintAndOpenSettings) {
@@ -585,67 +595,103 @@ TEST_F(CardsTest, WithThePermissionThePicturesArriveAndNoHintShows) {
 namespace strandle {
 namespace {
 
-// One card on its own, on the virtual clock.
-class CardViewTest : public ProgramTest {
+// One card on its own, on a bare Mac with a virtual clock.
+class CardViewTest : public testing::Test {
  protected:
-  CardView card{nullptr};
+  void SetUp() override { install("{}"); }
+  void TearDown() override {
+    card_.reset();
+    installed_.reset();
+    mac_.reset();
+  }
+  void install(const std::string& desk) {
+    card_.reset();
+    installed_.reset();
+    mac_ = std::make_unique<sim::SimulatedMac>(sim::Scenario::parse(desk));
+    installed_.emplace(*mac_);
+    card_ = std::make_unique<CardView>(nullptr);
+  }
   double at(const char* keyPath) {
-    const auto v = card.layer()->presentationValue(keyPath);
+    const auto v = card().layer()->presentationValue(keyPath);
     return v ? std::get<double>(*v) : 0;
   }
   void advance(double seconds) { scheduler_.advanceBy(base::Seconds(seconds)); }
+  CardView& card() { return *card_; }
+
+  base::Scheduler scheduler_{base::Scheduler::Mode::virtualTime};
+  std::unique_ptr<sim::SimulatedMac> mac_;
+  std::optional<platform::ScopedPlatform> installed_;
+  std::unique_ptr<CardView> card_;
 };
 
 TEST_F(CardViewTest, OnlyARaisedCardTakesThePointer) {
-  card.prepare({100, 50});
-  EXPECT_FALSE(card.isHidden());
-  EXPECT_EQ(card.hitTest({150, 100}), nullptr);
-  card.animate(true, true, 0);
-  EXPECT_NE(card.hitTest({150, 100}), nullptr);
+  card().prepare({100, 50});
+  EXPECT_FALSE(card().isHidden());
+  EXPECT_EQ(card().hitTest({150, 100}), nullptr);
+  card().animate(true, true, 0);
+  EXPECT_NE(card().hitTest({150, 100}), nullptr);
   advance(0.5);
-  card.animate(false, false, 0);
-  EXPECT_EQ(card.hitTest({150, 100}), nullptr);  // also while it still fades out
-  EXPECT_GT(card.layer()->presentation().opacity, 0.9);
+  card().animate(false, false, 0);
+  EXPECT_EQ(card().hitTest({150, 100}), nullptr);  // also while it still fades out
+  EXPECT_GT(card().layer()->presentation().opacity, 0.9);
 }
 
 TEST_F(CardViewTest, ACardCaughtInItsFallRisesFromWhereItIsAndLosesItsBlur) {
-  card.prepare({0, 0});
-  card.animate(true, true, 0);
+  card().prepare({0, 0});
+  card().animate(true, true, 0);
   advance(0.6);
-  card.animate(false, false, 0);
+  card().animate(false, false, 0);
   advance(0.2);
   const double y = at("transform.translation.y"), blur = at("filters.blur.inputRadius");
-  const double opacity = card.layer()->presentation().opacity;
+  const double opacity = card().layer()->presentation().opacity;
   ASSERT_LT(y, -20);
   ASSERT_GT(blur, 1);
-  card.animate(true, false, 0);
+  card().animate(true, false, 0);
   EXPECT_NEAR(at("transform.translation.y"), y, 1e-6);  // no jump
   EXPECT_NEAR(at("filters.blur.inputRadius"), blur, 1e-6);
-  EXPECT_NEAR(card.layer()->presentation().opacity, opacity, 1e-6);
+  EXPECT_NEAR(card().layer()->presentation().opacity, opacity, 1e-6);
   advance(0.21);
-  EXPECT_FALSE(card.layer()->filters().empty());  // still clearing
+  EXPECT_FALSE(card().layer()->filters().empty());  // still clearing
   advance(0.02);
-  EXPECT_TRUE(card.layer()->filters().empty());  // the clean-up of the last animation
+  EXPECT_TRUE(card().layer()->filters().empty());  // the clean-up of the last animation
   advance(0.5);
   EXPECT_EQ(at("transform.translation.y"), 0);
-  EXPECT_EQ(card.layer()->presentation().opacity, 1);
+  EXPECT_EQ(card().layer()->presentation().opacity, 1);
 }
 
 TEST_F(CardViewTest, AnOlderAnimationsEndLeavesTheBlurOfANewerOneAlone) {
-  card.prepare({0, 0});
-  card.animate(true, true, 0);
+  card().prepare({0, 0});
+  card().animate(true, true, 0);
   advance(0.6);
-  card.animate(false, false, 0);
+  card().animate(false, false, 0);
   advance(0.1);
-  card.animate(true, false, 0);  // its clearing would end 0.22 s from now
+  card().animate(true, false, 0);  // its clearing would end 0.22 s from now
   advance(0.1);
-  card.animate(false, false, 0);  // dropped again before that
+  card().animate(false, false, 0);  // dropped again before that
   advance(0.2);
-  ASSERT_FALSE(card.layer()->filters().empty());
-  EXPECT_EQ(card.layer()->filters().front().inputRadius, CardView::kDropBlur);
+  ASSERT_FALSE(card().layer()->filters().empty());
+  EXPECT_EQ(card().layer()->filters().front().inputRadius, CardView::kDropBlur);
   advance(0.5);
   EXPECT_NEAR(at("filters.blur.inputRadius"), CardView::kDropBlur, 1e-6);
-  EXPECT_EQ(card.layer()->presentation().opacity, 0);
+  EXPECT_EQ(card().layer()->presentation().opacity, 0);
+}
+
+TEST_F(CardViewTest, WithoutTheFilterClassACardFadesAndSpringsWithoutBlur) {
+  install(R"({"dock": {"missing": ["CAFilter"]}})");
+  card().prepare({0, 0});
+  card().animate(true, true, 0);
+  advance(0.6);
+  card().animate(false, false, 0);
+  EXPECT_TRUE(card().layer()->filters().empty());
+  EXPECT_FALSE(card().layer()->animation("focus"));
+  advance(0.2);
+  EXPECT_LT(at("transform.translation.y"), -20);
+  EXPECT_LT(card().layer()->presentation().opacity, 0.9);
+  card().animate(true, false, 0);  // caught: springs back without a blur to clear
+  EXPECT_TRUE(card().layer()->filters().empty());
+  advance(0.8);
+  EXPECT_EQ(at("transform.translation.y"), 0);
+  EXPECT_EQ(card().layer()->presentation().opacity, 1);
 }
 
 }  // namespace

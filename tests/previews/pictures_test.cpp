@@ -82,6 +82,22 @@ TEST_F(PreviewsTest, AHoverMoreThanHalfASecondAfterTheLastPictureTakesItAgain) {
   EXPECT_GT(thumbnails.cache().at(inbox).date, first);
 }
 
+TEST_F(PreviewsTest, ACancelledCaptureStillMakesTheSmallCopiesItAskedFor) {
+  boot(desk(72));
+  const DisplayGroup group = store().windowAppGroups->at(0);
+  previews().iconHovered(tile("1:1:com.apple.mail"), itemOf(group, "com.apple.mail"), &group,
+                         std::nullopt);
+  previews().dismiss();  // before the picture is back
+  ASSERT_TRUE(previews().capturing->isCancelled());
+  ThumbnailService& thumbnails = store().animator().thumbnails();
+  const std::uint32_t inbox = *mac().findWindow("com.apple.mail", "Inbox");
+  advance(0.5);
+  // The small copy is made all the same, and reaches the model's window (which
+  // a dismissal leaves) through the service's callback alone.
+  ASSERT_TRUE(thumbnails.small().count(inbox));
+  EXPECT_EQ(previews().model().windows().at(0).image, thumbnails.small().at(inbox).image);
+}
+
 TEST_F(PreviewsTest, LatePicturesOfATileNoLongerHoveredAreDropped) {
   boot(desk(72));
   const DisplayGroup mailGroup = store().windowAppGroups->at(0);

@@ -1,25 +1,27 @@
 // The preview controller's table of when pictures were last prepared per
-// app keeps only the apps of the last second, so an app that quit long ago
-// leaves no entry behind over a long session.
+// app keeps every entry: an app's entry only gates the next preparation of
+// that app within the second.
 
 #include "previews_fixture.h"
 
 namespace strandle {
 namespace {
 
-TEST_F(PreviewsTest, PreparingNearThePointerDropsEntriesPastTheInterval) {
+TEST_F(PreviewsTest, PreparingNearThePointerKeepsEveryEntry) {
   boot(desk(72));
   const base::Rect mail = tile("1:1:com.apple.mail");
-  previews().prepared[99999] = base::Date::now();  // an app that has gone since
+  const base::Date long_ago = base::Date::now();
+  previews().prepared[99999] = long_ago;  // an app that has gone since
   advance(0.5);
   mac().movePointer({mail.midX(), mail.maxY() + 30});
   advance(0.05);
-  EXPECT_TRUE(previews().prepared.count(99999));  // still within its second
-  advance(1.0);
+  const auto first = previews().prepared;
+  ASSERT_GE(first.size(), 2u);
+  advance(5.0);
   mac().movePointer({mail.midX() + 5, mail.maxY() + 30});
   advance(0.05);
-  EXPECT_FALSE(previews().prepared.count(99999));
-  EXPECT_FALSE(previews().prepared.empty());
+  EXPECT_EQ(previews().prepared.at(99999), long_ago);
+  for (const auto& [pid, date] : first) EXPECT_TRUE(previews().prepared.count(pid)) << pid;
 }
 
 }  // namespace
