@@ -4,7 +4,7 @@
 // level past what a read takes, and a link to a folder or to such bytes.
 // Each row makes its file at a path, for the tests of what reads the Dock's
 // pinned apps; `dockListNested` also makes the readable list one level
-// shallower, and `makeLinkToNothing` a link that holds no file at all.
+// shallower, and `linksToNoFile` the links that hold no file at all.
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +51,32 @@ inline void makeLinkTo(const std::string& path, void (*make)(const std::string&)
 inline void makeLinkToNothing(const std::string& path) {
   std::filesystem::remove_all(path);
   std::filesystem::create_symlink(std::filesystem::path(path).filename().string() + ".gone", path);
+}
+
+// A link at `path` to itself.
+inline void makeLinkToItself(const std::string& path) {
+  std::filesystem::remove_all(path);
+  std::filesystem::create_symlink(std::filesystem::path(path).filename(), path);
+}
+
+// A link at `path` to a link beside it that leads back to `path`.
+inline void makeLinksToEachOther(const std::string& path) {
+  const std::string other = path + ".other";
+  std::filesystem::remove_all(path);
+  std::filesystem::remove_all(other);
+  std::filesystem::create_symlink(std::filesystem::path(other).filename(), path);
+  std::filesystem::create_symlink(std::filesystem::path(path).filename(), other);
+}
+
+// The links that lead to no file at all: to nothing, or round in a loop.
+// Each holds no list, as a missing file holds none.
+inline const std::vector<UnreadableDockFile>& linksToNoFile() {
+  static const std::vector<UnreadableDockFile> kLinks = {
+      {"ALinkToNothing", makeLinkToNothing},
+      {"ALinkToItself", makeLinkToItself},
+      {"TwoLinksToEachOther", makeLinksToEachOther},
+  };
+  return kLinks;
 }
 
 inline void makeFolder(const std::string& path) {

@@ -55,7 +55,7 @@ double roundTo(double value, double step) {
 }  // namespace
 
 BarController::BarController(DockStore& store, const BarServices& services)
-    : store_(store), services_(services) {
+    : store_(store.shared_from_this()), services_(services) {
   expectMainThread("BarController.init");
   dockSlides = std::make_unique<DockSlideWatcher>();
   stillSpace = Spaces::makeSpace();
@@ -190,7 +190,7 @@ void BarController::rebuild() {
   bars = std::move(next);
   std::vector<base::Rect> panelFrames;
   for (const Bar& bar : bars) panelFrames.push_back(bar.panel->frame());
-  store_.barFrames = std::move(panelFrames);
+  store_->barFrames = std::move(panelFrames);
 
   keepBarsInOwnSpace();
   updateVisibility();
@@ -212,14 +212,12 @@ BarController::Bar BarController::makeBar(const platform::Screen& screen, const 
     bouncer->space = stillSpace;
   }
   auto hosting =
-      std::make_shared<BarHostingView>(BarView(store_, services_, frame, warning, bouncer));
+      std::make_shared<BarHostingView>(BarView(*store_, services_, frame, warning, bouncer));
   hosting->sizingOptions = 0;
-  hosting->onDragEnd = [store = store_.weak()] {
-    DockStore* s = store.get();
-    if (!s) return;
-    s->isDragSource();
+  hosting->onDragEnd = [store = store_] {
+    store->isDragSource();
     // A favourite dragged out of the bar is no longer dragged, wherever it went.
-    s->draggingFavoriteID.reset();
+    store->draggingFavoriteID.reset();
   };
   auto background = base::makeMainThreadShared<BarBackground>(
       base::Rect{0, 0, frame.width(), frame.height()}, hosting);
@@ -245,7 +243,7 @@ BarController::Bar BarController::moveBar(const Bar& bar, const platform::Screen
   expectMainThread("BarController.moveBar");
   const base::Rect frame = barFrame(screen.frame);
   bar.panel->setFrame(frame, false);
-  bar.hosting->setRootView(BarView(store_, services_, frame, warning, bar.bouncer));
+  bar.hosting->setRootView(BarView(*store_, services_, frame, warning, bar.bouncer));
   Bar moved = bar;
   moved.screen = screen.frame;
   moved.display = displayID(screen);
@@ -267,7 +265,7 @@ void BarController::hideAll() {
   expected.clear();
   for (const Bar& bar : bars) closeBar(bar);
   bars.clear();
-  store_.barFrames.clear();
+  store_->barFrames.clear();
   updateEdgeMonitor();
 }
 

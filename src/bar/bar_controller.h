@@ -35,6 +35,10 @@ namespace platform {
 struct Screen;
 }
 
+namespace ui {
+class Layer;
+}
+
 namespace strandle {
 
 struct BarServices;
@@ -200,8 +204,10 @@ class BarController : public std::enable_shared_from_this<BarController> {
  private:
   void closeBar(const Bar& bar);
   void returnBarsToOwnSpace();
-  void slideDone(const std::shared_ptr<BarPanel>& panel, int count, std::uint32_t display,
-                 bool show);
+  // The end of a slide; it needs nothing of the controller, which the
+  // slide's completion does not hold.
+  static void slideDone(const std::shared_ptr<BarPanel>& panel, int count, const Bar& bar,
+                        bool show, const std::shared_ptr<ui::Layer>& layer);
   void releaseWindowReads(int count);
   void checkSwipeOutcome(int count, std::vector<SwipePart> parts, bool expectSwitch);
   void rerunVisibility(double delay);
@@ -209,7 +215,8 @@ class BarController : public std::enable_shared_from_this<BarController> {
   // The pending hide; it holds the controller until it ends.
   static base::Task<void> hideAfterLeaving(std::shared_ptr<BarController> self, PanelID id);
 
-  DockStore& store_;
+  // Held strongly: the pending hide may keep the controller past the shell.
+  std::shared_ptr<DockStore> store_;
   const BarServices& services_;
   base::Subscription screensObserver_;
   base::Subscription workspaceObserver_;

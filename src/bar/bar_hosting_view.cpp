@@ -113,7 +113,8 @@ BarHostingView::BarHostingView(BarView rootView)
 
 void BarHostingView::setRootView(BarView rootView) {
   rootView_ = std::move(rootView);
-  ui::FirstClickHostingView::setRootView(rootView_.body());
+  // Each new value is a view of its own: its view state starts anew.
+  ui::FirstClickHostingView::setRootView(rootView_.body().id(++generation_));
 }
 
 FlyBackPanel& BarHostingView::flyBackPanel() {

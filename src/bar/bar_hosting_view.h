@@ -75,6 +75,8 @@ class BarHostingView : public ui::FirstClickHostingView {
   FlyBackPanel& flyBackPanel();
 
   BarView rootView_;
+  // How many root views were set after the first; each has an id of its own.
+  int generation_ = 0;
   std::optional<DragStart> dragStart_;
   std::unique_ptr<FlyBackPanel> flyBack_;
 };

@@ -133,12 +133,11 @@ void BarController::slide(const Bar& bar, bool show, Motion motion) {
   {
     ui::Transaction tx;
     tx.setDisableActions(true);
-    // Weak: the block waits on the panel's own layer and must not keep it.
-    tx.setCompletionBlock([weak = weakFactory_.weak(), panel = std::weak_ptr<BarPanel>(bar.panel),
-                           n, display = bar.display, show] {
-      BarController* c = weak.get();
-      if (const auto p = panel.lock(); c && p) c->slideDone(p, n, display, show);
-    });
+    // The block keeps what it ends: a bar closed or replaced while it slides
+    // still finishes its hide. The layer lets the block go once it has run
+    // or can no longer run, so holding the layer makes no cycle.
+    tx.setCompletionBlock(
+        [panel = bar.panel, n, bar, show, layer] { slideDone(panel, n, bar, show, layer); });
     layer->removeAllAnimations();
     layer->setTransform(to);
     layer->setOpacity(1);
@@ -147,21 +146,19 @@ void BarController::slide(const Bar& bar, bool show, Motion motion) {
   if (show && !visible) panel.orderFrontRegardless();
 }
 
-void BarController::slideDone(const std::shared_ptr<BarPanel>& panel, int count,
-                              std::uint32_t display, bool show) {
+void BarController::slideDone(const std::shared_ptr<BarPanel>& panel, int count, const Bar& bar,
+                              bool show, const std::shared_ptr<ui::Layer>& layer) {
   if (panel->animationCount != count) return;
   SpaceSwitchLog::note("bar",
-                       fmt::format("display {} {} slide done{}", display, show ? "show" : "hide",
-                                   show ? "" : ", panel ordered out"),
+                       fmt::format("display {} {} slide done{}", bar.display,
+                                   show ? "show" : "hide", show ? "" : ", panel ordered out"),
                        Kind::extend);
   if (show) return;
   panel->orderOut();
-  if (const auto& content = panel->contentView(); content && content->layer()) {
-    ui::Transaction tx;
-    tx.setDisableActions(true);
-    content->layer()->removeAllAnimations();
-    content->layer()->setTransform(ui::Transform::identity());
-  }
+  ui::Transaction tx;
+  tx.setDisableActions(true);
+  layer->removeAllAnimations();
+  layer->setTransform(ui::Transform::identity());
 }
 
 void BarController::dismissPanels() {
@@ -255,7 +252,7 @@ void BarController::setDrop(const Bar& bar, double drop) {
 }
 
 void BarController::holdWindowReads(double seconds) {
-  store_.isSwitchingSpaces = true;
+  store_->isSwitchingSpaces = true;
   const int n = ++holdCount;
   base::DispatchQueue::main().asyncAfter(base::Seconds(seconds), [weak = weakFactory_.weak(), n] {
     if (BarController* c = weak.get()) c->releaseWindowReads(n);
@@ -264,11 +261,11 @@ void BarController::holdWindowReads(double seconds) {
 
 void BarController::releaseWindowReads(int count) {
   if (holdCount != count || isSwiping) return;
-  const bool wasHolding = store_.isSwitchingSpaces;
-  store_.isSwitchingSpaces = false;
-  if (wasHolding && store_.hasHeldRead) {
-    store_.hasHeldRead = false;
-    store_.requestWindowRead(false);
+  const bool wasHolding = store_->isSwitchingSpaces;
+  store_->isSwitchingSpaces = false;
+  if (wasHolding && store_->hasHeldRead) {
+    store_->hasHeldRead = false;
+    store_->requestWindowRead(false);
   }
 }
 

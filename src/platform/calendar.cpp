@@ -279,6 +279,38 @@ std::string Calendar::relativeDateTime(base::Date date) const {
   return utf8(out, first) + *name + utf8(out + last, n - last);
 }
 
+std::string Calendar::relativeTime(base::Date date, base::Date now) const {
+  // The span as calendar components, largest first; the first that is not
+  // zero is the one written, as the system's formatter picks its unit.
+  static constexpr std::pair<UCalendarDateFields, URelativeDateTimeUnit> kUnits[] = {
+      {UCAL_YEAR, UDAT_REL_UNIT_YEAR},         {UCAL_MONTH, UDAT_REL_UNIT_MONTH},
+      {UCAL_WEEK_OF_YEAR, UDAT_REL_UNIT_WEEK}, {UCAL_DATE, UDAT_REL_UNIT_DAY},
+      {UCAL_HOUR_OF_DAY, UDAT_REL_UNIT_HOUR},  {UCAL_MINUTE, UDAT_REL_UNIT_MINUTE},
+      {UCAL_SECOND, UDAT_REL_UNIT_SECOND}};
+  double offset = 0;
+  URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+  if (const UniqueCalendar c = open(timeZone_, locale_, now)) {
+    for (const auto& [field, u] : kUnits) {
+      UErrorCode status = U_ZERO_ERROR;
+      const int32_t n = ucal_getFieldDifference(c.get(), millis(date), field, &status);
+      if (U_FAILURE(status)) break;
+      if (n != 0) {
+        offset = n;
+        unit = u;
+        break;
+      }
+    }
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  URelativeDateTimeFormatter* f = ureldatefmt_open(locale_.c_str(), nullptr, UDAT_STYLE_LONG,
+                                                   UDISPCTX_CAPITALIZATION_NONE, &status);
+  if (U_FAILURE(status)) return {};
+  UChar out[128];
+  const int32_t n = ureldatefmt_format(f, offset, unit, out, 128, &status);
+  ureldatefmt_close(f);
+  return U_FAILURE(status) ? std::string() : utf8(out, n);
+}
+
 std::string Calendar::shortTime(base::Date date) const {
   return formatDate(time_->format, UDAT_NONE, timeZone_, locale_, date);
 }

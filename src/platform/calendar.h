@@ -39,6 +39,11 @@ class Calendar {
   // Medium date and short time, recent days named ("Today, 09:30") as they
   // are to the Mac's clock (base::Date::now), not the host's.
   std::string relativeDateTime(base::Date date) const;
+  // How long before or after `now` `date` is, in the largest calendar unit
+  // it spans, written in words as the system's relative formatter writes it
+  // with named presentation and full units: "now", "yesterday", "5 minutes
+  // ago", "in 2 hours", "last week", in the locale.
+  std::string relativeTime(base::Date date, base::Date now) const;
   // The time of day alone in the locale's short style ("15:00", "3:00 PM").
   std::string shortTime(base::Date date) const;
   const std::string& timeZone() const { return timeZone_; }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "dock/dock_profile.h"
+#include "platform/calendar.h"
 #include "platform/platform.h"
 #include "platform/screens.h"
 #include "platform/system_info.h"
@@ -87,20 +88,7 @@ std::string osVersionText(int major, int minor, int patch) {
 
 std::string lastCheckText(std::optional<base::Date> lastCheck, base::Date now) {
   if (!lastCheck) return "Not checked yet.";
-  const double ago = std::max(0.0, now.sinceReferenceDate - lastCheck->sinceReferenceDate);
-  auto unit = [](long long n, const char* name) {
-    return fmt::format("{} {}{} ago", n, name, n == 1 ? "" : "s");
-  };
-  std::string when;
-  if (ago < 60)
-    when = unit(static_cast<long long>(ago), "second");
-  else if (ago < 3600)
-    when = unit(static_cast<long long>(ago / 60), "minute");
-  else if (ago < 86400)
-    when = unit(static_cast<long long>(ago / 3600), "hour");
-  else
-    when = unit(static_cast<long long>(ago / 86400), "day");
-  return "Last checked " + when + ".";
+  return "Last checked " + platform::Calendar::current().relativeTime(*lastCheck, now) + ".";
 }
 
 std::string dockIconSizeText(std::optional<float> tileSize) {

@@ -17,7 +17,8 @@ class SettingsController;
 
 // "15.4" or "15.4.1": the patch only when above 0.
 std::string osVersionText(int major, int minor, int patch);
-// "Not checked yet." or "Last checked 5 minutes ago."
+// "Not checked yet.", or "Last checked " and the time of the check as the
+// Mac writes it relative to `now` ("yesterday", "5 minutes ago"), and ".".
 std::string lastCheckText(std::optional<base::Date> lastCheck, base::Date now);
 // The Dock's tile size as points ("72 pt"), or "Not set".
 std::string dockIconSizeText(std::optional<float> tileSize);

@@ -180,12 +180,16 @@ View AppearancePane::body() const {
   return Observing(subscribe, [owner, look, get, set] {
     const double h = get ? get() : BarSettings::kDefaultBarHeight;
     const SettingsServices& app = owner->services();
-    std::vector<View> cards;
+    // The style and glass group is there or not as a whole, and the island
+    // card keeps its place while away: the cards after it stay the views
+    // they were and move with the option card's spring as it comes and goes.
+    std::vector<View> group;
     if (isMacOS26()) {
-      cards.push_back(styleCard(app));
-      if (look->style.get() == BarStyle::island) cards.push_back(islandShapeCard(look));
-      cards.push_back(glassCard(app));
+      const bool island = look->style.get() == BarStyle::island;
+      group = {styleCard(app), If(island, island ? islandShapeCard(look) : EmptyView()),
+               glassCard(app)};
     }
+    std::vector<View> cards{Group(std::move(group))};
     const bool resizes = DockProfile::hasTileSizeFunctions();
     SliderRow heightRow{"Height", "The Dock under the bar resizes to match when you let go.",
                         pointsText(h), h,

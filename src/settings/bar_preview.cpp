@@ -176,7 +176,8 @@ struct Row {
       for (std::size_t i = k * r; i < std::min(k * r + k, tools.size()); ++i)
         symbols.push_back(SymbolImage(toolSymbol(tools[i]))
                               .font(Font::system(std::max(0.46 * m.cell, 6.0)))
-                              .foregroundStyle(kit::primary(0.5))
+                              // The secondary level of the hierarchical style.
+                              .foregroundStyle(DynamicColor::secondaryLabel())
                               .frame(m.cell, m.cell));
       toolRows.push_back(HStack({.spacing = 2 * m.scale}, std::move(symbols)));
     }

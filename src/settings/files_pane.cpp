@@ -1,9 +1,11 @@
 #include "settings/files_pane.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "base/main_thread.h"
+#include "base/scheduler.h"
 #include "model/dock_store.h"
 #include "panelkit/floating_panel.h"
 #include "panelkit/hover_tracking.h"
@@ -49,16 +51,27 @@ void addAsTile(DockStore& store, const std::vector<std::string>& paths) {
 
 }  // namespace
 
-std::vector<PlaceFolder> placeFolders() {
-  if (!platform::Platform::isInstalled()) return {};
+namespace {
+struct KeptPlaceFolders {
+  std::optional<std::vector<PlaceFolder>> list;
+};
+}  // namespace
+
+const std::vector<PlaceFolder>& placeFolders() {
+  std::optional<std::vector<PlaceFolder>>& places =
+      base::Scheduler::current().processShared<KeptPlaceFolders>().list;
+  if (places) return *places;
+  places.emplace();
+  if (!platform::Platform::isInstalled()) return *places;
   auto& files = platform::Platform::current().fileSystem();
   using F = platform::StandardFolder;
-  return {{files.folder(F::downloads), "Files you download.", "DownloadsFolder"},
-          {files.folder(F::desktop), "What lies on your desktop.", "DesktopFolderIcon"},
-          {files.folder(F::documents), "Your documents folder.", "DocumentsFolderIcon"},
-          {files.folder(F::systemApplications), "Every app, to open one quickly.",
-           "ApplicationsFolderIcon"},
-          {files.homeDirectory(), "Your home folder.", "HomeFolderIcon"}};
+  *places = {{files.folder(F::downloads), "Files you download.", "DownloadsFolder"},
+             {files.folder(F::desktop), "What lies on your desktop.", "DesktopFolderIcon"},
+             {files.folder(F::documents), "Your documents folder.", "DocumentsFolderIcon"},
+             {files.folder(F::systemApplications), "Every app, to open one quickly.",
+              "ApplicationsFolderIcon"},
+             {files.homeDirectory(), "Your home folder.", "HomeFolderIcon"}};
+  return *places;
 }
 
 // Where the system keeps its folder icons.
@@ -152,7 +165,7 @@ View FilesPane::body() const {
     std::vector<std::pair<std::string, FavoriteItem>> all;
     for (const FavoriteTile& tile : store->favorites.get())
       for (const FavoriteItem& item : tile.items) all.emplace_back(keyOf(item.id()), item);
-    const std::vector<PlaceFolder> places = placeFolders();
+    const std::vector<PlaceFolder>& places = placeFolders();
     std::set<std::string> placeKeys;
     for (const PlaceFolder& place : places) placeKeys.insert(keyOf(place.path));
 
@@ -202,11 +215,13 @@ View FilesPane::body() const {
                               .body()
                               .id(path));
     }
-    otherRows.push_back(SettingsRow{
-        "Add a folder or file", "Any folder, document or app, from anywhere on your Mac.",
-        pillButton("Choose…", PillButtonStyle::Kind::prominent, [store] {
-          chooseFavorites(*store);
-        })}.body());
+    // After the list, as its own view whatever the list holds.
+    otherRows.push_back(SettingsRow{"Add a folder or file",
+                                    "Any folder, document or app, from anywhere on your Mac.",
+                                    pillButton("Choose…", PillButtonStyle::Kind::prominent,
+                                               [store] { chooseFavorites(*store); })}
+                            .body()
+                            .id("addFavorites"));
     View others = SettingsCard{"Also in Favorites",
                                "Drop files and folders on the bar to add them to Favorites, or on "
                                "another one to share a 2×2 box.",

@@ -29,8 +29,9 @@ struct PlaceFolder {
   std::string iconName;
 };
 
-// Downloads, Desktop, Documents, Applications and Home, in that order.
-std::vector<PlaceFolder> placeFolders();
+// Downloads, Desktop, Documents, Applications and Home, in that order:
+// found the first time they are asked for and kept for the process.
+const std::vector<PlaceFolder>& placeFolders();
 // The system's icon of a place, else its Finder icon.
 ui::Bitmap placeIcon(const PlaceFolder& place, const FinderIcons& icons);
 // `path` with the home folder written as a tilde.

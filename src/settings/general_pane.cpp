@@ -90,7 +90,9 @@ std::string tipsCaption(bool isOn, std::int64_t shownCount) {
 
 View StatTile::body() const {
   return VStack({.spacing = 2, .alignment = Alignment::leading()},
-                {HStack({Text(fmt::format("{}", value))
+                {HStack({.alignment = {HorizontalAlignment::center,
+                                       VerticalAlignment::firstTextBaseline}},
+                        {Text(fmt::format("{}", value))
                              .font(Font::system(20, FontWeight::semibold, FontDesign::rounded)
                                        .monospacedDigit()),
                          Spacer(0),

@@ -26,10 +26,15 @@ View hairline() {
 
 View SettingsCard::body() const {
   std::vector<View> stacked;
-  for (const View& row : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const View& row = rows[i];
     if (row.isEmpty()) continue;
-    if (!stacked.empty()) stacked.push_back(hairline());
-    stacked.push_back(row);
+    // Each row keeps its identity while rows before it come and go (its own
+    // id, else its place among the rows), and its hairline goes with it.
+    const Key* own = row.explicitId();
+    const std::string key = own ? "#" + own->description() : std::to_string(i);
+    if (!stacked.empty()) stacked.push_back(hairline().id("hairline " + key));
+    stacked.push_back(own ? row : row.id("row " + key));
   }
   std::vector<View> parts;
   if (title) parts.push_back(secondaryText(*title, FontWeight::semibold));

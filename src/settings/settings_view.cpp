@@ -163,9 +163,8 @@ View PaneHeader::body() const {
                         {Text(std::string(p.title)).font(Font::system(16, FontWeight::semibold)),
                          Text(std::string(p.summary))
                              .font(Font::system(12))
-                             .foregroundStyle(kit::primary(kit::kSecondaryText))})
-                     .frame({.maxWidth = infinity, .alignment = Alignment::leading()}),
-                 accessory})
+                             .foregroundStyle(kit::primary(kit::kSecondaryText))}),
+                 Spacer(8), accessory})
       .accessibilityIdentifier("paneHeader");
 }
 

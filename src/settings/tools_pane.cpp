@@ -61,7 +61,9 @@ View keepAwakeCard(KeepAwake* keepAwake) {
                                               [keepAwake] { BatteryFloor::step(*keepAwake, -1); },
                                               "batteryFloorDown"}
                              .body(),
+                         // The changed digits roll, counting up, as the stack's spring runs.
                          Text(fmt::format("{}%", floor))
+                             .contentTransition(ContentTransition::numericText())
                              .font(Font::system(12, FontWeight::semibold).monospacedDigit())
                              .frame(36, std::nullopt)
                              .accessibilityIdentifier("batteryFloor"),

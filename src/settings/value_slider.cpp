@@ -56,21 +56,24 @@ View ValueSlider::body() const {
 }
 
 View SliderRow::body() const {
-  std::vector<View> header{Text(title).font(Font::system(13, FontWeight::medium)), Spacer(8)};
+  View reset = EmptyView();
   if (showsReset()) {
     const double target = *standard;
     const std::function<void(double)> write = onChange;
     const std::function<void()> done = ended;
-    header.push_back(ResetButton{[target, write, done] {
-                                   withAnimation(kit::flipSpring(), [&] {
-                                     if (write) write(target);
-                                   });
-                                   if (done) done();
-                                 },
-                                 title + " Reset"}
-                         .body());
+    reset = ResetButton{[target, write, done] {
+                          withAnimation(kit::flipSpring(), [&] {
+                            if (write) write(target);
+                          });
+                          if (done) done();
+                        },
+                        title + " Reset"}
+                .body();
   }
-  header.push_back(ValueBadge{value}.body());
+  // The button's place is kept while it is away, so the badge stays the same
+  // view when it comes and goes: its digits roll after a reset.
+  std::vector<View> header{Text(title).font(Font::system(13, FontWeight::medium)), Spacer(8),
+                           If(showsReset(), reset), ValueBadge{value}.body()};
 
   std::vector<View> rows{HStack({.spacing = 8}, std::move(header))};
   if (caption)

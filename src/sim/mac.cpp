@@ -285,9 +285,13 @@ void SimulatedMac::buildHome(const Scenario& scenario) {
   };
   const bool hasApps =
       preferences_->copyAppValue(platform::dock::kPersistentApps, domain).has_value();
+  // A link in the file's place is what the home holds: it stays for the
+  // program to find, unless the desk sets what would replace it.
+  std::error_code ec;
+  const bool isLink = fs::is_symlink(fs::symlink_status(preferences_->pathOf(domain), ec));
   if (d.isPersistentAppsRemoved) {
-    preferences_->setAppValue(platform::dock::kPersistentApps, std::nullopt, domain);
-  } else if (d.persistentAppsSet || !hasApps) {
+    if (hasApps) preferences_->setAppValue(platform::dock::kPersistentApps, std::nullopt, domain);
+  } else if (d.persistentAppsSet || (!hasApps && !isLink)) {
     platform::PlistArray tiles;
     for (const auto& t : d.persistentApps) tiles.push_back(tileFor(t.bundle));
     preferences_->setAppValue(platform::dock::kPersistentApps, platform::PlistValue(tiles), domain);

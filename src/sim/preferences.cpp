@@ -4,9 +4,10 @@
 // reads as empty, is told once through `takeUnreadableFile` (and at every
 // `readAppValue`), and is never written over while it is there: what is set
 // meanwhile is not stored, and the next synchronize says so. A link to
-// nothing is no such file: the domain is missing, and a write makes the
-// file in the link's place. The service reads and writes the files outside
-// the app's limit of open files, as it would in its own process.
+// nothing, or a loop of links, is no such file: the domain is missing, and a
+// write makes the file in the link's place. The service reads and writes the
+// files outside the app's limit of open files, as it would in its own
+// process.
 
 #include <filesystem>
 
@@ -21,10 +22,13 @@ namespace {
 
 // Whether something is at `path`: not found is the one answer that says no.
 // A link is followed, as a read follows it: a link to nothing holds no file,
-// so the domain reads as missing and a write puts a file in the link's place.
+// and nor does a loop of links, which leads nowhere, so the domain reads as
+// missing and a write puts a file in the link's place.
 bool isThere(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::status(path, ec).type() != std::filesystem::file_type::not_found;
+  const auto type = std::filesystem::status(path, ec).type();
+  if (ec == std::errc::too_many_symbolic_link_levels) return false;
+  return type != std::filesystem::file_type::not_found;
 }
 
 }  // namespace

@@ -282,6 +282,10 @@ View View::id(Key k) const {
   return make<IdElement>(*this, std::move(k));
 }
 
+const Key* View::explicitId() const {
+  return element().explicitId();
+}
+
 View View::animation(std::optional<Animation> a, Key v) const {
   return make<AnimationElement>(*this, a, std::move(v));
 }

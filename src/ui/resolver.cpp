@@ -90,8 +90,12 @@ const Node* Resolver::counterpart(const std::string& id) {
 }
 
 Node Resolver::resolveRoot(const View& root, const Node* old) {
+  // The root's place never changes; an id of its own names it as an id names
+  // a child, so a root given another id is a new view with state of its own.
   std::string id = "r";
-  return make(root, nullptr, std::move(id), old && old->id == "r" ? old : nullptr);
+  if (const Key* explicitId = root.element().explicitId()) id += "#" + explicitId->description();
+  const bool same = old && old->id == id;
+  return make(root, nullptr, std::move(id), same ? old : nullptr);
 }
 
 Node Resolver::remake(const Node& old, const Node& parent) {

@@ -257,6 +257,9 @@ class View {
 
   // --- Identity, animation ---
   View id(Key id) const;
+  // The id this view was given by its outermost `id(...)`, if any: what an
+  // enumeration of a container's subviews keys it by (else its place).
+  const Key* explicitId() const;
   // Changes below animate with `animation` (none when absent) when `value` changed.
   View animation(std::optional<Animation> animation, Key value) const;
   View transition(Transition transition) const;

@@ -12,6 +12,7 @@
 #include "model/dock_store.h"
 #include "platform/preferences.h"
 #include "platform/window_server.h"
+#include "ui/drag_session.h"
 
 namespace strandle {
 namespace {
@@ -186,6 +187,73 @@ TEST_F(BarTest, SystemDockModeTakesEveryBarDownAndTheMonitorWithThem) {
   EXPECT_TRUE(controller().store().barFrames.empty());
   bars().hideAll();
   EXPECT_TRUE(bars().bars.empty());
+}
+
+// The bar controller and each bar's drag end hold the model strongly: kept
+// past the program that made them (as a pending hide keeps the controller),
+// they still find the model they work on, and let it go with themselves.
+TEST_F(BarTest, TheBarControllerAndABarsDragEndKeepTheModel) {
+  for (const bool byController : {true, false}) {
+    SCOPED_TRACE(byController ? "the bar controller" : "a bar's drag end");
+    TearDown();
+    boot(kTwoDisplays);
+    const std::weak_ptr<DockStore> model = controller().store().weak_from_this();
+    std::shared_ptr<BarController> held =
+        byController ? bars().shared_from_this() : std::shared_ptr<BarController>();
+    std::function<void()> dragEnd = byController ? nullptr : bar(0).hosting->onDragEnd;
+    // The program ends; what it left queued goes unrun.
+    scheduler_.abandonWaits();
+    app_.reset();
+    scheduler_.endProcess();
+    ASSERT_FALSE(model.expired());
+    if (held) {
+      model.lock()->barFrames = {{0, 0, 10, 10}};
+      held->hideAll();
+      EXPECT_TRUE(model.lock()->barFrames.empty());
+    } else {
+      model.lock()->draggingFavoriteID = "shelf-1";
+      dragEnd();
+      EXPECT_FALSE(model.lock()->draggingFavoriteID);
+    }
+    held.reset();
+    dragEnd = nullptr;
+    EXPECT_TRUE(model.expired());
+  }
+}
+
+// A bar moved to a new frame gets a new view value, whose own state starts
+// anew: the Trash that a drag lit is no longer lit in the moved bar until
+// the drag reaches it again.
+TEST_F(BarTest, ABarMovedToANewFrameStartsItsViewStateAnew) {
+  boot(R"({"dock": {"persistent-apps": ["com.apple.finder", "com.example.Sketch"]},
+           "apps": [{"bundle": "com.example.Sketch", "name": "Sketch",
+                     "path": "/Applications/Sketch.app", "running": false}]})");
+  BarPanel& panel = *bar(0).panel;
+  // The fill behind the Trash, lit (alpha 0x1F) while a drag is over it.
+  const auto trashFill = [&] {
+    bar(0).hosting->layoutSubtreeIfNeeded();
+    const std::string dump = bar(0).hosting->layoutDump(false);
+    const std::size_t trash = dump.find("label=\"Trash\"");
+    const std::size_t fill = dump.find("fill=#", trash);
+    return trash == std::string::npos ? std::string() : dump.substr(fill, 14);
+  };
+  const base::Point from = panel.findAccessible("Sketch")->center();
+  mac().movePointer(from);
+  auto session = ui::DragSession::beginFrom(panel, from);
+  ASSERT_TRUE(session);
+  const base::Point trash = panel.findAccessible("Trash")->center();
+  mac().movePointer(trash);
+  session->moveTo(trash, &panel);
+  advance(0.3);
+  mac().movePointer({700, 500});  // the hover leaves; the drag stays over the Trash
+  advance(0.3);
+  ASSERT_EQ(trashFill(), "fill=#0000001F");
+  const auto before = mark();
+  bars().height = 80;
+  bars().rebuild();
+  ASSERT_TRUE(loggedStart("layout: bars moved to the new screen frames", before));
+  advance(0.0);  // the hosting view's pass
+  EXPECT_EQ(trashFill(), "fill=#00000000");
 }
 
 }  // namespace

@@ -220,6 +220,54 @@ TEST_F(BarTest, ABarThatWentDownWithTheDockComesBackWhenTheGuessLapses) {
   EXPECT_TRUE(bar(0).panel->isWanted);
 }
 
+// How a bar in the middle of its hide is closed.
+struct ClosedMidHide {
+  const char* name;
+  void (*close)(sim::SimulatedMac& mac, BarController& bars);
+};
+
+class ClosedMidHideTest : public BarTest, public testing::WithParamInterface<ClosedMidHide> {
+ protected:
+  void SetUp() override { boot(kTwoDisplays); }
+};
+
+TEST_P(ClosedMidHideTest, TheHideStillEndsAndOrdersThePanelOut) {
+  // Display 2 has no strip: its bar is up while the pointer is there.
+  mac().movePointer({2400, 500});
+  advance(0.5);
+  const std::shared_ptr<BarPanel> panel = bar(1).panel;
+  ASSERT_TRUE(panel->isVisible());
+  const auto from = mark();
+  mac().movePointer({700, 500});
+  advance(0.01);
+  ASSERT_TRUE(
+      logged("bar: display 2 hides by a quick slide in 0.22 s, from 0.0 pt down to 72.0", from));
+  advance(0.1);
+  GetParam().close(mac(), bars());
+  advance(0.0);  // the screens' change is told on the next turn
+  ASSERT_FALSE(std::any_of(bars().bars.begin(), bars().bars.end(),
+                           [&](const BarController::Bar& b) { return b.panel == panel; }));
+  advance(0.1);
+  EXPECT_FALSE(logged("bar: display 2 hide slide done, panel ordered out", from));
+  advance(0.02);
+  EXPECT_TRUE(logged("bar: display 2 hide slide done, panel ordered out", from));
+  EXPECT_FALSE(panel->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, ClosedMidHideTest,
+                         testing::Values(ClosedMidHide{"ARebuildForAThirdScreen",
+                                                       [](sim::SimulatedMac& mac, BarController&) {
+                                                         sim::ScenarioDisplay third;
+                                                         third.id = 3;
+                                                         third.frame = {3432, 0, 1280, 800};
+                                                         mac.connectDisplay(third);
+                                                       }},
+                                         ClosedMidHide{"TheSystemDockMode",
+                                                       [](sim::SimulatedMac&, BarController& bars) {
+                                                         bars.hideAll();
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BarSlideTest, TheBarFollowsTheDocksOwnSlides) {
   auto from = mark();
   mac().slideDock(true);

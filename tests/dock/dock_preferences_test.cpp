@@ -143,26 +143,32 @@ TEST_F(DockPreferencesTest, AnUnreadableFileIsNoListAndIsNeitherWrittenNorTheDoc
   }
 }
 
-// A Dock file that is a link to nothing holds no tiles: it reads as an
-// empty list, as a missing file does, and a write makes the file with the
-// wanted tiles and restarts the Dock once, which then shows them.
+// A Dock file that is a link to nothing, or a loop of links, holds no
+// tiles: it reads as an empty list, as a missing file does, and a write
+// makes the file with the wanted tiles and restarts the Dock once, which
+// then shows them.
 TEST_F(DockPreferencesTest, AFileThatLinksToNothingIsAnEmptyListThatAWriteMakes) {
-  testing_support::makeLinkToNothing(dockFile());
-  platform::Platform::current().preferences().appSynchronize(platform::dock::kDomain);
-  const int restarts = mac().dockState().restarts;
-  const std::size_t before = mac().logEntries().size();
-  EXPECT_EQ(DockPreferences::readPinnedApps(), std::vector<std::string>{});
+  for (const auto& link : testing_support::linksToNoFile()) {
+    SCOPED_TRACE(link.name);
+    TearDown();
+    SetUp();
+    link.make(dockFile());
+    platform::Platform::current().preferences().appSynchronize(platform::dock::kDomain);
+    const int restarts = mac().dockState().restarts;
+    const std::size_t before = mac().logEntries().size();
+    EXPECT_EQ(DockPreferences::readPinnedApps(), std::vector<std::string>{});
 
-  DockPreferences::setPinnedApps({"com.example.Editor"});
-  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dockFile())));
-  const platform::PlistArray tiles = storedTiles();
-  ASSERT_EQ(tiles.size(), 1u);
-  EXPECT_EQ(DockPreferences::bundleIdentifier(tiles[0]), "com.example.Editor");
-  advance(2s);
-  EXPECT_EQ(mac().dockState().restarts, restarts + 1);
-  EXPECT_EQ(mac().dockState().persistentApps, std::vector<std::string>{"com.example.Editor"});
-  EXPECT_EQ(DockPreferences::readPinnedApps(), std::vector<std::string>{"com.example.Editor"});
-  EXPECT_EQ(loggedSince(before), std::vector<std::string>{});
+    DockPreferences::setPinnedApps({"com.example.Editor"});
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dockFile())));
+    const platform::PlistArray tiles = storedTiles();
+    ASSERT_EQ(tiles.size(), 1u);
+    EXPECT_EQ(DockPreferences::bundleIdentifier(tiles[0]), "com.example.Editor");
+    advance(2s);
+    EXPECT_EQ(mac().dockState().restarts, restarts + 1);
+    EXPECT_EQ(mac().dockState().persistentApps, std::vector<std::string>{"com.example.Editor"});
+    EXPECT_EQ(DockPreferences::readPinnedApps(), std::vector<std::string>{"com.example.Editor"});
+    EXPECT_EQ(loggedSince(before), std::vector<std::string>{});
+  }
 }
 
 // One level of nesting less than the list above is read.

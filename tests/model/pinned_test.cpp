@@ -348,37 +348,39 @@ TEST_F(PinnedTest, AnUnreadableDockFileKeepsTheEditOnTheBarAndIsLeftAsItIs) {
   }
 }
 
-// A Dock file that is a link to nothing, from the start or from just before
-// a pinned edit is written, holds no file: the edit is written, which makes
-// the file, the Dock restarts once, and the next start reads the pin back.
+// A Dock file that is a link to nothing or a loop of links, from the start
+// or from just before a pinned edit is written, holds no file: the edit is
+// written, which makes the file, the Dock restarts once, and the next start
+// reads the pin back.
 TEST_F(PinnedTest, APinOverADockFileThatLinksToNothingIsWrittenAndReadAtTheNextStart) {
-  for (const bool fromTheStart : {true, false}) {
-    SCOPED_TRACE(fromTheStart ? "from the start" : "before a write");
-    TearDown();
-    SetUp();
-    if (fromTheStart) testing_support::makeLinkToNothing(dockFile());
-    start();
-    const int before = restarts();
-    store().togglePinned(tile("com.example.Editor"));
-    const Ids pinned = store().pinnedIDs;
-    ASSERT_EQ(pinned.back(), "com.example.Editor");
-    if (!fromTheStart) testing_support::makeLinkToNothing(dockFile());
+  for (const auto& link : testing_support::linksToNoFile())
+    for (const bool fromTheStart : {true, false}) {
+      SCOPED_TRACE(std::string(link.name) + (fromTheStart ? " from the start" : " before a write"));
+      TearDown();
+      SetUp();
+      if (fromTheStart) link.make(dockFile());
+      start();
+      const int before = restarts();
+      store().togglePinned(tile("com.example.Editor"));
+      const Ids pinned = store().pinnedIDs;
+      ASSERT_EQ(pinned.back(), "com.example.Editor");
+      if (!fromTheStart) link.make(dockFile());
 
-    advance(1.1s);
-    EXPECT_FALSE(store().pinnedWrite);
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dockFile())));
-    EXPECT_EQ(DockPreferences::pinnedApps(), pinned);
-    advance(3s);
-    EXPECT_EQ(restarts(), before + 1);
-    EXPECT_EQ(mac_->dockState().persistentApps, pinned);
-    EXPECT_EQ(store().pinnedIDs, pinned);
-    for (const auto& line : lines("Diagnostics"))
-      EXPECT_EQ(line.find("could not be read"), std::string::npos) << line;
+      advance(1.1s);
+      EXPECT_FALSE(store().pinnedWrite);
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dockFile())));
+      EXPECT_EQ(DockPreferences::pinnedApps(), pinned);
+      advance(3s);
+      EXPECT_EQ(restarts(), before + 1);
+      EXPECT_EQ(mac_->dockState().persistentApps, pinned);
+      EXPECT_EQ(store().pinnedIDs, pinned);
+      for (const auto& line : lines("Diagnostics"))
+        EXPECT_EQ(line.find("could not be read"), std::string::npos) << line;
 
-    // The program starts again and finds its pin in the Dock's file.
-    start();
-    EXPECT_EQ(store().pinnedIDs, pinned);
-  }
+      // The program starts again and finds its pin in the Dock's file.
+      start();
+      EXPECT_EQ(store().pinnedIDs, pinned);
+    }
 }
 
 }  // namespace

@@ -47,6 +47,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"TomorrowInFrench", 1797238800, -25, "demain, 10:00", "fr_FR"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A span is written in the largest calendar unit it holds, named where the
+// locale has a name for it ("yesterday", "last week", "now").
+TEST(RelativeTimeTest, TheLargestUnitOfTheSpanIsWrittenNamedWhereTheLocaleNamesIt) {
+  struct Row {
+    double secondsAgo;
+    const char* locale;
+    const char* text;
+  };
+  const base::Date now = base::Date::fromUnix(1797238800);  // 2026-12-14 09:00 UTC
+  for (const Row& r : {Row{0, "en_US", "now"},
+                       {59, "en_US", "59 seconds ago"},
+                       {300, "en_US", "5 minutes ago"},
+                       {2 * 3600 + 5, "en_US", "2 hours ago"},
+                       {86400, "en_US", "yesterday"},
+                       {3 * 86400, "en_US", "3 days ago"},
+                       {8 * 86400, "en_US", "last week"},
+                       {-2 * 3600, "en_US", "in 2 hours"},
+                       {86400, "de_DE", "gestern"},
+                       {300, "de_DE", "vor 5 Minuten"}}) {
+    const Calendar calendar("UTC", r.locale);
+    EXPECT_EQ(calendar.relativeTime(now.adding(base::Seconds(-r.secondsAgo)), now), r.text)
+        << r.secondsAgo << " " << r.locale;
+  }
+}
+
 TEST(ShortTimeTest, TheTimeOfDayIsWrittenInTheLocalesShortStyle) {
   // 1797260400 is 2026-12-14 15:00 UTC.
   const base::Date date = base::Date::fromUnix(1797260400);

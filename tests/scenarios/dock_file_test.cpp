@@ -87,29 +87,34 @@ TEST_F(DockFileRunTest, ADockFileWithoutPinnedAppsIsWrittenWithTheDroppedPin) {
   EXPECT_EQ(linesWith("home", "could not be read"), 0);
 }
 
-// A Dock file that links to nothing holds no file: the pin is written, which
-// makes the file, the Dock restarts once, and the next start on that home
-// shows the pin.
+// A Dock file that links to nothing, or a loop of links, holds no file. A
+// run on such a home starts with the link in place; the program reads no
+// pinned apps from it, the pin is written, which makes the file, the Dock
+// restarts once, and the next start on that home shows the pin.
 TEST_F(DockFileRunTest, ADockFileThatLinksToNothingIsWrittenWithTheDroppedPin) {
-  const auto dump = runOn("link", testing_support::makeLinkToNothing, "4.5");
-  EXPECT_TRUE(dump["timelineErrors"].empty()) << dump["timelineErrors"];
-  EXPECT_EQ(dump["bars"][0]["sections"]["pinned"],
-            nlohmann::json::parse(R"(["com.apple.finder", "com.apple.Notes"])"));
-  EXPECT_EQ(dump["dock"]["restarts"], 1);
-  EXPECT_EQ(dump["dock"]["persistent-apps"], nlohmann::json::parse(R"(["com.apple.Notes"])"));
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dockFile(path("link")))));
-  EXPECT_EQ(linesWith("link", "could not be read"), 0);
+  for (const auto& link : testing_support::linksToNoFile()) {
+    SCOPED_TRACE(link.name);
+    const std::string name = link.name;
+    const auto dump = runOn(name, link.make, "4.5");
+    EXPECT_TRUE(dump["timelineErrors"].empty()) << dump["timelineErrors"];
+    EXPECT_EQ(dump["bars"][0]["sections"]["pinned"],
+              nlohmann::json::parse(R"(["com.apple.finder", "com.apple.Notes"])"));
+    EXPECT_EQ(dump["dock"]["restarts"], 1);
+    EXPECT_EQ(dump["dock"]["persistent-apps"], nlohmann::json::parse(R"(["com.apple.Notes"])"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dockFile(path(name)))));
+    EXPECT_EQ(linesWith(name, "could not be read"), 0);
 
-  // The next start, on a desk that leaves the Dock's file as it finds it.
-  std::ofstream(path("again.json")) << R"({"apps": [{"bundle": "com.apple.Notes",
-      "name": "Notes", "path": "/Applications/Notes.app", "running": false}]})";
-  const auto o = run({"--scenario", path("again.json"), "--home", path("link"), "--run", "1",
-                      "--dump", path("again-dump.json")});
-  ASSERT_EQ(o.status, kExitCompleted) << o.err;
-  const auto again = readJSON(path("again-dump.json"));
-  EXPECT_EQ(again["bars"][0]["sections"]["pinned"],
-            nlohmann::json::parse(R"(["com.apple.finder", "com.apple.Notes"])"));
-  EXPECT_EQ(again["dock"]["persistent-apps"], nlohmann::json::parse(R"(["com.apple.Notes"])"));
+    // The next start, on a desk that leaves the Dock's file as it finds it.
+    std::ofstream(path("again.json")) << R"({"apps": [{"bundle": "com.apple.Notes",
+        "name": "Notes", "path": "/Applications/Notes.app", "running": false}]})";
+    const auto o = run({"--scenario", path("again.json"), "--home", path(name), "--run", "1",
+                        "--dump", path(name + "-again.json")});
+    ASSERT_EQ(o.status, kExitCompleted) << o.err;
+    const auto again = readJSON(path(name + "-again.json"));
+    EXPECT_EQ(again["bars"][0]["sections"]["pinned"],
+              nlohmann::json::parse(R"(["com.apple.finder", "com.apple.Notes"])"));
+    EXPECT_EQ(again["dock"]["persistent-apps"], nlohmann::json::parse(R"(["com.apple.Notes"])"));
+  }
 }
 
 }  // namespace

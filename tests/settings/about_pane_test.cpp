@@ -52,8 +52,18 @@ TEST(AboutTextTest, VersionsSizesAndChecks) {
     EXPECT_EQ(dockIconSizeText(c.tile), c.text) << c.text;
   const base::Date now{1000000};
   EXPECT_EQ(lastCheckText(std::nullopt, now), "Not checked yet.");
-  EXPECT_EQ(lastCheckText(base::Date{now.sinceReferenceDate - 300}, now),
-            "Last checked 5 minutes ago.");
+}
+
+// The time of the last check is written by the Mac's relative formatter, in
+// words where the span has a name.
+TEST_F(AboutPaneTest, TheLastCheckIsWrittenAsTheMacsRelativeFormatterWritesIt) {
+  start();
+  const base::Date now = base::Date::now();
+  for (const auto& [ago, text] :
+       std::vector<std::pair<double, std::string>>{{300, "Last checked 5 minutes ago."},
+                                                   {0, "Last checked now."},
+                                                   {86400, "Last checked yesterday."}})
+    EXPECT_EQ(lastCheckText(base::Date{now.sinceReferenceDate - ago}, now), text);
 }
 
 TEST_F(AboutPaneTest, TheAppMarkShowsTheProgramsOwnIconAtTheSidebarsAndThePanesSize) {

@@ -7,6 +7,7 @@
 #include "app/app_controller.h"
 #include "settings/appearance_pane.h"
 #include "settings/settings_fixture.h"
+#include "settings/text_frames.h"
 #include "ui/hosting_view.h"
 #include "ui/window.h"
 
@@ -186,6 +187,35 @@ TEST_F(AppearancePaneTest, TheBlurWritesTheLookAndReappliesItAtEachStep) {
   host_->update();
   EXPECT_EQ(controller().look().style.get(), BarStyle::island);
   EXPECT_TRUE(window_.findAccessible("Roundness"));
+}
+
+// The island's shape card comes in between the style and the glass inside
+// the option card's spring: the glass and size cards stay the views they were
+// and slide down to their new places rather than standing there at once.
+TEST_F(AppearancePaneTest, TheCardsAfterTheIslandShapeSlideDownAsItComes) {
+  start("", R"(, "system": {"version": "26.0"})");
+  controller().look().style.set(BarStyle::bar);
+  show();
+  struct Card {
+    const char* label;
+    std::optional<base::Rect> before{}, after{};
+  };
+  std::vector<Card> cards{{"Frosted"}, {"Blur"}, {"Height"}};
+  for (Card& c : cards) c.before = labelledFrame(host_->layoutDump(), c.label);
+  window_.click(window_.findAccessible("Island")->center(), true);
+  settle();
+  host_->update();
+  for (Card& c : cards) c.after = labelledFrame(host_->layoutDump(), c.label);
+  advance(base::Seconds(0.03));
+  const std::string presented = host_->layoutDump(true);
+  for (const Card& c : cards) {
+    ASSERT_TRUE(c.before && c.after) << c.label;
+    ASSERT_GT(c.after->minY(), c.before->minY()) << c.label;
+    const auto now = labelledFrame(presented, c.label);
+    ASSERT_TRUE(now) << presented;
+    EXPECT_GT(now->minY(), c.before->minY() + 1) << c.label;
+    EXPECT_LT(now->minY(), c.after->minY() - 1) << c.label << " is already in its place";
+  }
 }
 
 }  // namespace

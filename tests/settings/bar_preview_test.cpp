@@ -20,6 +20,8 @@
 #include "sim/desktop.h"
 #include "stores/bar_look.h"
 #include "ui/format.h"
+#include "ui/ink.h"
+#include "ui/renderer.h"
 
 namespace strandle {
 namespace {
@@ -117,6 +119,26 @@ TEST_F(BarPreviewTest, ThePreviewFollowsTheLookAndTheHeightUnderEdit) {
   panel().mouseUp(shown->track->pointFor(90, shown->screenFrame));
   settle();
   EXPECT_EQ(defaults().number("barHeight"), 90);
+}
+
+// The tools' symbols are drawn in the secondary label colour of the
+// appearance, light and dark.
+TEST_F(BarPreviewTest, TheToolSymbolsTakeTheSecondaryLabelColour) {
+  for (const auto& [appearance, alpha] :
+       std::vector<std::pair<std::string, double>>{{"light", 0.5}, {"dark", 0.55}}) {
+    start("", R"(, "system": {"appearance": ")" + appearance + R"("})");
+    look().setTool(BarTool::xcode, true);
+    open();
+    clickOn("Tools");
+    panel().hosting().update();
+    const ui::Bitmap beneath = ui::renderWindow(panel(), 1);
+    std::optional<ui::Color> ink;
+    for (const ui::InkSample& s : ui::inkSamples(panel(), beneath, panel().frame()))
+      if (s.content == "hammer" && s.frame.width() < 10) ink = s.ink;  // the preview's
+    ASSERT_TRUE(ink) << appearance;
+    EXPECT_NEAR(ink->a, alpha, 0.005) << appearance;
+    EXPECT_EQ(ink->r, appearance == "dark" ? 1 : 0) << appearance;
+  }
 }
 
 // The caption names the stored height as it is, and the miniature draws the

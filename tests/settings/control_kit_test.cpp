@@ -199,15 +199,20 @@ TEST_F(ControlKitTest, ASliderRowResetsToItsStandardAndEndsOnce) {
   EXPECT_FALSE(shows("Blur Reset"));
 }
 
+// A reset takes the number to its standard, so the reset button leaves the
+// header: the badge stays the view it was and its changed digits roll while
+// the knob glides; the digits that stay are drawn where they stand.
 TEST_F(ControlKitTest, TheBadgesChangedDigitsRollAfterAResetButNotWhileDragging) {
+  double number = 0.5;
   std::string value = "0.50";
   show([&] {
     return SliderRow{.title = "Blur",
                      .value = value,
-                     .number = 0.5,
+                     .number = number,
                      .onChange =
                          [&](double v) {
                            // The model's setter: its observers redraw the row.
+                           number = v;
                            value = v == 0.25 ? "0.25" : "0.75";
                            host_->invalidate();
                          },
@@ -223,13 +228,36 @@ TEST_F(ControlKitTest, TheBadgesChangedDigitsRollAfterAResetButNotWhileDragging)
                ? d
                : d.substr(d.rfind('\n', at) + 1, d.find('\n', at) - d.rfind('\n', at) - 1);
   };
+  const auto before = textFrame(dump(), "0.50");
+  ASSERT_TRUE(before);
   clickOn("Blur Reset");
+  EXPECT_EQ(number, 0.25);
+  EXPECT_FALSE(shows("Blur Reset"));
+  advance(base::Seconds(0.05));
   EXPECT_NE(badge().find("\"0.25\""), std::string::npos) << badge();
   EXPECT_NE(badge().find("rolling=\"0.50\""), std::string::npos) << badge();
+  const auto frame = textFrame(dump(), "0.25");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(*frame, *before) << "the badge moved";
+  const ui::Bitmap rolling = ui::renderWindow(window_, 1);
   advance(base::Seconds(1));
   EXPECT_EQ(badge().find("rolling="), std::string::npos) << badge();
+  const ui::Bitmap done = ui::renderWindow(window_, 1);
+  // Columns of the badge's text alike in both pictures, from `from` to `to`.
+  const auto alike = [&](double from, double to) {
+    for (int x = static_cast<int>(from); x < static_cast<int>(to); ++x)
+      for (int y = static_cast<int>(frame->minY()); y < static_cast<int>(frame->maxY()); ++y)
+        if (std::abs(rolling.pixel(x, y).a - done.pixel(x, y).a) > 0.02 ||
+            std::abs(rolling.pixel(x, y).r - done.pixel(x, y).r) > 0.02)
+          return false;
+    return true;
+  };
+  const double half = frame->minX() + frame->width() / 2;
+  EXPECT_TRUE(alike(frame->minX(), half - 1)) << "\"0.\" moved";
+  EXPECT_FALSE(alike(half, frame->maxX())) << "the changed digits were drawn whole";
   // A drag writes outside an animation: the new text shows at once.
   value = "0.75";
+  number = 0.75;
   host_->invalidate();
   settle();
   EXPECT_NE(badge().find("\"0.75\""), std::string::npos) << badge();

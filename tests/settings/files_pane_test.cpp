@@ -10,6 +10,7 @@
 #include "settings/files_pane.h"
 #include "settings/icon_bitmaps.h"
 #include "settings/settings_fixture.h"
+#include "settings/text_frames.h"
 #include "sim/desktop.h"
 #include "sim/program_icon.h"
 
@@ -130,6 +131,42 @@ TEST_F(FilesPaneTest, TheOpenPanelIsBegunAboveTheSettingsWhichStayOpenMeanwhile)
   EXPECT_TRUE(settings().isOpen.get());
   settle();
   EXPECT_EQ(tiles(), (std::vector<std::vector<std::string>>{{"/tmp/a.txt"}}));
+}
+
+// A change of the favourites runs in their spring: the rows after a removed
+// one keep their identity and slide up to their new places, the "Add a folder
+// or file" row too, rather than showing there at once.
+TEST_F(FilesPaneTest, TheRowsAfterARemovedFavouriteSlideUp) {
+  start();
+  showPane();
+  store().updateFavorites([](std::vector<FavoriteTile>& t) {
+    for (const char* path : {"/tmp/a.pdf", "/tmp/b.pdf"})
+      t.push_back({.items = {FavoriteItem::file(FileURL::fromPath(path))}});
+  });
+  settle();
+  ASSERT_EQ(ui::scrollIntoView({&panel()}, "Choose…"), true);
+  struct Row {
+    const char* label;
+    std::optional<base::Rect> before{}, after{};
+  };
+  // The titles of the rows after the removed one.
+  std::vector<Row> rows{{"b.pdf"}, {"Add a folder or file"}};
+  for (Row& row : rows) row.before = textFrame(dump(), row.label);
+  clickOn("Remove /tmp/a.pdf");  // and 0.01 s
+  for (Row& row : rows) row.after = textFrame(dump(), row.label);
+  advance(base::Seconds(0.03));
+  const std::string presented = panel().hosting().layoutDump(true);
+  for (const Row& row : rows) {
+    ASSERT_TRUE(row.before && row.after) << row.label;
+    ASSERT_LT(row.after->minY(), row.before->minY()) << row.label;
+    const auto now = textFrame(presented, row.label);
+    ASSERT_TRUE(now) << presented;
+    EXPECT_GT(now->minY(), row.after->minY() + 1) << row.label << " is already in its place";
+    EXPECT_LT(now->minY(), row.before->minY()) << row.label;
+  }
+  advance(base::Seconds(1));
+  for (const Row& row : rows)
+    EXPECT_EQ(textFrame(panel().hosting().layoutDump(true), row.label), row.after);
 }
 
 TEST_F(FilesPaneTest, TheTrashSwitchIsStored) {

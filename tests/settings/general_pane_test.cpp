@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/app_controller.h"
 #include "model/dock_store.h"
 #include "panelkit/tip_controller.h"
 #include "platform/login_items.h"
 #include "settings/general_pane.h"
 #include "settings/settings_fixture.h"
+#include "settings/text_frames.h"
+#include "ui/hosting_view.h"
 
 namespace strandle {
 namespace {
@@ -25,6 +29,29 @@ TEST(GeneralPaneTextTest, TheTipsCaptionSaysWhenTipsTurnedThemselvesOff) {
   EXPECT_EQ(tipsCaption(false, 3), usual);
   EXPECT_EQ(tipsCaption(false, 99), usual);
   EXPECT_EQ(tipsCaption(false, 100), selfOff);
+}
+
+// A tile's symbol stands on the number's first baseline, as a text beside
+// it would, not centred on the taller number.
+TEST(StatTileTest, TheSymbolStandsOnTheNumbersBaseline) {
+  base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
+  auto host = std::make_shared<ui::HostingView>([] {
+    return StatTile{7, "Pinned Apps", "pin.fill"}.body().frame(150, std::nullopt);
+  });
+  host->setFrame({0, 0, 150, 80});
+  host->update();
+  const std::string dump = host->layoutDump();
+  const auto number = textFrame(dump, "7");
+  ASSERT_TRUE(number) << dump;
+  double x = 0, y = 0, w = 0, h = 0;
+  const auto at = dump.find("Symbol [");
+  ASSERT_NE(at, std::string::npos) << dump;
+  ASSERT_EQ(std::sscanf(dump.c_str() + at, "Symbol [%lf, %lf, %lf, %lf]", &x, &y, &w, &h), 4);
+  ui::TextStyle style;
+  style.font =
+      ui::Font::system(20, ui::FontWeight::semibold, ui::FontDesign::rounded).monospacedDigit();
+  const double baseline = number->minY() + ui::firstBaseline("7", style, number->width());
+  EXPECT_NEAR(y + h, baseline, 0.01) << dump;
 }
 
 class GeneralPaneTest : public SettingsTest {

@@ -10,9 +10,11 @@
 #include "buildfolders/xcode_panel.h"
 #include "platform/plist.h"
 #include "settings/settings_fixture.h"
+#include "settings/text_frames.h"
 #include "settings/tools_pane.h"
 #include "tools/keep_awake.h"
 #include "tools/keep_awake_panel.h"
+#include "ui/renderer.h"
 
 namespace strandle {
 namespace {
@@ -123,6 +125,46 @@ TEST_F(ToolsPaneTest, TheFloorStepsByExactlyFiveAndOnlyItsEnabledStateStopsIt) {
     EXPECT_EQ(keepAwake().batteryFloor.get(), c.after) << c.stored << " " << c.button;
     EXPECT_EQ(defaults().integer("keepAwakeBatteryFloor"), c.after) << c.stored << " " << c.button;
     EXPECT_NE(dump().find(fmt::format("\"{}%\"", c.after)), std::string::npos) << c.stored;
+  }
+}
+
+// The floor's step runs in the stack's spring: the digits that change roll
+// to the new number, counting up also on the way down, and "%" and the
+// digits that stay are drawn where they stand.
+TEST_F(ToolsPaneTest, AStepRollsTheFloorsChangedDigitsToTheNewNumber) {
+  struct Case {
+    const char* button;
+    const char* from;
+    const char* to;
+  };
+  start(R"("tools": ["keepAwake", "settings"])");
+  showPane();
+  for (const Case& c : {Case{"batteryFloorUp", "20%", "25%"}, {"batteryFloorDown", "25%", "20%"}}) {
+    ASSERT_TRUE(textFrame(dump(), c.from)) << dump();
+    clickOn(c.button);  // and 0.01 s
+    advance(base::Seconds(0.04));
+    const auto frame = textFrame(dump(), c.to);
+    ASSERT_TRUE(frame) << dump();
+    const std::string rolling = panel().hosting().layoutDump(true);
+    EXPECT_NE(rolling.find(fmt::format("\"{}\" font=12 semibold monospacedDigits", c.to)),
+              std::string::npos)
+        << rolling;
+    EXPECT_NE(rolling.find(fmt::format("rolling=\"{}\"", c.from)), std::string::npos) << rolling;
+    const ui::Bitmap during = ui::renderWindow(panel(), 1);
+    advance(base::Seconds(1));
+    EXPECT_EQ(panel().hosting().layoutDump(true).find("rolling="), std::string::npos);
+    const ui::Bitmap after = ui::renderWindow(panel(), 1);
+    // Whether the two pictures agree over the text's columns [from, to).
+    const auto alike = [&](double from, double to) {
+      for (int x = static_cast<int>(from); x < static_cast<int>(to); ++x)
+        for (int y = static_cast<int>(frame->minY()); y < static_cast<int>(frame->maxY()); ++y)
+          if (std::abs(during.pixel(x, y).r - after.pixel(x, y).r) > 0.02) return false;
+      return true;
+    };
+    const double third = frame->width() / 3;
+    EXPECT_TRUE(alike(frame->minX() - 4, frame->minX() + third - 1)) << c.to << ": the 2 moved";
+    EXPECT_FALSE(alike(frame->minX() + third, frame->minX() + 2 * third)) << c.to;
+    EXPECT_TRUE(alike(frame->minX() + 2 * third + 1, frame->maxX() + 4)) << c.to << ": % moved";
   }
 }
 

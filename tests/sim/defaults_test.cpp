@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -430,27 +432,58 @@ TEST_F(DefaultsTest, AValueOfAFileThatIsNotReadIsToldApartFromAnAbsentOne) {
   }
 }
 
-// A domain's file that is a link to nothing holds no file: the domain reads
-// as missing, with nothing to tell of, and a write makes the file in the
-// link's place (the name the link led to is not made).
+// A domain's file that is a link to nothing, or a loop of links, holds no
+// file: the domain reads as missing, with nothing to tell of, and a write
+// makes the file in the link's place (the name the link led to is not made).
 TEST_F(DefaultsTest, AFileThatLinksToNothingIsMissingAndAWriteMakesIt) {
-  load("{}");
-  auto& preferences = mac_->preferences();
-  const std::string plist = mac_->home() + "/Library/Preferences/com.example.Editor.plist";
-  strandle::testing_support::makeLinkToNothing(plist);
-  EXPECT_TRUE(preferences.appSynchronize("com.example.Editor"));
-  const auto read = preferences.readAppValue("fontSize", "com.example.Editor");
-  EXPECT_FALSE(read.value);
-  EXPECT_FALSE(read.unreadableFile);
-  EXPECT_FALSE(preferences.takeUnreadableFile("com.example.Editor"));
+  for (const auto& link : strandle::testing_support::linksToNoFile()) {
+    SCOPED_TRACE(link.name);
+    load("{}");
+    auto& preferences = mac_->preferences();
+    const std::string plist = mac_->home() + "/Library/Preferences/com.example.Editor.plist";
+    link.make(plist);
+    EXPECT_TRUE(preferences.appSynchronize("com.example.Editor"));
+    const auto read = preferences.readAppValue("fontSize", "com.example.Editor");
+    EXPECT_FALSE(read.value);
+    EXPECT_FALSE(read.unreadableFile);
+    EXPECT_FALSE(preferences.takeUnreadableFile("com.example.Editor"));
 
-  preferences.setAppValue("fontSize", 14, "com.example.Editor");
-  EXPECT_TRUE(preferences.appSynchronize("com.example.Editor"));
-  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(plist)));
-  EXPECT_EQ(platform::readPlistFile(plist),
-            platform::PlistValue(platform::PlistDict{{"fontSize", 14}}));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(plist + ".gone")));
-  EXPECT_EQ(preferences.copyAppValue("fontSize", "com.example.Editor"), platform::PlistValue(14));
+    preferences.setAppValue("fontSize", 14, "com.example.Editor");
+    EXPECT_TRUE(preferences.appSynchronize("com.example.Editor"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(plist)));
+    EXPECT_EQ(platform::readPlistFile(plist),
+              platform::PlistValue(platform::PlistDict{{"fontSize", 14}}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(plist + ".gone")));
+    EXPECT_EQ(preferences.copyAppValue("fontSize", "com.example.Editor"), platform::PlistValue(14));
+  }
+}
+
+// A Mac started on a home whose Dock file is a link to no file starts with
+// the link in place, for the program to find: the Dock's domain is written
+// while the home is laid out only where the desk sets the tiles.
+TEST_F(DefaultsTest, AHomesDockFileThatLinksToNoFileStaysUnlessTheDeskSetsTheTiles) {
+  struct Desk {
+    const char* json;
+    bool keepsLink;
+  };
+  const Desk desks[] = {{"{}", true},
+                        {R"({"dock": {"persistent-apps": null}})", true},
+                        {R"({"dock": {"persistent-apps": ["com.apple.Safari"]}})", false}};
+  for (const Desk& desk : desks) {
+    for (const auto& link : strandle::testing_support::linksToNoFile()) {
+      SCOPED_TRACE(std::string(desk.json) + " " + link.name);
+      std::string home = (std::filesystem::temp_directory_path() / "dock-link-XXXXXX").string();
+      ASSERT_NE(::mkdtemp(home.data()), nullptr);
+      const std::string dockFile = home + "/Library/Preferences/com.apple.dock.plist";
+      std::filesystem::create_directories(home + "/Library/Preferences");
+      link.make(dockFile);
+      load(desk.json, Options{home});
+      EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(dockFile)),
+                desk.keepsLink);
+      TearDown();
+      std::filesystem::remove_all(home);
+    }
+  }
 }
 
 // A value set where it cannot be stored is not taken for stored: the next

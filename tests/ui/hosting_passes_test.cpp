@@ -19,6 +19,37 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A root view given another id is a new view: its state starts anew, as a
+// child's does; given the same id again it keeps its state.
+TEST(RootIdentityTest, ARootWithAnotherIdStartsItsStateAnew) {
+  base::Scheduler scheduler;
+  Window window{"test"};
+  const auto root = [](int id, int initial) {
+    return WithState<int>(initial,
+                          [](State<int> value) {
+                            return ColorView(Color::gray())
+                                .frame(40, 20)
+                                .accessibilityLabel("value " + std::to_string(*value));
+                          })
+        .id(id);
+  };
+  auto host = std::make_shared<HostingView>(root(1, 10));
+  window.setFrame({0, 0, 100, 50});
+  window.setContentView(host);
+  window.orderFrontRegardless();
+  scheduler.advanceBy(0s);
+  const auto shows = [&](const std::string& label) {
+    host->layoutSubtreeIfNeeded();
+    AccessibleElement e;
+    return host->findAccessibleContent(label, e);
+  };
+  EXPECT_TRUE(shows("value 10"));
+  host->setRootView(root(1, 20));
+  EXPECT_TRUE(shows("value 10"));
+  host->setRootView(root(2, 30));
+  EXPECT_TRUE(shows("value 30"));
+}
+
 class HostingPassesTest : public testing::Test {
  protected:
   HostingPassesTest() {
