@@ -65,11 +65,24 @@ Timer& Timer::operator=(Timer&& o) noexcept {
   return *this;
 }
 
+namespace {
+
+void stop(Timer::State& state) {
+  state.valid = false;
+  if (state.pending && Scheduler::isInstalled()) Scheduler::current().cancel(state.pending);
+  state.pending = 0;
+}
+
+void fireIn(const std::shared_ptr<Timer::State>& state, Seconds seconds) {
+  if (!state->valid) return;
+  if (state->pending) Scheduler::current().cancel(state->pending);
+  arm(state, seconds);
+}
+
+}  // namespace
+
 void Timer::invalidate() {
-  if (!state_) return;
-  state_->valid = false;
-  if (state_->pending && Scheduler::isInstalled()) Scheduler::current().cancel(state_->pending);
-  state_->pending = 0;
+  if (state_) stop(*state_);
 }
 
 bool Timer::isValid() const {
@@ -81,9 +94,22 @@ Seconds Timer::interval() const {
 }
 
 void Timer::setFireIn(Seconds seconds) {
-  if (!isValid()) return;
-  if (state_->pending) Scheduler::current().cancel(state_->pending);
-  arm(state_, seconds);
+  if (state_) fireIn(state_, seconds);
+}
+
+void KeptTimer::invalidate() {
+  // The queued fire is all that keeps the timer: cancelling it lets the
+  // timer and its block go (after the block has returned, when it runs now).
+  if (const auto state = state_.lock()) stop(*state);
+}
+
+bool KeptTimer::isValid() const {
+  const auto state = state_.lock();
+  return state && state->valid;
+}
+
+void KeptTimer::setFireIn(Seconds seconds) {
+  if (const auto state = state_.lock()) fireIn(state, seconds);
 }
 
 RunLoop RunLoop::main() {
@@ -102,8 +128,9 @@ Timer RunLoop::scheduledTimer(Seconds interval, bool repeats, std::function<void
   return Timer(schedule(thread_, interval, repeats, std::move(block), false));
 }
 
-void RunLoop::scheduleTimer(Seconds interval, bool repeats, std::function<void()> block) const {
-  schedule(thread_, interval, repeats, std::move(block), true);
+KeptTimer RunLoop::scheduleTimer(Seconds interval, bool repeats,
+                                 std::function<void()> block) const {
+  return KeptTimer(schedule(thread_, interval, repeats, std::move(block), true));
 }
 
 RunLoop::ObserverToken::~ObserverToken() {
@@ -151,6 +178,10 @@ void Thread::start(std::function<void()> body) {
 
 void Thread::cancel() {
   if (id_ && Scheduler::isInstalled()) Scheduler::current().endThread(id_);
+  id_ = 0;
+}
+
+void Thread::detach() {
   id_ = 0;
 }
 

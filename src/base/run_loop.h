@@ -39,6 +39,25 @@ class Timer {
   std::shared_ptr<State> state_;
 };
 
+// A handle to a timer that its run loop keeps (`RunLoop::scheduleTimer`):
+// it stops the timer or moves its next fire but does not keep it, so the
+// timer's block may hold strongly what it works on and the timer goes with
+// its run loop.
+class KeptTimer {
+ public:
+  KeptTimer() = default;
+
+  void invalidate();
+  bool isValid() const;
+  // Moves the next fire to `seconds` from now (keeps the interval).
+  void setFireIn(Seconds seconds);
+
+ private:
+  friend class RunLoop;
+  explicit KeptTimer(std::weak_ptr<Timer::State> state) : state_(std::move(state)) {}
+  std::weak_ptr<Timer::State> state_;
+};
+
 class RunLoop {
  public:
   // The run loop of the main thread.
@@ -56,10 +75,10 @@ class RunLoop {
 
   // A timer that first fires after `interval` and then every `interval` if it repeats.
   Timer scheduledTimer(Seconds interval, bool repeats, std::function<void()> block) const;
-  // The same timer kept by the run loop alone: no handle can stop it, so a
-  // repeating one fires until the process ends (its block must hold what it
-  // works on weakly).
-  void scheduleTimer(Seconds interval, bool repeats, std::function<void()> block) const;
+  // The same timer kept by the run loop alone. Unless it is stopped through
+  // the handle it gives, a repeating one fires until its thread or the
+  // process ends (its block must then hold what it works on weakly).
+  KeptTimer scheduleTimer(Seconds interval, bool repeats, std::function<void()> block) const;
 
   // Observers of this loop going to sleep (`awake` false) and waking (`awake` true).
   // Removed when the returned token is destroyed.
@@ -97,6 +116,9 @@ class Thread {
 
   void start(std::function<void()> body);
   void cancel();
+  // Lets the handle go and leaves the thread, its run loop and what it
+  // carries running until the process ends.
+  void detach();
   bool isRunning() const;
   ThreadId id() const { return id_; }
   RunLoop runLoop() const { return RunLoop(id_); }

@@ -62,5 +62,9 @@ PlistValue numberArray(const std::vector<std::uint64_t>& values);
 std::optional<std::vector<std::uint64_t>> readNumberArray(const PlistValue& value);
 // A Space's "id64"; absent when `space` is null or holds no integer there.
 std::optional<SpaceID> spaceID64(const PlistValue* space);
+// A list of display or Space entries: the array at `value` when every member
+// is a dictionary; absent (null) for anything else, as a value of another
+// shape counts as no value.
+const PlistArray* entryList(const PlistValue* value);
 
 }  // namespace platform

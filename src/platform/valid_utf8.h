@@ -1,6 +1,6 @@
-// Text taken from a stored property list made well-formed UTF-8, as every
-// string of the program is; and the test whether bytes are UTF-8 already
-// (they come back unchanged).
+// Bytes from outside (a stored property list, a process's path, a system
+// value) made well-formed UTF-8, as every string of the program is; and the
+// test whether bytes are UTF-8 already (they come back unchanged).
 #pragma once
 
 #include <string>

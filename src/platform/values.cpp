@@ -69,6 +69,14 @@ std::optional<SpaceID> spaceID64(const PlistValue* space) {
   return static_cast<SpaceID>(*id->integer());
 }
 
+const PlistArray* entryList(const PlistValue* value) {
+  const PlistArray* array = value ? value->array() : nullptr;
+  if (!array) return nullptr;
+  for (const PlistValue& member : *array)
+    if (!member.dict()) return nullptr;
+  return array;
+}
+
 AXValue AXValue::elements(const std::vector<AXElement>& list) {
   std::vector<AXValue> out(list.begin(), list.end());
   return AXValue(std::move(out));

@@ -1,6 +1,7 @@
 #include "system/focused_window_watcher.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "base/dispatch.h"
@@ -45,9 +46,11 @@ std::string whole(double value) {
 
 }  // namespace
 
-// One running move of one window.
+// One running move of one window. Its timer's block holds it, so a move
+// runs to its end whatever becomes of the watcher; the watcher's table only
+// names the running move of each window.
 struct Animation {
-  base::Timer timer;
+  base::KeptTimer timer;
   platform::AXElement window;
   std::uint32_t id = 0;
   double t0 = 0;
@@ -69,8 +72,11 @@ struct FocusedWindowWatcher::Side : std::enable_shared_from_this<Side> {
   void windowResized(const platform::AXElement& element);
   void moveWindows(const std::vector<WindowMove>& moves);
   void animate(const platform::AXElement& window, const base::Rect& to, const base::Rect& from);
-  void animationStep(const std::shared_ptr<Animation>& animation);
-  void finishAnimation(const std::shared_ptr<Animation>& animation);
+  // `side` is the watcher's side while it exists.
+  static void animationStep(const std::shared_ptr<Animation>& animation,
+                            const std::weak_ptr<Side>& side);
+  static void finishAnimation(const std::shared_ptr<Animation>& animation,
+                              const std::weak_ptr<Side>& side);
 };
 
 // --- Main thread ---
@@ -82,14 +88,19 @@ FocusedWindowWatcher::FocusedWindowWatcher()
   const std::shared_ptr<Side> side = side_;
   thread_.start([side, started]() mutable {
     side->runLoop = base::RunLoop::current();
-    // A run loop here keeps running without any source, so it needs no
-    // keep-alive timer.
+    // A timer that never fires keeps the run loop alive while it has no
+    // other source.
+    base::RunLoop::current().scheduleTimer(base::Seconds(std::numeric_limits<double>::max()), false,
+                                           [] {});
     started.signal();
   });
   started.wait();
 }
 
-FocusedWindowWatcher::~FocusedWindowWatcher() = default;
+FocusedWindowWatcher::~FocusedWindowWatcher() {
+  // The thread and its run loop stay, with the moves they carry.
+  thread_.detach();
+}
 
 std::optional<base::RunLoop> FocusedWindowWatcher::runLoop() const {
   return side_->runLoop;
@@ -234,26 +245,21 @@ void FocusedWindowWatcher::Side::animate(const platform::AXElement& element, con
   animation->from = from;
   animation->to = to;
   animation->last = from;
-  std::weak_ptr<Side> weakSide = weak_from_this();
-  std::weak_ptr<Animation> weakAnimation = animation;
-  animation->timer = base::RunLoop::current().scheduledTimer(base::Seconds(kStepInterval), true,
-                                                             [weakSide, weakAnimation] {
-                                                               auto side = weakSide.lock();
-                                                               auto running = weakAnimation.lock();
-                                                               if (side && running)
-                                                                 side->animationStep(running);
-                                                             });
+  const std::weak_ptr<Side> side = weak_from_this();
+  animation->timer = base::RunLoop::current().scheduleTimer(
+      base::Seconds(kStepInterval), true, [animation, side] { animationStep(animation, side); });
   // The first step runs at once.
   animation->timer.setFireIn(base::Seconds(0));
   animations[id] = std::move(animation);
 }
 
-void FocusedWindowWatcher::Side::animationStep(const std::shared_ptr<Animation>& a) {
+void FocusedWindowWatcher::Side::animationStep(const std::shared_ptr<Animation>& a,
+                                               const std::weak_ptr<Side>& side) {
   const double now = base::mediaTime();
   const auto frame = readFrame(a->window);
   // Someone else moved or resized the window: the move gives way.
   if (!frame || !WindowPresence::framesMatch(a->last, *frame)) {
-    finishAnimation(a);
+    finishAnimation(a, side);
     return;
   }
   const double p = std::min((now - a->t0) / kMoveDuration, 1.0);
@@ -266,12 +272,16 @@ void FocusedWindowWatcher::Side::animationStep(const std::shared_ptr<Animation>&
   if (!(next.origin == a->last.origin))
     accessibility().setAttributeValue(a->window, ax::kPosition, platform::AXValue(next.origin));
   a->last = next;
-  if (p >= 1.0) finishAnimation(a);
+  if (p >= 1.0) finishAnimation(a, side);
 }
 
-void FocusedWindowWatcher::Side::finishAnimation(const std::shared_ptr<Animation>& a) {
+void FocusedWindowWatcher::Side::finishAnimation(const std::shared_ptr<Animation>& a,
+                                                 const std::weak_ptr<Side>& side) {
   a->timer.invalidate();
+  const auto watcher = side.lock();
+  if (!watcher) return;
   // A newer move of the same window keeps its entry.
+  auto& animations = watcher->animations;
   if (auto it = animations.find(a->id); it != animations.end() && it->second == a)
     animations.erase(it);
 }

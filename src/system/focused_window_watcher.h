@@ -46,7 +46,8 @@ class FocusedWindowWatcher {
 
   // Starts the thread and returns once its run loop exists.
   FocusedWindowWatcher();
-  // Lets go of the fields; the thread's pending work goes with them.
+  // Lets go of the fields only: the thread and its run loop stay, and a
+  // window move in flight runs to its end.
   ~FocusedWindowWatcher();
   FocusedWindowWatcher(const FocusedWindowWatcher&) = delete;
   FocusedWindowWatcher& operator=(const FocusedWindowWatcher&) = delete;

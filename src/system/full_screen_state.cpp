@@ -29,9 +29,9 @@ std::set<std::string> WindowPresence::fullScreenDisplayIdentifiers() {
 std::set<std::string> WindowPresence::fullScreenDisplayIdentifiers(
     const platform::PlistValue& description) {
   std::set<std::string> out;
-  if (!description.array()) return out;
-  for (const platform::PlistValue& display : *description.array()) {
-    if (!display.dict()) continue;
+  const platform::PlistArray* displays = platform::entryList(&description);
+  if (!displays) return out;
+  for (const platform::PlistValue& display : *displays) {
     const platform::PlistValue* current = display.find("Current Space");
     const platform::PlistValue* identifier = display.find("Display Identifier");
     if (!current || !current->dict() || !identifier || !identifier->isString()) continue;

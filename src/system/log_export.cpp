@@ -20,6 +20,7 @@
 #include "platform/log_store.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
+#include "platform/valid_utf8.h"
 #include "platform/window_server.h"
 #include "stores/app_version.h"
 #include "system/diagnostics.h"
@@ -39,31 +40,6 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
   return out;
 }
 
-// Replaces each byte that does not belong to a valid UTF-8 sequence with U+FFFD.
-std::string repairedUTF8(const std::string& bytes) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    const std::size_t length = c < 0x80           ? 1
-                               : (c >> 5) == 0x6  ? 2
-                               : (c >> 4) == 0xE  ? 3
-                               : (c >> 3) == 0x1E ? 4
-                                                  : 0;
-    bool valid = length > 0 && i + length <= bytes.size();
-    for (std::size_t k = 1; valid && k < length; ++k)
-      valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-    if (valid) {
-      out.append(bytes, i, length);
-      i += length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
 base::Task<std::vector<std::string>> readLastDay() {
   co_return Diagnostics::readLog(
       base::Date::now().adding(base::Seconds(-Diagnostics::kExportPeriod)));
@@ -79,7 +55,7 @@ std::string Diagnostics::exportFileName(base::Date date) {
 std::string Diagnostics::sysctlString(const std::string& name) {
   const auto value = platform::Platform::current().systemInfo().sysctlByName(name);
   if (!value || value->empty()) return "?";
-  return repairedUTF8(value->substr(0, value->find('\0')));
+  return platform::validUTF8(value->substr(0, value->find('\0')));
 }
 
 std::optional<std::string> Diagnostics::bundleVersion(const std::string& bundlePath) {

@@ -15,6 +15,13 @@ PointerWatcher::PointerWatcher() {
   updateMonitors();
 }
 
+PointerWatcher::~PointerWatcher() {
+  // The watcher never takes its registration or its monitors away itself;
+  // each holds it weakly.
+  screensObserver_.release();
+  for (const auto& monitor : monitors_) monitor->leaveInstalled();
+}
+
 void PointerWatcher::screensChanged() {
   expectMainThread("PointerWatcher.screensChanged");
   updateMonitors();

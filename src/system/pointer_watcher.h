@@ -23,6 +23,9 @@ class PointerWatcher {
   static constexpr platform::EventMask kMask = 0x80000E0;
 
   PointerWatcher();
+  // Lets go of the fields only: the screen registration and the monitors
+  // stay, and their handlers find no watcher.
+  ~PointerWatcher();
   PointerWatcher(const PointerWatcher&) = delete;
   PointerWatcher& operator=(const PointerWatcher&) = delete;
 

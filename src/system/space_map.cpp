@@ -25,9 +25,9 @@ std::optional<std::int64_t> type(const platform::PlistValue& space) {
   return *t->integer();
 }
 
-const platform::PlistArray* arrayMember(const platform::PlistValue* dict, const char* name) {
-  const platform::PlistValue* value = member(dict, name);
-  return value ? value->array() : nullptr;
+// A list of entries under `name`; absent unless every member is a dictionary.
+const platform::PlistArray* entriesMember(const platform::PlistValue* dict, const char* name) {
+  return platform::entryList(member(dict, name));
 }
 
 // The map from a description, asking on `connection` for each Space's windows.
@@ -74,11 +74,9 @@ std::optional<SpaceMap> mapOf(const platform::PlistValue& description,
   auto& platform = platform::Platform::current();
   const auto copyWindows =
       platform.symbols().lookup(platform::sym::SLSCopyWindowsWithOptionsAndTags);
-  if (!copyWindows || !description.array()) return std::nullopt;
-  const platform::PlistArray& entries = *description.array();
-  if (!std::all_of(entries.begin(), entries.end(),
-                   [](const platform::PlistValue& e) { return e.dict() != nullptr; }))
-    return std::nullopt;
+  const platform::PlistArray* list = platform::entryList(&description);
+  if (!copyWindows || !list) return std::nullopt;
+  const platform::PlistArray& entries = *list;
 
   // UUID → display number of the active displays.
   auto& server = platform.windowServer();
@@ -103,7 +101,7 @@ std::optional<SpaceMap> mapOf(const platform::PlistValue& description,
 
   SpaceMap map;
   for (const auto& entry : entries) {
-    const platform::PlistArray* spaceList = arrayMember(&entry, key::kSpaces);
+    const platform::PlistArray* spaceList = entriesMember(&entry, key::kSpaces);
     static const platform::PlistArray kNone;
     const platform::PlistArray& spaceEntries = spaceList ? *spaceList : kNone;
 
@@ -147,7 +145,7 @@ std::optional<SpaceMap> mapOf(const platform::PlistValue& description,
       if (!sid) continue;
       if (type(s) == platform::spacetype::kFullScreen) map.fullScreen.insert(*sid);
       const platform::PlistArray* tiles =
-          arrayMember(member(&s, key::kTileLayoutManager), key::kTileSpaces);
+          entriesMember(member(&s, key::kTileLayoutManager), key::kTileSpaces);
       std::vector<std::uint32_t> kept;
       // The Space itself, then its tiles' Spaces.
       const std::size_t looks = 1 + (tiles ? tiles->size() : 0);

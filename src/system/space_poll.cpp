@@ -107,17 +107,17 @@ std::string SpacePoll::spacesDescription() {
   auto copy = symbols.lookup(platform::sym::CGSCopyManagedDisplaySpaces);
   std::optional<platform::PlistValue> entries;
   if (connection && copy) entries = (*copy)((*connection)());
-  const platform::PlistArray* list = entries ? entries->array() : nullptr;
+  // A list with a member of another shape gives no entries, as no list does.
+  const platform::PlistArray* list = entries ? platform::entryList(&*entries) : nullptr;
   std::string out;
   if (!list) return out;
   for (const auto& entry : *list) {
-    if (!entry.dict()) continue;
     std::string spaces;
     int desktops = 0;
     const auto current = platform::spaceID64(entry.find(platform::spacekey::kCurrentSpace));
-    if (const platform::PlistValue* s = entry.find(platform::spacekey::kSpaces); s && s->array()) {
-      for (const auto& space : *s->array()) {
-        if (!space.dict()) continue;
+    if (const platform::PlistArray* s =
+            platform::entryList(entry.find(platform::spacekey::kSpaces))) {
+      for (const auto& space : *s) {
         if (!spaces.empty()) spaces += ", ";
         spaces += describeSpace(space, desktops, current);
       }

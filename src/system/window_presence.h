@@ -83,11 +83,10 @@ struct WindowPresence {
 
   // The app's standard windows and dialogs in its own order. Empty for a pid
   // of 0 or below or without Accessibility; nothing when the app did not
-  // answer in time. `timeout` bounds each question; `within` (seconds) the
-  // whole read, which gives up (nothing) once that much time has gone.
+  // answer the window-list question in time. `timeout` bounds each question
+  // to the app; without one the program's own time-out applies.
   static std::optional<std::vector<AppWindow>> appWindows(std::int32_t pid,
-                                                          std::optional<float> timeout = {},
-                                                          std::optional<double> within = {});
+                                                          std::optional<float> timeout = {});
   // "AXPosition" and "AXSize" as one rectangle.
   static std::optional<base::Rect> frame(const platform::AXElement& element);
   // Window number → element, for every window the app lists.

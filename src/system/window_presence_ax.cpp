@@ -1,9 +1,7 @@
 // The Accessibility side of windows: an app's own window list, the element of
 // a known window, raising, and the closed-window check with its cache.
 
-#include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "base/lock.h"
 #include "base/scheduler.h"
@@ -58,78 +56,25 @@ platform::PlistData remoteToken(std::int32_t pid, std::uint64_t counter) {
   return token;
 }
 
-// One read of an app bounded as a whole: each question may wait only for
-// what is left of the budget and none is asked once it is spent, so an app
-// that answers every question just in time holds the reader once, not once
-// per question. The elements it shortened get their time-out back at the
-// end. Without a budget it lets every question through and changes nothing.
-class ReadBudget {
- public:
-  ReadBudget(double start, std::optional<double> seconds, const platform::AXElement& app,
-             std::optional<float> appTimeout)
-      : seconds_(seconds), app_(app), appTimeout_(appTimeout) {
-    if (seconds) deadline_ = start + *seconds;
-  }
-  ~ReadBudget() {
-    // 0 is the default time-out again; the app keeps the one it was given.
-    for (const auto& element : shortened_)
-      accessibility().setMessagingTimeout(element, element == app_ ? appTimeout_.value_or(0) : 0);
-  }
-  ReadBudget(const ReadBudget&) = delete;
-  ReadBudget& operator=(const ReadBudget&) = delete;
-
-  // Whether `element` may be asked one more question; shortens its time-out
-  // to what is left.
-  bool allows(const platform::AXElement& element) {
-    if (!seconds_) return true;
-    const double left = deadline_ - base::mediaTime();
-    if (left <= 0) return false;
-    const double perMessage =
-        element == app_ && appTimeout_ ? *appTimeout_ : WindowPresence::kMessagingTimeout;
-    accessibility().setMessagingTimeout(element, static_cast<float>(std::min(left, perMessage)));
-    if (std::find(shortened_.begin(), shortened_.end(), element) == shortened_.end())
-      shortened_.push_back(element);
-    return true;
-  }
-  // Once spent, an answer missing may be one cut short: the read is not
-  // whole.
-  bool isSpent() const { return seconds_ && base::mediaTime() >= deadline_; }
-
- private:
-  std::optional<double> seconds_;
-  double deadline_ = 0;
-  platform::AXElement app_;
-  std::optional<float> appTimeout_;
-  std::vector<platform::AXElement> shortened_;
-};
-
 }  // namespace
 
 std::optional<std::vector<AppWindow>> WindowPresence::appWindows(std::int32_t pid,
-                                                                 std::optional<float> timeout,
-                                                                 std::optional<double> within) {
+                                                                 std::optional<float> timeout) {
   std::vector<AppWindow> out;
   if (pid <= 0 || !accessibility().isProcessTrusted()) return out;
   const platform::AXElement app = accessibility().createApplication(pid);
   if (timeout) accessibility().setMessagingTimeout(app, *timeout);
 
   const double start = base::mediaTime();
-  ReadBudget budget(start, within, app, timeout);
-  const auto ask = [&budget](const platform::AXElement& element, const auto& read) {
-    return budget.allows(element) ? read() : decltype(read()){};
-  };
-
-  if (!budget.allows(app)) return std::nullopt;
   const auto result = accessibility().copyAttributeValue(app, ax::kWindows);
   Diagnostics::recordAXCall(app, start);
-  if (result.error == platform::AXError::cannotComplete || budget.isSpent()) return std::nullopt;
+  if (result.error == platform::AXError::cannotComplete) return std::nullopt;
   const std::vector<platform::AXElement> elements =
       result.ok() ? result.value.elementArray().value_or(std::vector<platform::AXElement>{})
                   : std::vector<platform::AXElement>{};
 
   for (const platform::AXElement& element : elements) {
-    const auto subrole = ask(element, [&] { return axStringAttribute(ax::kSubrole, element); });
-    if (budget.isSpent()) return std::nullopt;
+    const auto subrole = axStringAttribute(ax::kSubrole, element);
     if (!subrole) continue;
     if (*subrole != ax::kStandardWindowSubrole && *subrole != ax::kDialogSubrole) continue;
     const auto number = windowNumber(element);
@@ -138,17 +83,9 @@ std::optional<std::vector<AppWindow>> WindowPresence::appWindows(std::int32_t pi
     window.id = *number;
     window.element = element;
     window.pid = pid;
-    window.title =
-        ask(element, [&] { return axStringAttribute(ax::kTitle, element); }).value_or("");
-    window.isMinimized =
-        ask(element, [&] { return axBoolAttribute(ax::kMinimized, element); }).value_or(false);
-    const auto position = ask(element, [&] { return axValueAttribute(ax::kPosition, element); });
-    const auto size = position ? ask(element, [&] { return axValueAttribute(ax::kSize, element); })
-                               : std::nullopt;
-    if (budget.isSpent()) return std::nullopt;
-    const auto point = position ? position->point() : std::nullopt;
-    const auto extent = size ? size->size() : std::nullopt;
-    window.frame = point && extent ? base::Rect(*point, *extent) : base::Rect(0, 0, 0, 0);
+    window.title = axStringAttribute(ax::kTitle, element).value_or("");
+    window.isMinimized = axBoolAttribute(ax::kMinimized, element).value_or(false);
+    window.frame = frame(element).value_or(base::Rect(0, 0, 0, 0));
     out.push_back(std::move(window));
   }
   return out;
@@ -251,8 +188,7 @@ std::vector<WindowInfo> WindowPresence::dropClosedWindows(
   std::set<std::int32_t> unanswered;
   for (const auto& [pid, numbers] : hidden) {
     if (checks.count(pid)) continue;
-    // At most one time-out per app, however many questions its windows take.
-    const auto listed = appWindows(pid, std::nullopt, kMessagingTimeout);
+    const auto listed = appWindows(pid);
     if (!listed) {
       unanswered.insert(pid);
       continue;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,43 @@ TEST_F(SchedulerTest, RunLoopTimerRepeatsUntilInvalidated) {
   timer.invalidate();
   scheduler.advanceBy(2s);
   EXPECT_EQ(fires, 3);
+}
+
+// A timer its run loop keeps: the handle stops it without keeping it, and
+// once stopped (also from its own block) it fires no more and lets its block,
+// with what the block holds, go.
+TEST_F(SchedulerTest, AKeptTimerStopsThroughItsHandleAndLetsItsBlockGo) {
+  for (const bool fromItsBlock : {false, true}) {
+    SCOPED_TRACE(fromItsBlock);
+    int fires = 0;
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watched = held;
+    auto timer = std::make_shared<KeptTimer>();
+    *timer = RunLoop::main().scheduleTimer(0.5s, true, [&fires, held, timer, fromItsBlock] {
+      if (++fires == 3 && fromItsBlock) timer->invalidate();
+    });
+    held.reset();
+    scheduler.advanceBy(1.6s);
+    EXPECT_EQ(fires, 3);
+    EXPECT_EQ(watched.expired(), fromItsBlock);
+    if (!fromItsBlock) timer->invalidate();
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_TRUE(watched.expired());
+    scheduler.advanceBy(2s);
+    EXPECT_EQ(fires, 3);
+  }
+}
+
+// A thread let go by its handle goes on serving its run loop.
+TEST_F(SchedulerTest, ADetachedThreadKeepsServingItsRunLoop) {
+  int fires = 0;
+  std::optional<Thread> thread(std::in_place, "FullScreenWatcher");
+  thread->start([&] { RunLoop::current().scheduleTimer(0.1s, true, [&fires] { ++fires; }); });
+  scheduler.advanceBy(0.25s);
+  thread->detach();
+  thread.reset();
+  scheduler.advanceBy(0.2s);
+  EXPECT_EQ(fires, 4);
 }
 
 TEST_F(SchedulerTest, NamedThreadRunsItsPerformedBlocksAndTimers) {

@@ -3,6 +3,7 @@
 // displays of each app's windows.
 
 #include "platform/screens.h"
+#include "system/space_map.h"
 #include "system/window_presence.h"
 #include "system_fixture.h"
 
@@ -97,6 +98,17 @@ TEST_F(FullScreenStateTest, MissingSpaceFunctionsLeaveSpacesEmpty) {
   const auto state = WindowPresence::fullScreenState({onScreen(50, 7, {0, 0, 1512, 982})}, {7}, {});
   EXPECT_TRUE(state.fullScreen.spaces.empty());
   EXPECT_EQ(state.fullScreen.windows, std::vector<base::Rect>{screens()[0].frame});
+}
+
+// A description with a member of another shape counts as none: no screen
+// shows a full-screen Space by it.
+TEST_F(FullScreenStateTest, ADescriptionWithAMemberOfAnotherShapeNamesNoDisplay) {
+  auto description = SpaceMap::description();
+  ASSERT_TRUE(description && description->array());
+  EXPECT_EQ(WindowPresence::fullScreenDisplayIdentifiers(*description).size(), 1u);
+  platform::PlistArray entries = *description->array();
+  entries.emplace_back("junk");
+  EXPECT_TRUE(WindowPresence::fullScreenDisplayIdentifiers(platform::PlistValue(entries)).empty());
 }
 
 TEST(FramesMatchTest, WithinOnePointEach) {

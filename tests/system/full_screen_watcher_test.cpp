@@ -328,6 +328,22 @@ TEST_F(FocusedWindowWatcherTest, AMoveEndsExactlyAtItsTargetAndOnlySetsWhatChang
   EXPECT_EQ(mac_->windows().at(window("Todo")).frame, base::Rect(300, 200, 500, 333));
 }
 
+// The watcher lets go of its fields only: its thread stays, and a move in
+// flight, which holds what it works on, runs to its end.
+TEST_F(FocusedWindowWatcherTest, AMoveInFlightEndsAfterTheWatcherGoes) {
+  const base::Rect from(300, 200, 500, 400), to(300, 200, 500, 300);
+  watcher->moveWindows({{pidOf("com.example.Editor"), window("Todo"), from, to}});
+  scheduler_.advanceBy(0.05s);
+  const base::Rect halfway = mac_->windows().at(window("Todo")).frame;
+  EXPECT_GT(halfway.height(), 300);
+  EXPECT_LT(halfway.height(), 400);
+  const base::ThreadId thread = watcher->runLoop()->thread();
+  watcher.reset();
+  scheduler_.advanceBy(0.2s);
+  EXPECT_EQ(mac_->windows().at(window("Todo")).frame, to);
+  EXPECT_TRUE(scheduler_.info(thread));
+}
+
 TEST_F(FocusedWindowWatcherTest, MovesGiveWay) {
   const auto pid = pidOf("com.example.Editor");
   const base::Rect from(300, 200, 500, 400);

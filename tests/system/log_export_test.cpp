@@ -201,5 +201,29 @@ TEST_F(LogExportTest, UnreadableSysctlsAndNamelessAppsShowAQuestionMark) {
   EXPECT_EQ(Diagnostics::sysctlString("kern.broken"), "ab\xEF\xBF\xBD");
 }
 
+// Bytes shaped like UTF-8 that are not well formed are repaired too, each
+// byte of them standing for one replacement character: the file is UTF-8.
+TEST_F(LogExportTest, ASysctlValueIsMadeWellFormedUTF8) {
+  auto& info = static_cast<sim::SimSystemInfo&>(mac().systemInfo());
+  const std::string kBad = "\xEF\xBF\xBD";
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"M\xC3\xA4"
+       "c",
+       "M\xC3\xA4"
+       "c"},                                                   // well formed stays
+      {"a\xC0\xAF", "a" + kBad + kBad},                        // an overlong "/"
+      {"a\xE0\x80\xAF", "a" + kBad + kBad + kBad},             // an overlong "/" in three bytes
+      {"a\xED\xA0\x80", "a" + kBad + kBad + kBad},             // a surrogate
+      {"a\xF4\x90\x80\x80", "a" + kBad + kBad + kBad + kBad},  // past U+10FFFF
+  };
+  for (const auto& c : cases) {
+    info.sysctls["hw.model"] = c.bytes;
+    EXPECT_EQ(Diagnostics::sysctlString("hw.model"), c.text) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace strandle

@@ -71,6 +71,26 @@ TEST_F(SystemTest, OnTheEdgeBetweenStackedScreensThePointerIsOnTheLowerOne) {
   EXPECT_EQ(watcher.display.get(), 1u);
 }
 
+// The watcher never takes its screen registration or its monitors away
+// itself: when it goes they stay, and what they hear finds no watcher.
+TEST_F(SystemTest, AWatcherLetGoLeavesItsRegistrationAndMonitorsToFindNoWatcher) {
+  scheduler_.advanceBy(100ms);  // the first desk's own start-up runs out
+  load(kTwo);
+  auto& events = static_cast<sim::SimEvents&>(platform::Platform::current().events());
+  auto& screens = platform::Platform::current().screens().screenParametersChanged();
+  const std::size_t monitors = events.monitorCount();
+  const std::size_t observers = screens.observerCount();
+  auto watcher = std::make_unique<PointerWatcher>();
+  ASSERT_EQ(events.monitorCount(), monitors + 2);
+  ASSERT_EQ(screens.observerCount(), observers + 1);
+  watcher.reset();
+  EXPECT_EQ(events.monitorCount(), monitors + 2);
+  EXPECT_EQ(screens.observerCount(), observers + 1);
+  mac_->movePointer({2000, 500});
+  mac_->disconnectDisplay(2);
+  scheduler_.advanceBy(100ms);
+}
+
 TEST_F(SystemTest, MonitorsComeWithASecondScreenAndGoWithIt) {
   PointerWatcher watcher;
   ASSERT_TRUE(watcher.monitors().empty());

@@ -194,6 +194,30 @@ TEST_F(SpaceMapTest, AWindowOnTwoSpacesGoesUnderTheFirstDesktopEvenWhenNotOnIt) 
   EXPECT_EQ(map->space(60, std::nullopt), 2u);
 }
 
+// A list of entries with a member of another shape counts as no list: the
+// display's Spaces, and a full-screen Space's tiles.
+TEST_F(SpaceMapTest, AListOfSpacesWithAMemberOfAnotherShapeCountsAsNone) {
+  PlistDict fullScreen = space(10, 4);
+  fullScreen["TileLayoutManager"] =
+      PlistDict{{"TileSpaces", PlistArray{PlistDict{{"id64", std::int64_t{11}}}, PlistValue(12)}}};
+  describe({PlistDict{{"Display Identifier", uuid(1)},
+                      {"Spaces", PlistArray{space(1, 0), PlistValue("junk")}},
+                      {"Current Space", space(1, 0)}},
+            PlistDict{{"Display Identifier", uuid(2)},
+                      {"Spaces", PlistArray{fullScreen}},
+                      {"Current Space", fullScreen}}},
+           {{1, {40}}, {10, {50}}, {11, {51}}});
+  const auto map = SpaceMap::read({withId(40), withId(50), withId(51)});
+  ASSERT_TRUE(map);
+  EXPECT_TRUE(map->spaces.at(1).empty());
+  EXPECT_FALSE(map->firstDesktops.count(1));
+  EXPECT_FALSE(map->windows.count(1));
+  EXPECT_FALSE(map->windowSpaces.count(40));
+  EXPECT_EQ(map->shown, (std::set<std::uint64_t>{1, 10}));
+  EXPECT_EQ(map->windows.at(10), std::vector<std::uint32_t>{50});
+  EXPECT_FALSE(map->windowSpaces.count(51));
+}
+
 TEST_F(SpaceMapTest, AMissingFunctionOrAnotherShapeGivesNoMap) {
   provide(platform::sym::CGSCopyManagedDisplaySpaces, [](platform::CGSConnectionID) {
     return std::optional<PlistValue>(PlistArray{PlistValue("not a dictionary")});

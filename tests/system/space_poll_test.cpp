@@ -83,6 +83,34 @@ TEST_F(SpacePollTest, WithoutTheActiveSpaceNothingIsWrittenButTheRateFollowsTime
   EXPECT_TRUE(poll.isFast());
 }
 
+// A list with a member of another shape counts as no list: no display
+// entries at all, or no Spaces for the entry.
+TEST_F(SpacePollTest, AListWithAMemberOfAnotherShapeDescribesNothing) {
+  using platform::PlistArray;
+  using platform::PlistDict;
+  using platform::PlistValue;
+  const PlistDict desktop{{"id64", std::int64_t{7}}, {"type", 0}};
+  const PlistDict entry{
+      {"Display Identifier", "Main"}, {"Spaces", PlistArray{desktop}}, {"Current Space", desktop}};
+  PlistDict junkSpaces = entry;
+  junkSpaces["Spaces"] = PlistArray{desktop, PlistValue(5)};
+  const struct {
+    PlistArray description;
+    std::string text;
+  } cases[] = {
+      {PlistArray{entry}, "every display [D1 #7*]"},
+      {PlistArray{entry, PlistValue("junk")}, ""},
+      {PlistArray{junkSpaces}, "every display []"},
+  };
+  PlistArray description;
+  provide(platform::sym::CGSCopyManagedDisplaySpaces,
+          [&](platform::CGSConnectionID) { return std::optional<PlistValue>(description); });
+  for (const auto& c : cases) {
+    description = c.description;
+    EXPECT_EQ(SpacePoll::spacesDescription(), c.text);
+  }
+}
+
 TEST_F(SpacePollTest, IdentifiersAreNamedAsTheyCome) {
   using platform::PlistDict;
   const auto space = [](std::int64_t id, int type) {

@@ -196,27 +196,26 @@ TEST_F(WindowPresenceAXTest, AnAppThatDoesNotAnswerKeepsItsWindows) {
             (std::vector<std::uint32_t>{draft.id}));
 }
 
-// An app that answers every question slowly but within the time-out holds
-// the check once, not once per question about its windows: the read gives up
-// when one time-out has gone, and the app keeps its windows. The window
-// elements get the usual time-out back for later questions.
-TEST_F(WindowPresenceAXTest, ASlowAppHoldsTheCheckForOneTimeOutAtMost) {
+// An app that answers every question slowly but within the time-out is read
+// whole, however long its questions take together: a window it no longer
+// lists goes, one it lists stays, and its answer is kept for the next check.
+TEST_F(WindowPresenceAXTest, ASlowAppIsReadWholeAndItsClosedWindowGoes) {
   const WindowInfo draft = offScreen("com.example.Editor", "Draft");
+  // On another Space: the app's own list does not hold it.
+  const WindowInfo away = offScreen("com.example.Editor", "Away");
   const std::set<std::uint32_t> known;
   for (const double delay : {0.3, 0.5}) {
     SCOPED_TRACE(delay);
     mac_->app("com.example.Editor")->answerDelay = delay;
+    scheduler_.advanceBy(31s);
     const base::Instant before = base::continuousNow();
-    EXPECT_EQ(ids(WindowPresence::dropClosedWindows({draft}, known)),
+    EXPECT_EQ(ids(WindowPresence::dropClosedWindows({draft, away}, known)),
               std::vector<std::uint32_t>{draft.id});
-    EXPECT_LE((base::continuousNow() - before).count(), 0.5 + 1e-6);
-    EXPECT_FALSE(WindowPresence::closedChecks().count(draft.pid));
+    EXPECT_GT((base::continuousNow() - before).count(), 0.5);
+    const auto checks = WindowPresence::closedChecks();
+    ASSERT_TRUE(checks.count(draft.pid));
+    EXPECT_EQ(checks.at(draft.pid).listed.count(draft.id), 1u);
   }
-
-  mac_->app("com.example.Editor")->answerDelay = 0.45;
-  const auto windows = WindowPresence::appWindows(pidOf("com.example.Editor"));
-  ASSERT_TRUE(windows);
-  EXPECT_EQ(windows->size(), 2u);
 }
 
 TEST_F(WindowPresenceAXTest, WithoutAccessibilityNothingIsDropped) {
