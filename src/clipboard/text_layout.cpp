@@ -82,8 +82,6 @@ const Fitted& fitted(const std::string& text, const std::string& key) {
       break;
     }
   }
-  // Every copy brings a new key: the layouts of entries long gone go all at once.
-  if (caches.fit.size() >= TextLayout::kKeptFits) caches.fit.clear();
   return caches.fit.emplace(key, Fitted{layout, std::move(sample)}).first->second;
 }
 

@@ -4,10 +4,10 @@
 // number of lines fits the card's 134 × 58-point text area, else the
 // smallest, cut at its line limit. `fit` chooses once per entry key and
 // `measure` measures the line pitch and first baseline once per size, since a
-// key always names the same text and a size always measures the same. The
-// sizes are few and kept for the life of the process; the layouts (with the
-// start of the text a card sets) are kept for at most kKeptFits keys, as
-// every copy makes a new one. Main thread only.
+// key always names the same text and a size always measures the same. Both
+// are kept for the life of the process, the layouts with the start of the
+// text a card sets; clearing or trimming the history leaves them. Main
+// thread only.
 
 #include <string>
 #include <string_view>
@@ -19,9 +19,6 @@ struct TextLayout {
   static constexpr double kTextHeight = 58;
   // Only the start of a long text decides its size.
   static constexpr std::size_t kSampleLength = 400;
-  // Layouts kept by key: more than the history holds, so that the cards
-  // shown are laid out once between two clearings.
-  static constexpr std::size_t kKeptFits = 512;
 
   double size = 11;     // points of the system font
   double gap = 2;       // spacing added between lines
@@ -45,7 +42,7 @@ struct TextLayout {
   static Metrics measure(double size, double gap);
   // How many times `measure` did measure (not served from its cache): for tests.
   static int measurements();
-  // How many layouts are kept (at most kKeptFits): for tests.
+  // How many layouts are kept: for tests.
   static std::size_t keptFits();
 
   friend bool operator==(const TextLayout&, const TextLayout&) = default;

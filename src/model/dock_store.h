@@ -73,9 +73,6 @@ struct WindowSnapshot {
   struct Full {
     std::vector<WindowInfo> windows;  // after the closed-window check
     std::optional<SpaceMap> spaceMap;
-    // The display identifiers whose current Space is full screen, from the
-    // same description of the Spaces as the map.
-    std::set<std::string> fullScreenDisplays;
   };
   // Present only when the listings differed from the baseline.
   std::optional<Full> full;

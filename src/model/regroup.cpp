@@ -188,9 +188,10 @@ bool DockStore::regroupWindows(WindowSnapshot::Full full, const std::vector<Wind
     return map && map->windowSpaces.count(window) != 0;
   };
 
-  // 3, 4.
+  // 3, 4. The screens taken by full-screen Spaces as they are now, on the
+  // main thread.
   WindowPresence::PresenceLists presence = WindowPresence::presenceLists(
-      windows, pids, known, screens, displays, full.fullScreenDisplays);
+      windows, pids, known, screens, displays, WindowPresence::fullScreenDisplayIdentifiers());
   if (!(presence.fullScreen == fullScreen)) {
     fullScreen = presence.fullScreen;
     if (onFullScreenChange) onFullScreenChange(fullScreen);

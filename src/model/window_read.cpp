@@ -87,7 +87,6 @@ WindowSnapshot::Full DockStore::readFull() {
   full.windows = WindowPresence::windowList(WindowPresence::kFullList);
   if (const std::optional<platform::PlistValue> spaces = SpaceMap::description()) {
     full.spaceMap = SpaceMap::read(*spaces, full.windows);
-    full.fullScreenDisplays = WindowPresence::fullScreenDisplayIdentifiers(*spaces);
   }
   const std::function<bool(std::uint32_t)> known = [&full](std::uint32_t window) {
     return full.spaceMap->windowSpaces.count(window) != 0;

@@ -114,15 +114,18 @@ TEST(TextLayoutTest, OneLayoutPerKeyAndNoMeasuringTwice) {
   EXPECT_EQ(TextLayout::measurements(), measured) << "sizes are measured once";
 }
 
-TEST(TextLayoutTest, EveryCopyMakesAKeyButTheKeptLayoutsStayBounded) {
+TEST(TextLayoutTest, ALayoutIsKeptForTheLifeOfTheProcessHoweverManyCopiesCome) {
   // A long day of copies: each entry has a key of its own.
   const TextLayout wide = TextLayout::fit("Hi", "copy:first");
-  for (std::size_t n = 0; n < 3 * TextLayout::kKeptFits; ++n) {
-    TextLayout::fit("Hi", "copy:" + std::to_string(n));
-    ASSERT_LE(TextLayout::keptFits(), TextLayout::kKeptFits) << n;
-  }
-  // A key whose layout went is laid out again, the same.
-  EXPECT_EQ(TextLayout::fit("Hi", "copy:first"), wide);
+  const std::size_t kept = TextLayout::keptFits();
+  for (std::size_t n = 0; n < 1536; ++n) TextLayout::fit("Hi", "copy:" + std::to_string(n));
+  EXPECT_EQ(TextLayout::keptFits(), kept + 1536);
+  // The first key still gives its layout, whatever text comes with it now.
+  EXPECT_EQ(TextLayout::fit("A text long enough to take another size, were it laid out again "
+                            "from the start: it is not, since its key is kept.",
+                            "copy:first"),
+            wide);
+  EXPECT_EQ(TextLayout::keptFits(), kept + 1536);
 }
 
 TEST(TextLayoutTest, OnlyTheFirst400CharactersAreJudged) {

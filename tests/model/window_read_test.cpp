@@ -205,5 +205,55 @@ TEST_F(SpaceDescriptionTest, AFullReadDescribesTheSpacesOnce) {
   EXPECT_EQ(store().spaceMap->spaces.size(), 1u);
 }
 
+// The screens taken by full-screen Spaces are read when the regroup runs on
+// the main thread, not with the window lists: a Space that went full screen
+// while the main thread was busy, after the lists were read, is reported by
+// that read.
+constexpr const char* kFullScreenReadDesk = R"({
+  "displays": [{"id": 1, "frame": [0, 0, 1512, 982],
+                "spaces": [{"id": 1}, {"id": 2, "fullScreen": "com.example.Movie"}], "current": 1}],
+  "apps": [
+    {"bundle": "com.example.Movie", "name": "Movie", "path": "/Applications/Movie.app",
+     "windows": [{"title": "Film", "frame": [0, 0, 1512, 982], "space": 2}]},
+    {"bundle": "com.apple.Safari", "name": "Safari", "path": "/Applications/Safari.app",
+     "windows": [{"title": "Start", "frame": [100, 100, 800, 600], "space": 1}]}
+  ]})";
+
+class FullScreenReadTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    boot(kFullScreenReadDesk);
+    start();
+    started_ = base::mediaTime();
+  }
+  void advanceTo(double seconds) { advance(base::Seconds(started_ + seconds - base::mediaTime())); }
+  double started_ = 0;
+};
+
+TEST_F(FullScreenReadTest, ASpaceThatWentFullScreenBeforeTheRegroupIsReportedByIt) {
+  advanceTo(3.05);
+  ASSERT_TRUE(store().fullScreen.spaces.empty());
+  openTimeline();
+  // How many reads had come back when the change was reported.
+  std::vector<int> readsAtReport;
+  store().onFullScreenChange = [&](const FullScreenState&) {
+    readsAtReport.push_back(windowLines(kRead));
+  };
+  auto& s = base::Scheduler::current();
+  store().requestWindowRead(true);
+  // The main thread is held up for 0.3 s (a slow call): the lists are read
+  // meanwhile, and the Space changes before the read comes back to it.
+  s.post(s.mainThread(), [&s] { s.blockCurrentUntil([] { return false; }, s.now() + 0.3s); });
+  const base::ThreadId other = s.createThread("elsewhere", base::ThreadKind::serialQueue);
+  s.post(
+      other, [this] { mac().switchToSpace(2); }, 0.1s);
+  advance(0.2s);
+  ASSERT_TRUE(store().isReadingWindows);
+  advance(0.15s);
+  // The first read reported it, not the one the Space change asked for.
+  EXPECT_EQ(readsAtReport, std::vector<int>{0});
+  EXPECT_EQ(store().fullScreen.spaces, std::vector<base::Rect>{base::Rect(0, 0, 1512, 982)});
+}
+
 }  // namespace
 }  // namespace strandle
