@@ -181,26 +181,27 @@ TEST_F(WindowReadTest, PicturesOfAWindowThatWentAreLeftToTheCachesByteBound) {
   }
 }
 
-// A full read asks for the description of the Spaces once: the Space map
-// and the full-screen displays are both taken from it.
+// A full read describes the Spaces for its Space map off the main thread,
+// and the regroup describes them again on the main thread for the screens
+// that full-screen Spaces take, as they are then.
 class SpaceDescriptionTest : public ModelTest {};
 
-TEST_F(SpaceDescriptionTest, AFullReadDescribesTheSpacesOnce) {
+TEST_F(SpaceDescriptionTest, AFullReadDescribesTheSpacesForItsMapAndTheRegroupForFullScreen) {
   boot(kWindowReadDesk);
-  int described = 0;
+  std::vector<bool> onMain;
   mac().symbols().provide(
       platform::sym::CGSCopyManagedDisplaySpaces,
       std::function<std::optional<platform::PlistValue>(platform::CGSConnectionID)>(
           [&](platform::CGSConnectionID) {
-            ++described;
+            onMain.push_back(base::Scheduler::current().isMainThread());
             return std::optional<platform::PlistValue>(mac().spaces().managedDisplaySpaces());
           }));
   start();
-  EXPECT_EQ(described, 1);
+  onMain.clear();
   store().requestWindowRead(true);
   advance(100ms);
   EXPECT_FALSE(store().isReadingWindows);
-  EXPECT_EQ(described, 2);
+  EXPECT_EQ(onMain, (std::vector<bool>{false, true}));
   ASSERT_TRUE(store().spaceMap);
   EXPECT_EQ(store().spaceMap->spaces.size(), 1u);
 }
