@@ -53,7 +53,8 @@ struct Desk {
   base::Scheduler scheduler{base::Scheduler::Mode::virtualTime};
   sim::SimulatedMac mac{sim::Scenario::parse(desk())};
   platform::ScopedPlatform installed{mac};
-  strandle::ThumbnailService thumbnails;
+  std::shared_ptr<strandle::ThumbnailService> thumbnails =
+      std::make_shared<strandle::ThumbnailService>();
   strandle::WindowAnimator animator{thumbnails};
 
   platform::RunningApplicationRef app() {
@@ -63,9 +64,9 @@ struct Desk {
   // Full-size pictures (2x), fresh for the hide.
   void capture() {
     for (const auto& [number, w] : mac.windows())
-      thumbnails.store(mac.windowPicture(number, static_cast<int>(w.frame.width() * 2),
-                                         static_cast<int>(w.frame.height() * 2)),
-                       number);
+      thumbnails->store(mac.windowPicture(number, static_cast<int>(w.frame.width() * 2),
+                                          static_cast<int>(w.frame.height() * 2)),
+                        number);
   }
 };
 

@@ -75,8 +75,10 @@ struct Desk {
   sim::SimulatedMac mac{sim::Scenario::parse(crowdedDesk())};
   bench::TimedPlatform timed{mac};
   platform::ScopedPlatform installed{timed};
-  strandle::ThumbnailService thumbnails;
-  strandle::WindowAnimator animator{thumbnails};
+  std::shared_ptr<strandle::ThumbnailService> thumbnails =
+      std::make_shared<strandle::ThumbnailService>();
+  std::shared_ptr<strandle::WindowAnimator> animator =
+      std::make_shared<strandle::WindowAnimator>(thumbnails);
   std::shared_ptr<DockStore> store;
 };
 

@@ -67,10 +67,13 @@ AppController::AppController() {
   barPointer_ = BarPointer::make();
   fullScreenWatcher_ = std::make_unique<FullScreenWatcher>();
   mode_ = BarSettings::isSystemDockMode() ? BarMode::systemDock : BarMode::morvane;
-  thumbnails_ = base::makeMainThreadUnique<ThumbnailService>();
-  animator_ = std::make_unique<WindowAnimator>(*thumbnails_);
-  store_ = DockStore::make(*animator_);
-  previews_ = std::make_unique<PreviewController>(*store_, *thumbnails_, *tips_);
+  {
+    // Reached from here on through the model and the previews, which hold
+    // them: the controller keeps neither.
+    auto thumbnails = base::makeMainThreadShared<ThumbnailService>();
+    store_ = DockStore::make(std::make_shared<WindowAnimator>(thumbnails));
+    previews_ = std::make_unique<PreviewController>(*store_, std::move(thumbnails), *tips_);
+  }
   stacks_ = StackController::make(store_);
   // The settings window stays unmade until a bar or a click asks for it.
   const SettingsAccess settings{
@@ -184,7 +187,8 @@ void AppController::start() {
     useMorvane();
 
   auto& mac = platform::Platform::current();
-  if (!mac.accessibility().isProcessTrusted() || !thumbnails_->canCapture()) permissions_->show();
+  if (!mac.accessibility().isProcessTrusted() || !store_->animator().thumbnails().canCapture())
+    permissions_->show();
   updater_->start();
 }
 

@@ -98,7 +98,8 @@ class AppController {
   void installStatusItem();
 
   // Made in the constructor in this order; the thumbnail service and the
-  // window animator come after the watchers and before the model.
+  // window animator come after the watchers and go to the model (and the
+  // service to the previews), which hold them.
   std::shared_ptr<TipController> tips_;
   std::unique_ptr<WidgetController> widgets_;
   std::unique_ptr<ClipboardController> clipboard_;
@@ -120,9 +121,6 @@ class AppController {
   // Set when the termination steps begin: from then on nothing takes the
   // Dock or fits it again.
   bool terminating_ = false;
-  // Reached through the objects that hold them; owned here.
-  base::MainThreadUnique<ThumbnailService> thumbnails_;
-  std::unique_ptr<WindowAnimator> animator_;
   // Shared with the model's own tasks, which hold it until they are done.
   std::shared_ptr<DockStore> store_;
   std::unique_ptr<PreviewController> previews_;

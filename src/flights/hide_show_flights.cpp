@@ -97,7 +97,7 @@ base::Task<void> WindowAnimator::waitForPictures(base::WeakPtr<WindowAnimator> w
   for (const AppWindow& w : visible) {
     WindowAnimator* self = weak.get();
     if (!self) co_return;
-    if (const auto image = co_await self->thumbnails_.image(w.id, false))
+    if (const auto image = co_await self->thumbnails_->image(w.id, false))
       pictures.push_back({screenFrame(w.frame), *image});
   }
   WindowAnimator* self = weak.get();
@@ -116,7 +116,7 @@ void WindowAnimator::startHide(const platform::RunningApplicationRef& app,
   auto flight = std::make_shared<Flight>();
   flight->overlay = &panel;
   for (const Picture& p : pictures)
-    flight->layers.push_back(panel.addPicture(thumbnails_.drawable(p.image), p.frame, 1.0));
+    flight->layers.push_back(panel.addPicture(thumbnails_->drawable(p.image), p.frame, 1.0));
   flight->pictures = std::move(pictures);
   flight->phase = Phase::hiding;
   const std::int32_t pid = LostPIDs::pid(*app);
@@ -147,7 +147,7 @@ bool WindowAnimator::show(const platform::RunningApplicationRef& app, base::Rect
     hiddenPictures.erase(kept);
     for (const Picture& p : flight->pictures)
       flight->layers.push_back(
-          panel.addPicture(thumbnails_.drawable(p.image), iconTarget(p, from), kHiddenOpacity));
+          panel.addPicture(thumbnails_->drawable(p.image), iconTarget(p, from), kHiddenOpacity));
     flight->phase = Phase::showing;
     flights[pid] = flight;
     fly(flight, app, false, from);

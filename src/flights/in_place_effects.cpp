@@ -81,7 +81,7 @@ bool WindowAnimator::riseInPlace(std::int32_t pid, const std::vector<AppWindow>&
       const base::Rect rect = screenFrame(w.frame);
       OverlayWindow& panel = overlay(rect);
       made->parts.push_back(
-          {&panel, panel.addPicture(thumbnails_.drawable(*image), scaled(rect, kRiseFrom), 0),
+          {&panel, panel.addPicture(thumbnails_->drawable(*image), scaled(rect, kRiseFrom), 0),
            rect});
     }
     if (made->parts.empty()) return false;
@@ -116,7 +116,7 @@ void WindowAnimator::holdInPlace(std::int32_t pid) {
     const base::Rect rect = screenFrame(w.frame);
     OverlayWindow& panel = overlay(rect);
     effect->parts.push_back(
-        {&panel, panel.addPicture(thumbnails_.drawable(*image), rect, 1.0), rect});
+        {&panel, panel.addPicture(thumbnails_->drawable(*image), rect, 1.0), rect});
   }
   if (effect->parts.empty()) return;
   effect->state = InPlace::State::holding;

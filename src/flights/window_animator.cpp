@@ -15,7 +15,8 @@
 
 namespace strandle {
 
-WindowAnimator::WindowAnimator(ThumbnailService& thumbnails) : thumbnails_(thumbnails) {}
+WindowAnimator::WindowAnimator(std::shared_ptr<ThumbnailService> thumbnails)
+    : thumbnails_(std::move(thumbnails)) {}
 
 WindowAnimator::~WindowAnimator() = default;
 
@@ -104,7 +105,7 @@ void WindowAnimator::freeze(const std::vector<std::shared_ptr<ui::Layer>>& layer
 
 std::optional<platform::ImageRef> WindowAnimator::freshPicture(std::uint32_t window,
                                                                double maxAge) const {
-  return thumbnails_.cachedImage(window, maxAge);
+  return thumbnails_->cachedImage(window, maxAge);
 }
 
 void WindowAnimator::notePrepared(std::int32_t pid) {

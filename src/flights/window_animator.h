@@ -8,7 +8,8 @@
 // which the animator fills ahead of a click (window_pictures.cpp).
 //
 // One instance for the life of the process: the application controller makes
-// it with the shared ThumbnailService and hands it to the model, which calls
+// it with the shared ThumbnailService, which it holds, and hands it to the
+// model, which holds it in turn and calls
 // it on clicks, hovers and drags, reads and records `lastActivation`, and
 // reads and changes `inPlace` entries in its drag handling. This library sits
 // below the model: what it needs of the model comes through `onLand`.
@@ -101,12 +102,12 @@ class WindowAnimator {
   // Apps whose preparation is remembered for the hover tests and the dump.
   static constexpr std::size_t kPreparedRecord = 64;
 
-  explicit WindowAnimator(ThumbnailService& thumbnails);
+  explicit WindowAnimator(std::shared_ptr<ThumbnailService> thumbnails);
   ~WindowAnimator();
   WindowAnimator(const WindowAnimator&) = delete;
   WindowAnimator& operator=(const WindowAnimator&) = delete;
 
-  ThumbnailService& thumbnails() const { return thumbnails_; }
+  ThumbnailService& thumbnails() const { return *thumbnails_; }
 
   // --- State, windows and preparation ---
 
@@ -243,7 +244,7 @@ class WindowAnimator {
   std::function<void()> endsEffect(const std::shared_ptr<InPlace>& effect, std::int32_t pid);
   std::optional<platform::ImageRef> freshPicture(std::uint32_t window, double maxAge) const;
 
-  ThumbnailService& thumbnails_;
+  const std::shared_ptr<ThumbnailService> thumbnails_;
   // Declared last: tasks and completions stop acting once the animator goes.
   base::WeakPtrFactory<WindowAnimator> weak_{this};
 };

@@ -112,7 +112,7 @@ base::Task<void> WindowAnimator::runPreparation(base::WeakPtr<WindowAnimator> we
   WindowAnimator* self = weak.get();
   if (!self) co_return;
   std::vector<base::TaskHandle<void>> captures;
-  for (const std::uint32_t window : stale(list, self->thumbnails_, kPreparedAge))
+  for (const std::uint32_t window : stale(list, *self->thumbnails_, kPreparedAge))
     captures.push_back(base::runOnMain(captureOne(weak, window)));
   for (const auto& capture : captures) co_await capture.value();
   if (WindowAnimator* still = weak.get()) still->preparing.erase(pid);

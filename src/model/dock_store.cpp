@@ -22,16 +22,17 @@ const base::Logger& DockStore::log() {
   return kLogger;
 }
 
-std::shared_ptr<DockStore> DockStore::make(WindowAnimator& animator) {
-  std::shared_ptr<DockStore> store = base::makeMainThreadShared<DockStore>(Making{}, animator);
+std::shared_ptr<DockStore> DockStore::make(std::shared_ptr<WindowAnimator> animator) {
+  std::shared_ptr<DockStore> store =
+      base::makeMainThreadShared<DockStore>(Making{}, std::move(animator));
   // The last step of the start: its task holds the model, so it is started
   // once the model is shared.
   store->readBadges();
   return store;
 }
 
-DockStore::DockStore(Making, WindowAnimator& animator)
-    : isTrashEmpty(TrashService::isTrashEmpty()), animator_(animator) {
+DockStore::DockStore(Making, std::shared_ptr<WindowAnimator> animator)
+    : isTrashEmpty(TrashService::isTrashEmpty()), animator_(std::move(animator)) {
   expectMainThread("DockStore.init");
   // The Dock's pinned apps; a list that cannot be read is not adopted.
   if (auto pinned = DockPreferences::readPinnedApps()) {
@@ -45,7 +46,7 @@ DockStore::DockStore(Making, WindowAnimator& animator)
   watchFavorites();
 
   const base::WeakPtr<DockStore> weak = weakFactory_.weak();
-  animator_.onLand =
+  animator_->onLand =
       base::weakCallback(weak, [](DockStore& store) { store.requestWindowRead(true); });
 
   auto& mac = platform::Platform::current();

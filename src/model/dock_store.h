@@ -97,8 +97,8 @@ class DockStore : public std::enable_shared_from_this<DockStore> {
   // Reads the pinned apps and the favourites, installs the notifications,
   // timers and input monitor, builds the sections once and starts the first
   // read of the Dock's badges before it returns.
-  static std::shared_ptr<DockStore> make(WindowAnimator& animator);
-  DockStore(Making, WindowAnimator& animator);
+  static std::shared_ptr<DockStore> make(std::shared_ptr<WindowAnimator> animator);
+  DockStore(Making, std::shared_ptr<WindowAnimator> animator);
   ~DockStore();
   DockStore(const DockStore&) = delete;
   DockStore& operator=(const DockStore&) = delete;
@@ -421,7 +421,7 @@ class DockStore : public std::enable_shared_from_this<DockStore> {
   };
   Sections sections() const;
 
-  WindowAnimator& animator() const { return animator_; }
+  WindowAnimator& animator() const { return *animator_; }
   static const base::Logger& log();
 
  private:
@@ -462,7 +462,8 @@ class DockStore : public std::enable_shared_from_this<DockStore> {
   // activation (or marks a launch), then opens the bundle or activates it.
   void reopen(const DockItem& item);
 
-  WindowAnimator& animator_;
+  // Held here: the application controller keeps no reference of its own.
+  const std::shared_ptr<WindowAnimator> animator_;
   // The running apps' tiles of the last build of the sections: only room
   // for the next build's, which sets every field again.
   std::vector<DockItem> runningTiles_;

@@ -219,7 +219,7 @@ void DockStore::beginDragSession(const DockItem& item) {
       if (dragSession->rest) dragSession->rest->cancel();
       if (dragSession->finish) dragSession->finish->cancel();
     }
-    animator_.clearInPlace();
+    animator_->clearInPlace();
     DragSession fresh;
     fresh.drag = change;
     fresh.stack = base::detached(base::QoS::userInitiated, readStack());
@@ -231,7 +231,7 @@ void DockStore::beginDragSession(const DockItem& item) {
         return std::any_of(g.items.begin(), g.items.end(),
                            [&](const DockItem& i) { return i.id == item.id; });
       });
-  if (inGroups) animator_.preparePictures(item.app);
+  if (inGroups) animator_->preparePictures(item.app);
 }
 
 void DockStore::dragHover(const DockItem& item, const DisplayGroup* group, base::Rect frame) {

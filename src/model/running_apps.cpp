@@ -47,7 +47,7 @@ void DockStore::runningAppsChanged() {
   for (const auto& app : running)
     if (app->isTerminated()) ended.push_back(LostPIDs::pid(*app));
   if (ended.empty()) return;
-  for (const std::int32_t pid : ended) animator_.forget(pid);
+  for (const std::int32_t pid : ended) animator_->forget(pid);
   reloadRunningApps();
   requestWindowRead(true);
 }
@@ -63,8 +63,8 @@ void DockStore::appsChanged(const platform::WorkspaceNotification& notification)
     }
   }
   if (const auto& app = notification.application) {
-    if (notification.name == ws::kDidTerminateApplication) animator_.forget(LostPIDs::pid(*app));
-    if (notification.name == ws::kDidUnhideApplication) animator_.appDidUnhide(app);
+    if (notification.name == ws::kDidTerminateApplication) animator_->forget(LostPIDs::pid(*app));
+    if (notification.name == ws::kDidUnhideApplication) animator_->appDidUnhide(app);
   }
   reloadRunningApps();
   requestWindowRead(true);

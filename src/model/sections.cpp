@@ -152,7 +152,7 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
     const bool wasWindow = wasWindowApp(item.id);
     const bool kept = (wasWindow || previousBackgroundIDs.holds(item.id)) &&
                       !regroupingIDs.count(item.id) &&
-                      (isPointerOnBar || animator_.phase(pid).has_value());
+                      (isPointerOnBar || animator_->phase(pid).has_value());
     const bool isWindowApp =
         kept ? wasWindow : pid > 0 && (windowPIDs.count(pid) != 0 || app->isHidden());
     if (!isWindowApp) {

@@ -170,7 +170,7 @@ bool DockStore::moveWindows(const DockItem& item, const DisplayGroup& from, std:
   if (!space || !from.slot.space) return false;
   const std::uint64_t source = *from.slot.space;
 
-  std::vector<AppWindow> candidates = windows(item, &from, animator_.windows(pid));
+  std::vector<AppWindow> candidates = windows(item, &from, animator_->windows(pid));
   const auto away = windows(pid, from.slot.space);
   candidates.insert(candidates.end(), away.begin(), away.end());
   std::vector<std::uint32_t> numbers;

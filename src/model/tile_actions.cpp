@@ -42,7 +42,7 @@ void DockStore::reopen(const DockItem& item) {
     if (item.app->isHidden()) item.app->unhide();
     const std::int32_t pid = LostPIDs::pid(*item.app);
     if (pid > 0)
-      animator_.lastActivation = WindowAnimator::Activation{pid, base::Date::now()};
+      animator_->lastActivation = WindowAnimator::Activation{pid, base::Date::now()};
     else
       markLaunching(item.id);
   } else {
@@ -81,9 +81,9 @@ void DockStore::click(const DockItem& item, const DisplayGroup* group, base::Rec
   const std::int32_t pid = LostPIDs::pid(*app);
   if (pid <= 0) return reopen(item);
 
-  const auto phase = animator_.phase(pid);
+  const auto phase = animator_->phase(pid);
   const bool justActivated =
-      isRecent(animator_.lastActivation) && animator_.lastActivation->pid == pid;
+      isRecent(animator_->lastActivation) && animator_->lastActivation->pid == pid;
   // Flags in the log's own form for them: "true" or "false".
   const auto flag = [](bool b) { return b ? "true" : "false"; };
   log().debug(std::string("click ") + item.name + ": phase=" + phaseName(phase) +
@@ -91,20 +91,20 @@ void DockStore::click(const DockItem& item, const DisplayGroup* group, base::Rec
               " justActivated=" + flag(justActivated));
 
   if (phase == WindowAnimator::Phase::showing || phase == WindowAnimator::Phase::settling)
-    return animator_.hide(app, frame);
+    return animator_->hide(app, frame);
   if (phase == WindowAnimator::Phase::hiding || !shouldHide(app, item, group)) {
     activate(app, item, group, frame);
     return;
   }
-  animator_.hide(app, frame);
+  animator_->hide(app, frame);
 }
 
 bool DockStore::shouldHide(const platform::RunningApplicationRef& app, const DockItem& item,
                            const DisplayGroup* group) const {
   if (!app) return false;
   std::int32_t frontPID = 0;
-  if (isRecent(animator_.lastActivation)) {
-    frontPID = animator_.lastActivation->pid;
+  if (isRecent(animator_->lastActivation)) {
+    frontPID = animator_->lastActivation->pid;
   } else {
     const auto front = platform::Platform::current().workspace().frontmostApplication();
     if (!front) return false;
@@ -115,7 +115,7 @@ bool DockStore::shouldHide(const platform::RunningApplicationRef& app, const Doc
   // Without window information a click on the front app hides it.
   if (!platform::Platform::current().accessibility().isProcessTrusted()) return true;
   if (group && !isFrontGroup(item, *group)) return false;
-  const auto mine = windows(item, group, animator_.windows(pid));
+  const auto mine = windows(item, group, animator_->windows(pid));
   return std::any_of(mine.begin(), mine.end(), [](const AppWindow& w) { return !w.isMinimized; });
 }
 
@@ -125,7 +125,7 @@ DragSession::Way DockStore::activate(const platform::RunningApplicationRef& app,
   expectMainThread("DockStore.activate");
   using Way = DragSession::Way;
   const std::int32_t pid = LostPIDs::pid(*app);
-  const auto phase = animator_.phase(pid);
+  const auto phase = animator_->phase(pid);
   if (!app->isHidden() && !phase) {
     const auto away = windows(pid, group ? group->slot.space : std::nullopt);
     if (!away.empty()) {
@@ -134,19 +134,19 @@ DragSession::Way DockStore::activate(const platform::RunningApplicationRef& app,
     }
   }
   if (app->isHidden() || phase == WindowAnimator::Phase::hiding) {
-    if (!animator_.show(app, frame)) reopen(item);
+    if (!animator_->show(app, frame)) reopen(item);
     return Way{Way::Kind::unhidden, {}};
   }
 
   auto& ax = platform::Platform::current().accessibility();
-  const auto mine = windows(item, group, animator_.windows(pid));
+  const auto mine = windows(item, group, animator_->windows(pid));
   if (!mine.empty() &&
       std::all_of(mine.begin(), mine.end(), [](const AppWindow& w) { return w.isMinimized; })) {
     for (const AppWindow& w : mine)
       if (w.element)
         ax.setAttributeValue(*w.element, platform::ax::kMinimized, platform::AXValue(false));
     app->activate(false);
-    animator_.lastActivation = WindowAnimator::Activation{pid, base::Date::now()};
+    animator_->lastActivation = WindowAnimator::Activation{pid, base::Date::now()};
     return Way{Way::Kind::unminimized, mine};
   }
   if (group && (group->display || group->slot.space) && !mine.empty()) {

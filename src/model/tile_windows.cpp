@@ -144,7 +144,7 @@ std::vector<AppWindow> DockStore::windowsOnDisplay(std::int32_t pid) const {
 void DockStore::prepareHover(const DockItem& item, const DisplayGroup* group) {
   expectMainThread("DockStore.prepareHover");
   if (!item.app) return;
-  animator_.prepare(item.app);
+  animator_->prepare(item.app);
   const std::int32_t pid = LostPIDs::pid(*item.app);
   std::vector<AppWindow> pending;
   for (AppWindow& window : windows(pid, group ? group->slot.space : std::nullopt))

@@ -67,7 +67,7 @@ void DockStore::focus(const AppWindow& window, const platform::RunningApplicatio
   if (!app) return;
   const std::int32_t pid = LostPIDs::pid(*app);
   if (window.isOnOtherSpace) {
-    animator_.lastActivation = WindowAnimator::Activation{pid, base::Date::now()};
+    animator_->lastActivation = WindowAnimator::Activation{pid, base::Date::now()};
     noteFrontWindow(window);
     goToWindowSpace(window, app);
     return;
@@ -81,7 +81,7 @@ void DockStore::focus(const AppWindow& window, const platform::RunningApplicatio
     ax.performAction(*window.element, platform::ax::kRaise);
   }
   app->activate(false);
-  animator_.lastActivation = WindowAnimator::Activation{pid, base::Date::now()};
+  animator_->lastActivation = WindowAnimator::Activation{pid, base::Date::now()};
   noteFrontWindow(window);
 }
 

@@ -54,9 +54,9 @@ void PreviewController::show(const DockItem& item, const DisplayGroup* group) {
   previews.reserve(windows.size());
   for (AppWindow& window : windows) {
     platform::ImageRef first;
-    const auto small = thumbnails_.small().find(window.id);
-    const auto full = thumbnails_.cache().find(window.id);
-    if (small != thumbnails_.small().end() && full != thumbnails_.cache().end() &&
+    const auto small = thumbnails_->small().find(window.id);
+    const auto full = thumbnails_->cache().find(window.id);
+    if (small != thumbnails_->small().end() && full != thumbnails_->cache().end() &&
         small->second.date == full->second.date)
       first = small->second.image;
     previews.push_back({std::move(window), std::move(first)});
@@ -81,11 +81,11 @@ void PreviewController::captureThumbnails() {
   std::vector<std::pair<std::uint32_t, bool>> needed;
   for (const WindowPreview& preview : model_.windows()) {
     const std::uint32_t id = preview.id();
-    const auto full = thumbnails_.cache().find(id);
-    const auto small = thumbnails_.small().find(id);
+    const auto full = thumbnails_->cache().find(id);
+    const auto small = thumbnails_->small().find(id);
     const bool fresh =
-        full != thumbnails_.cache().end() && thumbnails_.cachedImage(id, kCardPictureAge) &&
-        small != thumbnails_.small().end() && small->second.date == full->second.date;
+        full != thumbnails_->cache().end() && thumbnails_->cachedImage(id, kCardPictureAge) &&
+        small != thumbnails_->small().end() && small->second.date == full->second.date;
     if (!fresh) needed.emplace_back(id, preview.window.isOnOtherSpace);
   }
   capturing = base::runOnMain(captureAll(this, std::move(needed)));
@@ -110,7 +110,7 @@ base::Task<void> PreviewController::captureAll(
 
 base::Task<void> PreviewController::captureOne(PreviewController* controller, std::uint32_t window,
                                                bool isOnOtherSpace) {
-  ThumbnailService& thumbnails = controller->thumbnails_;
+  ThumbnailService& thumbnails = *controller->thumbnails_;
   // A child runs until the service's captures return; a cancelled capture
   // only applies nothing more.
   std::optional<platform::ImageRef> full = thumbnails.cachedImage(window, kCardPictureAge);
@@ -141,7 +141,7 @@ void PreviewController::closeWindow(const AppWindow& window) {
     if (const auto button = axElementAttribute("AXCloseButton", *window.element))
       (void)platform::Platform::current().accessibility().performAction(*button, "AXPress");
   }
-  thumbnails_.forget(window.id);
+  thumbnails_->forget(window.id);
   model_.removeWindow(window.id);
   cards().removeCard(window.id);
   if (model_.windows().empty()) return dismiss();

@@ -36,12 +36,12 @@ constexpr platform::EventMask kLeaveEvents =
 
 }  // namespace
 
-PreviewController::PreviewController(DockStore& store, ThumbnailService& thumbnails,
+PreviewController::PreviewController(DockStore& store, std::shared_ptr<ThumbnailService> thumbnails,
                                      TipController& tips)
-    : store_(store), thumbnails_(thumbnails), tips_(tips) {
+    : store_(store), thumbnails_(std::move(thumbnails)), tips_(tips) {
   expectMainThread("PreviewController.init");
   const base::WeakPtr<PreviewController> weak = weakFactory_.weak();
-  thumbnails_.setOnSmallCopy([weak](std::uint32_t window, platform::ImageRef picture) {
+  thumbnails_->setOnSmallCopy([weak](std::uint32_t window, platform::ImageRef picture) {
     if (PreviewController* controller = weak.get())
       controller->applyPicture(std::move(picture), window);
   });
@@ -59,7 +59,7 @@ PreviewController::~PreviewController() {
   cards_.reset();
   removeLeaveMonitors();
   cancelCapture();
-  thumbnails_.setOnSmallCopy(nullptr);
+  thumbnails_->setOnSmallCopy(nullptr);
 }
 
 PreviewPanel& PreviewController::panel() {

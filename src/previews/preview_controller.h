@@ -62,7 +62,8 @@ class PreviewController {
   // The age up to which a card's picture is reused.
   static constexpr double kCardPictureAge = 0.5;
 
-  PreviewController(DockStore& store, ThumbnailService& thumbnails, TipController& tips);
+  PreviewController(DockStore& store, std::shared_ptr<ThumbnailService> thumbnails,
+                    TipController& tips);
   ~PreviewController();
   PreviewController(const PreviewController&) = delete;
   PreviewController& operator=(const PreviewController&) = delete;
@@ -144,7 +145,8 @@ class PreviewController {
 
   PreviewModel model_;
   DockStore& store_;
-  ThumbnailService& thumbnails_;
+  // Held with the window animator: the application controller keeps none.
+  const std::shared_ptr<ThumbnailService> thumbnails_;
   TipController& tips_;
   std::unique_ptr<PreviewPanel> panel_;
   std::unique_ptr<PreviewCards> cards_;

@@ -18,11 +18,13 @@
 #include "base/main_thread_release.h"
 #include "clipboard/clipboard_history.h"
 #include "flights/icon_bouncer.h"
+#include "flights/window_animator.h"
 #include "model/dock_store.h"
 #include "panelkit/tip_controller.h"
 #include "platform/platform.h"
 #include "platform/preferences.h"
 #include "program_fixture.h"
+#include "system/thumbnail_service.h"
 
 namespace strandle {
 namespace {
@@ -128,6 +130,29 @@ TEST_F(TaskHoldsTest, ATaskThatHoldsItsOwnerStrongKeepsItUntilItsEffectHappened)
     EXPECT_TRUE(row.happened());
     EXPECT_TRUE(watched.expired());
   }
+}
+
+// The controller keeps no reference of its own to the window animator and
+// the picture service it made: the model holds the animator, and the
+// animator the service, so a model held past the controller still flies and
+// takes pictures with them.
+class ControllerHoldsTest : public ProgramTest {};
+
+TEST_F(ControllerHoldsTest, TheModelKeepsItsAnimatorAndTheAnimatorItsPicturesPastTheController) {
+  boot(R"({
+    "displays": [{"id": 1, "frame": [0, 0, 1512, 982]}],
+    "apps": [{"bundle": "com.apple.mail", "name": "Mail", "path": "/Applications/Mail.app",
+              "windows": [{"title": "Inbox", "frame": [200, 200, 800, 500]}]}]
+  })");
+  const std::shared_ptr<DockStore> model = controller().store().shared_from_this();
+  const std::uint32_t inbox = *mac_->findWindow("com.apple.mail", "Inbox");
+  scheduler_.abandonWaits();
+  app_.reset();
+  WindowAnimator& animator = model->animator();
+  animator.thumbnails().forget(inbox);
+  base::runOnMain(animator.thumbnails().image(inbox, false));
+  advance(0.5);
+  EXPECT_TRUE(animator.thumbnails().cachedImage(inbox, 1.0));
 }
 
 }  // namespace

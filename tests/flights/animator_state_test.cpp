@@ -54,7 +54,7 @@ TEST_F(FlightsTest, AnAppThatDidNotAnswerIsNotAskedAgainUntilAPreparationReadsIt
   advance(1s);
   EXPECT_FALSE(animator().unanswered.count(pid("com.apple.mail")));
   EXPECT_FALSE(animator().preparing.count(pid("com.apple.mail")));
-  EXPECT_TRUE(thumbnails_.cachedImage(window("com.apple.mail", "Inbox"), 2.0));
+  EXPECT_TRUE(thumbnails_->cachedImage(window("com.apple.mail", "Inbox"), 2.0));
 }
 
 TEST_F(FlightsTest, ASecondPreparationWhileTheFirstRunsStartsNothing) {

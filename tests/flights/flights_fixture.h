@@ -72,18 +72,18 @@ class FlightsTest : public testing::Test {
   // Takes a picture of each of the app's windows now.
   void capture(const std::string& bundle) {
     for (const auto& [number, w] : mac_->windows())
-      if (w.pid == pid(bundle)) thumbnails_.store(mac_->windowPicture(number, 40, 30), number);
+      if (w.pid == pid(bundle)) thumbnails_->store(mac_->windowPicture(number, 40, 30), number);
   }
   // Takes a picture of each of the app's windows through the service, as
   // the program does, and waits until all are stored.
   void takePictures(const std::string& bundle) {
     for (const auto& [number, w] : mac_->windows())
-      if (w.pid == pid(bundle)) base::runOnMain(thumbnails_.image(number, false));
+      if (w.pid == pid(bundle)) base::runOnMain(thumbnails_->image(number, false));
     advance(base::Seconds(0.5));
   }
   // How long ago the window's picture was stored.
   double pictureAge(std::uint32_t window) {
-    return base::Date::now().timeIntervalSince(thumbnails_.cache().at(window).date).count();
+    return base::Date::now().timeIntervalSince(thumbnails_->cache().at(window).date).count();
   }
   // The one overlay panel (display 1).
   OverlayWindow* overlay() {
@@ -110,7 +110,7 @@ class FlightsTest : public testing::Test {
   base::Scheduler scheduler_{base::Scheduler::Mode::virtualTime};
   std::unique_ptr<sim::SimulatedMac> mac_;
   std::optional<platform::ScopedPlatform> installed_;
-  ThumbnailService thumbnails_;
+  std::shared_ptr<ThumbnailService> thumbnails_ = std::make_shared<ThumbnailService>();
   std::unique_ptr<WindowAnimator> animator_;
   int landings_ = 0;
 };

@@ -215,11 +215,11 @@ TEST_F(FlightsTest, AHideWithOnePictureOlderThanThreeSecondsWaitsAndRetakesEvery
   const std::uint32_t news = window("com.apple.Safari", "News");
   takePictures("com.apple.Safari");
   advance(1s);
-  base::runOnMain(thumbnails_.image(news, false));
+  base::runOnMain(thumbnails_->image(news, false));
   advance(0.5s);
   advance(base::Seconds(3.1 - pictureAge(start)));
   ASSERT_LE(pictureAge(news), 3.0);
-  const base::Date newsTaken = thumbnails_.cache().at(news).date;
+  const base::Date newsTaken = thumbnails_->cache().at(news).date;
 
   animator().hide(app("com.apple.Safari"), kTile);
   EXPECT_TRUE(animator().pendingHides.count(pid("com.apple.Safari")));
@@ -228,7 +228,7 @@ TEST_F(FlightsTest, AHideWithOnePictureOlderThanThreeSecondsWaitsAndRetakesEvery
   advance(1s);
   EXPECT_TRUE(isHidden("com.apple.Safari"));
   EXPECT_LT(pictureAge(start), 1.0);
-  EXPECT_GT(thumbnails_.cache().at(news).date, newsTaken);
+  EXPECT_GT(thumbnails_->cache().at(news).date, newsTaken);
   EXPECT_EQ(animator().hiddenPictures.at(pid("com.apple.Safari")).size(), 2u);
 }
 

@@ -69,11 +69,11 @@ TEST_F(FlightsTest, PreparationOnATileSkipsAPictureTakenWhileItWaitedForAnEarlie
   const std::uint32_t second = listed->back().id;
   animator().prepare(app(safari));
   advance(0.01s);  // the first window's capture is under way
-  ASSERT_EQ(thumbnails_.picturesStored(), 0);
-  thumbnails_.store(mac().windowPicture(second, 40, 30), second);
+  ASSERT_EQ(thumbnails_->picturesStored(), 0);
+  thumbnails_->store(mac().windowPicture(second, 40, 30), second);
   advance(0.5s);
-  EXPECT_EQ(thumbnails_.picturesStored(), 2);  // the first window's, and the one stored here
-  EXPECT_TRUE(thumbnails_.cachedImage(listed->front().id, 2.0));
+  EXPECT_EQ(thumbnails_->picturesStored(), 2);  // the first window's, and the one stored here
+  EXPECT_TRUE(thumbnails_->cachedImage(listed->front().id, 2.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(UpToEachLimit, PictureAgeTest,

@@ -30,8 +30,8 @@ class ModelTest : public testing::Test {
     installed_.emplace(*mac_);
   }
   DockStore& start() {
-    animator_ = std::make_unique<WindowAnimator>(thumbnails_);
-    store_ = DockStore::make(*animator_);
+    animator_ = std::make_shared<WindowAnimator>(thumbnails_);
+    store_ = DockStore::make(animator_);
     return *store_;
   }
   DockStore& store() { return *store_; }
@@ -83,8 +83,8 @@ class ModelTest : public testing::Test {
   base::Scheduler scheduler_{base::Scheduler::Mode::virtualTime};
   std::unique_ptr<sim::SimulatedMac> mac_;
   std::optional<platform::ScopedPlatform> installed_;
-  ThumbnailService thumbnails_;
-  std::unique_ptr<WindowAnimator> animator_;
+  std::shared_ptr<ThumbnailService> thumbnails_ = std::make_shared<ThumbnailService>();
+  std::shared_ptr<WindowAnimator> animator_;
   std::shared_ptr<DockStore> store_;
 };
 

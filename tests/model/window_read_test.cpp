@@ -165,9 +165,9 @@ TEST_F(WindowReadTest, PicturesOfAWindowThatWentAreLeftToTheCachesByteBound) {
   const std::uint32_t doc = *mac().findWindow("com.example.Editor", "Doc");
   advanceTo(0.6);
   for (const std::uint32_t window : {start, doc})
-    thumbnails_.store(platform::Image::filled(8, 8, 0xFF000000), window);
+    thumbnails_->store(platform::Image::filled(8, 8, 0xFF000000), window);
   advanceTo(1.1);
-  ASSERT_TRUE(thumbnails_.small().count(start));
+  ASSERT_TRUE(thumbnails_->small().count(start));
 
   // The reads that see the window close and the app quit take nothing away.
   openTimeline();
@@ -176,8 +176,8 @@ TEST_F(WindowReadTest, PicturesOfAWindowThatWentAreLeftToTheCachesByteBound) {
   advanceTo(2.6);
   ASSERT_GE(windowLines("icons regrouped in "), 1);
   for (const std::uint32_t window : {start, doc}) {
-    EXPECT_TRUE(thumbnails_.cache().count(window)) << window;
-    EXPECT_TRUE(thumbnails_.small().count(window)) << window;
+    EXPECT_TRUE(thumbnails_->cache().count(window)) << window;
+    EXPECT_TRUE(thumbnails_->small().count(window)) << window;
   }
 }
 
