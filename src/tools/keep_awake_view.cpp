@@ -42,8 +42,12 @@ std::string shortTime(base::Date date, const platform::Calendar& calendar) {
 double TimeLeftBar::fraction(base::Date start, base::Date end, base::Date at) {
   const double total = end.sinceReferenceDate - start.sinceReferenceDate;
   const double remaining = end.sinceReferenceDate - at.sinceReferenceDate;
-  if (total <= 0) return 0;
-  return std::max(0.0, std::min(1.0, remaining / total));
+  // Taken as it comes, also when the mode starts where it ends: the share is
+  // then infinite (before the end: full, after it: empty) or not a number
+  // (at the end: full, as the smaller of 1 and a number that is none is 1).
+  const double share = remaining / total;
+  const double atMost = share < 1 ? share : 1;
+  return atMost >= 0 ? atMost : 0;
 }
 
 ui::View TimeLeftBar::body() const {

@@ -303,6 +303,11 @@ TEST_F(KeepAwakePanelTest, TimeLeftRunsFromFullToEmpty) {
   for (const auto& [at, fraction] : cases)
     EXPECT_DOUBLE_EQ(TimeLeftBar::fraction(start, end, start.adding(base::Seconds(at))), fraction)
         << at;
+  // A stored mode that ends where it starts.
+  for (const auto& [at, fraction] :
+       std::vector<std::pair<double, double>>{{-10, 1}, {0, 1}, {10, 0}})
+    EXPECT_DOUBLE_EQ(TimeLeftBar::fraction(start, start, start.adding(base::Seconds(at))), fraction)
+        << at;
 }
 
 // A step changes the floor by exactly 5 and saves it, neither rounding nor
