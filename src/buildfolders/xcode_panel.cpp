@@ -56,6 +56,7 @@ void XcodePanel::toggle(base::Rect at) {
   if (base::Date::now().timeIntervalSince(derivedData_->loadDate()) > kReloadAge)
     derivedData_->reload();
   panel().present(anchor);
+  toggle_.installMonitors();
 }
 
 void XcodePanel::close() {

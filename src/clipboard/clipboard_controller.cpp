@@ -31,7 +31,9 @@ ClipboardController::ClipboardController()
 ClipboardController::~ClipboardController() = default;
 
 void ClipboardController::toggle(base::Rect at) {
-  if (toggle_.opens(at)) toggle_.panel().present(at);
+  if (!toggle_.opens(at)) return;
+  toggle_.panel().present(at);
+  toggle_.installMonitors();
 }
 
 void ClipboardController::close() {

@@ -23,7 +23,6 @@ bool PanelToggle::opens(base::Rect at) {
   if (OutsideClickCloser::holdsBack(state_.closedByClick)) return false;
   state_.anchor = at;
   state_.isOpen.set(true);
-  installMonitors();
   return true;
 }
 

@@ -61,9 +61,12 @@ class PanelToggle {
 
   // Closes the open panel (through the owner's close); otherwise, unless a
   // click outside closed it less than 0.3 s ago, records `at` as the
-  // anchor, sets the flag and installs the monitors. True when it opened:
-  // the owner then shows the panel.
+  // anchor and sets the flag. True when it opened: the owner then shows the
+  // panel and installs the monitors, in the order its opening takes.
   bool opens(base::Rect at);
+  // Adds the two mouse-down monitors that close the panel on a click
+  // outside it.
+  void installMonitors();
   // Puts the flag down, hides the panel and removes the monitors; false
   // (and nothing done) when it was closed.
   bool close();
@@ -75,8 +78,6 @@ class PanelToggle {
   std::size_t monitorCount() const { return closer_.count(); }
 
  private:
-  void installMonitors();
-
   State state_;
   Wiring wiring_;
   // Released on the main thread, wherever the toggle goes.

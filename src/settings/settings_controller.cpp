@@ -29,7 +29,9 @@ SettingsController::~SettingsController() = default;
 
 void SettingsController::toggle(base::Rect at) {
   expectMainThread("SettingsController.toggle");
-  if (toggle_.opens(at)) toggle_.panel().present(at);
+  if (!toggle_.opens(at)) return;
+  toggle_.panel().present(at);
+  toggle_.installMonitors();
 }
 
 void SettingsController::close() {

@@ -19,7 +19,9 @@ KeepAwakePanel::~KeepAwakePanel() = default;
 
 void KeepAwakePanel::toggle(base::Rect at) {
   expectMainThread("KeepAwakePanel.toggle");
-  if (toggle_.opens(at)) panel().present(at);
+  if (!toggle_.opens(at)) return;
+  panel().present(at);
+  toggle_.installMonitors();
 }
 
 void KeepAwakePanel::close() {

@@ -62,6 +62,7 @@ WidgetController::~WidgetController() {
 void WidgetController::toggle(base::Rect at) {
   expectMainThread("WidgetController.toggle");
   if (!toggle_.opens(at)) return;
+  toggle_.installMonitors();
   // Before the first pass there is nothing to show: the pass presents it.
   if (model.hasLooked) panel().present(anchor);
   if (refresh_) refresh_->cancel();
