@@ -27,8 +27,9 @@ constexpr const char* kRead = "window list read in ";
 
 class WindowReadTest : public ModelTest {
  protected:
+  virtual const char* desk() const { return kWindowReadDesk; }
   void SetUp() override {
-    boot(kWindowReadDesk);
+    boot(desk());
     start();
     started_ = base::mediaTime();
   }
@@ -220,15 +221,9 @@ constexpr const char* kFullScreenReadDesk = R"({
      "windows": [{"title": "Start", "frame": [100, 100, 800, 600], "space": 1}]}
   ]})";
 
-class FullScreenReadTest : public ModelTest {
+class FullScreenReadTest : public WindowReadTest {
  protected:
-  void SetUp() override {
-    boot(kFullScreenReadDesk);
-    start();
-    started_ = base::mediaTime();
-  }
-  void advanceTo(double seconds) { advance(base::Seconds(started_ + seconds - base::mediaTime())); }
-  double started_ = 0;
+  const char* desk() const override { return kFullScreenReadDesk; }
 };
 
 TEST_F(FullScreenReadTest, ASpaceThatWentFullScreenBeforeTheRegroupIsReportedByIt) {
