@@ -35,7 +35,11 @@ ui::Color rgba(const RGBA& c) {
 // bar keeps the tile it built before. The badge is none of it: the tile's
 // badge reads it in a scope of its own (badgeSource).
 struct BarView::TileInputs {
-  DockItem item;
+  // The item as the inputs compare it: by what it draws.
+  struct Item : DockItem {
+    friend bool operator==(const Item& a, const Item& b) { return drawsAlike(a, b); }
+  };
+  Item item;
   DockItemView::Style style;
   bool pins = false;
   // Shared by the tiles of a group (none for pinned and background apps),
@@ -43,7 +47,7 @@ struct BarView::TileInputs {
   struct Group {
     std::shared_ptr<const DisplayGroup> group;
     friend bool operator==(const Group& a, const Group& b) {
-      return a.group == b.group || (a.group && b.group && *a.group == *b.group);
+      return a.group == b.group || (a.group && b.group && drawsAlike(*a.group, *b.group));
     }
   };
   Group group;
@@ -116,7 +120,7 @@ ui::View BarView::appTile(const DockItem& item, DockItemView::Style style, bool 
     }
   }
   auto inputs = std::make_shared<TileInputs>(TileInputs{
-      .item = item,
+      .item = {item},
       .style = style,
       .pins = pins,
       .group = {group},
@@ -195,7 +199,7 @@ ui::View BarView::builtAppTile(const std::shared_ptr<const BarView>& bar,
   const DockItem& item = in->item;
   const std::shared_ptr<const DisplayGroup>& group = in->group.group;
   auto tile = std::make_shared<DockItemView>(DockItemView{
-      .item = item,
+      .item = {item},
       .style = in->style,
       .isFrontmost = in->isFrontmost,
       .displayColor = in->displayColor,

@@ -24,11 +24,13 @@ struct DockItem {
   std::optional<std::string> url;  // the app bundle's path
   bool isPinned = false;
   platform::RunningApplicationRef app;  // null for a pinned app that does not run
-
-  // Equal values draw the same tile (the same running app, by reference):
-  // what a new build of the sections is compared with, not an identity.
-  friend bool operator==(const DockItem&, const DockItem&) = default;
 };
+
+// Whether two tiles draw the same: every field alike, the running app by
+// reference. What a new build of the sections, or a tile's inputs, is
+// compared with to skip work; never whether two tiles are the same app,
+// which their `id`s tell.
+bool drawsAlike(const DockItem& a, const DockItem& b);
 
 struct DisplayGroup {
   // Present only when two or more screens were connected at the build.
@@ -40,8 +42,10 @@ struct DisplayGroup {
 
   // "<display>:<space>", 0 for a slot without a Space: "1:5", "2:0".
   std::string id() const;
-
-  friend bool operator==(const DisplayGroup&, const DisplayGroup&) = default;
 };
+
+// Whether two groups draw the same: the same place and ring, and tiles that
+// draw alike, in order.
+bool drawsAlike(const DisplayGroup& a, const DisplayGroup& b);
 
 }  // namespace strandle

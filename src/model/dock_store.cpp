@@ -1,5 +1,7 @@
 #include "model/dock_store.h"
 
+#include <algorithm>
+
 #include "base/main_thread.h"
 #include "base/main_thread_release.h"
 #include "base/program_log.h"
@@ -15,6 +17,17 @@ namespace strandle {
 
 std::string DisplayGroup::id() const {
   return std::to_string(slot.display) + ":" + std::to_string(slot.space.value_or(0));
+}
+
+bool drawsAlike(const DockItem& a, const DockItem& b) {
+  return a.id == b.id && a.name == b.name && a.icon == b.icon && a.url == b.url &&
+         a.isPinned == b.isPinned && a.app == b.app;
+}
+
+bool drawsAlike(const DisplayGroup& a, const DisplayGroup& b) {
+  return a.display == b.display && a.slot == b.slot && a.isRing == b.isRing &&
+         std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(),
+                    [](const DockItem& x, const DockItem& y) { return drawsAlike(x, y); });
 }
 
 const base::Logger& DockStore::log() {

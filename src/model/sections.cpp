@@ -300,7 +300,7 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
           group.isRing != plan.isRing || group.items.size() != plan.last - plan.first)
         return false;
       for (std::size_t i = 0; i < group.items.size(); ++i)
-        if (!(group.items[i] == tileAt(plan.first + i))) return false;
+        if (!drawsAlike(group.items[i], tileAt(plan.first + i))) return false;
     }
     return true;
   };
@@ -323,7 +323,7 @@ void DockStore::rebuildGroups(const std::vector<Display>& displays) {
   groupedScreens = connected;
   const bool sameBackground = std::equal(
       backgroundItems->begin(), backgroundItems->end(), background.begin(), background.end(),
-      [&](const DockItem& item, std::size_t index) { return item == tiles[index]; });
+      [&](const DockItem& item, std::size_t index) { return drawsAlike(item, tiles[index]); });
   if (sameBackground) {
     backgroundItems.setSame();
   } else {

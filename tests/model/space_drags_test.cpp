@@ -100,13 +100,15 @@ TEST_F(SpaceDragTest, TheTileCarriesItsIdAndGroupAndBecomesTheDragsOrigin) {
   EXPECT_EQ(item.representations[0].first, "public.utf8-plain-text");
   EXPECT_EQ(item.representations[1].first, "com.tarnell.morvane.icon");
   EXPECT_EQ(item.representations[1].second, "com.apple.Safari\n1:1");
-  EXPECT_EQ(store().draggedFrom.get(), g);
+  ASSERT_TRUE(store().draggedFrom.get());
+  EXPECT_TRUE(drawsAlike(*store().draggedFrom.get(), *g));
 
   startDrag(item);
   const auto payload = store().dragPayload();
   ASSERT_TRUE(payload);
   EXPECT_EQ(payload->id, "com.apple.Safari");
-  EXPECT_EQ(payload->group, g);
+  ASSERT_TRUE(payload->group);
+  EXPECT_TRUE(drawsAlike(*payload->group, *g));
 }
 
 TEST_F(SpaceDragTest, APinnedTileCarriesNoGroupAndAimsAtNothing) {
