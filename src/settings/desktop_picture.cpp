@@ -105,12 +105,6 @@ View desktopBackground() {
 
 View PreviewGlassShape::body() const {
   if (!drawsGlass()) return Rectangle().fill(Material::regular);
-  if (!native) {
-    // Clear glass lets more of the desktop through than frosted glass.
-    const double fill = kind == GlassKind::clear ? 0.18 : 0.42;
-    return ZStack({RoundedRectangle(cornerRadius).fill(Color::white(1, fill)),
-                   RoundedRectangle(cornerRadius).strokeBorder(Color::white(1, 0.45), 0.75)});
-  }
   const GlassKind k = kind;
   const double b = blur;
   const double radius = cornerRadius;

@@ -68,15 +68,13 @@ class DesktopPicture {
 // when the picture changes.
 ui::View desktopBackground();
 
-// The glass surface of the bar in `cornerRadius`: the bar's own glass view
-// (`native`) or a drawn stand-in of it (for pictures inside a scroll view,
-// which clips only what it draws itself) on macOS 26 and later; the regular
-// material with square corners before.
+// The glass surface of the bar in `cornerRadius`: the bar's own glass view,
+// which lives as long as the view that made it, on macOS 26 and later; the
+// regular material with square corners before.
 struct PreviewGlassShape {
   GlassKind kind = GlassKind::clear;
   double blur = 0;
   double cornerRadius = 0;
-  bool native = true;
 
   ui::View body() const;
 };

@@ -6,14 +6,10 @@ namespace strandle {
 
 using namespace ui;
 
-// The pictures stand inside the pane's scroll view: their glass is drawn,
-// not a view of its own, so that the scroll view clips it.
-
 View StylePicture::body() const {
-  View shape =
-      isIsland ? PreviewGlassShape{glass, 2, 6, false}.body().frame(64, 13).padding({0, 0, 4, 0})
-               : PreviewGlassShape{glass, 2, 0, false}.body().frame(
-                     {.maxWidth = infinity, .minHeight = 16, .maxHeight = 16});
+  View shape = isIsland ? PreviewGlassShape{glass, 2, 6}.body().frame(64, 13).padding({0, 0, 4, 0})
+                        : PreviewGlassShape{glass, 2, 0}.body().frame(
+                              {.maxWidth = infinity, .minHeight = 16, .maxHeight = 16});
   return ZStack(Alignment::bottom(), {desktopBackground(), If(isIsland, shape, shape)});
 }
 
@@ -23,7 +19,7 @@ View GlassSample::body() const {
     row.push_back(View(Image(icons[i]).resizable().interpolation(Interpolation::high))
                       .frame(22, 22)
                       .id(static_cast<long long>(i)));
-  View strip = PreviewGlassShape{kind, stripBlur(), 10, false}
+  View strip = PreviewGlassShape{kind, stripBlur(), 10}
                    .body()
                    .frame({.maxWidth = infinity, .minHeight = 22, .maxHeight = 22})
                    .padding({0, 8, 6, 8});

@@ -57,7 +57,8 @@ void collectMaterials(const HostingView& host, double windowHeight, double now, 
         r = (*it)->element->mapShape(**it, rc, r);
       const base::Rect at = r.isNull() ? r : inWindow(host, r, windowHeight);
       const bool within = std::any_of(out.begin(), out.end(), [&](const Backdrop& b) {
-        return b.opacity >= 1 && b.rect.insetBy(-0.5, -0.5).contains(at);
+        return b.opacity >= 1 && b.rect.insetBy(-0.5, -0.5).contains(at) &&
+               (!b.clip || b.clip->insetBy(-0.5, -0.5).contains(at));
       });
       if (!at.isEmpty() && !within) out.push_back({at, *corner, kMaterialBlurRadius, o});
     }
@@ -68,9 +69,24 @@ void collectMaterials(const HostingView& host, double windowHeight, double now, 
   visit(visit, *root, opacity);
 }
 
+// `b` shown within `clip`: with the clip where that cuts it; false where
+// nothing of it shows.
+bool clipTo(Backdrop& b, const std::optional<base::Rect>& clip) {
+  if (!clip || clip->contains(b.rect)) return true;
+  if (!clip->intersects(b.rect)) return false;
+  b.clip = *clip;
+  return true;
+}
+
+// `clip`: where the view shows, in window space (none: anywhere).
 void collect(const NativeView& view, double windowHeight, double now, double opacity,
-             std::vector<Backdrop>& out) {
+             std::optional<base::Rect> clip, std::vector<Backdrop>& out) {
   if (view.isHidden()) return;
+  if (const auto& own = view.clipInSuperview(); own && view.superview()) {
+    const base::Rect r = own->isNull() ? *own : inWindow(*view.superview(), *own, windowHeight);
+    clip = clip ? clip->intersection(r) : r;
+    if (clip->isEmpty()) return;
+  }
   const Layer& layer = *view.layer();
   opacity *= layer.hasAnimations() ? layer.presentation(now).opacity : layer.model().opacity;
   if (opacity <= 0) return;
@@ -85,10 +101,17 @@ void collect(const NativeView& view, double windowHeight, double now, double opa
       found = Backdrop{rect, material->maskImage() ? material->maskCapInsets().top : 0,
                        kMaterialBlurRadius, opacity};
   }
-  if (found && found->radius > 0 && !found->rect.isEmpty()) out.push_back(*found);
-  if (const auto* host = dynamic_cast<const HostingView*>(&view))
+  if (found && found->radius > 0 && !found->rect.isEmpty() && clipTo(*found, clip))
+    out.push_back(*found);
+  if (const auto* host = dynamic_cast<const HostingView*>(&view)) {
+    const std::size_t first = out.size();
     collectMaterials(*host, windowHeight, now, opacity, out);
-  for (const auto& sub : view.subviews()) collect(*sub, windowHeight, now, opacity, out);
+    if (clip)
+      out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                               [&](Backdrop& b) { return !clipTo(b, clip); }),
+                out.end());
+  }
+  for (const auto& sub : view.subviews()) collect(*sub, windowHeight, now, opacity, clip, out);
 }
 
 // The means of a row of box sums: the high half of a 16-bit product. Kept
@@ -815,11 +838,20 @@ std::size_t putBackdrops(cairo_t* cr, const Backdrop* asked, std::size_t count, 
     for (const Placed* p : g.members) keep(kept, *p, behind);
   }
   std::size_t put = 0;
-  for (const Placed& p : placed)
-    if (p.blur.pixels) {
+  for (const Placed& p : placed) {
+    if (!p.blur.pixels) continue;
+    if (const auto& clip = p.backdrop->clip) {
+      cairo_save(cr);
+      cairo_new_path(cr);
+      addRect(cr, clip->offsetBy(origin.x, origin.y));
+      cairo_clip(cr);
       putDown(cr, m, p);
-      ++put;
+      cairo_restore(cr);
+    } else {
+      putDown(cr, m, p);
     }
+    ++put;
+  }
   return put;
 }
 
@@ -1113,7 +1145,7 @@ std::vector<Backdrop> backdropsOf(const Window& window) {
   std::vector<Backdrop> out;
   if (window.isOpaque() && window.backgroundColor().a >= 1) return out;
   if (const auto& content = window.contentView())
-    collect(*content, window.frame().height(), currentMediaTime(), 1, out);
+    collect(*content, window.frame().height(), currentMediaTime(), 1, std::nullopt, out);
   return out;
 }
 

@@ -34,6 +34,9 @@ struct Backdrop {
   double cornerRadius = 0;
   double radius = 0;   // the blur radius, in points
   double opacity = 1;  // the views' it lies in, as presented now
+  // Where it shows (window space, like `rect`): within the scroll views
+  // around its view; none: all of it.
+  std::optional<base::Rect> clip{};
   friend bool operator==(const Backdrop&, const Backdrop&) = default;
 };
 
@@ -44,7 +47,9 @@ inline constexpr double kMaterialBlurRadius = 20;
 // The window's visible glass views and behind-window materials (views, and
 // the material fills of shapes its hosting views draw), back to front; none
 // for an opaque window (nothing shows through it). A material fill that lies
-// within one found before it shows what that one shows: it adds none.
+// within one found before it shows what that one shows: it adds none. A
+// view shown within a clip (ui/native_view.h) shows its backdrop there
+// only, and none where nothing of it shows.
 std::vector<Backdrop> backdropsOf(const Window& window);
 
 // What lies behind a backdrop: how to paint it (in the user space of the

@@ -30,6 +30,41 @@ void noteMatched(Graph& g, const Node& n) {
   for (const Node& c : n.children) noteMatched(g, c);
 }
 
+// Where the views placed among `n`'s children show: within `clip`, and
+// within `n`'s frame where it clips them.
+std::optional<base::Rect> clipOfChildren(const Node& n, const std::optional<base::Rect>& clip) {
+  if (!n.element->clipsPlacedViews()) return clip;
+  return clip ? clip->intersection(n.frame) : n.frame;
+}
+
+// Gives the views placed in a subtree committed as it was where they show
+// now; whether that changed for one.
+bool clipPlaced(const Node& n, const std::optional<base::Rect>& clip) {
+  bool changed = false;
+  if (n.slot && n.slot->native && n.element->makeNative() &&
+      n.slot->native->clipInSuperview() != clip) {
+    n.slot->native->setClipInSuperview(clip);
+    changed = true;
+  }
+  const std::optional<base::Rect> inner = clipOfChildren(n, clip);
+  for (const Node& c : n.children) changed = clipPlaced(c, inner) || changed;
+  return changed;
+}
+
+// Where the views placed inside `node`, which lies on one of `paths` from
+// the root, show: within the scroll views above it.
+std::optional<base::Rect> clipAbove(const std::vector<std::vector<Node*>>& paths,
+                                    const Node* node) {
+  for (const std::vector<Node*>& path : paths) {
+    const auto at = std::find(path.begin(), path.end(), node);
+    if (at == path.end()) continue;
+    std::optional<base::Rect> clip;
+    for (auto it = path.begin(); it != at; ++it) clip = clipOfChildren(**it, clip);
+    return clip;
+  }
+  return std::nullopt;
+}
+
 template <class F>
 void forEachNode(const Node& n, const F& f) {
   f(n);
@@ -286,7 +321,7 @@ void HostingView::updatePass() {
 
   const double now = Graph::now();
   std::vector<std::function<void()>> geometry;
-  commit(*node, now, geometry);
+  commit(*node, now, geometry, std::nullopt);
 
   // Views that are gone: their tasks end and their disappear callbacks run.
   // The same walk notes when the running animations end (they start only in
@@ -465,7 +500,7 @@ bool HostingView::updateScopes() {
     for (Node* node : settled) {
       node->element->place(*node, node->frame);
       resolveGeometryReaders(*node, resolver);
-      commit(*node, now, geometry);
+      commit(*node, now, geometry, clipAbove(paths, node));
     }
     for (const std::vector<Node*>& path : paths)
       for (Node* n : path) n->changedIn = graph_->pass;
@@ -559,7 +594,7 @@ void HostingView::layOutAgain(Resolver& resolver, const std::optional<Animation>
   root_->element->place(
       *root_, {b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height});
   resolveGeometryReaders(*root_, resolver);
-  commit(*root_, now, geometry);
+  commit(*root_, now, geometry, std::nullopt);
 }
 
 // Views of subtrees a pass replaced that it did not meet again are gone:
@@ -669,7 +704,8 @@ void HostingView::addGhosts(const Node& old, const Animation& animation, double 
 // when the pass asks for it), collects its geometry callback, and brings its
 // tracking area and representable view up to date. A kept subtree placed
 // where it stood is as it was committed: only its matched frames are noted.
-void HostingView::commit(Node& n, double now, std::vector<std::function<void()>>& geometry) {
+void HostingView::commit(Node& n, double now, std::vector<std::function<void()>>& geometry,
+                         const std::optional<base::Rect>& clip) {
   Graph& g = *graph_;
   Slot& s = n.slot ? const_cast<Slot&>(*n.slot) : g.slots[n.id];
   n.slot = &s;
@@ -721,15 +757,19 @@ void HostingView::commit(Node& n, double now, std::vector<std::function<void()>>
       geometry.push_back([f = *f, r = n.frame] { f(r); });
     }
   }
-  syncNode(n, s);
+  syncNode(n, s, clip);
+  const std::optional<base::Rect> inner = clipOfChildren(n, clip);
   if (n.keptLayout) {
     n.keptLayout = false;
     if (n.keptMatched)
       for (const Node& c : n.children) noteMatched(g, c);
+    // Laid out where it was, but a scroll view around it may have moved.
+    if (inner)
+      for (const Node& c : n.children) trackingChanged_ = clipPlaced(c, inner) || trackingChanged_;
     return;
   }
   for (Node& c : n.children) {
-    commit(c, now, geometry);
+    commit(c, now, geometry, inner);
     n.changedIn = std::max(n.changedIn, c.changedIn);
   }
 }
@@ -737,7 +777,7 @@ void HostingView::commit(Node& n, double now, std::vector<std::function<void()>>
 // The tracking area and representable view live in the view's slot, so a
 // view that stays keeps them (a replaced hover tracker would make it leave
 // and enter again) and one that goes takes them along (releaseSlot).
-void HostingView::syncNode(const Node& n, Slot& s) {
+void HostingView::syncNode(const Node& n, Slot& s, const std::optional<base::Rect>& clip) {
   if (n.element->hoverAction()) {
     if (!s.trackingArea) {
       s.trackingArea = addTrackingArea(
@@ -788,6 +828,10 @@ void HostingView::syncNode(const Node& n, Slot& s) {
   }
   if (v.frame() != n.frame) {
     v.setFrame(n.frame);
+    trackingChanged_ = true;
+  }
+  if (v.clipInSuperview() != clip) {
+    v.setClipInSuperview(clip);
     trackingChanged_ = true;
   }
 }

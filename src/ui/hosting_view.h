@@ -182,8 +182,11 @@ class HostingView : public NativeView {
   void noteAnimationEnds();
   void noteAnimationEnd(const Slot& slot);
   void addGhosts(const Node& old, const Animation& animation, double now);
-  void commit(Node& n, double now, std::vector<std::function<void()>>& geometry);
-  void syncNode(const Node& n, Slot& s);
+  // `clip`: where the views placed in `n`'s subtree show (the scroll views
+  // around it); none: anywhere.
+  void commit(Node& n, double now, std::vector<std::function<void()>>& geometry,
+              const std::optional<base::Rect>& clip);
+  void syncNode(const Node& n, Slot& s, const std::optional<base::Rect>& clip);
   // A view went: its tracking area and representable view go with it.
   void releaseSlot(Slot& s);
   void updateWindowTracking();

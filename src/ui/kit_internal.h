@@ -212,6 +212,9 @@ class Element {
   // Representable views.
   virtual const std::function<std::shared_ptr<NativeView>()>* makeNative() const { return nullptr; }
   virtual const std::function<void(NativeView&)>* updateNative() const { return nullptr; }
+  // Whether the representable views inside it show only within its frame
+  // (a scroll view's, as a clip view shows its document's subviews).
+  virtual bool clipsPlacedViews() const { return false; }
   // A kept view (Memo): its subtree may stand for evaluating it again.
   virtual bool keepsSubtree() const { return false; }
   // What a leaf says: a text's string, a symbol's name (none for others).

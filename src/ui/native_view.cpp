@@ -70,6 +70,12 @@ void NativeView::setHidden(bool hidden) {
   layer_->setHidden(hidden);
 }
 
+void NativeView::setClipInSuperview(std::optional<base::Rect> clip) {
+  if (clip == clip_) return;
+  if (window_) window_->noteViewGeometryChange();
+  clip_ = clip;
+}
+
 bool NativeView::isHiddenOrHasHiddenAncestor() const {
   for (const NativeView* v = this; v; v = v->superview_)
     if (v->hidden_) return true;
@@ -199,8 +205,10 @@ base::Rect NativeView::convertToScreen(const base::Rect& r) const {
 
 base::Rect NativeView::visibleRect() const {
   base::Rect r = convertToWindow(bounds());
-  for (const NativeView* v = superview_; v; v = v->superview_)
-    r = r.intersection(v->convertToWindow(v->bounds()));
+  for (const NativeView* v = this; v->superview_; v = v->superview_) {
+    r = r.intersection(v->superview_->convertToWindow(v->superview_->bounds()));
+    if (v->clip_) r = r.intersection(v->superview_->convertToWindow(*v->clip_));
+  }
   if (r.isNull()) return {0, 0, 0, 0};
   return spanning(convertFromWindow(r.origin), convertFromWindow({r.maxX(), r.maxY()}));
 }
@@ -208,7 +216,7 @@ base::Rect NativeView::visibleRect() const {
 // --- Events ---
 
 NativeView* NativeView::hitTest(base::Point pointInSuperview) {
-  if (hidden_) return nullptr;
+  if (hidden_ || (clip_ && !clip_->contains(pointInSuperview))) return nullptr;
   const base::Point local = fromSuper(*this, pointInSuperview);
   if (!bounds().contains(local)) return nullptr;
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)

@@ -132,6 +132,14 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
 
   bool isHidden() const { return hidden_; }
   void setHidden(bool hidden);
+  // The part of its superview's space it shows in, as a clip view shows its
+  // document's subviews only within its bounds: a view that declarative
+  // content places inside a scroll view shows within that scroll view's
+  // visible area (its hosting view sets it); none: not clipped there. What
+  // it draws, the backdrop it blurs, its hit tests and its visible rect keep
+  // within it.
+  const std::optional<base::Rect>& clipInSuperview() const { return clip_; }
+  void setClipInSuperview(std::optional<base::Rect> clip);
   bool isHiddenOrHasHiddenAncestor() const;
   double alphaValue() const { return layer_->opacity(); }
   void setAlphaValue(double a) { layer_->setOpacity(a); }
@@ -161,7 +169,8 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
   base::Rect convertToWindow(const base::Rect& r) const;
   base::Point convertFromWindow(base::Point p) const;
   base::Rect convertToScreen(const base::Rect& r) const;
-  // The part of the bounds not clipped by superviews.
+  // The part of the bounds not clipped by superviews (nor by the clips
+  // they show it in).
   base::Rect visibleRect() const;
 
   // --- Events ---
@@ -235,6 +244,7 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
 
   base::Rect frame_;
   bool hidden_ = false;
+  std::optional<base::Rect> clip_;
   unsigned autoresizingMask_ = Autoresizing::none;
   bool needsLayout_ = true;
   std::shared_ptr<Layer> layer_;

@@ -86,6 +86,7 @@ class ScrollElement final : public LayoutModifier {
                {r.minX() - (a_ == Axis::horizontal ? offset : 0),
                 r.minY() - (a_ == Axis::vertical ? offset : 0), size.width, size.height});
   }
+  bool clipsPlacedViews() const override { return true; }
   // Content scrolled out of sight takes no clicks.
   base::Point mapPoint(const Node& n, base::Point p) const override {
     return n.frame.contains(p) ? p : base::Point{-1e12, -1e12};
@@ -170,6 +171,9 @@ const Node* nodeWithId(const Node& n, const std::string& id) {
 // The deepest shown view of `v`'s tree whose bounds hold the window point.
 NativeView* viewAt(NativeView& v, base::Point inWindow) {
   if (v.isHidden() || !v.bounds().contains(v.convertFromWindow(inWindow))) return nullptr;
+  if (const auto& clip = v.clipInSuperview())
+    if (v.superview() && !clip->contains(v.superview()->convertFromWindow(inWindow)))
+      return nullptr;
   const auto& subs = v.subviews();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it)
     if (NativeView* hit = viewAt(**it, inWindow)) return hit;

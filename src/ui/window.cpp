@@ -433,6 +433,7 @@ std::string Window::layoutDump() const {
   std::function<void(const NativeView&, int)> walk = [&](const NativeView& v, int depth) {
     out += std::string(2 * depth, ' ') + v.kind() + " " + formatRect(v.frame());
     v.describe(out);
+    if (const auto& clip = v.clipInSuperview()) out += " clip=" + formatRect(*clip);
     if (v.isHidden()) out += " hidden";
     if (v.alphaValue() < 1) out += " alpha=" + formatNumber(v.alphaValue());
     if (!v.accessibilityLabel.empty()) out += " label=\"" + v.accessibilityLabel + "\"";

@@ -1,10 +1,16 @@
 // The Appearance pane: the height slider writes only the height under edit
 // while it moves, and its release stores the height, lays the bars out and
-// refits the Dock once; style and blur reach the look and the bars.
+// refits the Dock once; style and blur reach the look and the bars, and the
+// pictures of the style and glass cards lay the bar's own glass over them.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
 #include "app/app_controller.h"
+#include "panelkit/bar_glass.h"
 #include "settings/appearance_pane.h"
 #include "settings/settings_fixture.h"
 #include "settings/text_frames.h"
@@ -187,6 +193,39 @@ TEST_F(AppearancePaneTest, TheBlurWritesTheLookAndReappliesItAtEachStep) {
   host_->update();
   EXPECT_EQ(controller().look().style.get(), BarStyle::island);
   EXPECT_TRUE(window_.findAccessible("Roundness"));
+}
+
+// The style pictures lay the look's glass at a blur of 2 over their desktop,
+// the bar's along the bottom and the island's with round corners; the glass
+// samples a strip of each kind at 0.6 of the look's blur, which follows the
+// Blur slider.
+TEST_F(AppearancePaneTest, ThePicturesHostTheBarsOwnGlass) {
+  start("", R"(, "system": {"version": "26.0"})");
+  controller().look().style.set(BarStyle::bar);
+  controller().look().glass.set(GlassKind::regular);
+  controller().look().glassBlur.set(12);
+  show();
+  using Glass = std::tuple<GlassKind, double, double>;  // kind, blur, corner radius
+  const auto glasses = [this] {
+    host_->update();
+    std::vector<Glass> out;
+    for (const auto& v : host_->subviews())
+      if (const auto* glass = dynamic_cast<const BarGlass*>(v.get()))
+        out.emplace_back(glass->glassKind().value_or(GlassKind::clear),
+                         std::round(glass->blurRadius().value_or(-1) * 100) / 100,
+                         glass->cornerRadius);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(glasses(), (std::vector<Glass>{{GlassKind::clear, 7.2, 10},
+                                           {GlassKind::regular, 2, 0},
+                                           {GlassKind::regular, 2, 6},
+                                           {GlassKind::regular, 7.2, 10}}));
+  drag("Blur", {4.5});
+  EXPECT_EQ(glasses(), (std::vector<Glass>{{GlassKind::clear, 2.7, 10},
+                                           {GlassKind::regular, 2, 0},
+                                           {GlassKind::regular, 2, 6},
+                                           {GlassKind::regular, 2.7, 10}}));
 }
 
 // The island's shape card comes in between the style and the glass inside

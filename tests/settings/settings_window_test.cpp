@@ -1,14 +1,19 @@
 // The settings panel: opening and closing above the tile, the clicks that
 // close it (and the 0.3 s guard against reopening it with the same click),
 // the pane catalogue, the pane remembered under "settingsPane" and the
-// missing-permission mark of the sidebar.
+// missing-permission mark of the sidebar, and the pane's glass pictures
+// shown only within its scroll view.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "panelkit/bar_glass.h"
 #include "settings/settings_fixture.h"
 #include "settings/settings_pane.h"
 #include "settings/settings_sidebar.h"
 #include "settings/settings_view.h"
+#include "ui/backdrop.h"
 #include "ui/dump_subtree.h"
 
 namespace strandle {
@@ -214,6 +219,48 @@ TEST_F(SettingsWindowTest, ThePaneFadesOutUnderTheTopAndBottomEdgesOfItsScrollVi
             "  Color [200, 217.25, 500, 318.75] fill=#000000\n"
             "  Frame [200, 536, 500, 24] height=24\n"
             "    Color [200, 536, 500, 24] fill=linear(#000000,#00000000)\n");
+}
+
+// The style and glass pictures of the Appearance pane host the bar's glass
+// inside the pane's scroll view: scrolled up under the header and the
+// preview, a glass shows, blurs and counts as visible only where the scroll
+// view shows it.
+TEST_F(SettingsWindowTest, ThePicturesGlassShowsOnlyWithinThePanesScrollView) {
+  start("", R"(, "system": {"version": "26.0"})");
+  open();
+  clickOn("Appearance");
+  const std::string masked = ui::dumpSubtree(dump(), "Mask [");
+  base::Rect pane;
+  double x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(masked.c_str(), "Mask [%lf, %lf, %lf, %lf]", &x, &y, &w, &h), 4) << dump();
+  pane = {x, y, w, h};
+  std::vector<const BarGlass*> pictures;
+  for (const auto& v : panel().hosting().subviews())
+    if (const auto* glass = dynamic_cast<const BarGlass*>(v.get());
+        glass && glass->frame().minY() >= pane.minY())
+      pictures.push_back(glass);
+  ASSERT_EQ(pictures.size(), 4u);
+  // The style pictures come first: scrolled by their top and a half of
+  // their height, they lie half under the preview.
+  const base::Rect style = pictures[0]->frame();
+  const double by = style.minY() - pane.minY() + style.height() / 2;
+  const base::Rect inPane =
+      panel().hosting().convertToScreen(base::Rect{pane.midX(), pane.midY(), 1, 1});
+  panel().scrollWheel(inPane.origin, 0, -by);
+  settle();
+  panel().hosting().update();
+  const base::Rect shown = pictures[0]->visibleRect();
+  EXPECT_NEAR(shown.height(), style.height() / 2, 1);
+  int cut = 0;
+  for (const ui::Backdrop& b : ui::backdropsOf(panel())) {
+    // The panel's frosted backing under all of it, and the preview's glass
+    // above the pane.
+    if (b.rect.minY() <= 0 || b.rect.maxY() <= pane.minY()) continue;
+    const base::Rect seen = b.clip ? b.rect.intersection(*b.clip) : b.rect;
+    EXPECT_GE(seen.minY(), pane.minY() - 0.5);
+    if (b.rect.minY() < pane.minY()) ++cut;
+  }
+  EXPECT_EQ(cut, 2);
 }
 
 }  // namespace
