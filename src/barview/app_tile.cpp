@@ -199,7 +199,7 @@ ui::View BarView::builtAppTile(const std::shared_ptr<const BarView>& bar,
   const DockItem& item = in->item;
   const std::shared_ptr<const DisplayGroup>& group = in->group.group;
   auto tile = std::make_shared<DockItemView>(DockItemView{
-      .item = {item},
+      .item = item,
       .style = in->style,
       .isFrontmost = in->isFrontmost,
       .displayColor = in->displayColor,

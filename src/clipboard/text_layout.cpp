@@ -52,7 +52,8 @@ double lineHeight(double size) {
 const Fitted& fitted(const std::string& text, const std::string& key) {
   Caches& caches = Caches::shared();
   if (auto it = caches.fit.find(key); it != caches.fit.end()) return it->second;
-  std::string sample = firstCharacters(trimmedText(text), TextLayout::kSampleLength);
+  std::string sample =
+      firstCharacters(trimmedOfWhiteSpaceAndNewlines(text), TextLayout::kSampleLength);
 
   // Each paragraph takes a line at least: a size that holds fewer lines
   // than the sample has paragraphs cannot hold it, and is not laid out.
@@ -86,10 +87,6 @@ const Fitted& fitted(const std::string& text, const std::string& key) {
 }
 
 }  // namespace
-
-std::string_view trimmedText(std::string_view text) {
-  return trimmedOfWhiteSpaceAndNewlines(text);
-}
 
 TextLayout::Metrics TextLayout::measure(double size, double gap) {
   Caches& caches = Caches::shared();

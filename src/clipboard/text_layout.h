@@ -48,8 +48,4 @@ struct TextLayout {
   friend bool operator==(const TextLayout&, const TextLayout&) = default;
 };
 
-// The text without whitespace and newlines at either end: a view into `text`.
-std::string_view trimmedText(std::string_view text);
-std::string_view trimmedText(std::string&& text) = delete;  // would dangle
-
 }  // namespace strandle

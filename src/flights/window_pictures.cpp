@@ -22,12 +22,17 @@ bool isTrusted() {
   return platform::Platform::current().accessibility().isProcessTrusted();
 }
 
+// Whether a window on screen has no picture, or one older than `maxAge`.
+bool isStale(const AppWindow& window, const ThumbnailService& thumbnails, double maxAge) {
+  return !window.isMinimized && !thumbnails.cachedImage(window.id, maxAge);
+}
+
 // The windows on screen whose picture is missing or older than `maxAge`.
 std::vector<std::uint32_t> stale(const std::vector<AppWindow>& windows,
                                  const ThumbnailService& thumbnails, double maxAge) {
   std::vector<std::uint32_t> out;
   for (const AppWindow& window : windows)
-    if (!window.isMinimized && !thumbnails.cachedImage(window.id, maxAge)) out.push_back(window.id);
+    if (isStale(window, thumbnails, maxAge)) out.push_back(window.id);
   return out;
 }
 
@@ -38,10 +43,8 @@ base::Task<void> captureInTurn(base::WeakPtr<WindowAnimator> animator,
   for (const AppWindow& window : windows) {
     WindowAnimator* self = animator.get();
     if (!self || base::isCancelled()) co_return;
-    if (window.isMinimized ||
-        self->thumbnails().cachedImage(window.id, WindowAnimator::kPreparedAge))
-      continue;
-    co_await self->thumbnails().image(window.id, false);
+    if (isStale(window, self->thumbnails(), WindowAnimator::kPreparedAge))
+      co_await self->thumbnails().image(window.id, false);
   }
 }
 

@@ -49,12 +49,11 @@ void addAsTile(DockStore& store, const std::vector<std::string>& paths) {
   if (!items.empty()) store.insertFavorites(items, FavoriteTarget::gap(n));
 }
 
-}  // namespace
-
-namespace {
+// The place folders, found once for the process.
 struct KeptPlaceFolders {
   std::optional<std::vector<PlaceFolder>> list;
 };
+
 }  // namespace
 
 const std::vector<PlaceFolder>& placeFolders() {

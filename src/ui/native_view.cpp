@@ -216,7 +216,7 @@ base::Rect NativeView::visibleRect() const {
 // --- Events ---
 
 NativeView* NativeView::hitTest(base::Point pointInSuperview) {
-  if (hidden_ || (clip_ && !clip_->contains(pointInSuperview))) return nullptr;
+  if (hidden_ || isClippedAt(pointInSuperview)) return nullptr;
   const base::Point local = fromSuper(*this, pointInSuperview);
   if (!bounds().contains(local)) return nullptr;
   for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)

@@ -140,6 +140,10 @@ class NativeView : public std::enable_shared_from_this<NativeView>, public Layer
   // within it.
   const std::optional<base::Rect>& clipInSuperview() const { return clip_; }
   void setClipInSuperview(std::optional<base::Rect> clip);
+  // Whether that clip hides the point (in the superview's space).
+  bool isClippedAt(base::Point pointInSuperview) const {
+    return clip_ && !clip_->contains(pointInSuperview);
+  }
   bool isHiddenOrHasHiddenAncestor() const;
   double alphaValue() const { return layer_->opacity(); }
   void setAlphaValue(double a) { layer_->setOpacity(a); }

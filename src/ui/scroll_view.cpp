@@ -171,9 +171,7 @@ const Node* nodeWithId(const Node& n, const std::string& id) {
 // The deepest shown view of `v`'s tree whose bounds hold the window point.
 NativeView* viewAt(NativeView& v, base::Point inWindow) {
   if (v.isHidden() || !v.bounds().contains(v.convertFromWindow(inWindow))) return nullptr;
-  if (const auto& clip = v.clipInSuperview())
-    if (v.superview() && !clip->contains(v.superview()->convertFromWindow(inWindow)))
-      return nullptr;
+  if (v.superview() && v.isClippedAt(v.superview()->convertFromWindow(inWindow))) return nullptr;
   const auto& subs = v.subviews();
   for (auto it = subs.rbegin(); it != subs.rend(); ++it)
     if (NativeView* hit = viewAt(**it, inWindow)) return hit;
